@@ -1,0 +1,127 @@
+#include "platform/vcl/core/bitmap.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace Graphics {
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+}
+
+std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped)
+{
+    mapped = 0;
+    if (bytes == 0)
+        return nullptr;
+    if (bytes < kHugePage) {
+        auto* p = static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(64)));
+        std::memset(p, 0, bytes);
+        return p;
+    }
+    // Map one huge page more than needed and trim both ends to a huge-page boundary.
+    std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    std::size_t total = rounded + kHugePage;
+    void* raw = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    auto base = reinterpret_cast<std::uintptr_t>(raw);
+    auto aligned = (base + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > base)
+        ::munmap(raw, aligned - base);
+    std::size_t tail = (base + total) - (aligned + rounded);
+    if (tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    mapped = rounded;
+    return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+void FreePixels(std::uint8_t* pixels, std::size_t mapped)
+{
+    if (!pixels)
+        return;
+    if (mapped)
+        ::munmap(pixels, mapped);
+    else
+        ::operator delete(pixels, std::align_val_t(64));
+}
+
+TBitmap::TBitmap(int width, int height)
+{
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap()
+{
+    release();
+}
+
+void TBitmap::release()
+{
+    FreePixels(pixels_, mapped_);
+    pixels_ = nullptr;
+    mapped_ = 0;
+    width_ = height_ = 0;
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    if (width == 0 || height == 0) {
+        release();
+        width_ = width;
+        height_ = height;
+        return;
+    }
+    auto w = static_cast<std::size_t>(width);
+    auto h = static_cast<std::size_t>(height);
+    if (w > std::numeric_limits<std::size_t>::max() / 4 / h)
+        throw std::bad_alloc();
+    std::size_t mapped = 0;
+    std::uint8_t* fresh = AllocatePixels(w * h * 4, mapped);
+    int keepW = std::min(width, width_);
+    int keepH = std::min(height, height_);
+    for (int y = 0; y < keepH; ++y)
+        std::memcpy(fresh + static_cast<std::size_t>(y) * w * 4, ScanLine(y), static_cast<std::size_t>(keepW) * 4);
+    release();
+    pixels_ = fresh;
+    mapped_ = mapped;
+    width_ = width;
+    height_ = height;
+}
+
+void* TBitmap::ScanLine(int y)
+{
+    if (y < 0 || y >= height_)
+        throw std::out_of_range("Scan line index out of range");
+    return pixels_ + static_cast<std::size_t>(y) * RowBytes();
+}
+
+const void* TBitmap::ScanLine(int y) const
+{
+    return const_cast<TBitmap*>(this)->ScanLine(y);
+}
+
+void TBitmap::Assign(const TBitmap& source)
+{
+    if (&source == this)
+        return;
+    SetSize(0, 0);
+    SetSize(source.width_, source.height_);
+    if (source.pixels_)
+        std::memcpy(pixels_, source.pixels_, source.ByteSize());
+    pixelFormat_ = source.pixelFormat_;
+    handleType_ = source.handleType_;
+    colorTable_ = source.colorTable_;
+}
+
+} // namespace Graphics
