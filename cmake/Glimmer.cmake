@@ -48,7 +48,7 @@ function(gp_bench name src)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(${name} ${src})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} gp_bench_support benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE GP_SHARED_DIR="${GP_SHARED_DIR}")
 endfunction()
 

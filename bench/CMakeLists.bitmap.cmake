@@ -1,0 +1,1 @@
+gp_bench(bench_bitmap bitmap_bench.cpp DEPS gp_vcl_core)
