@@ -1,6 +1,8 @@
 #include "picture/Colorsamples.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -9,38 +11,65 @@ constexpr double kVolume = 3958511.691765564;
 constexpr double kTwoThirds = 0.6666666666666666;
 constexpr double kSingleRadius = 220.83647796503183; // half the cube's diagonal
 
-// Takes candidates into samples by passes over shrinking thresholds, until n more are taken.
-void TakeByThreshold(TLSamples& candidates, unsigned n, TVSamples& samples)
+// A candidate during the threshold passes. A scan stops at the first sample within the threshold, and the
+// threshold never grows, so the samples before that one stay outside every later threshold: a rescan
+// (needed only once the cached distance is no longer below the threshold) starts after it.
+struct TCandidate {
+    TColorSample entry;
+    std::uint32_t nextSample;
+};
+
+// Marks a candidate that has left the list (taken or passed over); below every threshold, so never scanned.
+constexpr double kGone = -1.0;
+
+// Takes candidates (in list order) into samples by passes over shrinking thresholds, until n more are
+// taken.
+void TakeByThreshold(const TColorSample* first, const TColorSample* last, unsigned n, TVSamples& samples)
 {
-    samples.push_back(candidates.front());
-    candidates.pop_front();
+    samples.push_back(*first++);
     --n;
+    _TK::_CVec<TCandidate, _TK::_CAl<TCandidate>> work;
+    work.Resize(std::size_t(last - first));
+    for (TCandidate* c = work.begin(); first != last; ++c, ++first)
+        *c = TCandidate{*first, 0};
+    std::size_t left = work.size();
+
+    // The samples' channels as integers for the scans (squared distances are exact either way).
+    _TK::_CVec<int, _TK::_CAl<int>> sampleBlue, sampleGreen, sampleRed;
+    auto addSample = [&](const TColorSample& s) {
+        sampleBlue.push_back(s.color.blue);
+        sampleGreen.push_back(s.color.green);
+        sampleRed.push_back(s.color.red);
+    };
+    addSample(samples[0]);
+
     double base = std::pow(kVolume, kTwoThirds);
-    while (n > 0 && !candidates.empty()) {
+    while (n > 0 && left > 0) {
         const double threshold = std::pow(double(samples.size()), -kTwoThirds) * base;
         bool took = false;
-        for (auto node = candidates.begin(); node != candidates.end() && n > 0;) {
-            TColorSample& candidate = *node;
-            if (candidate.radius < threshold) {
-                ++node;
+        for (TCandidate* c = work.begin(); c != work.end() && n > 0; ++c) {
+            if (c->entry.radius < threshold)
                 continue;
-            }
-            double within = -1;
-            for (const TColorSample& s : samples) {
-                const double d2 = SampleDistance2(candidate.color, s.color);
-                if (d2 < threshold) {
-                    within = d2;
+            const int b = c->entry.color.blue, g = c->entry.color.green, r = c->entry.color.red;
+            const std::uint32_t k = std::uint32_t(samples.size());
+            std::uint32_t j = c->nextSample;
+            int d2 = 0;
+            for (; j < k; ++j) {
+                const int db = b - sampleBlue[j], dg = g - sampleGreen[j], dr = r - sampleRed[j];
+                d2 = db * db + dg * dg + dr * dr;
+                if (double(d2) < threshold)
                     break;
-                }
             }
-            if (within < 0) {
-                samples.push_back(candidate);
-                node = candidates.Erase(node);
+            if (j == k) {
+                samples.push_back(c->entry);
+                addSample(c->entry);
+                c->entry.radius = kGone;
+                --left;
                 --n;
                 took = true;
             } else {
-                candidate.radius = within;
-                ++node;
+                c->entry.radius = d2;
+                c->nextSample = j + 1;
             }
         }
         if (took)
@@ -49,12 +78,11 @@ void TakeByThreshold(TLSamples& candidates, unsigned n, TVSamples& samples)
         if (shrunk == base) {
             // The threshold can shrink no further. What is left lies at distance 0 from a sample (it
             // differs from it only in the spare byte) and could never be taken: pass it over.
-            for (auto node = candidates.begin(); node != candidates.end();) {
-                if (node->radius == 0)
-                    node = candidates.Erase(node);
-                else
-                    ++node;
-            }
+            for (TCandidate& c : work)
+                if (c.entry.radius == 0) {
+                    c.entry.radius = kGone;
+                    --left;
+                }
         }
         base = shrunk;
     }
@@ -98,11 +126,24 @@ void SelectColorSamples(TLSamples& candidates, unsigned n, TVSamples& samples)
 {
     if (n == 0 || candidates.empty())
         return;
+    TVSamples array;
+    array.Resize(candidates.size());
+    std::size_t i = 0;
+    for (const TColorSample& c : candidates)
+        array[i++] = c;
+    candidates.clear();
+    SelectColorSamples(array, n, samples);
+}
+
+void SelectColorSamples(TVSamples& candidates, unsigned n, TVSamples& samples)
+{
+    if (n == 0 || candidates.empty())
+        return;
     if (n >= candidates.size()) {
         for (const TColorSample& c : candidates)
             samples.push_back(c);
     } else {
-        TakeByThreshold(candidates, n, samples);
+        TakeByThreshold(candidates.begin(), candidates.end(), n, samples);
     }
     candidates.clear();
     if (samples.size() == 1)
@@ -110,6 +151,29 @@ void SelectColorSamples(TLSamples& candidates, unsigned n, TVSamples& samples)
     else
         RelaxRadii(samples);
     SortSamplesByCount(samples.begin(), samples.end());
+}
+
+void SortSampleArrayByCount(TVSamples& samples)
+{
+    // The list sort's merges keep equal counts in input order inside each run of 2^i entries, and its
+    // final merge puts the runs of its lower buckets (the later input) first: a stable sort of the runs
+    // laid out from the last to the first does the same.
+    const std::size_t count = samples.size();
+    if (count < 2)
+        return;
+    std::vector<TColorSample> runs;
+    runs.reserve(count);
+    std::size_t end = count;
+    for (unsigned bit = 0; bit < 64 && end > 0; ++bit) {
+        if (!(count >> bit & 1))
+            continue;
+        const std::size_t length = std::size_t(1) << bit;
+        runs.insert(runs.end(), samples.begin() + (end - length), samples.begin() + end);
+        end -= length;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const TColorSample& a, const TColorSample& b) { return a.count > b.count; });
+    std::copy(runs.begin(), runs.end(), samples.begin());
 }
 
 void SortSamplesByCount(TColorSample* first, TColorSample* last)

@@ -23,6 +23,12 @@ using TVSamples = _TK::_CVec<TColorSample, _TK::_CAl<TColorSample>>;
 // them to samples (empty on entry) with their radii, sorted by count; the candidate list ends empty.
 // n = 0, or no candidate at all, changes nothing.
 void SelectColorSamples(TLSamples& candidates, unsigned n, TVSamples& samples);
+// The same choice over candidates held in an array in list order (emptied the same way).
+void SelectColorSamples(TVSamples& candidates, unsigned n, TVSamples& samples);
+
+// Orders an array by count, largest first, exactly as the library list sort orders the same entries in a
+// list (equal counts included).
+void SortSampleArrayByCount(TVSamples& samples);
 
 // Sorts [first, last) by count, largest first: insertion below 8 elements, else a quicksort around the
 // middle element (equal counts end in the order this leaves them).

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <limits>
 #include <vector>
 
@@ -381,6 +383,147 @@ TEST(ConvertToColor256, CopiesUpTo256ValuesAndReducesBeyond)
         EXPECT_LE(after.size(), 256u);
         for (std::uint32_t c : after)
             EXPECT_TRUE(before.count(c)) << std::hex << c;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The fast paths against the rules written out plainly
+
+namespace {
+
+std::uint32_t Random(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+// Candidates in clusters, with repeated counts so that ties matter.
+TVSamples RandomCandidates(std::uint32_t seed, std::size_t count)
+{
+    std::set<std::uint32_t> seen;
+    TVSamples v;
+    while (v.size() < count) {
+        const std::uint32_t centre = Random(seed) % 6;
+        auto channel = [&](int c) { return std::uint8_t(std::clamp(int(40 * c + Random(seed) % 50), 0, 255)); };
+        const ABaseColor colour(channel(centre), channel((centre * 3) % 6), channel((centre * 5) % 6));
+        if (seen.insert(colour.Value()).second)
+            v.push_back(TColorSample{colour, 1 + Random(seed) % 7, kFresh});
+    }
+    return v;
+}
+
+// The passes exactly as stated: every rescan from the first sample.
+void PlainSelection(std::vector<TColorSample> list, unsigned n, std::vector<TColorSample>& samples)
+{
+    samples.push_back(list.front());
+    list.erase(list.begin());
+    --n;
+    double base = std::pow(3958511.691765564, 0.6666666666666666);
+    while (n > 0) {
+        const double threshold = std::pow(double(samples.size()), -0.6666666666666666) * base;
+        bool took = false;
+        for (std::size_t i = 0; i < list.size() && n > 0;) {
+            if (list[i].radius < threshold) {
+                ++i;
+                continue;
+            }
+            double within = -1;
+            for (const TColorSample& s : samples)
+                if (SampleDistance2(list[i].color, s.color) < threshold) {
+                    within = SampleDistance2(list[i].color, s.color);
+                    break;
+                }
+            if (within < 0) {
+                samples.push_back(list[i]);
+                list.erase(list.begin() + std::ptrdiff_t(i));
+                --n;
+                took = true;
+            } else {
+                list[i].radius = within;
+                ++i;
+            }
+        }
+        if (!took)
+            base *= 0.95;
+    }
+}
+
+TEST(PaletteFastPaths, ArraySortOrdersLikeTheListSort)
+{
+    std::uint32_t seed = 7;
+    for (std::size_t size : {1, 2, 3, 5, 6, 7, 13, 64, 100, 1000, 4097}) {
+        TVSamples array;
+        TLSamples list;
+        for (std::size_t i = 0; i < size; ++i) {
+            const TColorSample s{ABaseColor(std::uint8_t(i), std::uint8_t(i >> 8), 0), Random(seed) % 5, 0};
+            array.push_back(s);
+            list.push_back(s);
+        }
+        SortSampleArrayByCount(array);
+        SortSampleListByCount(list);
+        std::size_t i = 0;
+        for (const TColorSample& s : list)
+            ASSERT_EQ(s.color.Value(), array[i++].color.Value()) << "size " << size << " at " << i - 1;
+    }
+}
+
+TEST(PaletteFastPaths, SelectionChoosesAsThePlainPasses)
+{
+    for (auto [seed, count, n] : {std::tuple{1u, 600u, 256u}, std::tuple{2u, 3000u, 256u}, std::tuple{3u, 3000u, 40u}}) {
+        TVSamples candidates = RandomCandidates(seed, count);
+        SortSampleArrayByCount(candidates);
+        std::vector<TColorSample> expected;
+        PlainSelection(std::vector<TColorSample>(candidates.begin(), candidates.end()), n, expected);
+        TVSamples samples;
+        SelectColorSamples(candidates, n, samples);
+        ASSERT_EQ(samples.size(), expected.size());
+        // The plain passes give the choice in taking order; the samples end sorted by count.
+        std::multiset<std::uint32_t> a, b;
+        for (const TColorSample& s : samples)
+            a.insert(s.color.Value());
+        for (const TColorSample& s : expected)
+            b.insert(s.color.Value());
+        EXPECT_EQ(a, b) << "seed " << seed;
+    }
+}
+
+TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
+{
+    std::vector<ABaseColor> pixels;
+    TVSamples candidates = RandomCandidates(5, 2000);
+    for (const TColorSample& c : candidates)
+        pixels.insert(pixels.end(), c.count, c.color);
+    PMemBitmap picture = Painted(int(pixels.size()), 1, [&](int x, int) { return pixels[x]; });
+    ColorDistribution distribution;
+    ExecuteSearchOperation1(picture, distribution);
+    ErrorDispersion op(distribution, 256);
+    ASSERT_EQ(op.samples.size(), 256u);
+    std::uint32_t seed = 11;
+    for (int t = 0; t < 200000; ++t) {
+        // Values over and beyond the cube, some on cell boundaries.
+        auto channel = [&]() {
+            const double v = double(Random(seed) % 4800) / 10.0 - 110.0;
+            return t % 3 ? v : std::floor(v / 8) * 8;
+        };
+        const AColorRGB value(channel(), channel(), channel());
+        std::size_t expected = 0;
+        double bestD2 = 0;
+        for (std::size_t i = 0; i < op.samples.size(); ++i) {
+            const AColorRGB s(op.samples[i].color);
+            const double db = value.blue - s.blue, dg = value.green - s.green, dr = value.red - s.red;
+            const double d2 = db * db + dg * dg + dr * dr;
+            if (d2 < op.samples[i].radius) {
+                expected = i;
+                break;
+            }
+            if (i == 0 || d2 < bestD2) {
+                expected = i;
+                bestD2 = d2;
+            }
+        }
+        ASSERT_EQ(op.FindSampleIndex(value), expected) << value.blue << " " << value.green << " " << value.red;
     }
 }
 
