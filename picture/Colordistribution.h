@@ -89,7 +89,7 @@ inline bool ColorDistribution::Visit(const ABaseColor& pixel)
     if (p != bucket.end() && p->first == pixel) {
         ++p->second;
     } else {
-        bucket.Insert(p, TPair{pixel, 1});
+        p = bucket.Insert(p, TPair{pixel, 1});
         ++hash.count;
     }
     ++pixelCount;
@@ -99,18 +99,16 @@ inline bool ColorDistribution::Visit(const ABaseColor& pixel)
 inline ColorDistribution::TPair* LowerBoundColorPair(ColorDistribution::TPair* first,
                                                      ColorDistribution::TPair* last, const ABaseColor& key)
 {
+    // Bisection without data-dependent branches (the buckets are short and the keys unpredictable):
+    // the same position as the plain bisection.
     const std::uint32_t k = key.Value();
-    if (first == last || last[-1].first.Value() < k)
+    std::size_t length = std::size_t(last - first);
+    if (length == 0)
         return last;
-    if (k <= first->first.Value())
-        return first;
-    // first's value is below the key, last - 1's is not.
-    while (last - first >= 2) {
-        ColorDistribution::TPair* mid = first + (last - first) / 2;
-        if (mid->first.Value() < k)
-            first = mid;
-        else
-            last = mid;
+    while (length > 1) {
+        const std::size_t half = length / 2;
+        first += half & (std::size_t(0) - std::size_t(first[half - 1].first.Value() < k));
+        length -= half;
     }
-    return last;
+    return first + (first->first.Value() < k);
 }
