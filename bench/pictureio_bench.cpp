@@ -1,6 +1,7 @@
 // Loading and saving of the photographs: JPEG decode, JPEG encode at quality 90, BMP 24-bit write and read.
 #include "bench/support/photo.h"
 #include "picture/Loadgraphics.h"
+#include "platform/win32/drives.h"
 #include "picture/Savegraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,14 @@
 #include <string>
 
 namespace {
+
+// The drive-letter form of a POSIX path (Z: is the root by default).
+APictureFileName PictureName(const std::string& posix)
+{
+    std::string windows;
+    w32::PosixToWindows(posix, windows);
+    return APictureFileName(windows.c_str());
+}
 
 std::string Temp(const char* leaf)
 {
@@ -42,7 +51,7 @@ void BM_JpegDecode(benchmark::State& state)
     for (auto _ : state) {
         PMemBitmap b = CreateMemBitmap();
         TColorMode mode = 0;
-        LoadGraphicsFile(APictureFileName(path.c_str()), b, &mode);
+        LoadGraphicsFile(PictureName(path), b, &mode);
         benchmark::DoNotOptimize(b->Bits());
     }
     state.SetBytesProcessed(state.iterations() * 2560 * 1600 * 3);
@@ -54,7 +63,7 @@ void BM_JpegEncodeQ90(benchmark::State& state)
     std::string path = Temp(".jpg");
     for (auto _ : state) {
         TColorMode mode = 1;
-        benchmark::DoNotOptimize(SaveGraphicsFile(APictureFileName(path.c_str()), b, &mode, 90, false));
+        benchmark::DoNotOptimize(SaveGraphicsFile(PictureName(path), b, &mode, 90, false));
     }
     std::filesystem::remove(path);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(b->Width()) * b->Height() * 3);
@@ -66,7 +75,7 @@ void BM_BmpWrite24(benchmark::State& state)
     std::string path = Temp(".bmp");
     for (auto _ : state) {
         TColorMode mode = 1;
-        SaveGraphicsFile(APictureFileName(path.c_str()), b, &mode, 100, false);
+        SaveGraphicsFile(PictureName(path), b, &mode, 100, false);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
@@ -77,10 +86,10 @@ void BM_BmpRead24(benchmark::State& state)
     PMemBitmap b = Photo();
     std::string path = Temp("-read.bmp");
     TColorMode mode = 1;
-    SaveGraphicsFile(APictureFileName(path.c_str()), b, &mode, 100, false);
+    SaveGraphicsFile(PictureName(path), b, &mode, 100, false);
     for (auto _ : state) {
         PMemBitmap back = CreateMemBitmap();
-        LoadGraphicsFile(APictureFileName(path.c_str()), back, &mode);
+        LoadGraphicsFile(PictureName(path), back, &mode);
         benchmark::DoNotOptimize(back->Bits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

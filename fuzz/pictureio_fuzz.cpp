@@ -2,12 +2,25 @@
 // file. Every input must load or be refused with the loader's exceptions.
 #include "lib/exceptions.h"
 #include "picture/Loadgraphics.h"
+#include "platform/win32/drives.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <new>
 #include <string>
+
+namespace {
+
+// The drive-letter form of a POSIX path (Z: is the root by default).
+APictureFileName PictureName(const std::string& posix)
+{
+    std::string windows;
+    w32::PosixToWindows(posix, windows);
+    return APictureFileName(windows.c_str());
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PMemBitmap bitmap = CreateMemBitmap();
     TColorMode mode = 0;
     try {
-        LoadGraphicsFile(APictureFileName(path.c_str()), bitmap, &mode);
+        LoadGraphicsFile(PictureName(path), bitmap, &mode);
     } catch (const _TK::ALogicError&) {
     } catch (const _TK::AIOError&) {
     } catch (const std::bad_alloc&) {
