@@ -16,23 +16,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct GpRegKey {
+namespace {
+
+// What an HKEY stands for: a root and the key's path below it, looked up again at every call, so that
+// a handle stays meaningful when another process replaced the store.
+struct KeyHandle {
     int root = 0; // 0 HKEY_CURRENT_USER, 1 HKEY_LOCAL_MACHINE
     std::vector<std::string> path;
-    bool predefined = false;
 };
 
-namespace {
-
-GpRegKey userRoot{0, {}, true};
-GpRegKey machineRoot{1, {}, true};
-
-} // namespace
-
-HKEY const HKEY_CURRENT_USER = &userRoot;
-HKEY const HKEY_LOCAL_MACHINE = &machineRoot;
-
-namespace {
+KeyHandle userRoot{0, {}};
+KeyHandle machineRoot{1, {}};
 
 constexpr const char* kHeader = "; glimmerpress registry 1";
 // A store this large was not written by us: it is taken as damaged rather than read into memory.
@@ -502,9 +496,22 @@ Key* Lookup(Key& top, const std::vector<std::string>& parts)
     return k;
 }
 
-bool ValidHandle(HKEY key) { return key != nullptr && (key->root == 0 || key->root == 1); }
+// Open handles, so that a stray number is refused rather than followed.
+std::vector<std::unique_ptr<KeyHandle>> gHandles;
 
-bool FullPath(HKEY key, const char* subKey, std::vector<std::string>& out)
+KeyHandle* Resolve(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER)
+        return &userRoot;
+    if (key == HKEY_LOCAL_MACHINE)
+        return &machineRoot;
+    for (auto& h : gHandles)
+        if (reinterpret_cast<HKEY>(h.get()) == key)
+            return h.get();
+    return nullptr;
+}
+
+bool FullPath(const KeyHandle* key, const char* subKey, std::vector<std::string>& out)
 {
     std::vector<std::string> rest;
     if (!SplitPath(subKey ? subKey : "", rest))
@@ -516,64 +523,65 @@ bool FullPath(HKEY key, const char* subKey, std::vector<std::string>& out)
 
 HKEY NewHandle(int root, std::vector<std::string> path)
 {
-    auto* h = new GpRegKey;
-    h->root = root;
-    h->path = std::move(path);
-    return h;
+    gHandles.push_back(std::make_unique<KeyHandle>(KeyHandle{root, std::move(path)}));
+    return reinterpret_cast<HKEY>(gHandles.back().get());
 }
 
 } // namespace
 
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, DWORD, PHKEY result)
 {
-    if (!ValidHandle(key) || !result)
-        return ERROR_INVALID_PARAMETER;
-    std::vector<std::string> path;
-    if (!FullPath(key, subKey, path))
-        return ERROR_BAD_PATHNAME;
     std::lock_guard<std::mutex> g(gLock);
-    Root& r = Fresh(key->root);
+    const KeyHandle* h = Resolve(key);
+    if (!h || !result)
+        return !h ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    std::vector<std::string> path;
+    if (!FullPath(h, subKey, path))
+        return ERROR_BAD_PATHNAME;
+    Root& r = Fresh(h->root);
     if (!Lookup(r.top, path))
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(key->root, std::move(path));
+    *result = NewHandle(h->root, std::move(path));
     return ERROR_SUCCESS;
 }
 
 LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD, void*, PHKEY result,
                      DWORD* disposition)
 {
-    if (!ValidHandle(key) || !result)
-        return ERROR_INVALID_PARAMETER;
-    std::vector<std::string> path;
-    if (!FullPath(key, subKey, path))
-        return ERROR_BAD_PATHNAME;
     std::lock_guard<std::mutex> g(gLock);
+    const KeyHandle* h = Resolve(key);
+    if (!h || !result)
+        return !h ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    std::vector<std::string> path;
+    if (!FullPath(h, subKey, path))
+        return ERROR_BAD_PATHNAME;
     bool created = false;
-    LONG rc = Change(key->root, [&](Key& top, bool& changed) {
+    LONG rc = Change(h->root, [&](Key& top, bool& changed) {
         if (Lookup(top, path))
             return ERROR_SUCCESS;
         // The key below the handle must still exist: a deleted key gets no children.
-        if (!Lookup(top, key->path))
+        if (!Lookup(top, h->path))
             return ERROR_KEY_DELETED;
         MakePath(top, path);
         changed = created = true;
         return ERROR_SUCCESS;
     });
-    if (rc != ERROR_SUCCESS)
+    if (rc != static_cast<LONG>(ERROR_SUCCESS))
         return rc;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(key->root, std::move(path));
+    *result = NewHandle(h->root, std::move(path));
     return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size)
 {
-    if (!ValidHandle(key) || (data && !size))
-        return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> g(gLock);
-    Root& r = Fresh(key->root);
-    Key* k = Lookup(r.top, key->path);
+    const KeyHandle* h = Resolve(key);
+    if (!h || (data && !size))
+        return !h ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    Root& r = Fresh(h->root);
+    Key* k = Lookup(r.top, h->path);
     if (!k)
         return ERROR_KEY_DELETED;
     Value* v = FindValue(*k, valueName ? valueName : "");
@@ -597,13 +605,14 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
 {
-    if (!ValidHandle(key) || (!data && size))
-        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> g(gLock);
+    const KeyHandle* h = Resolve(key);
+    if (!h || (!data && size))
+        return !h ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
     std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
     std::string name = valueName ? valueName : "";
-    std::lock_guard<std::mutex> g(gLock);
-    return Change(key->root, [&](Key& top, bool& changed) {
-        Key* k = Lookup(top, key->path);
+    return Change(h->root, [&](Key& top, bool& changed) {
+        Key* k = Lookup(top, h->path);
         if (!k)
             return ERROR_KEY_DELETED;
         Value* v = FindValue(*k, name);
@@ -622,13 +631,14 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey)
 {
-    if (!ValidHandle(key) || !subKey || !*subKey)
-        return ERROR_INVALID_PARAMETER;
-    std::vector<std::string> path;
-    if (!FullPath(key, subKey, path))
-        return ERROR_BAD_PATHNAME;
     std::lock_guard<std::mutex> g(gLock);
-    return Change(key->root, [&](Key& top, bool& changed) {
+    const KeyHandle* h = Resolve(key);
+    if (!h || !subKey || !*subKey)
+        return !h ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER;
+    std::vector<std::string> path;
+    if (!FullPath(h, subKey, path))
+        return ERROR_BAD_PATHNAME;
+    return Change(h->root, [&](Key& top, bool& changed) {
         std::vector<std::string> parentPath(path.begin(), path.end() - 1);
         Key* parent = Lookup(top, parentPath);
         Key* k = parent ? FindChild(*parent, path.back()) : nullptr;
@@ -649,12 +659,13 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey)
 
 LONG RegDeleteValueA(HKEY key, const char* valueName)
 {
-    if (!ValidHandle(key))
-        return ERROR_INVALID_PARAMETER;
-    std::string name = valueName ? valueName : "";
     std::lock_guard<std::mutex> g(gLock);
-    return Change(key->root, [&](Key& top, bool& changed) {
-        Key* k = Lookup(top, key->path);
+    const KeyHandle* h = Resolve(key);
+    if (!h)
+        return ERROR_INVALID_HANDLE;
+    std::string name = valueName ? valueName : "";
+    return Change(h->root, [&](Key& top, bool& changed) {
+        Key* k = Lookup(top, h->path);
         if (!k)
             return ERROR_KEY_DELETED;
         for (auto it = k->values.begin(); it != k->values.end(); ++it) {
@@ -670,9 +681,14 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
 
 LONG RegCloseKey(HKEY key)
 {
-    if (!ValidHandle(key))
-        return ERROR_INVALID_HANDLE;
-    if (!key->predefined)
-        delete key;
-    return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> g(gLock);
+    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
+    for (auto it = gHandles.begin(); it != gHandles.end(); ++it) {
+        if (reinterpret_cast<HKEY>(it->get()) == key) {
+            gHandles.erase(it);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_INVALID_HANDLE;
 }

@@ -9,29 +9,18 @@
 // A store file that cannot be parsed is renamed aside (".damaged") and the root starts empty.
 #pragma once
 
-#include <cstdint>
+#include "platform/win32/wintypes.h"
 
-using BYTE = unsigned char;
-using DWORD = std::uint32_t;
-using LONG = std::int32_t;
-
-struct GpRegKey;
-using HKEY = GpRegKey*;
 using PHKEY = HKEY*;
 
-// Predefined roots (never closed, never freed).
-extern HKEY const HKEY_CURRENT_USER;
-extern HKEY const HKEY_LOCAL_MACHINE;
+// Predefined roots (never closed). An opened key is a handle of the layer; 0 is none.
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 
-inline constexpr LONG ERROR_SUCCESS = 0;
-inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LONG ERROR_ACCESS_DENIED = 5;
-inline constexpr LONG ERROR_INVALID_HANDLE = 6;
-inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
-inline constexpr LONG ERROR_BAD_PATHNAME = 161;
-inline constexpr LONG ERROR_MORE_DATA = 234;
-inline constexpr LONG ERROR_KEY_DELETED = 1018;
-inline constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+// Results of the registry calls beyond the shared error codes.
+inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
+inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
+inline constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 inline constexpr DWORD REG_NONE = 0;
 inline constexpr DWORD REG_SZ = 1;

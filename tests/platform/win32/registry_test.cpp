@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The registry calls give LONG, the shared error codes are DWORD.
+constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+
 std::string ValueName(int p, int i)
 {
     std::string s(1, 'p');
@@ -39,28 +42,28 @@ protected:
 
     static HKEY Create(const char* path)
     {
-        HKEY k = nullptr;
+        HKEY k = 0;
         EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
+                  Code(ERROR_SUCCESS));
         return k;
     }
     static void Set(HKEY k, const char* name, const std::string& bytes, DWORD type = REG_SZ)
     {
         EXPECT_EQ(RegSetValueExA(k, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
                                  static_cast<DWORD>(bytes.size())),
-                  ERROR_SUCCESS);
+                  Code(ERROR_SUCCESS));
     }
     // The value's bytes, or "<missing>" / "<no key>".
     static std::string Get(const char* path, const char* name, DWORD* type = nullptr)
     {
-        HKEY k = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != ERROR_SUCCESS)
+        HKEY k = 0;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
             return "<no key>";
         BYTE buf[512];
         DWORD size = sizeof buf;
         LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
         RegCloseKey(k);
-        if (rc != ERROR_SUCCESS)
+        if (rc != Code(ERROR_SUCCESS))
             return "<missing>";
         return std::string(reinterpret_cast<char*>(buf), size);
     }
@@ -125,35 +128,35 @@ TEST_F(RegistryStore, QueryTellsSizesAndFailures)
     HKEY k = Create("A\\B");
     Set(k, "v", std::string("12345\0", 6));
     DWORD size = 0, type = 0;
-    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, &type, nullptr, &size), Code(ERROR_SUCCESS));
     EXPECT_EQ(size, 6u);
     EXPECT_EQ(type, REG_SZ);
     BYTE small[4] = {9, 9, 9, 9};
     size = sizeof small;
-    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, small, &size), Code(ERROR_MORE_DATA));
     EXPECT_EQ(size, 6u);
     EXPECT_EQ(small[0], 9); // untouched
-    EXPECT_EQ(RegQueryValueExA(k, "w", nullptr, nullptr, small, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(k, "w", nullptr, nullptr, small, &size), Code(ERROR_FILE_NOT_FOUND));
     RegCloseKey(k);
 
-    HKEY none = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\C", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\\\B", 0, KEY_READ, &none), ERROR_BAD_PATHNAME);
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A\\B", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+    HKEY none = 0;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\C", 0, KEY_READ, &none), Code(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\\\B", 0, KEY_READ, &none), Code(ERROR_BAD_PATHNAME));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A\\B", 0, KEY_READ, &none), Code(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(RegistryStore, DeletingValuesAndKeys)
 {
     HKEY k = Create("A\\B\\C");
     Set(k, "v", "1");
-    EXPECT_EQ(RegDeleteValueA(k, "V"), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteValueA(k, "v"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), ERROR_ACCESS_DENIED); // has a sub-key
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b\\c"), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(k, "V"), Code(ERROR_SUCCESS));
+    EXPECT_EQ(RegDeleteValueA(k, "v"), Code(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), Code(ERROR_ACCESS_DENIED)); // has a sub-key
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b\\c"), Code(ERROR_SUCCESS));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), Code(ERROR_FILE_NOT_FOUND));
     // The open handle now names a deleted key.
     BYTE b[1] = {'x'};
-    EXPECT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, b, 1), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, b, 1), Code(ERROR_KEY_DELETED));
     RegCloseKey(k);
     EXPECT_EQ(Get("A\\B\\C", "v"), "<no key>");
     EXPECT_EQ(Get("A\\B", "v"), "<missing>");
@@ -198,13 +201,13 @@ TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)
         pids[p] = ::fork();
         ASSERT_GE(pids[p], 0);
         if (pids[p] == 0) {
-            HKEY h = nullptr;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Shared", 0, KEY_WRITE, &h) != ERROR_SUCCESS)
+            HKEY h = 0;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Shared", 0, KEY_WRITE, &h) != Code(ERROR_SUCCESS))
                 ::_exit(1);
             for (int i = 0; i < kValues; ++i) {
                 std::string name = ValueName(p, i);
                 if (RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                                   static_cast<DWORD>(name.size())) != ERROR_SUCCESS)
+                                   static_cast<DWORD>(name.size())) != Code(ERROR_SUCCESS))
                     ::_exit(2);
             }
             ::_exit(0);
