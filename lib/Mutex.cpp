@@ -1,29 +1,14 @@
 #include "lib/Mutex.h"
 
-#include "platform/win32/module.h"
+#include "lib/Filename.h"
 
 namespace _TK {
-
-namespace {
-
-// The running program's file name without its folder.
-AMString ProgramFileName()
-{
-    char path[MAX_PATH];
-    if (GetModuleFileNameA(nullptr, path, MAX_PATH) == 0)
-        return AMString();
-    AMString full(path);
-    size_t slash = full.ReverseFindChar('\\');
-    return slash == AMString::npos ? full : AMString(full.CStr() + slash + 1);
-}
-
-} // namespace
 
 AMString AMutex::MutexName(const AMString& text)
 {
     AMString name = text;
     if (name.Empty())
-        name = ProgramFileName();
+        name = AFileName::ModuleFileName(nullptr).Name().Text();
     if (name.Length() > 259)
         name = AMString(name.CStr(), 259);
     name = ReplaceAll(name, "\\", "_");
