@@ -1,5 +1,6 @@
 #include "ui/main/Interproc.h"
 
+#include "lib/Commandline.h"
 #include "lib/SharedMem.h"
 
 #include <cstring>
@@ -10,8 +11,7 @@ constexpr size_t nameBlockSize = 260;
 
 } // namespace
 
-AEnsureUnique::AEnsureUnique(const char* className, AFileNameSource fileNames)
-    : AEnsureUniqueProcess(className), fileNames_(fileNames)
+AEnsureUnique::AEnsureUnique(const char* className) : AEnsureUniqueProcess(className)
 {
 }
 
@@ -24,8 +24,10 @@ void AEnsureUnique::TransferCommandLine(HWND window)
 {
     _TK::_CVec<unsigned char> block(nameBlockSize, 0);
     AFileNames names;
-    if (fileNames_)
-        fileNames_(names);
+    {
+        _TK::ACommandLine commandLine;
+        commandLine.GetFileNames(names);
+    }
     names.Sort();
     while (!names.empty()) {
         const AFileName& name = names.front();

@@ -7,22 +7,17 @@
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/Filename.h"
 
-// The command line's file names, as the guard hands them over (before sorting).
-using AFileNameSource = void (*)(AFileNames& names);
-
 class AEnsureUnique : public _TK::AEnsureUniqueProcess {
 public:
-    // The entry point builds it on "TFormQuorvane" and passes where the file names come from.
-    AEnsureUnique(const char* className, AFileNameSource fileNames);
+    // The entry point builds it on the main window's class name, "TFormQuorvane".
+    explicit AEnsureUnique(const char* className);
 
     // The guard's hand-over: TransferCommandLine.
     void OnAlreadyRunning(HWND window) override;
 
-    // Sorts the names and sends each to the window with SendSharedBlock; results are not looked at.
+    // Takes the command line's file names, sorts them and sends each to the window with
+    // SendSharedBlock; results are not looked at.
     void TransferCommandLine(HWND window);
-
-private:
-    AFileNameSource fileNames_;
 };
 
 // The name handed over to the window (its own handle): the block's bytes up to the first zero, the

@@ -27,13 +27,13 @@ TEST(Interproc, SecondStartHandsItsSortedNamesToTheRunningInstanceAndEnds)
     ASSERT_NE(testproc::WaitForFile(folder.File("ready")), "");
 
     // The longer name goes first, so the second block still holds its tail behind the shorter name.
-    EXPECT_EQ(RunSender({"C:\\p\\b.jpg", "C:\\p\\a rather long name.jpg"}), 0);
-    EXPECT_EQ(testproc::WaitForFile(folder.File("log")),
-              "restored\nopen C:\\p\\a rather long name.jpg\nopen C:\\p\\b.jpg\n");
+    // Its command line names the files; the layer gives them as drive-letter names (Z: is the root).
+    EXPECT_EQ(RunSender({"/p/b.jpg", "/p/a rather long name.jpg"}), 0);
+    const std::string log = "restored\nopen Z:\\p\\a rather long name.jpg\nopen Z:\\p\\b.jpg\n";
+    EXPECT_EQ(testproc::WaitForFile(folder.File("log")), log);
 
     EXPECT_EQ(RunSender({}), 0) << "without names it only brings the window forward";
-    EXPECT_EQ(testproc::WaitForFile(folder.File("log")),
-              "restored\nopen C:\\p\\a rather long name.jpg\nopen C:\\p\\b.jpg\n");
+    EXPECT_EQ(testproc::WaitForFile(folder.File("log")), log);
 }
 
 TEST(Interproc, ReceivedNameEndsAtTheFirstZeroInsideTheBlock)

@@ -3,29 +3,23 @@
 //       the running instance: AEnsureUnique on "TFormQuorvane" (must be unique) and a main window of
 //       that class, minimised; logs "open <name>" for each name received, "none" for an empty one,
 //       "restored" when restored; WM_CLOSE ends it. Ready file: the window's handle in hex.
-//   sender <name>...
-//       a second start handing over the names; exit status 0 when it found the running instance.
+//   sender <path>...
+//       a second start whose command line holds the paths; exit status 0 when it found the running
+//       instance.
 #include "lib/SharedMem.h"
+#include "platform/win32/cmdline.h"
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 #include "ui/main/Interproc.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 FILE* logFile = nullptr;
 bool closed = false;
-int nameCount = 0;
-char** nameTexts = nullptr;
-
-void ArgumentNames(AFileNames& names)
-{
-    for (int i = 0; i < nameCount; ++i)
-        names.push_back(AFileName(nameTexts[i]));
-}
-
 class MainWindow : public win32::WindowTarget {
 public:
     bool minimized = true;
@@ -61,7 +55,7 @@ int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "receiver" && argc == 4) {
-        AEnsureUnique guard("TFormQuorvane", ArgumentNames);
+        AEnsureUnique guard("TFormQuorvane");
         if (!guard.IsUnique())
             return 2;
         logFile = std::fopen(argv[3], "w");
@@ -78,9 +72,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "sender") {
-        nameCount = argc - 2;
-        nameTexts = argv + 2;
-        AEnsureUnique guard("TFormQuorvane", ArgumentNames);
+        // The command line is the program and the names, without the mode word.
+        std::vector<char*> arguments{argv[0]};
+        arguments.insert(arguments.end(), argv + 2, argv + argc);
+        arguments.push_back(nullptr);
+        w32::InitCommandLine(argc - 1, arguments.data());
+        AEnsureUnique guard("TFormQuorvane");
         return guard.IsUnique() ? 1 : 0;
     }
     std::fprintf(stderr, "interproc_helper: bad arguments\n");
