@@ -176,6 +176,23 @@ TEST(SharedBlock, ReceiverRefusesSizeFieldsBeyondTheBlockOrTheLimit)
     }
 }
 
+TEST(SharedBlock, ABlockLeftByAKilledSenderIsNotAHandOver)
+{
+    RuntimeFolder folder;
+    pid_t sender = fork();
+    if (sender == 0) {
+        ForeignBlock* left = new ForeignBlock(0x99, 260, 260, "C:\\x.jpg");
+        (void)left;
+        _exit(0); // ends without closing: the block stays behind with users 1
+    }
+    ASSERT_EQ(testproc::WaitForExit(sender), 0);
+    char name[260];
+    _TK::ASharedMem<unsigned char>::BlockName(0x99, name);
+    _TK::_CVec<unsigned char> bytes;
+    EXPECT_FALSE(ReceiveSharedBlock(0x99, bytes));
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name), nullptr);
+}
+
 TEST(SharedBlock, SenderNeverWritesPastABlockSomeoneElseMade)
 {
     RuntimeFolder folder;
