@@ -2,8 +2,9 @@
 
 APictureFileName GetFileExtension(const APictureFileName& name)
 {
-    std::size_t dot = name.ReverseFindChar('.');
-    if (dot == APictureFileName::npos || name.FindCharFrom(dot, '\\') != APictureFileName::npos)
+    const AMString& text = name.Text();
+    std::size_t dot = text.ReverseFindChar('.');
+    if (dot == AMString::npos || text.FindCharFrom(dot, '\\') != AMString::npos)
         return APictureFileName();
-    return APictureFileName(name.CStr() + dot, name.Length() - dot);
+    return APictureFileName(text.CStr() + dot, text.Length() - dot);
 }

@@ -1,5 +1,7 @@
 #include "picture/Picturefile.h"
 
+#include "platform/win32/drives.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,8 +14,10 @@
 
 std::string PicturePath(const APictureFileName& name)
 {
-    // Names reach the system unchanged until the drive table translates them.
-    return std::string(name.CStr(), name.Length());
+    std::string path;
+    if (!w32::WindowsToPosix(std::string_view(name.CStr(), name.Length()), path))
+        path.clear();
+    return path;
 }
 
 APictureFileWriter::~APictureFileWriter()

@@ -3,16 +3,16 @@
 // everything is written, so a failed save never destroys the old file.
 #pragma once
 
-#include "lib/Mstring.h"
+#include "lib/Filename.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// The file name the loader and saver take.
-using APictureFileName = AMString;
+// The file name the loader and saver take: the program's drive-letter form.
+using APictureFileName = AFileName;
 
-// The path handed to the system for a name.
+// The POSIX path of a name, through the drive table; empty when the name cannot be translated.
 std::string PicturePath(const APictureFileName& name);
 
 // Writes one file: Open makes the temporary file (and holds the target against readers of this program),

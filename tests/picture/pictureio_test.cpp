@@ -6,6 +6,7 @@
 #include "lib/exceptions.h"
 #include "platform/vcl/core/bmp_builder.h"
 #include "platform/vcl/core/jpeg.h"
+#include "platform/win32/drives.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using testbmp::Spec;
 
 namespace {
 
+APictureFileName WindowsName(const std::string& posix);
+
 class PictureIo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,7 +37,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    APictureFileName Name(const std::string& leaf) const { return APictureFileName((dir_ / leaf).string().c_str()); }
+    APictureFileName Name(const std::string& leaf) const { return WindowsName((dir_ / leaf).string()); }
     void Put(const std::string& leaf, const Bytes& data) const
     {
         std::ofstream(dir_ / leaf, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
@@ -49,6 +52,13 @@ protected:
 
     fs::path dir_;
 };
+
+APictureFileName WindowsName(const std::string& posix)
+{
+    std::string windows;
+    EXPECT_TRUE(w32::PosixToWindows(posix, windows)) << posix;
+    return APictureFileName(windows.c_str());
+}
 
 PMemBitmap Picture(int w, int h, std::initializer_list<std::uint32_t> colours)
 {
