@@ -7,45 +7,6 @@
 #include "picture/Histogram.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-
-// The luminance curve 255 pow(y / 255, gamma), remembered per luminance value in a direct-mapped table:
-// photographs repeat their colours, and the power is the dearest step of a pixel. A remembered value is
-// the one the formula gave, so the result is the same as computing it every time.
-class ALuminanceCurve {
-public:
-    explicit ALuminanceCurve(double gamma) : gamma_(gamma)
-    {
-        if (gamma != 0 && gamma != 1)
-            slots_.Resize(kSlots, Slot{0, Compute(0.0)});
-    }
-
-    double operator()(double y)
-    {
-        std::uint64_t bits;
-        std::memcpy(&bits, &y, sizeof bits);
-        Slot& slot = slots_[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits))];
-        if (slot.key != bits) {
-            slot.key = bits;
-            slot.value = Compute(y);
-        }
-        return slot.value;
-    }
-
-private:
-    static constexpr int kBits = 16;
-    static constexpr std::size_t kSlots = std::size_t(1) << kBits;
-    struct Slot {
-        std::uint64_t key; // the bits of the luminance
-        double value;
-    };
-
-    double Compute(double y) const { return 255 * std::pow(y * (1.0 / 255), gamma_); }
-
-    double gamma_;
-    _TK::_CVec<Slot, _TK::_CAl<Slot>> slots_;
-};
 
 template <class C>
 struct YTypeSpace;
@@ -83,7 +44,7 @@ class TProcConvertYType : public TBlockOperation1<C> {
     using Space = YTypeSpace<C>;
 
 public:
-    TProcConvertYType(double gamma_, const C& scale_, const C& shift) : gamma(gamma_), scale(scale_), curve(gamma_)
+    TProcConvertYType(double gamma_, const C& scale_, const C& shift) : gamma(gamma_), scale(scale_)
     {
         offset.y = shift.y + 127.5;
         Space::First(offset) = Space::First(shift) + Space::FirstCenter();
@@ -100,7 +61,7 @@ public:
         else if (gamma == 1)
             y = color.y;
         else
-            y = curve(color.y);
+            y = 255 * std::pow(color.y * (1.0 / 255), gamma);
         C result;
         result.y = (y - 127.5) * scale.y + offset.y;
         Space::First(result) = (Space::First(color) - firstCenter) * Space::First(scale) + Space::First(offset);
@@ -116,7 +77,6 @@ protected:
 private:
     double firstCenter;
     double secondCenter;
-    ALuminanceCurve curve;
 };
 
 // The preview variant over a plain operation class Base of colour class C: also counts the result's
