@@ -16,26 +16,36 @@ namespace {
 long gAllocationsLeft = -1;
 }
 
-__attribute__((noinline)) void* operator new(std::size_t size)
+// Every plain form of new and delete is replaced, so that each allocation pairs with its release.
+namespace {
+__attribute__((noinline)) void* Allocate(std::size_t size, bool mayFail)
 {
-    if (gAllocationsLeft == 0) {
+    if (mayFail && gAllocationsLeft == 0) {
         gAllocationsLeft = -1;
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (gAllocationsLeft > 0)
+    if (mayFail && gAllocationsLeft > 0)
         --gAllocationsLeft;
-    if (void* p = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+void* AllocateOrThrow(std::size_t size)
+{
+    if (void* p = Allocate(size, true))
         return p;
     throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+} // namespace
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
