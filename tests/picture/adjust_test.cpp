@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -278,6 +279,42 @@ TEST(Adjustments, NonFiniteParametersGiveDefinedPixels)
     EXPECT_EQ(At(out, 0), ABaseColor(0, 0, 0));
     EXPECT_EQ(At(out, 1), ABaseColor(0, 0, 0));
     EXPECT_EQ(Sum(h1), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The saturation and hue bins over every colour of the cube, against the rules applied step by step
+// (three quotients, one atan2 per pixel).
+TEST(HlsAdjustment, SaturationAndHueBinsFollowTheRulesForEveryColour)
+{
+    const std::size_t ns = 1000, nh = 997;
+    AHistogram hl, hs, hh;
+    hs.Resize(ns, 0u);
+    hh.Resize(nh, 0u);
+    PMemBitmap out(new Graphics::TBitmap);
+    ConvertHLSEx(AllColours(), out, 0, 1, 1, 1, 0, hl, hs, hh);
+    std::vector<unsigned> ws(ns), wh(nh);
+    const double scaleS = double(ns - 1), scaleH = double(nh - 1) * 0.5 * (1.0 / kPi);
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+        const AColorHLS c(ABaseColor(v >> 16, (v >> 8) & 255, v & 255));
+        double sat = 0;
+        const bool grey = c.chroma1 == 0 && c.chroma2 == 0;
+        if (!(c.lightness <= 0 || c.lightness >= 441.6729559300637 || grey)) {
+            const double x = c.chroma1 * 0.7071067811865476, y = c.chroma2 * 0.7071067811865476 * 1.7320508075688772;
+            for (double d : {y - x, -y - x, x + x}) {
+                const double r = d / ((d >= 0 ? 441.6729559300637 : 0) - c.lightness);
+                if (r > sat)
+                    sat = r;
+            }
+        }
+        ++ws[static_cast<std::size_t>(std::floor(sat * scaleS + 0.5))];
+        if (!grey)
+            ++wh[static_cast<std::size_t>(std::floor((std::atan2(c.chroma2, c.chroma1) + kPi) * scaleH + 0.5))];
+    }
+    EXPECT_TRUE(std::equal(ws.begin(), ws.end(), hs.begin()));
+    EXPECT_TRUE(std::equal(wh.begin(), wh.end(), hh.begin()));
 }
 
 } // namespace
