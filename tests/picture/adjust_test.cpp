@@ -318,3 +318,31 @@ TEST(HlsAdjustment, SaturationAndHueBinsFollowTheRulesForEveryColour)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Adjustments, EveryEntryRaisesWhenItsRunRunsOutOfMemory)
+{
+    AHistogram h[4];
+    const std::function<void(PMemBitmap, PMemBitmap)> entries[] = {
+        [](PMemBitmap s, PMemBitmap d) { ConvertRGB(s, d, kOne, kOne, kZero); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertCMY(s, d, kOne, kOne, kZero); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertRGBEx(s, d, kOne, kOne, kZero, h[0], h[1], h[2], h[3]); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertCMYEx(s, d, kOne, kOne, kZero, h[0], h[1], h[2], h[3]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertHLS(s, d, 0, 1, 1, 1, 0); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertHLSEx(s, d, 0, 1, 1, 1, 0, h[0], h[1], h[2]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertYIQ(s, d, 1, AColorYIQ(1, 1, 1), AColorYIQ(0, 0, 0)); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertYIQEx(s, d, 1, AColorYIQ(1, 1, 1), AColorYIQ(0, 0, 0), h[0], h[1], h[2]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertYCrCb(s, d, 1, AColorYCrCb(1, 1, 1), AColorYCrCb(0, 0, 0)); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertYCrCbEx(s, d, 1, AColorYCrCb(1, 1, 1), AColorYCrCb(0, 0, 0), h[0], h[1], h[2]); },
+    };
+    PMemBitmap source = Row(std::vector<ABaseColor>(16, ABaseColor(1, 2, 3)));
+    const std::uint64_t limit = Graphics::PixelLimit();
+    Graphics::SetPixelLimit(8); // the destination cannot be sized
+    int n = 0;
+    for (const auto& entry : entries)
+        EXPECT_THROW(entry(source, PMemBitmap(new Graphics::TBitmap)), std::bad_alloc) << "entry " << n++;
+    Graphics::SetPixelLimit(limit);
+}
+
+} // namespace
