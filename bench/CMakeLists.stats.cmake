@@ -1,0 +1,1 @@
+gp_bench(bench_stats stats_bench.cpp DEPS gp_picture)
