@@ -71,6 +71,21 @@ void BM_ResizeFast(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_ResizeFast, 150)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ResizeFast, 50)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
 
+template <int Percent>
+void BM_Resize(benchmark::State& state)
+{
+    auto& src = const_cast<Graphics::TBitmap&>(Photo(state.range(0)));
+    const int w = src.Width() * Percent / 100, h = src.Height() * Percent / 100;
+    for (auto _ : state) {
+        Graphics::TBitmap dst;
+        ResizeBitmap(src, dst, w, h);
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+    PerPixel(state, static_cast<long long>(w) * h);
+}
+BENCHMARK_TEMPLATE(BM_Resize, 150)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Resize, 50)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
