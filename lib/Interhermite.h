@@ -46,11 +46,10 @@ public:
     }
 
     // The cubic of interval k at x.
-    T EvaluateIn(unsigned k, T x) const
-    {
-        const T u = x - points_[k].x;
-        return ((c3_[k] * u + c2_[k]) * u + c1_[k]) * u + c0_[k];
-    }
+    T EvaluateIn(unsigned k, T x) const { return Cubic(k, x - points_[k].x); }
+
+    // The cubic of interval k at the distance u from the interval's first point.
+    T Cubic(unsigned k, T u) const { return ((c3_[k] * u + c2_[k]) * u + c1_[k]) * u + c0_[k]; }
 
     // The points after completion and sorting (at least four).
     unsigned Count() const { return static_cast<unsigned>(points_.size()); }
@@ -167,20 +166,29 @@ void InterHermite<T>::Assign(unsigned n, const T* x, const T* y)
     work_.Resize(2 * N + 3);
     T* m = work_.begin() + 2;
     T* t = work_.begin() + N + 3;
-    for (unsigned k = 0; k + 1 < N; ++k)
-        m[k] = (p[k + 1].y - p[k].y) / (p[k + 1].x - p[k].x);
+    // Points one apart (the samples of a picture line) need no division: a quotient by exactly 1 is the
+    // dividend itself, so skipping it changes no bit.
+    bool unit = true;
+    for (unsigned k = 0; k + 1 < N && unit; ++k)
+        unit = p[k + 1].x - p[k].x == 1;
+    if (unit)
+        for (unsigned k = 0; k + 1 < N; ++k)
+            m[k] = p[k + 1].y - p[k].y;
+    else
+        for (unsigned k = 0; k + 1 < N; ++k)
+            m[k] = (p[k + 1].y - p[k].y) / (p[k + 1].x - p[k].x);
     m[-1] = 2 * m[0] - m[1];
     m[-2] = 3 * m[0] - 2 * m[1];
     m[N - 1] = 2 * m[N - 2] - m[N - 3];
     m[N] = 3 * m[N - 2] - 2 * m[N - 3];
     for (unsigned i = 0; i < N; ++i) {
         const T m2 = m[int(i) - 2], m1 = m[int(i) - 1], m0 = m[i], p1 = m[i + 1];
-        if (m2 == m1 && m0 == p1) {
-            t[i] = (m1 + m0) / 2;
-        } else {
-            const T left = std::fabs(m1 - m2), right = std::fabs(p1 - m0);
-            t[i] = (right * m1 + left * m0) / (right + left);
-        }
+        // Both candidates are formed and one is chosen, so that the loop has no branch on the data (the
+        // unused quotient may be 0 / 0).
+        const T left = std::fabs(m1 - m2), right = std::fabs(p1 - m0);
+        const T weighted = (right * m1 + left * m0) / (right + left);
+        const T mean = (m1 + m0) / 2;
+        t[i] = (m2 == m1 && m0 == p1) ? mean : weighted;
     }
 
     c0_.Resize(N - 1);
@@ -188,11 +196,17 @@ void InterHermite<T>::Assign(unsigned n, const T* x, const T* y)
     c2_.Resize(N - 1);
     c3_.Resize(N - 1);
     for (unsigned k = 0; k + 1 < N; ++k) {
-        const T dx = p[k + 1].x - p[k].x;
         c0_[k] = p[k].y;
         c1_[k] = t[k];
-        c2_[k] = (3 * m[k] - 2 * t[k] - t[k + 1]) / dx;
-        c3_[k] = (t[k] + t[k + 1] - 2 * m[k]) / dx / dx;
+        c2_[k] = 3 * m[k] - 2 * t[k] - t[k + 1];
+        c3_[k] = t[k] + t[k + 1] - 2 * m[k];
+    }
+    if (!unit) {
+        for (unsigned k = 0; k + 1 < N; ++k) {
+            const T dx = p[k + 1].x - p[k].x;
+            c2_[k] = c2_[k] / dx;
+            c3_[k] = c3_[k] / dx / dx;
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "filters/Resizegraphics.h"
 
+#include "lib/Interhermite.h"
 #include "lib/exceptions.h"
 #include "picture/Acolor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -48,7 +50,94 @@ TBitmap& Line(TBitmap& b, const std::vector<ABaseColor>& pixels)
     return b;
 }
 
+// The resampling of one line written out plainly, step by step as the algorithm reads: curves built
+// for the line and searched at every target, an extended line per channel, the store's own clip.
+std::vector<ABaseColor> ReferenceLine(const std::vector<ABaseColor>& in, unsigned m)
+{
+    const unsigned n = static_cast<unsigned>(in.size());
+    std::vector<ABaseColor> out(m);
+    if (n == m)
+        return in;
+    if (n < m) {
+        const double r = static_cast<double>(n - 1) / static_cast<double>(m - 1);
+        std::vector<double> x(n), y(n), cr(n), cb(n);
+        for (unsigned i = 0; i < n; ++i) {
+            const AColorYCrCb c(in[i]);
+            x[i] = i, y[i] = c.y, cr[i] = c.cr, cb[i] = c.cb;
+        }
+        const _TK::InterHermite<double> Y(n, x.data(), y.data()), Cr(n, x.data(), cr.data()), Cb(n, x.data(), cb.data());
+        for (unsigned j = 0; j < m; ++j)
+            out[j] = ABaseColor(AColorYCrCb(Y.Evaluate(j * r), Cr.Evaluate(j * r), Cb.Evaluate(j * r)));
+        return out;
+    }
+    const double r = m > 1 ? static_cast<double>(n - 1) / static_cast<double>(m - 1) : 0;
+    const double h = std::max(r, 1.0) / 2;
+    const unsigned M = static_cast<unsigned>(h);
+    std::vector<double> B(n + 2 * M), G(n + 2 * M), R(n + 2 * M);
+    auto sample = [&](long long e) {
+        long long s = static_cast<long long>(e) - M;
+        s = s < 0 ? -s : s > n - 1 ? 2 * (n - 1) - s : s;
+        return in[static_cast<std::size_t>(s)];
+    };
+    for (unsigned e = 0; e < n + 2 * M; ++e)
+        B[e] = sample(e).blue, G[e] = sample(e).green, R[e] = sample(e).red;
+    for (unsigned j = 0; j < m; ++j) {
+        const double p = M + (m > 1 ? j * r : (n - 1) / 2.0);
+        double ws = 0, bs = 0, gs = 0, rs = 0;
+        auto take = [&](long long i) {
+            const double w = ReductionWeight((p - i) / h);
+            ws += w, bs += w * B[i], gs += w * G[i], rs += w * R[i];
+        };
+        for (long long i = static_cast<long long>(p); p - i <= h; --i)
+            take(i);
+        for (long long i = static_cast<long long>(p + 1); i - p <= h; ++i)
+            take(i);
+        out[j] = ABaseColor(AColorRGB(bs / ws, gs / ws, rs / ws));
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> ReferenceResize(TBitmap& src, unsigned w, unsigned h)
+{
+    const unsigned W = src.Width(), H = src.Height();
+    std::vector<std::vector<ABaseColor>> rows(H);
+    for (unsigned y = 0; y < H; ++y) {
+        std::vector<ABaseColor> line(W);
+        for (unsigned x = 0; x < W; ++x)
+            line[x] = At(src, x, y);
+        rows[y] = ReferenceLine(line, w);
+    }
+    std::vector<std::uint32_t> result(static_cast<std::size_t>(w) * h);
+    for (unsigned x = 0; x < w; ++x) {
+        std::vector<ABaseColor> column(H);
+        for (unsigned y = 0; y < H; ++y)
+            column[y] = rows[y][x];
+        const auto out = ReferenceLine(column, h);
+        for (unsigned y = 0; y < h; ++y)
+            result[static_cast<std::size_t>(y) * w + x] = out[y].Value();
+    }
+    return result;
+}
+
 } // namespace
+
+TEST(Resize, MatchesThePlainAlgorithmAtManySizes)
+{
+    TBitmap src, dst;
+    Fill(src, 13, 11, 9);
+    // Saturated pixels too, whose curves overshoot the cube and need the clip's shrinking.
+    for (int x = 0; x < 13; x += 3)
+        At(src, x, 4) = ABaseColor(255, 0, x % 2 ? 255 : 0), At(src, x, 5) = ABaseColor(0, 255, 0);
+    const int sizes[][2] = {{29, 3}, {5, 23}, {1, 7}, {7, 1}, {40, 40}, {6, 5}, {13, 4}, {2, 11}, {26, 22}, {3, 3}};
+    for (const auto& s : sizes) {
+        ResizeBitmap(src, dst, s[0], s[1]);
+        EXPECT_EQ(Pixels(dst), ReferenceResize(src, s[0], s[1])) << s[0] << "x" << s[1];
+    }
+    // Lines of two and three samples grow through the completed curves.
+    Fill(src, 3, 2, 4);
+    ResizeBitmap(src, dst, 10, 7);
+    EXPECT_EQ(Pixels(dst), ReferenceResize(src, 10, 7));
+}
 
 TEST(Resize, OwnSizeIsAnExactCopySpareIncluded)
 {
