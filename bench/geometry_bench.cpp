@@ -54,7 +54,7 @@ void BM_Rotate(benchmark::State& state)
     }
     PerPixel(state, static_cast<long long>(src.Width()) * src.Height());
 }
-BENCHMARK(BM_Rotate)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate)->DenseRange(1, 4)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 template <int Percent>
 void BM_ResizeFast(benchmark::State& state)
@@ -68,8 +68,8 @@ void BM_ResizeFast(benchmark::State& state)
     }
     PerPixel(state, static_cast<long long>(w) * h);
 }
-BENCHMARK_TEMPLATE(BM_ResizeFast, 150)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_ResizeFast, 50)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ResizeFast, 150)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ResizeFast, 50)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 template <int Percent>
 void BM_Resize(benchmark::State& state)
@@ -83,8 +83,8 @@ void BM_Resize(benchmark::State& state)
     }
     PerPixel(state, static_cast<long long>(w) * h);
 }
-BENCHMARK_TEMPLATE(BM_Resize, 150)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Resize, 50)->Apply(PhotoArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Resize, 150)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Resize, 50)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -292,3 +292,8 @@ void ResizeBitmap(TBitmap& source, TBitmap& destination, int width, int height)
     destination.SetHeight(height);
     ResampleBitmap(&source, &destination, static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
+
+void ResizeGraphics(PMemBitmap source, PMemBitmap destination, int width, int height)
+{
+    ResizeBitmap(*source, *destination, width, height);
+}

@@ -3,6 +3,7 @@
 // nearest-neighbour stretch.
 #pragma once
 
+#include "picture/Adib.h"
 #include "platform/vcl/core/bitmap.h"
 
 #include <cstddef>
@@ -18,6 +19,7 @@ void ResampleBitmap(Graphics::TBitmap* source, Graphics::TBitmap* destination, u
 // Sets the destination's width, then its height, and resamples the source into it. Sides under 1 raise
 // _TK::ALogicError before the destination is touched; source and destination may be the same bitmap.
 void ResizeBitmap(Graphics::TBitmap& source, Graphics::TBitmap& destination, int width, int height);
+void ResizeGraphics(PMemBitmap source, PMemBitmap destination, int width, int height);
 
 // Nearest-neighbour stretch of a block of 32-bit pixels (strides in bytes): destination pixel (x, y) takes
 // the source pixel under its centre, column (2x + 1) * sourceWidth / (2 * destinationWidth) and the same for
@@ -30,3 +32,4 @@ void StretchNearest(const std::uint8_t* source, std::ptrdiff_t sourceStride, int
 // The quick resize: sets the destination's width, then its height, and stretches the whole source into
 // it. Sides under 1 raise _TK::ALogicError; source and destination may be the same bitmap.
 void ResizeBitmapFast(const Graphics::TBitmap& source, Graphics::TBitmap& destination, int width, int height);
+void ResizeGraphicsFast(PMemBitmap source, PMemBitmap destination, int width, int height);

@@ -52,3 +52,8 @@ void ResizeBitmapFast(const Graphics::TBitmap& source, Graphics::TBitmap& destin
     StretchNearest(source.Bits(), static_cast<std::ptrdiff_t>(source.RowBytes()), source.Width(), source.Height(),
                    destination.Bits(), static_cast<std::ptrdiff_t>(destination.RowBytes()), width, height);
 }
+
+void ResizeGraphicsFast(PMemBitmap source, PMemBitmap destination, int width, int height)
+{
+    ResizeBitmapFast(*source, *destination, width, height);
+}

@@ -122,3 +122,8 @@ void RotateBitmap(const TBitmap& source, TBitmap& destination, char mode)
         break;
     }
 }
+
+void RotateGraphics(PMemBitmap source, PMemBitmap destination, char mode)
+{
+    RotateBitmap(*source, *destination, mode);
+}

@@ -2,6 +2,7 @@
 // pixels, every pixel's four bytes (spare included) copied as they are.
 #pragma once
 
+#include "picture/Adib.h"
 #include "platform/vcl/core/bitmap.h"
 
 namespace Rotation {
@@ -16,3 +17,6 @@ constexpr char MirrorLeftRight = 4; // result W x H
 // then width) and wholly overwritten. An unknown mode raises _TK::ALogicError and leaves the destination
 // as it was; source and destination may be the same bitmap.
 void RotateBitmap(const Graphics::TBitmap& source, Graphics::TBitmap& destination, char mode);
+
+// The same on the picture store's bitmaps: the destination is the caller's new bitmap.
+void RotateGraphics(PMemBitmap source, PMemBitmap destination, char mode);

@@ -299,3 +299,18 @@ TEST(Resize, BadSizesAreRefusedAndTheSameBitmapWorks)
     ResizeBitmap(b, b, 10, 2);
     EXPECT_EQ(Pixels(b), Pixels(expected));
 }
+
+TEST(Resize, StoreBitmapsThroughTheirHandles)
+{
+    PMemBitmap src = CreateMemBitmap(), quick = CreateMemBitmap(), fine = CreateMemBitmap();
+    Fill(*src, 4, 3);
+    ResizeGraphicsFast(src, quick, 8, 6);
+    ResizeGraphics(src, fine, 8, 6);
+    for (PMemBitmap b : {quick, fine}) {
+        EXPECT_EQ(b->Width(), 8);
+        EXPECT_EQ(b->Height(), 6);
+        EXPECT_EQ(b->PixelFormat(), Graphics::pf32bit);
+    }
+    EXPECT_EQ(At(*quick, 7, 5).Value(), At(*src, 3, 2).Value());
+    EXPECT_EQ(Pixels(*fine), ReferenceResize(*src, 8, 6));
+}

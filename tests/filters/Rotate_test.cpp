@@ -141,3 +141,16 @@ TEST(Rotate, OnePixelAndEmptyPictures)
     RotateBitmap(empty, dst, 1);
     EXPECT_TRUE(dst.Empty());
 }
+
+TEST(Rotate, StoreBitmapsThroughTheirHandles)
+{
+    PMemBitmap src = CreateMemBitmap(), dst = CreateMemBitmap();
+    Fill(*src, 5, 3);
+    RotateGraphics(src, dst, 3);
+    ASSERT_EQ(dst->Width(), 3);
+    ASSERT_EQ(dst->Height(), 5);
+    EXPECT_EQ(At(*dst, 0, 0), At(*src, 0, 2)); // the bottom-left pixel lands at the top-left
+    EXPECT_EQ(dst->PixelFormat(), Graphics::pf32bit);
+    RotateGraphics(dst, dst, 1); // back, in place
+    EXPECT_EQ(Rows(*dst), Rows(*src));
+}
