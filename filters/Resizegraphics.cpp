@@ -27,6 +27,8 @@ public:
 private:
     void Grow(const ABaseColor* in, ABaseColor* out);
     void Shrink(const ABaseColor* in, ABaseColor* out);
+    template <unsigned Taps>
+    void ShrinkTargets(ABaseColor* out) const;
 
     unsigned n_, m_;
     // Growing: sample positions 0 .. n - 1, the samples' Y, Cr and Cb, the curves through them, and for
@@ -34,11 +36,11 @@ private:
     DoubleVector positions_, y_, cr_, cb_, targets_;
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> intervals_;
     _TK::InterHermite<double> curveY_, curveCr_, curveCb_;
-    // Shrinking: the red, green and blue of the line extended by M mirrored samples at each end; every
+    // Shrinking: the channels of the line extended by M mirrored samples at each end; every
     // window as taps (entry of the extended line, weight) in the order they are added, padded with taps
     // of weight 0 to the widest window's count (adding +0 changes no sum); each window's weight sum.
     unsigned margin_ = 0, taps_ = 0;
-    DoubleVector blue_, green_, red_;
+    DoubleVector line_; // entry e: blue, green, red, spare at 4e .. 4e + 3
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> tapEntry_;
     DoubleVector tapWeight_, pairWeight_, weightSum_;
 };
@@ -75,9 +77,7 @@ LineResampler::LineResampler(unsigned n, unsigned m)
     const double h = std::max(r, 1.0) / 2;
     margin_ = static_cast<unsigned>(h);
     const long long last = static_cast<long long>(n) + 2 * margin_ - 1; // last entry of the extended line
-    blue_.Resize(last + 1);
-    green_.Resize(last + 1);
-    red_.Resize(last + 1);
+    line_.Resize(4 * static_cast<std::size_t>(last + 1));
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> entries, starts;
     DoubleVector weights;
     for (unsigned j = 0; j < m; ++j) {
@@ -155,13 +155,14 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
 {
     // The extended line: entry M + i is sample i, the margins mirror about the end samples.
     const unsigned M = margin_;
-    double* b = blue_.begin();
-    double* g = green_.begin();
-    double* r = red_.begin();
-    auto put = [&](unsigned e, const ABaseColor& s) {
-        b[e] = s.blue;
-        g[e] = s.green;
-        r[e] = s.red;
+    double* line = line_.begin();
+    auto put = [line](unsigned e, const ABaseColor& s) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, &s, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
+        _mm_storeu_pd(line + 4 * static_cast<std::size_t>(e), _mm_cvtepi32_pd(v));
+        _mm_storeu_pd(line + 4 * static_cast<std::size_t>(e) + 2, _mm_cvtepi32_pd(_mm_srli_si128(v, 8)));
     };
     for (unsigned i = 0; i < n_; ++i)
         put(M + i, in[i]);
@@ -169,7 +170,32 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
         put(M - k, in[k]);
         put(M + n_ - 1 + k, in[n_ - 1 - k]);
     }
-    const unsigned K = taps_;
+    switch (taps_) {
+    case 2:
+        ShrinkTargets<2>(out);
+        break;
+    case 3:
+        ShrinkTargets<3>(out);
+        break;
+    case 4:
+        ShrinkTargets<4>(out);
+        break;
+    case 5:
+        ShrinkTargets<5>(out);
+        break;
+    default:
+        ShrinkTargets<0>(out);
+        break;
+    }
+}
+
+// The windows over the extended line, two targets at a time; Taps is the padded count of taps when it
+// is one of the common small ones, 0 for any other.
+template <unsigned Taps>
+void LineResampler::ShrinkTargets(ABaseColor* out) const
+{
+    const unsigned K = Taps ? Taps : taps_;
+    const double* line = line_.begin();
     unsigned j = 0;
     for (; j + 1 < m_; j += 2) {
         const unsigned* e0 = tapEntry_.begin() + static_cast<std::size_t>(j) * K;
@@ -177,10 +203,13 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
         const double* w = pairWeight_.begin() + static_cast<std::size_t>(j) * K;
         __m128d sb = _mm_setzero_pd(), sg = _mm_setzero_pd(), sr = _mm_setzero_pd();
         for (unsigned t = 0; t < K; ++t) {
+            const double* a = line + 4 * static_cast<std::size_t>(e0[t]);
+            const double* c = line + 4 * static_cast<std::size_t>(e1[t]);
+            const __m128d bg0 = _mm_loadu_pd(a), bg1 = _mm_loadu_pd(c);
             const __m128d wt = _mm_loadu_pd(w + 2 * t);
-            sb = _mm_add_pd(sb, _mm_mul_pd(wt, _mm_set_pd(b[e1[t]], b[e0[t]])));
-            sg = _mm_add_pd(sg, _mm_mul_pd(wt, _mm_set_pd(g[e1[t]], g[e0[t]])));
-            sr = _mm_add_pd(sr, _mm_mul_pd(wt, _mm_set_pd(r[e1[t]], r[e0[t]])));
+            sb = _mm_add_pd(sb, _mm_mul_pd(wt, _mm_unpacklo_pd(bg0, bg1)));
+            sg = _mm_add_pd(sg, _mm_mul_pd(wt, _mm_unpackhi_pd(bg0, bg1)));
+            sr = _mm_add_pd(sr, _mm_mul_pd(wt, _mm_unpacklo_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(c + 2))));
         }
         const __m128d sum = _mm_loadu_pd(weightSum_.begin() + j);
         __m128d L, c1, c2;
@@ -192,9 +221,10 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
         const double* w = tapWeight_.begin() + static_cast<std::size_t>(j) * K;
         double sb = 0, sg = 0, sr = 0;
         for (unsigned t = 0; t < K; ++t) {
-            sb += w[t] * b[e[t]];
-            sg += w[t] * g[e[t]];
-            sr += w[t] * r[e[t]];
+            const double* a = line + 4 * static_cast<std::size_t>(e[t]);
+            sb += w[t] * a[0];
+            sg += w[t] * a[1];
+            sr += w[t] * a[2];
         }
         const double sum = weightSum_[j];
         out[j] = ClipColor(AColorHLS(AColorRGB(sb / sum, sg / sum, sr / sum)));
