@@ -29,6 +29,9 @@ private:
     void Shrink(const ABaseColor* in, ABaseColor* out);
     template <unsigned Taps>
     void ShrinkTargets(ABaseColor* out) const;
+    template <unsigned Taps>
+    GP_TARGET_AVX void ShrinkTargets4(ABaseColor* out) const;
+    GP_TARGET_AVX void GrowTargets4(ABaseColor* out) const;
 
     unsigned n_, m_;
     // Growing: sample positions 0 .. n - 1, the samples' Y, Cr and Cb, the curves through them, and for
@@ -42,7 +45,10 @@ private:
     unsigned margin_ = 0, taps_ = 0;
     DoubleVector line_; // entry e: blue, green, red, spare at 4e .. 4e + 3
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> tapEntry_;
-    DoubleVector tapWeight_, pairWeight_, weightSum_;
+    DoubleVector tapWeight_, pairWeight_, quadWeight_, weightSum_;
+    // Four targets at a time where the processor can (the first m - m % 4 targets).
+    const bool avx_ = HasAvx();
+    unsigned quads_ = 0;
 };
 
 const double kZero = 0;
@@ -64,6 +70,7 @@ LineResampler::LineResampler(unsigned n, unsigned m)
         curveY_.Assign(n, positions_.begin(), y_.begin());
         targets_.Resize(m);
         intervals_.Resize(m);
+        quads_ = avx_ ? m - m % 4 : 0;
         for (unsigned j = 0; j < m; ++j) {
             const double x = j * r;
             intervals_[j] = curveY_.Interval(x);
@@ -101,6 +108,8 @@ LineResampler::LineResampler(unsigned n, unsigned m)
     tapEntry_.Resize(static_cast<std::size_t>(m) * taps_, 0);
     tapWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
     pairWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
+    quadWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
+    quads_ = avx_ ? m - m % 4 : 0;
     for (unsigned j = 0; j < m; ++j) {
         for (unsigned t = 0; t < starts[j + 1] - starts[j]; ++t) {
             const std::size_t at = static_cast<std::size_t>(j) * taps_ + t;
@@ -109,6 +118,8 @@ LineResampler::LineResampler(unsigned n, unsigned m)
             // Weights of targets j and j + 1 (j even) side by side, for one load per tap.
             if (j + 1 < m || j % 2 == 1)
                 pairWeight_[static_cast<std::size_t>(j & ~1u) * taps_ + 2 * t + (j & 1u)] = tapWeight_[at];
+            if (j < m - m % 4)
+                quadWeight_[static_cast<std::size_t>(j & ~3u) * taps_ + 4 * t + (j & 3u)] = tapWeight_[at];
         }
     }
 }
@@ -134,7 +145,9 @@ void LineResampler::Grow(const ABaseColor* in, ABaseColor* out)
     curveY_.Assign(n_, positions_.begin(), y_.begin());
     curveCr_.Assign(n_, positions_.begin(), cr_.begin());
     curveCb_.Assign(n_, positions_.begin(), cb_.begin());
-    unsigned j = 0;
+    if (quads_)
+        GrowTargets4(out);
+    unsigned j = quads_;
     for (; j + 1 < m_; j += 2) {
         const unsigned k0 = intervals_[j], k1 = intervals_[j + 1];
         const double u0 = targets_[j], u1 = targets_[j + 1];
@@ -196,7 +209,9 @@ void LineResampler::ShrinkTargets(ABaseColor* out) const
 {
     const unsigned K = Taps ? Taps : taps_;
     const double* line = line_.begin();
-    unsigned j = 0;
+    if (quads_)
+        ShrinkTargets4<Taps>(out);
+    unsigned j = quads_;
     for (; j + 1 < m_; j += 2) {
         const unsigned* e0 = tapEntry_.begin() + static_cast<std::size_t>(j) * K;
         const unsigned* e1 = e0 + K;
@@ -228,6 +243,52 @@ void LineResampler::ShrinkTargets(ABaseColor* out) const
         }
         const double sum = weightSum_[j];
         out[j] = ClipColor(AColorHLS(AColorRGB(sb / sum, sg / sum, sr / sum)));
+    }
+}
+
+template <unsigned Taps>
+GP_TARGET_AVX void LineResampler::ShrinkTargets4(ABaseColor* out) const
+{
+    const unsigned K = Taps ? Taps : taps_;
+    const double* line = line_.begin();
+    for (unsigned j = 0; j < quads_; j += 4) {
+        const unsigned* e = tapEntry_.begin() + static_cast<std::size_t>(j) * K;
+        const double* w = quadWeight_.begin() + static_cast<std::size_t>(j) * K;
+        __m256d sb = _mm256_setzero_pd(), sg = _mm256_setzero_pd(), sr = _mm256_setzero_pd();
+        for (unsigned t = 0; t < K; ++t) {
+            // Entries (blue, green, red, spare) of the four targets' tap t, turned into channel lanes.
+            const __m256d a0 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[t]));
+            const __m256d a1 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[K + t]));
+            const __m256d a2 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[2 * K + t]));
+            const __m256d a3 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[3 * K + t]));
+            const __m256d br01 = _mm256_unpacklo_pd(a0, a1), gs01 = _mm256_unpackhi_pd(a0, a1);
+            const __m256d br23 = _mm256_unpacklo_pd(a2, a3), gs23 = _mm256_unpackhi_pd(a2, a3);
+            const __m256d wt = _mm256_loadu_pd(w + 4 * t);
+            sb = _mm256_add_pd(sb, _mm256_mul_pd(wt, _mm256_permute2f128_pd(br01, br23, 0x20)));
+            sg = _mm256_add_pd(sg, _mm256_mul_pd(wt, _mm256_permute2f128_pd(gs01, gs23, 0x20)));
+            sr = _mm256_add_pd(sr, _mm256_mul_pd(wt, _mm256_permute2f128_pd(br01, br23, 0x31)));
+        }
+        const __m256d sum = _mm256_loadu_pd(weightSum_.begin() + j);
+        __m256d L, c1, c2;
+        ClipLanes4::FromRGB(_mm256_div_pd(sb, sum), _mm256_div_pd(sg, sum), _mm256_div_pd(sr, sum), L, c1, c2);
+        ClipColor4(L, c1, c2, out + j);
+    }
+}
+
+GP_TARGET_AVX void LineResampler::GrowTargets4(ABaseColor* out) const
+{
+    for (unsigned j = 0; j < quads_; j += 4) {
+        const unsigned* k = intervals_.begin() + j;
+        const double* u = targets_.begin() + j;
+        const __m256d y = _mm256_set_pd(curveY_.Cubic(k[3], u[3]), curveY_.Cubic(k[2], u[2]),
+                                        curveY_.Cubic(k[1], u[1]), curveY_.Cubic(k[0], u[0]));
+        const __m256d cr = _mm256_set_pd(curveCr_.Cubic(k[3], u[3]), curveCr_.Cubic(k[2], u[2]),
+                                         curveCr_.Cubic(k[1], u[1]), curveCr_.Cubic(k[0], u[0]));
+        const __m256d cb = _mm256_set_pd(curveCb_.Cubic(k[3], u[3]), curveCb_.Cubic(k[2], u[2]),
+                                         curveCb_.Cubic(k[1], u[1]), curveCb_.Cubic(k[0], u[0]));
+        __m256d L, c1, c2;
+        ClipLanes4::FromYCrCb(y, cr, cb, L, c1, c2);
+        ClipColor4(L, c1, c2, out + j);
     }
 }
 
