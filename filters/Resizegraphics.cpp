@@ -17,8 +17,9 @@ using PixelVector = _TK::_CVec<ABaseColor, _TK::_CAl<ABaseColor>>;
 
 // Resamples lines of n pixels into m pixels. Everything that depends only on n and m (the curves'
 // intervals at the target positions, the shrinking windows with their weights) is worked out once for a
-// pass; the working vectors are made once and reused for every line. Targets are made two at a time, one
-// in each lane of SSE2 registers, with the scalar operations lane by lane.
+// pass; the working vectors are made once and reused for every line. Targets are made four at a time in
+// AVX registers where the processor has them, else two at a time in SSE2 registers, always with the
+// scalar operations lane by lane, so every path gives the same bytes.
 class LineResampler {
 public:
     LineResampler(unsigned n, unsigned m);
