@@ -103,9 +103,8 @@ void TBitmap::SetSize(int width, int height)
     std::size_t mapped = 0;
     std::uint8_t* fresh = AllocatePixels(w * h * 4, mapped);
     int keepW = std::min(width, width_);
-    // A bitmap with a side of 0 has no pixels (and no row address) to keep.
-    int keepH = keepW > 0 ? std::min(height, height_) : 0;
-    for (int y = 0; y < keepH; ++y)
+    int keepH = std::min(height, height_);
+    for (int y = 0; keepW > 0 && y < keepH; ++y) // an empty bitmap has no rows to copy
         std::memcpy(fresh + static_cast<std::size_t>(y) * w * 4, ScanLine(y), static_cast<std::size_t>(keepW) * 4);
     release();
     pixels_ = fresh;
