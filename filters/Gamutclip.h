@@ -1,8 +1,8 @@
-// The picture store's gamut clip with a quick way for the common case. A colour whose chroma offsets all
-// stay within the room between its lightness and the cube's faces needs no shrinking: the clip then
-// only rebuilds the channels from lightness and chroma, which is done here with the same operations in
-// the same order, without the three divisions that measure the room. Any other colour goes through
-// ABaseColor(const AColorHLS&) itself, so the result is always that constructor's, byte for byte.
+// The picture store's gamut clip, ABaseColor(const AColorHLS&), for two or four colours at a time in
+// SSE2 or AVX registers. Lane by lane these are the clip's own operations in the same order, so the bytes
+// are the same. A colour whose chroma offsets all stay within the room between its lightness and the
+// cube's faces needs no shrinking, and the clip then only rebuilds the channels from lightness and
+// chroma; that is done in the lanes. Any other colour goes through the store's clip itself.
 #pragma once
 
 #include "picture/Acolor.h"
@@ -11,30 +11,6 @@
 #include <cstring>
 
 #include <immintrin.h>
-
-inline ABaseColor ClipColor(const AColorHLS& hls)
-{
-    using namespace ColorConstant;
-    const double L = hls.lightness, c1 = hls.chroma1, c2 = hls.chroma2;
-    if (!(L > 0) || !(L < MaxLightness))
-        return ABaseColor(hls);
-    const double p = c1 * InvSqrt2;
-    const double w = c2 * InvSqrt2 * Sqrt3;
-    const double s = w - p, t = -w - p, r = 2 * p;
-    const double up = MaxLightness - L, down = 0 - L;
-    // A share of the room above 1 needs an offset beyond the room (division rounds monotonically).
-    if (!(s <= up && s >= down && t <= up && t >= down && r <= up && r >= down))
-        return ABaseColor(hls);
-    const double m = L * InvSqrt3;
-    const double u = c1 * InvSqrt6;
-    const double v = c2 * InvSqrt2;
-    ABaseColor result;
-    result.blue = ColorDetail::ChannelByte(m + 2 * u);
-    result.green = ColorDetail::ChannelByte(m + (-u - v));
-    result.red = ColorDetail::ChannelByte(m + (v - u));
-    result.spare = 0;
-    return result;
-}
 
 // Two colours at a time, one in each lane of SSE2 registers, with the scalar operations of the
 // colour classes lane by lane (same operations, same order, so the same bits).

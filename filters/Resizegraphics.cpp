@@ -161,7 +161,7 @@ void LineResampler::Grow(const ABaseColor* in, ABaseColor* out)
     if (j < m_) {
         const unsigned k = intervals_[j];
         const double u = targets_[j];
-        out[j] = ClipColor(AColorHLS(AColorYCrCb(curveY_.Cubic(k, u), curveCr_.Cubic(k, u), curveCb_.Cubic(k, u))));
+        out[j] = ABaseColor(AColorYCrCb(curveY_.Cubic(k, u), curveCr_.Cubic(k, u), curveCb_.Cubic(k, u)));
     }
 }
 
@@ -243,7 +243,7 @@ void LineResampler::ShrinkTargets(ABaseColor* out) const
             sr += w[t] * a[2];
         }
         const double sum = weightSum_[j];
-        out[j] = ClipColor(AColorHLS(AColorRGB(sb / sum, sg / sum, sr / sum)));
+        out[j] = ABaseColor(AColorRGB(sb / sum, sg / sum, sr / sum));
     }
 }
 

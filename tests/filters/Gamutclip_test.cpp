@@ -54,13 +54,9 @@ GP_TARGET_AVX void CheckFour(const AColorRGB* c)
 
 } // namespace
 
-TEST(GamutClip, QuickWaysGiveTheStoreClipsBytes)
+TEST(GamutClip, TwoLanesGiveTheStoreClipsBytes)
 {
     const auto colours = Colours();
-    for (const AColorRGB& c : colours) {
-        const AColorHLS hls(c);
-        ASSERT_EQ(ClipColor(hls).Value(), ABaseColor(hls).Value()) << c.blue << " " << c.green << " " << c.red;
-    }
     // Two at a time, from blue, green and red, and read as Y, Cr and Cb.
     for (std::size_t i = 0; i + 1 < colours.size(); ++i) {
         const AColorRGB& a = colours[i];
