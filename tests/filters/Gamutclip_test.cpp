@@ -54,7 +54,7 @@ GP_TARGET_AVX void CheckFour(const AColorRGB* c)
 
 } // namespace
 
-TEST(GamutClip, TwoLanesGiveTheStoreClipsBytes)
+TEST(LaneClip, TwoLanesGiveTheStoreClipsBytes)
 {
     const auto colours = Colours();
     // Two at a time, from blue, green and red, and read as Y, Cr and Cb.
@@ -76,7 +76,7 @@ TEST(GamutClip, TwoLanesGiveTheStoreClipsBytes)
     }
 }
 
-TEST(GamutClip, FourLanesGiveTheStoreClipsBytes)
+TEST(LaneClip, FourLanesGiveTheStoreClipsBytes)
 {
     if (!HasAvx())
         GTEST_SKIP() << "no AVX";
