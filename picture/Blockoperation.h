@@ -1,0 +1,246 @@
+// The per-pixel operation framework: operation class templates and the drivers that walk a whole picture,
+// feed the operation and store its answers in a destination bitmap.
+//
+// The drivers are templates over the concrete operation class and call its operations by qualified name,
+// so no per-pixel call goes through the virtual table: pass the object as the class that was built (the
+// entry functions build it on their own stack).
+//
+// Failures: a driver (and its row body) catches std::bad_alloc raised inside the run and returns false;
+// every other exception passes to the caller. A false result never counts as success: the entry functions
+// raise std::bad_alloc for it (RaiseIfStopped). A three-row run needs at least 2 x 2 pixels; a smaller
+// source is refused with _TK::ALogicError before anything is touched.
+#pragma once
+
+#include "filters/Rowwindow.h"
+#include "lib/Containers.h"
+#include "lib/exceptions.h"
+#include "picture/Acolor.h"
+#include "platform/vcl/core/bitmap.h"
+
+#include <new>
+#include <type_traits>
+
+using PMemBitmap = _TK::ASharedPtr<Graphics::TBitmap>;
+
+// ---------------------------------------------------------------------------------------------------------
+// Operation templates
+
+// The result pixel depends on the source pixel alone.
+template <class T>
+class TBlockOperation1 {
+public:
+    virtual bool Begin(int /*width*/, int /*height*/) { return true; }
+    virtual ABaseColor Convert(const T& value) = 0;
+
+protected:
+    ~TBlockOperation1() = default;
+};
+
+// The result pixel depends on the pixel and its eight neighbours, given at the same column of the row
+// above, the row and the row below; elements one before and one after are the left and right neighbours.
+// The operation may write through current and next.
+template <class T>
+class TBlockOperation3 {
+public:
+    virtual bool Begin(int /*width*/, int /*height*/) { return true; }
+    virtual ABaseColor operator()(const T* previous, T* current, T* next) = 0;
+
+protected:
+    ~TBlockOperation3() = default;
+};
+
+// A read-only visit of every pixel that may stop early.
+template <class T>
+class TSearchOperation1;
+
+template <>
+class TSearchOperation1<ABaseColor> {
+public:
+    virtual bool Begin(int /*width*/, int /*height*/) { return true; }
+    virtual bool Visit(const ABaseColor& pixel) = 0;
+
+protected:
+    ~TSearchOperation1() = default;
+};
+
+// Empty values that select the row body for an operation's template and element type.
+template <class T>
+struct TBlockOperation1Tag {};
+template <class T>
+struct TBlockOperation3Tag {};
+struct TSearchOperation1Tag {};
+
+template <class T>
+TBlockOperation1Tag<T> BlockOperation1Tag(const TBlockOperation1<T>&)
+{
+    return {};
+}
+template <class T>
+TBlockOperation3Tag<T> BlockOperation3Tag(const TBlockOperation3<T>&)
+{
+    return {};
+}
+inline TSearchOperation1Tag SearchOperation1Tag(const TSearchOperation1<ABaseColor>&)
+{
+    return {};
+}
+
+// A run that stopped (the driver answered false) is reported as running out of memory.
+inline void RaiseIfStopped(bool done)
+{
+    if (!done)
+        throw std::bad_alloc();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Row tables
+
+namespace BlockDetail {
+
+using TRowTable = _TK::_CVec<ABaseColor*, _TK::_CAl<ABaseColor*>>;
+
+// Element y is the address of row y of the bitmap (row 0 at the top).
+inline void TakeRows(Graphics::TBitmap& bitmap, TRowTable& rows)
+{
+    const int height = bitmap.Height();
+    rows.Resize(static_cast<std::size_t>(height), nullptr);
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = static_cast<ABaseColor*>(bitmap.ScanLine(y));
+}
+
+// The destination takes the source's height first, then its width; its pixel format stays as made.
+inline void SizeLike(Graphics::TBitmap& destination, const Graphics::TBitmap& source)
+{
+    destination.SetHeight(source.Height());
+    destination.SetWidth(source.Width());
+}
+
+} // namespace BlockDetail
+
+// ---------------------------------------------------------------------------------------------------------
+// Row bodies
+
+template <class Op, class T>
+bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation1Tag<T>)
+{
+    try {
+        BlockDetail::TRowTable sourceRows, destinationRows;
+        BlockDetail::TakeRows(*source, sourceRows);
+        BlockDetail::SizeLike(*destination, *source);
+        BlockDetail::TakeRows(*destination, destinationRows);
+        const int height = source->Height();
+        const int width = source->Width();
+        for (int y = 0; y < height; ++y) {
+            const ABaseColor* in = sourceRows[static_cast<std::size_t>(y)];
+            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < width; ++x) {
+                if constexpr (std::is_same_v<T, ABaseColor>)
+                    out[x] = operation.Op::Convert(in[x]);
+                else
+                    out[x] = operation.Op::Convert(T(in[x]));
+            }
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+template <class Op, class T>
+bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation3Tag<T>)
+{
+    try {
+        BlockDetail::TRowTable sourceRows, destinationRows;
+        BlockDetail::TakeRows(*source, sourceRows);
+        BlockDetail::SizeLike(*destination, *source);
+        BlockDetail::TakeRows(*destination, destinationRows);
+        const int height = source->Height();
+        const int width = source->Width();
+        const unsigned w = static_cast<unsigned>(width);
+        const std::size_t length = std::size_t(w) + 2;
+        TRowVector<T> a(length, T()), b(length, T()), c(length, T());
+        LoadBlockRow(sourceRows[1], b, w, 1);
+        LoadBlockRow(sourceRows[0], c, w, 1);
+        auto runRow = [&](int y) {
+            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
+            const T* previous = a.begin() + 1;
+            T* current = b.begin() + 1;
+            T* next = c.begin() + 1;
+            for (int x = 0; x < width; ++x)
+                out[x] = operation.Op::operator()(previous + x, current + x, next + x);
+        };
+        for (int y = 0; y < height - 1; ++y) {
+            RotateRows(a, b, c);
+            LoadBlockRow(sourceRows[static_cast<std::size_t>(y) + 1], c, w, 1);
+            runRow(y);
+        }
+        RotateRows(a, b, c);
+        LoadBlockRow(sourceRows[static_cast<std::size_t>(height) - 2], c, w, 1);
+        runRow(height - 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+template <class Op>
+bool RunSearchOperation1(PMemBitmap source, Op& operation, TSearchOperation1Tag)
+{
+    try {
+        BlockDetail::TRowTable rows;
+        BlockDetail::TakeRows(*source, rows);
+        const int height = source->Height();
+        const int width = source->Width();
+        for (int y = 0; y < height; ++y) {
+            const ABaseColor* in = rows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < width; ++x)
+                if (!operation.Op::Visit(in[x]))
+                    return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drivers: Begin with the source's size (false: the destination is not touched), then the row body.
+
+template <class Op>
+bool ExecuteBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation)
+{
+    try {
+        if (!operation.Op::Begin(source->Width(), source->Height()))
+            return false;
+        return RunBlockOperation1(source, destination, operation, BlockOperation1Tag(operation));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+template <class Op>
+bool ExecuteBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation)
+{
+    // The mirrored margins and rows read column 1, column W - 2, row 1 and row H - 2.
+    if (source->Width() < 2 || source->Height() < 2)
+        throw _TK::ALogicError();
+    try {
+        if (!operation.Op::Begin(source->Width(), source->Height()))
+            return false;
+        return RunBlockOperation3(source, destination, operation, BlockOperation3Tag(operation));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+template <class Op>
+bool SearchOperation1Driver(PMemBitmap source, Op& operation)
+{
+    try {
+        if (!operation.Op::Begin(source->Width(), source->Height()))
+            return false;
+        return RunSearchOperation1(source, operation, SearchOperation1Tag(operation));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
