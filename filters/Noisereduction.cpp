@@ -17,7 +17,8 @@ inline double Distance(const AColorRGB& u, const AColorRGB& v)
 
 // Reliability 1 / (1 + iso) of the element middle[0]: iso is the root of the smallest squared distance to
 // its eight neighbours and to their weighted mean.
-inline double Reliability(const AColorRGB* above, const AColorRGB* middle, const AColorRGB* below)
+inline double Reliability(const AColorRGB* above, const AColorRGB* middle, const AColorRGB* below,
+    const sobel::SobelTables& tables)
 {
     const AColorRGB& u = middle[0];
     double least = 1e8;
@@ -34,36 +35,38 @@ inline double Reliability(const AColorRGB* above, const AColorRGB* middle, const
     take(Distance(u, below[0]));
     take(Distance(u, below[1]));
     AColorRGB mean;
-    mean.blue = sobel::NeighbourMean<&AColorRGB::blue>(above, middle, below);
-    mean.green = sobel::NeighbourMean<&AColorRGB::green>(above, middle, below);
-    mean.red = sobel::NeighbourMean<&AColorRGB::red>(above, middle, below);
+    mean.blue = sobel::NeighbourMean<&AColorRGB::blue>(above, middle, below, tables);
+    mean.green = sobel::NeighbourMean<&AColorRGB::green>(above, middle, below, tables);
+    mean.red = sobel::NeighbourMean<&AColorRGB::red>(above, middle, below, tables);
     take(Distance(u, mean));
     return 1 / (1 + std::sqrt(least));
 }
 
 } // namespace
 
+NoiseReduction::NoiseReduction(double a, double b, double t) : a_(a), b_(b), t_(t), tables_(&sobel::Tables()) {}
+
 ABaseColor NoiseReduction::operator()(const AColorRGB* row0, const AColorRGB* row1, const AColorRGB* row2,
     const AColorRGB* row3, const AColorRGB* row4)
 {
     const AColorRGB& p = row2[0];
-    const double r = Reliability(row1, row2, row3);
+    const double r = Reliability(row1, row2, row3, *tables_);
     if (!(r < t_))
         return ABaseColor(p);
     const double f1 = (t_ - r) / t_;
-    const double f2 = sobel::BlendFactor(row1, row2, row3, a_, b_);
+    const double f2 = sobel::BlendFactor(row1, row2, row3, a_, b_, *tables_);
     if (f2 == 0)
         return ABaseColor(p);
 
     // Neighbours in the order (-1,-1), (-1,0), (-1,1), (0,-1), (0,1), (1,-1), (1,0), (1,1); sides weigh 2.
-    const double w0 = 1 * Reliability(row0 - 1, row1 - 1, row2 - 1);
-    const double w1 = 2 * Reliability(row0, row1, row2);
-    const double w2 = 1 * Reliability(row0 + 1, row1 + 1, row2 + 1);
-    const double w3 = 2 * Reliability(row1 - 1, row2 - 1, row3 - 1);
-    const double w4 = 2 * Reliability(row1 + 1, row2 + 1, row3 + 1);
-    const double w5 = 1 * Reliability(row2 - 1, row3 - 1, row4 - 1);
-    const double w6 = 2 * Reliability(row2, row3, row4);
-    const double w7 = 1 * Reliability(row2 + 1, row3 + 1, row4 + 1);
+    const double w0 = 1 * Reliability(row0 - 1, row1 - 1, row2 - 1, *tables_);
+    const double w1 = 2 * Reliability(row0, row1, row2, *tables_);
+    const double w2 = 1 * Reliability(row0 + 1, row1 + 1, row2 + 1, *tables_);
+    const double w3 = 2 * Reliability(row1 - 1, row2 - 1, row3 - 1, *tables_);
+    const double w4 = 2 * Reliability(row1 + 1, row2 + 1, row3 + 1, *tables_);
+    const double w5 = 1 * Reliability(row2 - 1, row3 - 1, row4 - 1, *tables_);
+    const double w6 = 2 * Reliability(row2, row3, row4, *tables_);
+    const double w7 = 1 * Reliability(row2 + 1, row3 + 1, row4 + 1, *tables_);
     const double weights = w0 + w1 + w2 + w3 + w4 + w5 + w6 + w7;
     const double f = f1 * f2;
 

@@ -6,13 +6,13 @@
 
 ABaseColor ProcedureSharpEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    const double w = sharpsoft::EdgeWeight(previous, current, next, 36);
+    const double w = sharpsoft::EdgeWeight(previous, current, next, 36, sharpsoft::Weights());
     return sharpsoft::Sharpen(previous, current, next, w, w - 12);
 }
 
 ABaseColor ProcedureSoftEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    const double w = sharpsoft::EdgeWeight(previous, current, next, 18);
+    const double w = sharpsoft::EdgeWeight(previous, current, next, 18, sharpsoft::Weights());
     return sharpsoft::Soften(previous, current, next, w, w + 12);
 }
 

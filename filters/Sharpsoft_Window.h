@@ -5,6 +5,8 @@
 #include "picture/Acolor.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace sharpsoft {
 
@@ -77,17 +79,54 @@ inline double EdgeSquares(const AColorRGB* p, const AColorRGB* c, const AColorRG
     return h * h;
 }
 
-// Centre weight from the gradient: 255 (0.005 max(200 - g, 0))^2, at least the floor.
-inline double EdgeWeight(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double floor)
+// Centre weight from the sum of the squared differences: 255 (0.005 max(200 - g, 0))^2.
+inline double WeightOf(double squares)
+{
+    const double g = std::sqrt(squares);
+    const double t = 200 - g > 0 ? 200 - g : 0;
+    const double u = 0.005 * t;
+    return 255 * (u * u);
+}
+
+// The differences of whole-numbered channels are whole numbers, so the weight depends on an exact integer
+// and is looked up in a table filled by the same arithmetic: the same value without a square root per
+// pixel. The weight falls as the sum grows, and the table ends where it reaches the lower floor (18); any
+// larger sum gets the floor.
+struct WeightTable {
+    static constexpr double kLowestFloor = 18;
+    std::vector<double> weight;
+};
+
+inline const WeightTable& Weights()
+{
+    static const WeightTable table = [] {
+        WeightTable t;
+        for (int n = 0;; ++n) {
+            const double w = WeightOf(double(n));
+            if (w <= WeightTable::kLowestFloor)
+                break;
+            t.weight.push_back(w);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The centre weight of the window, at least the floor (18 or more).
+inline double EdgeWeight(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double floor, const WeightTable& table)
 {
     double vr, vg, vb;
     const double hr = EdgeSquares<&AColorRGB::red>(p, c, n, vr);
     const double hg = EdgeSquares<&AColorRGB::green>(p, c, n, vg);
     const double hb = EdgeSquares<&AColorRGB::blue>(p, c, n, vb);
-    const double g = std::sqrt((hr + hg + hb) + (vr + vg + vb));
-    const double t = 200 - g > 0 ? 200 - g : 0;
-    const double u = 0.005 * t;
-    const double w = 255 * (u * u);
+    const double squares = (hr + hg + hb) + (vr + vg + vb);
+    double w;
+    if (squares >= 0 && squares < double(table.weight.size()) && static_cast<double>(static_cast<int>(squares)) == squares)
+        w = table.weight[static_cast<std::size_t>(squares)];
+    else if (squares >= double(table.weight.size()) && floor >= WeightTable::kLowestFloor)
+        w = floor;
+    else
+        w = WeightOf(squares);
     return w <= floor ? floor : w;
 }
 
