@@ -7,7 +7,7 @@
 #include "picture/Acolor.h"
 
 namespace sobel {
-struct SobelTables;
+class FactorTable;
 }
 
 class NoiseReduction final : public TBlockOperation5<AColorRGB> {
@@ -20,7 +20,7 @@ private:
     double a_; // gradient scale, 255 sqrt(60)
     double b_; // cut-off 510 / a
     double t_; // isolation threshold on the reliability 1 / (1 + isolation)
-    const sobel::SobelTables* tables_;
+    const sobel::FactorTable* factors_;
 };
 
 // Cleans the source into the destination, which takes the source's size. Running out of memory raises

@@ -3,15 +3,14 @@
 
 #include "filters/Sharpsoft_Window.h"
 
-
 ABaseColor ProcedureSharp::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    return sharpsoft::Sharpen(previous, current, next, k_, divisor_);
+    return sharpsoft::Window(previous, current, next).Sharpen(k_, divisor_);
 }
 
 ABaseColor ProcedureSoft::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    return sharpsoft::Soften(previous, current, next, k_, divisor_);
+    return sharpsoft::Window(previous, current, next).Soften(k_, divisor_);
 }
 
 namespace {

@@ -3,17 +3,18 @@
 
 #include "filters/Sharpsoft_Window.h"
 
-
 ABaseColor ProcedureSharpEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    const double w = sharpsoft::EdgeWeight(previous, current, next, 36, sharpsoft::Weights());
-    return sharpsoft::Sharpen(previous, current, next, w, w - 12);
+    const sharpsoft::Window window(previous, current, next);
+    const double w = window.EdgeWeight(36);
+    return window.Sharpen(w, w - 12);
 }
 
 ABaseColor ProcedureSoftEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    const double w = sharpsoft::EdgeWeight(previous, current, next, 18, sharpsoft::Weights());
-    return sharpsoft::Soften(previous, current, next, w, w + 12);
+    const sharpsoft::Window window(previous, current, next);
+    const double w = window.EdgeWeight(18);
+    return window.Soften(w, w + 12);
 }
 
 void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)

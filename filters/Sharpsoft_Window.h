@@ -1,133 +1,76 @@
-// The 3 x 3 arithmetic shared by the sharpen and soften operations, for one channel at a time, summed in
-// the fixed order that decides the rounding of ties. Internal to the Sharpsoft unit.
+// The 3 x 3 arithmetic shared by the sharpen and soften operations, on the three channels at once
+// (Colorlanes.h), summed in the fixed order that decides the rounding of ties. Internal to the Sharpsoft
+// unit.
 #pragma once
 
-#include "picture/Acolor.h"
+#include "filters/Colorlanes.h"
 
 #include <cmath>
-#include <cstddef>
-#include <vector>
 
 namespace sharpsoft {
 
-using Channel = double AColorRGB::*;
+// The window centred at column 0 of the previous, current and next rows.
+struct Window {
+    ColorLanes p0, p1, p2; // previous row: columns -1, 0, +1
+    ColorLanes c0, c1, c2;
+    ColorLanes n0, n1, n2;
 
-// (k c - S) / divisor, S the neighbour sum with sides 2 and corners 1.
-template <Channel ch>
-inline double SharpChannel(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double k, double divisor)
-{
-    double s = -(p[-1].*ch);
-    s = s - 2 * (p[0].*ch);
-    s = s - p[1].*ch;
-    s = s - 2 * (c[-1].*ch);
-    s = s + k * (c[0].*ch);
-    s = s - 2 * (c[1].*ch);
-    s = s - n[-1].*ch;
-    s = s - 2 * (n[0].*ch);
-    s = s - n[1].*ch;
-    return s / divisor;
-}
+    Window(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n)
+        : p0(LanesOf(p[-1])), p1(LanesOf(p[0])), p2(LanesOf(p[1])), c0(LanesOf(c[-1])), c1(LanesOf(c[0])),
+          c2(LanesOf(c[1])), n0(LanesOf(n[-1])), n1(LanesOf(n[0])), n2(LanesOf(n[1]))
+    {
+    }
 
-// (k c + S) / divisor.
-template <Channel ch>
-inline double SoftChannel(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double k, double divisor)
-{
-    double s = 2 * (p[0].*ch) + p[-1].*ch;
-    s = s + p[1].*ch;
-    s = s + 2 * (c[-1].*ch);
-    s = s + k * (c[0].*ch);
-    s = s + 2 * (c[1].*ch);
-    s = s + n[-1].*ch;
-    s = s + 2 * (n[0].*ch);
-    s = s + n[1].*ch;
-    return s / divisor;
-}
+    // (k c - S) / divisor, S the neighbour sum with sides 2 and corners 1.
+    ABaseColor Sharpen(double k, double divisor) const
+    {
+        ColorLanes s = -p0;
+        s = s - 2 * p1;
+        s = s - p2;
+        s = s - 2 * c0;
+        s = s + k * c1;
+        s = s - 2 * c2;
+        s = s - n0;
+        s = s - 2 * n1;
+        s = s - n2;
+        return ABaseColor(ColorOf(s / divisor));
+    }
 
-inline ABaseColor Sharpen(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double k, double divisor)
-{
-    AColorRGB r;
-    r.blue = SharpChannel<&AColorRGB::blue>(p, c, n, k, divisor);
-    r.green = SharpChannel<&AColorRGB::green>(p, c, n, k, divisor);
-    r.red = SharpChannel<&AColorRGB::red>(p, c, n, k, divisor);
-    return ABaseColor(r);
-}
+    // (k c + S) / divisor.
+    ABaseColor Soften(double k, double divisor) const
+    {
+        ColorLanes s = 2 * p1 + p0;
+        s = s + p2;
+        s = s + 2 * c0;
+        s = s + k * c1;
+        s = s + 2 * c2;
+        s = s + n0;
+        s = s + 2 * n1;
+        s = s + n2;
+        return ABaseColor(ColorOf(s / divisor));
+    }
 
-inline ABaseColor Soften(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double k, double divisor)
-{
-    AColorRGB r;
-    r.blue = SoftChannel<&AColorRGB::blue>(p, c, n, k, divisor);
-    r.green = SoftChannel<&AColorRGB::green>(p, c, n, k, divisor);
-    r.red = SoftChannel<&AColorRGB::red>(p, c, n, k, divisor);
-    return ABaseColor(r);
-}
-
-// Squared Sobel differences of one channel: left column minus right column, row above minus row below.
-template <Channel ch>
-inline double EdgeSquares(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double& vertical)
-{
-    double h = p[-1].*ch - p[1].*ch;
-    h = h + 2 * (c[-1].*ch);
-    h = h - 2 * (c[1].*ch);
-    h = h + n[-1].*ch;
-    h = h - n[1].*ch;
-    double v = 2 * (p[0].*ch) + p[-1].*ch;
-    v = v + p[1].*ch;
-    v = v - n[-1].*ch;
-    v = v - 2 * (n[0].*ch);
-    v = v - n[1].*ch;
-    vertical = v * v;
-    return h * h;
-}
-
-// Centre weight from the sum of the squared differences: 255 (0.005 max(200 - g, 0))^2.
-inline double WeightOf(double squares)
-{
-    const double g = std::sqrt(squares);
-    const double t = 200 - g > 0 ? 200 - g : 0;
-    const double u = 0.005 * t;
-    return 255 * (u * u);
-}
-
-// The differences of whole-numbered channels are whole numbers, so the weight depends on an exact integer
-// and is looked up in a table filled by the same arithmetic: the same value without a square root per
-// pixel. The weight falls as the sum grows, and the table ends where it reaches the lower floor (18); any
-// larger sum gets the floor.
-struct WeightTable {
-    static constexpr double kLowestFloor = 18;
-    std::vector<double> weight;
+    // Centre weight from the Sobel differences (left column minus right column, row above minus row
+    // below): 255 (0.005 max(200 - g, 0))^2, at least the floor.
+    double EdgeWeight(double floor) const
+    {
+        ColorLanes h = p0 - p2;
+        h = h + 2 * c0;
+        h = h - 2 * c2;
+        h = h + n0;
+        h = h - n2;
+        ColorLanes v = 2 * p1 + p0;
+        v = v + p2;
+        v = v - n0;
+        v = v - 2 * n1;
+        v = v - n2;
+        const ColorLanes hh = h * h, vv = v * v;
+        const double g = std::sqrt((hh.red() + hh.green() + hh.blue()) + (vv.red() + vv.green() + vv.blue()));
+        const double t = 200 - g > 0 ? 200 - g : 0;
+        const double u = 0.005 * t;
+        const double w = 255 * (u * u);
+        return w <= floor ? floor : w;
+    }
 };
-
-inline const WeightTable& Weights()
-{
-    static const WeightTable table = [] {
-        WeightTable t;
-        for (int n = 0;; ++n) {
-            const double w = WeightOf(double(n));
-            if (w <= WeightTable::kLowestFloor)
-                break;
-            t.weight.push_back(w);
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The centre weight of the window, at least the floor (18 or more).
-inline double EdgeWeight(const AColorRGB* p, const AColorRGB* c, const AColorRGB* n, double floor, const WeightTable& table)
-{
-    double vr, vg, vb;
-    const double hr = EdgeSquares<&AColorRGB::red>(p, c, n, vr);
-    const double hg = EdgeSquares<&AColorRGB::green>(p, c, n, vg);
-    const double hb = EdgeSquares<&AColorRGB::blue>(p, c, n, vb);
-    const double squares = (hr + hg + hb) + (vr + vg + vb);
-    double w;
-    if (squares >= 0 && squares < double(table.weight.size()) && static_cast<double>(static_cast<int>(squares)) == squares)
-        w = table.weight[static_cast<std::size_t>(squares)];
-    else if (squares >= double(table.weight.size()) && floor >= WeightTable::kLowestFloor)
-        w = floor;
-    else
-        w = WeightOf(squares);
-    return w <= floor ? floor : w;
-}
 
 } // namespace sharpsoft

@@ -5,31 +5,16 @@
 
 #include <cmath>
 
-namespace {
-
-template <sobel::Channel ch>
-inline double Blend(const AColorRGB* above, const AColorRGB* middle, const AColorRGB* below, double s,
-    const sobel::SobelTables& t)
-{
-    const double m = sobel::NeighbourMean<ch>(above, middle, below, t);
-    return (1 - s) * (middle[0].*ch) + s * m;
-}
-
-} // namespace
-
-SobelSmoothing::SobelSmoothing(double a, double b) : a_(a), b_(b), tables_(&sobel::Tables()) {}
+SobelSmoothing::SobelSmoothing(double a, double b) : a_(a), b_(b), factors_(sobel::FactorsFor(a, b)) {}
 
 ABaseColor SobelSmoothing::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
-    const double f = sobel::BlendFactor(previous, current, next, a_, b_, *tables_);
+    const sobel::Window w(previous, current, next);
+    const double f = sobel::Factor(w.GradientSquares(), a_, b_, factors_);
     if (f == 0)
         return ABaseColor(current[0]);
     const double s = 0.3 * f;
-    AColorRGB r;
-    r.blue = Blend<&AColorRGB::blue>(previous, current, next, s, *tables_);
-    r.green = Blend<&AColorRGB::green>(previous, current, next, s, *tables_);
-    r.red = Blend<&AColorRGB::red>(previous, current, next, s, *tables_);
-    return ABaseColor(r);
+    return ABaseColor(ColorOf((1 - s) * w.m1 + s * w.NeighbourMean()));
 }
 
 void SobelSmooth(PMemBitmap source, PMemBitmap destination)

@@ -6,7 +6,7 @@
 #include "picture/Blockoperation.h"
 
 namespace sobel {
-struct SobelTables;
+class FactorTable;
 }
 
 class SobelSmoothing final : public TBlockOperation3<AColorRGB> {
@@ -17,7 +17,7 @@ public:
 private:
     double a_; // gradient scale, 255 sqrt(60): the largest magnitude three channels can reach
     double b_; // cut-off 510 / a: the magnitude at which the blend reaches 0
-    const sobel::SobelTables* tables_;
+    const sobel::FactorTable* factors_;
 };
 
 // Smooths the source into the destination, which takes the source's size. Running out of memory raises
