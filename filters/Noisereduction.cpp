@@ -67,7 +67,7 @@ ABaseColor NoiseReduction::operator()(const AColorRGB* row0, const AColorRGB* ro
     return ABaseColor(ColorOf((1 - f) * LanesOf(p) + f * (sum / weights)));
 }
 
-void ReduceNoise(PMemBitmap source, PMemBitmap destination)
+[[gnu::flatten]] void ReduceNoise(PMemBitmap source, PMemBitmap destination)
 {
     const double a = std::sqrt(60.0) * 255.0;
     NoiseReduction operation(a, 510.0 / a, 0.2);

@@ -26,14 +26,14 @@ double CentreWeight(double percent, double low)
 
 } // namespace
 
-void ProcessSharp(PMemBitmap source, PMemBitmap destination, double percent)
+[[gnu::flatten]] void ProcessSharp(PMemBitmap source, PMemBitmap destination, double percent)
 {
     const double k = CentreWeight(percent, 55);
     ProcedureSharp operation(k, k - 12);
     RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
 }
 
-void ProcessSoft(PMemBitmap source, PMemBitmap destination, double percent)
+[[gnu::flatten]] void ProcessSoft(PMemBitmap source, PMemBitmap destination, double percent)
 {
     const double k = CentreWeight(percent, 25);
     ProcedureSoft operation(k, k + 12);

@@ -17,13 +17,13 @@ ABaseColor ProcedureSoftEdge::operator()(const AColorRGB* previous, AColorRGB* c
     return window.Soften(w, w + 12);
 }
 
-void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)
+[[gnu::flatten]] void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)
 {
     ProcedureSharpEdge operation;
     RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
 }
 
-void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
+[[gnu::flatten]] void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
 {
     ProcedureSoftEdge operation;
     RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));

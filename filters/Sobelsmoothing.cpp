@@ -17,7 +17,7 @@ ABaseColor SobelSmoothing::operator()(const AColorRGB* previous, AColorRGB* curr
     return ABaseColor(ColorOf((1 - s) * w.m1 + s * w.NeighbourMean()));
 }
 
-void SobelSmooth(PMemBitmap source, PMemBitmap destination)
+[[gnu::flatten]] void SobelSmooth(PMemBitmap source, PMemBitmap destination)
 {
     const double a = std::sqrt(60.0) * 255.0;
     SobelSmoothing operation(a, 510.0 / a);
