@@ -4,6 +4,7 @@
 
 #include "picture/Acolor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
