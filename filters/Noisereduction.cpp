@@ -33,11 +33,6 @@ inline double Reliability(const AColorRGB* above, const AColorRGB* middle, const
 
 } // namespace
 
-NoiseReduction::NoiseReduction(double a, double b, double t)
-    : a_(a), b_(b), t_(t), factors_(sobel::FactorsFor(a, b))
-{
-}
-
 ABaseColor NoiseReduction::operator()(const AColorRGB* row0, const AColorRGB* row1, const AColorRGB* row2,
     const AColorRGB* row3, const AColorRGB* row4)
 {
@@ -46,7 +41,7 @@ ABaseColor NoiseReduction::operator()(const AColorRGB* row0, const AColorRGB* ro
     if (!(r < t_))
         return ABaseColor(p);
     const double f1 = (t_ - r) / t_;
-    const double f2 = sobel::Factor(sobel::Window(row1, row2, row3).GradientSquares(), a_, b_, factors_);
+    const double f2 = sobel::FactorOf(sobel::Window(row1, row2, row3).GradientSquares(), a_, b_);
     if (f2 == 0)
         return ABaseColor(p);
 

@@ -6,13 +6,9 @@
 #include "filters/Blockoperation5.h"
 #include "picture/Acolor.h"
 
-namespace sobel {
-class FactorTable;
-}
-
 class NoiseReduction final : public TBlockOperation5<AColorRGB> {
 public:
-    NoiseReduction(double a, double b, double t);
+    NoiseReduction(double a, double b, double t) : a_(a), b_(b), t_(t) {}
     ABaseColor operator()(const AColorRGB* row0, const AColorRGB* row1, const AColorRGB* row2,
         const AColorRGB* row3, const AColorRGB* row4) override;
 
@@ -20,7 +16,6 @@ private:
     double a_; // gradient scale, 255 sqrt(60)
     double b_; // cut-off 510 / a
     double t_; // isolation threshold on the reliability 1 / (1 + isolation)
-    const sobel::FactorTable* factors_;
 };
 
 // Cleans the source into the destination, which takes the source's size. Running out of memory raises

@@ -5,12 +5,10 @@
 
 #include <cmath>
 
-SobelSmoothing::SobelSmoothing(double a, double b) : a_(a), b_(b), factors_(sobel::FactorsFor(a, b)) {}
-
 ABaseColor SobelSmoothing::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
     const sobel::Window w(previous, current, next);
-    const double f = sobel::Factor(w.GradientSquares(), a_, b_, factors_);
+    const double f = sobel::FactorOf(w.GradientSquares(), a_, b_);
     if (f == 0)
         return ABaseColor(current[0]);
     const double s = 0.3 * f;

@@ -5,19 +5,14 @@
 #include "picture/Acolor.h"
 #include "picture/Blockoperation.h"
 
-namespace sobel {
-class FactorTable;
-}
-
 class SobelSmoothing final : public TBlockOperation3<AColorRGB> {
 public:
-    SobelSmoothing(double a, double b);
+    SobelSmoothing(double a, double b) : a_(a), b_(b) {}
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 
 private:
     double a_; // gradient scale, 255 sqrt(60): the largest magnitude three channels can reach
     double b_; // cut-off 510 / a: the magnitude at which the blend reaches 0
-    const sobel::FactorTable* factors_;
 };
 
 // Smooths the source into the destination, which takes the source's size. Running out of memory raises
