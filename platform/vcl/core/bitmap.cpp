@@ -1,5 +1,8 @@
 #include "platform/vcl/core/bitmap.h"
 
+#include "platform/vcl/core/bmpdecoder.h"
+#include "platform/vcl/core/stream.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,6 +15,17 @@ namespace Graphics {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+std::uint64_t pixelLimit = kDefaultPixelLimit;
+} // namespace
+
+std::uint64_t PixelLimit()
+{
+    return pixelLimit;
+}
+
+void SetPixelLimit(std::uint64_t pixels)
+{
+    pixelLimit = pixels;
 }
 
 std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped)
@@ -84,13 +98,13 @@ void TBitmap::SetSize(int width, int height)
     }
     auto w = static_cast<std::size_t>(width);
     auto h = static_cast<std::size_t>(height);
-    if (w > std::numeric_limits<std::size_t>::max() / 4 / h)
+    if (w > std::numeric_limits<std::size_t>::max() / 4 / h || std::uint64_t(w) * h > pixelLimit)
         throw std::bad_alloc();
     std::size_t mapped = 0;
     std::uint8_t* fresh = AllocatePixels(w * h * 4, mapped);
     int keepW = std::min(width, width_);
     int keepH = std::min(height, height_);
-    for (int y = 0; y < keepH; ++y)
+    for (int y = 0; keepW > 0 && y < keepH; ++y) // an empty bitmap has no rows to copy
         std::memcpy(fresh + static_cast<std::size_t>(y) * w * 4, ScanLine(y), static_cast<std::size_t>(keepW) * 4);
     release();
     pixels_ = fresh;
@@ -122,6 +136,22 @@ void TBitmap::Assign(const TBitmap& source)
     pixelFormat_ = source.pixelFormat_;
     handleType_ = source.handleType_;
     colorTable_ = source.colorTable_;
+}
+
+void TBitmap::LoadFromStream(Classes::TStream& stream)
+{
+    std::vector<std::uint8_t> data = stream.ReadRest();
+    DecodeBmp(data.data(), data.size(), *this);
+}
+
+void TBitmap::Draw(TBitmap& target) const
+{
+    if (&target == this)
+        return;
+    int w = std::min(width_, target.Width());
+    int h = std::min(height_, target.Height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(target.ScanLine(y), ScanLine(y), static_cast<std::size_t>(w) * 4);
 }
 
 } // namespace Graphics

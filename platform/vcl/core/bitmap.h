@@ -47,7 +47,11 @@ public:
     void SetColorTable(std::vector<std::uint32_t> table) { colorTable_ = std::move(table); }
 
     // Copies size, pixels, pixel format and colour table of another bitmap.
-    void Assign(const TBitmap& source);
+    void Assign(const TBitmap& source) override;
+
+    // Decodes a Windows bitmap file (see bmpdecoder.h) from the stream's position to its end.
+    void LoadFromStream(Classes::TStream& stream) override;
+    void Draw(TBitmap& target) const override;
 
 private:
     void release();
@@ -60,6 +64,12 @@ private:
     TBitmapHandleType handleType_ = bmDIB;
     std::vector<std::uint32_t> colorTable_;
 };
+
+// The most pixels one bitmap may hold. Sizes beyond it throw std::bad_alloc at once, and the decoders
+// refuse headers that claim more, so that a lying file cannot make the system run out of memory later.
+constexpr std::uint64_t kDefaultPixelLimit = std::uint64_t(1) << 28;
+std::uint64_t PixelLimit();
+void SetPixelLimit(std::uint64_t pixels);
 
 // Pixel memory: large blocks come from an aligned mapping that asks for transparent huge pages, since the
 // first touch of fresh 4 KiB pages costs more than a pass over the picture. The memory is zero-filled.

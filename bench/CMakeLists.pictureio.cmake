@@ -1,0 +1,1 @@
+gp_bench(bench_pictureio pictureio_bench.cpp DEPS gp_picture)

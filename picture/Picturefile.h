@@ -1,0 +1,44 @@
+// How the picture code reaches files: the name type it takes and the two file accesses of loading and
+// saving. Saving goes through a temporary file beside the target, which replaces the target only once
+// everything is written, so a failed save never destroys the old file.
+#pragma once
+
+#include "lib/Mstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The file name the loader and saver take.
+using APictureFileName = AMString;
+
+// The path handed to the system for a name.
+std::string PicturePath(const APictureFileName& name);
+
+// Writes one file: Open makes the temporary file (and holds the target against readers of this program),
+// Reserve sets its size up front (a full disk shows here), Write appends, Commit flushes and moves it over
+// the target with the target's permissions. Destroying an uncommitted writer removes the temporary file.
+class APictureFileWriter {
+public:
+    APictureFileWriter() = default;
+    APictureFileWriter(const APictureFileWriter&) = delete;
+    APictureFileWriter& operator=(const APictureFileWriter&) = delete;
+    ~APictureFileWriter();
+
+    bool Open(const APictureFileName& name);
+    bool Reserve(std::uint64_t size);
+    bool Write(const void* data, std::size_t count);
+    bool Commit();
+
+private:
+    void discard();
+
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    int lockFd_ = -1;
+    unsigned mode_ = 0666;
+};
+
+// The whole block written as the file's new content through APictureFileWriter.
+bool SavePictureFile(const APictureFileName& name, const void* data, std::size_t count);

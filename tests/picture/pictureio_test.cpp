@@ -1,0 +1,388 @@
+#include "picture/Adib.h"
+#include "picture/Loadgraphics.h"
+#include "picture/Savebmp.h"
+#include "picture/Savegraphics.h"
+
+#include "lib/exceptions.h"
+#include "platform/vcl/core/bmp_builder.h"
+#include "platform/vcl/core/jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testbmp::Build;
+using testbmp::Bytes;
+using testbmp::Spec;
+
+namespace {
+
+class PictureIo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("gp-pictureio-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    APictureFileName Name(const std::string& leaf) const { return APictureFileName((dir_ / leaf).string().c_str()); }
+    void Put(const std::string& leaf, const Bytes& data) const
+    {
+        std::ofstream(dir_ / leaf, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                           static_cast<std::streamsize>(data.size()));
+    }
+    Bytes Get(const std::string& leaf) const
+    {
+        std::ifstream f(dir_ / leaf, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(f), {});
+    }
+    std::size_t FilesInDir() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+
+    fs::path dir_;
+};
+
+PMemBitmap Picture(int w, int h, std::initializer_list<std::uint32_t> colours)
+{
+    PMemBitmap b = CreateMemBitmap();
+    b->SetSize(w, h);
+    std::vector<std::uint32_t> c(colours);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            static_cast<std::uint32_t*>(b->ScanLine(y))[x] = c[static_cast<std::size_t>(x + y) % c.size()];
+    return b;
+}
+
+bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), a.RowBytes()) != 0)
+            return false;
+    return true;
+}
+
+Bytes Jpeg(int w, int h, bool gray)
+{
+    PMemBitmap b = Picture(w, h, {0x102030, 0x80C040, 0xFFFFFF});
+    Graphics::TJPEGImage j;
+    j.SetGrayscale(gray);
+    j.Assign(*b);
+    j.Compress();
+    return j.Data();
+}
+
+Bytes Palette(std::initializer_list<std::uint32_t> colours)
+{
+    Bytes p;
+    for (std::uint32_t c : colours)
+        testbmp::put32(p, c);
+    return p;
+}
+
+std::uint32_t U32(const Bytes& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+} // namespace
+
+TEST(FileType, ExtensionTableAndCaseRules)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Z:\\a\\photo.JPG", 15}, {"photo.Jpeg", 15}, {"PHOTO.BMP", 13}, {"photo.jpg.bak", 0},
+        {"C:\\old.pictures\\photo", 0}, {"name.", 0}, {".bmp", 13}, {"a.mid", 7}, {"a.midi", 8},
+        {"a.mpeg", 23}, {"a.mpg", 23}, {"a.emf", 14}, {"a.wmf", 16}, {"a.avi", 17}, {"a.mov", 19},
+        {"a.txt", 1}, {"a.wav", 12}, {"a.gif", 0}, {"", 0}, {"noextension", 0},
+        {"\x95\x5c.bmp", 13},   // the trail byte 0x5C of a double-byte character is no separator
+        {"a.\x82\x2e", 0},      // nor is a trail byte 0x2E a dot: the extension is the whole pair
+    };
+    InitFileExtensions();
+    for (const auto& [name, code] : cases)
+        EXPECT_EQ(GetFileType(APictureFileName(name)), code) << name;
+    ExitFileExtensions();
+}
+
+TEST(MemBitmap, RowTableCopiesAndHeader)
+{
+    PMemBitmap b = CreateMemBitmap();
+    EXPECT_EQ(b->PixelFormat(), Graphics::pf32bit);
+    EXPECT_EQ(b->HandleType(), Graphics::bmDIB);
+    AScanLines lines;
+    lines.Resize(5, nullptr); // left from a taller bitmap
+    GetScanLines(b, lines);
+    EXPECT_EQ(lines.size(), 0u);
+    b->SetSize(10, 3);
+    GetScanLines(b, lines);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], b->ScanLine(0));
+    EXPECT_EQ(lines[2], b->ScanLine(2));
+
+    PMemBitmap copy = CreateMemBitmap();
+    AssignMemBitmap(b, copy);
+    static_cast<std::uint32_t*>(copy->ScanLine(1))[4] = 0x123456;
+    EXPECT_EQ(static_cast<std::uint32_t*>(b->ScanLine(1))[4], 0u);
+
+    BITMAPINFOHEADER h;
+    GetBitmapInfoHeader(b, &h);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biWidth, 10);
+    EXPECT_EQ(h.biBitCount, 32);
+    EXPECT_EQ(h.biSizeImage, 120u);
+    EXPECT_TRUE(IsTopDownDib(&h)); // rows lie top row first
+    h.biHeight = 1;
+    EXPECT_FALSE(IsTopDownDib(&h));
+    GetBitmapInfoHeader(CreateMemBitmap(), &h);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biWidth, 0);
+}
+
+TEST_F(PictureIo, ColourModesOfLoadedPictures)
+{
+    const Bytes greys = Palette({0, 0x404040, 0x808080, 0xFFFFFF});
+    struct Case {
+        const char* leaf;
+        Bytes data;
+        TColorMode mode;
+    } cases[] = {
+        {"rgb.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 7)}), 1},
+        {"grey8.bmp", Build(Spec{8, 8, 8, 0, 40, 4, greys, {}, Bytes(64, 2)}), 3}, // short table, all grey
+        {"colour8.bmp", Build(Spec{8, 8, 8, 0, 40, 4, Palette({0, 0x404040, 0x808080, 0xFF0000}), {}, Bytes(64, 1)}), 2},
+        {"grey4.bmp", Build(Spec{8, 8, 4, 0, 40, 4, greys, {}, Bytes(32, 0x12)}), 5},
+        {"colour4.bmp", Build(Spec{8, 8, 4, 0, 40, 2, Palette({0x00FF00, 0}), {}, Bytes(32, 0x10)}), 4},
+        {"bw.bmp", Build(Spec{8, 8, 1, 0, 40, 2, Palette({0, 0xFFFFFF}), {}, Bytes(32, 0xAA)}), 7},
+        {"colour1.bmp", Build(Spec{8, 8, 1, 0, 40, 2, Palette({0, 0xFF}), {}, Bytes(32, 0xAA)}), 6},
+        {"rle8.bmp", Build(Spec{8, 8, 8, 1, 40, 4, greys, {}, {8, 3, 0, 1}}), 3},
+        {"grey.jpg", Jpeg(8, 8, true), 3},
+        {"colour.jpeg", Jpeg(9, 8, false), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        Put(c.leaf, c.data);
+        PMemBitmap b = CreateMemBitmap();
+        TColorMode mode = 0;
+        LoadGraphicsFile(Name(c.leaf), b, &mode);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_GE(b->Width(), 8);
+        EXPECT_EQ(b->PixelFormat(), Graphics::pf32bit);
+        for (int y = 0; y < b->Height(); ++y)
+            for (int x = 0; x < b->Width(); ++x)
+                ASSERT_EQ(static_cast<std::uint8_t*>(b->ScanLine(y))[4 * x + 3], 0);
+    }
+}
+
+TEST_F(PictureIo, LoadFailureMapping)
+{
+    Put("small-w.bmp", Build(Spec{7, 100, 24, 0, 40, 0, {}, {}, Bytes(24 * 100, 0)}));
+    Put("small-h.jpg", Jpeg(100, 7, false));
+    Put("ok.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 0)}));
+    Put("text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'});
+    Put("data.gif", Bytes(100, 1));
+    Bytes emf(88, 0);
+    emf[0] = 1;
+    emf[4] = 88;
+    emf[16] = emf[20] = 99; // bounds 0..99
+    std::memcpy(emf.data() + 40, " EMF", 4);
+    Put("pic.emf", emf);
+    Put("bad.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(10, 0)}));
+    fs::create_directory(dir_ / "folder.bmp");
+
+    struct Case {
+        const char* leaf;
+        int error; // 0 loads, 1 AIOError, 2 ALogicError
+        TColorMode modeAfter;
+    } cases[] = {
+        {"ok.bmp", 0, 1},       {"missing.gif", 1, 99},  {"missing.bmp", 1, 99}, {"folder.bmp", 1, 99},
+        {"small-w.bmp", 2, 99}, {"small-h.jpg", 2, 99},  {"text.jpg", 2, 99},    {"data.gif", 2, 99},
+        {"pic.emf", 2, 8},      {"bad.bmp", 2, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        PMemBitmap b = CreateMemBitmap();
+        TColorMode mode = 99;
+        switch (c.error) {
+        case 0: EXPECT_NO_THROW(LoadGraphicsFile(Name(c.leaf), b, &mode)); break;
+        case 1: EXPECT_THROW(LoadGraphicsFile(Name(c.leaf), b, &mode), _TK::AIOError); break;
+        case 2: EXPECT_THROW(LoadGraphicsFile(Name(c.leaf), b, &mode), _TK::ALogicError); break;
+        }
+        EXPECT_EQ(mode, c.modeAfter);
+        if (c.error) {
+            EXPECT_EQ(b->Width(), 0);
+        }
+    }
+    PMemBitmap b = CreateMemBitmap();
+    TColorMode mode = 0;
+    EXPECT_THROW(LoadGraphicsFile(APictureFileName(""), b, &mode), _TK::AIOError);
+}
+
+TEST_F(PictureIo, BmpWriterBytes)
+{
+    // 10 x 2, three colours, 8 bits: stride 12, 90 bytes, pixels at 66, bottom row first.
+    PMemBitmap b = Picture(10, 2, {0x0000FF, 0xFF0000, 0x00FF00});
+    SaveBmp8(Name("a.bmp"), b);
+    Bytes f = Get("a.bmp");
+    ASSERT_EQ(f.size(), 90u);
+    Bytes head(f.begin(), f.begin() + 54);
+    Bytes expected = {'B', 'M', 90, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0, 40, 0, 0, 0, 10, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(head, expected);
+    // Blue sorts before green before red.
+    EXPECT_EQ(Bytes(f.begin() + 54, f.begin() + 66), (Bytes{255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0}));
+    // Bottom row (y = 1) starts with colour 1 (red, index 2); top row with blue (index 0).
+    EXPECT_EQ(Bytes(f.begin() + 66, f.begin() + 78), (Bytes{2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 0, 0}));
+    EXPECT_EQ(Bytes(f.begin() + 78, f.end()), (Bytes{0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 0, 0}));
+
+    // 1 x 1 at 24 bits: 58 bytes.
+    SaveBmp24(Name("b.bmp"), Picture(1, 1, {0x112233}));
+    f = Get("b.bmp");
+    ASSERT_EQ(f.size(), 58u);
+    EXPECT_EQ(U32(f, 10), 54u);
+    EXPECT_EQ(U32(f, 46), 0u);
+    EXPECT_EQ(Bytes(f.begin() + 54, f.end()), (Bytes{0x33, 0x22, 0x11, 0}));
+
+    // 4 bits, width 3: the third pixel in the high half of the second byte.
+    SaveBmp4(Name("c.bmp"), Picture(3, 1, {0x10, 0x20, 0x30}));
+    f = Get("c.bmp");
+    EXPECT_EQ(f.size(), 54u + 12 + 4);
+    EXPECT_EQ(Bytes(f.begin() + 66, f.end()), (Bytes{0x01, 0x20, 0, 0}));
+
+    // 1 bit, width 9: the ninth pixel in bit 7 of the second byte; spare makes a second entry.
+    SaveBmp1(Name("d.bmp"), Picture(9, 1, {0x01000000, 0x0}));
+    f = Get("d.bmp");
+    EXPECT_EQ(U32(f, 46), 2u);
+    EXPECT_EQ(Bytes(f.begin() + 54, f.begin() + 62), (Bytes{0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(Bytes(f.begin() + 62, f.end()), (Bytes{0b10101010, 0x80, 0, 0}));
+
+    // One colour at 1 bit: one entry, every bit 0.
+    SaveBmp1(Name("e.bmp"), Picture(8, 1, {0x445566}));
+    f = Get("e.bmp");
+    EXPECT_EQ(U32(f, 46), 1u);
+    EXPECT_EQ(f.size(), 54u + 4 + 4);
+    EXPECT_EQ(f[58], 0);
+}
+
+TEST_F(PictureIo, TooManyColoursLeavesTheOldFile)
+{
+    Put("keep.bmp", Bytes{'o', 'l', 'd'});
+    EXPECT_THROW(SaveBmp1(Name("keep.bmp"), Picture(3, 1, {1, 2, 3})), _TK::ALogicError);
+    PMemBitmap b = CreateMemBitmap();
+    b->SetSize(17, 1);
+    for (int x = 0; x < 17; ++x)
+        static_cast<std::uint32_t*>(b->ScanLine(0))[x] = static_cast<std::uint32_t>(x);
+    EXPECT_THROW(SaveBmp4(Name("keep.bmp"), b), _TK::ALogicError);
+    b->SetSize(257, 1);
+    for (int x = 0; x < 257; ++x)
+        static_cast<std::uint32_t*>(b->ScanLine(0))[x] = static_cast<std::uint32_t>(x);
+    EXPECT_THROW(SaveBmp8(Name("keep.bmp"), b), _TK::ALogicError);
+    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    Put("keep.bmp", Bytes{'o', 'l', 'd'});
+    auto* old = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    TColorMode mode = 1;
+    EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(100, 100, {1}), &mode, 100, false), _TK::AIOError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old);
+    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(FilesInDir(), 1u);
+    // A folder in the target's place, or a missing folder, cannot be written.
+    fs::create_directory(dir_ / "folder.jpg");
+    EXPECT_THROW(SaveGraphicsFile(Name("folder.jpg"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
+    EXPECT_THROW(SaveGraphicsFile(Name("no/such.bmp"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
+}
+
+TEST_F(PictureIo, SavedBmpLoadsWithTheSamePixels)
+{
+    struct Case {
+        TColorMode mode;
+        PMemBitmap picture;
+    } cases[] = {
+        {1, Picture(13, 9, {0x102030, 0x405060, 0xFFFFFF, 0x000001})},
+        {2, Picture(11, 8, {0x102030, 0x405060, 0xFFEEDD})},
+        {3, Picture(8, 10, {0x101010, 0x808080})},
+        {4, Picture(9, 9, {0x102030, 0x405060, 0xFF, 0xFF00, 0xFF0000})},
+        {6, Picture(17, 8, {0x102030, 0xFFFFFF})},
+        {7, Picture(8, 8, {0, 0xFFFFFF})},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TColorMode mode = c.mode;
+        EXPECT_EQ(SaveGraphicsFile(Name("r.bmp"), c.picture, &mode, -3, false), 100);
+        EXPECT_EQ(mode, c.mode);
+        PMemBitmap back = CreateMemBitmap();
+        TColorMode loaded = 0;
+        LoadGraphicsFile(Name("r.bmp"), back, &loaded);
+        EXPECT_EQ(loaded, c.mode);
+        EXPECT_TRUE(SamePixels(*c.picture, *back));
+    }
+}
+
+namespace {
+int failAbove = 0;
+bool FailAbove(int quality)
+{
+    return quality > failAbove;
+}
+} // namespace
+
+TEST_F(PictureIo, SaveModesQualityAndRefusals)
+{
+    PMemBitmap p = Picture(16, 16, {0x102030, 0x808080, 0xFFFFFF});
+    // JPEG mode rewrite and grey output.
+    const std::pair<TColorMode, TColorMode> jpegModes[] = {{1, 1}, {2, 1}, {3, 3}, {4, 1}, {5, 3}, {6, 1}, {7, 3}, {8, 1}};
+    for (auto [in, out] : jpegModes) {
+        TColorMode mode = in;
+        SaveGraphicsFile(Name("m.jpg"), p, &mode, 80, false);
+        EXPECT_EQ(mode, out);
+        PMemBitmap back = CreateMemBitmap();
+        TColorMode loaded = 0;
+        LoadGraphicsFile(Name("m.jpg"), back, &loaded);
+        EXPECT_EQ(loaded, out == 3 ? 3 : 1);
+    }
+    TColorMode mode = 8;
+    SaveGraphicsFile(Name("m.bmp"), p, &mode, 80, false);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(Get("m.bmp")[28], 24);
+
+    // Quality clamp and the retry downwards.
+    const std::pair<int, int> clamps[] = {{0, 1}, {-5, 1}, {250, 100}, {42, 42}};
+    for (auto [asked, used] : clamps) {
+        mode = 1;
+        EXPECT_EQ(SaveGraphicsFile(Name("q.jpg"), p, &mode, asked, true), used);
+    }
+    failAbove = 88;
+    Graphics::TJPEGImage::SetEncodeFailureHook(FailAbove);
+    EXPECT_EQ(SaveGraphicsFile(Name("q.jpg"), p, &mode, 90, false), 88);
+    failAbove = 0;
+    Put("never.jpg", Bytes{'o', 'l', 'd'});
+    EXPECT_THROW(SaveGraphicsFile(Name("never.jpg"), p, &mode, 90, false), _TK::ARuntimeError);
+    Graphics::TJPEGImage::SetEncodeFailureHook(nullptr);
+    EXPECT_EQ(Get("never.jpg"), (Bytes{'o', 'l', 'd'}));
+
+    // Refusals before anything happens: the mode byte is left alone.
+    const std::pair<const char*, TColorMode> refused[] = {
+        {"x.gif", 1}, {"x.wmf", 1}, {"x.bmp", 0}, {"x.jpg", 0}, {"x.bmp", 9}, {"x.jpg", 9}, {"x.jpg", 255}};
+    for (auto [leaf, m] : refused) {
+        mode = m;
+        EXPECT_THROW(SaveGraphicsFile(Name(leaf), p, &mode, 90, false), _TK::ALogicError) << leaf << int(m);
+        EXPECT_EQ(mode, m);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.bmp"));
+    EXPECT_FALSE(fs::exists(dir_ / "x.jpg"));
+}
