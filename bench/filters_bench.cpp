@@ -32,7 +32,7 @@ void RunFilter(benchmark::State& state, const Entry& entry)
     PMemBitmap source(bench::LoadPhoto(path).release());
     const double pixels = double(source->Width()) * source->Height();
     for (auto _ : state) {
-        PMemBitmap destination(new Graphics::TBitmap());
+        PMemBitmap destination = CreateMemBitmap();
         entry(source, destination);
         benchmark::DoNotOptimize(destination->Bits());
     }

@@ -31,10 +31,10 @@ template <class Op>
 bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
     try {
-        BlockDetail::TRowTable sourceRows, destinationRows;
-        BlockDetail::TakeRows(*source, sourceRows);
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
         BlockDetail::SizeLike(*destination, *source);
-        BlockDetail::TakeRows(*destination, destinationRows);
+        GetScanLines(destination, destinationRows);
         const int height = source->Height();
         const int width = source->Width();
         if (height <= 0 || width <= 0)

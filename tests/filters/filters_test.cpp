@@ -45,7 +45,7 @@ std::vector<Filter> AllFilters()
 
 Picture Filtered(const Entry& entry, const Picture& src)
 {
-    PMemBitmap dst = fixture::NewBitmap(5, 9); // any former size
+    PMemBitmap dst = CreateMemBitmap(); // as the picture commands pass it
     entry(fixture::ToBitmap(src), dst);
     return fixture::FromBitmap(dst);
 }
