@@ -1,5 +1,5 @@
 // The 3 x 3 and 5 x 5 filters over the photographs, the allocation of the result included. Each figure is
-// also given as nanoseconds per pixel (ns_px).
+// also given as time per pixel (s_per_px; "n" = nanoseconds).
 #include "bench/support/photo.h"
 #include "filters/Noisereduction.h"
 #include "filters/Sharpsoft.h"
@@ -37,8 +37,8 @@ void RunFilter(benchmark::State& state, const Entry& entry)
         benchmark::DoNotOptimize(destination->Bits());
     }
     state.SetLabel(path.empty() ? "synthetic" : path.substr(path.find_last_of('/') + 1));
-    state.counters["ns_px"] =
-        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_px"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void PhotoArgs(benchmark::internal::Benchmark* b)
