@@ -55,7 +55,7 @@ Picture Noisy(int w, int h, unsigned seed)
     std::mt19937 rng(seed);
     Picture p(w, h);
     for (auto& c : p.px) {
-        // Mostly a smooth gradient with some specks and steps, so that every branch of the filters runs.
+        // Mostly near-flat values with specks and steps, so that every branch of the filters runs.
         int base = static_cast<int>(rng() % 4 == 0 ? rng() % 256 : 100 + rng() % 9);
         c = ABaseColor(std::uint8_t(base), std::uint8_t((base + rng() % 60) % 256), std::uint8_t(rng() % 256));
         c.spare = std::uint8_t(rng());
