@@ -1,5 +1,6 @@
 #include "picture/Hlscolor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,7 +41,8 @@ double ProcConvertHLS::Power(double L, double u) const
 
 ProcConvertHLSEx::ProcConvertHLSEx(double shiftL, double scaleL, double gammaL, double scaleS, double rotateH,
                                    AHistogram& hL, AHistogram& hS, AHistogram& hH)
-    : ProcConvertHLS(shiftL, scaleL, gammaL, scaleS, rotateH), histogramL(&hL), histogramS(&hS), histogramH(&hH)
+    : ProcConvertHLS(shiftL, scaleL, gammaL, scaleS, rotateH), histogramL(&hL), histogramS(&hS), histogramH(&hH),
+      hueBins(std::size_t(1) << kHueBits, AHueSlot{kNoPair, 0})
 {
     PrepareHistogram(hL);
     PrepareHistogram(hS);
@@ -66,24 +68,35 @@ ABaseColor ProcConvertHLSEx::Convert(const AColorHLS& color)
     const double L = result.lightness, c1 = result.chroma1, c2 = result.chroma2;
     ++bins[0][lightnessBin[p.blue + p.red + p.green]];
 
-    // Relative saturation: the largest share of the room from the mean level to the cube's face.
+    // Relative saturation: the largest share of the room from the mean level to the cube's face. Every
+    // channel above the mean shares one room and every channel below the other, and division keeps the
+    // order of its numerators, so the largest share is the larger of the two extreme quotients.
     double sat = 0;
     const bool grey = c1 == 0 && c2 == 0;
     if (!(L <= 0 || L >= ColorConstant::MaxLightness || grey)) {
         const double x = c1 * ColorConstant::InvSqrt2;
         const double y = c2 * ColorConstant::InvSqrt2 * ColorConstant::Sqrt3;
-        const double d[3] = {y - x, -y - x, x + x}; // red, green, blue
-        for (double di : d) {
-            const double r = di / ((di >= 0 ? ColorConstant::MaxLightness : 0) - L);
-            if (r > sat)
-                sat = r;
-        }
+        const double dRed = y - x, dGreen = -y - x, dBlue = x + x;
+        const double high = std::max(std::max(dRed, dGreen), dBlue);
+        const double low = std::min(std::min(dRed, dGreen), dBlue);
+        if (high >= 0)
+            sat = std::max(sat, high / (ColorConstant::MaxLightness - L));
+        if (low < 0)
+            sat = std::max(sat, low / (0 - L));
     }
     ++bins[1][BinIndex(sat * binScaleS + 0.5, counts[1])];
 
     if (!grey) {
-        const double h = std::atan2(c2, c1);
-        ++bins[2][BinIndex((h + kPi) * binScaleH + 0.5, counts[2])];
+        const int d1 = 2 * p.blue - p.red - p.green; // chroma1 / (1 / sqrt 6)
+        const int d2 = p.red - p.green;              // chroma2 / (1 / sqrt 2)
+        const std::uint32_t key = std::uint32_t(d1 + 510) << 10 | std::uint32_t(d2 + 255);
+        AHueSlot& slot = hueBins[(key * 2654435761u) >> (32 - kHueBits)];
+        if (slot.key != key) {
+            const double h = std::atan2(c2, c1);
+            slot.key = key;
+            slot.bin = static_cast<std::uint32_t>(BinIndex((h + kPi) * binScaleH + 0.5, counts[2]));
+        }
+        ++bins[2][slot.bin];
     }
     return p;
 }

@@ -61,6 +61,15 @@ private:
     unsigned int* bins[3];
     std::size_t counts[3];
     unsigned int lightnessBin[766]; // by B + R + G of the result
+    // The hue of a result pixel depends only on 2B - R - G and R - G: its bin is remembered per pair in a
+    // direct-mapped table (photographs reuse few pairs), so atan2 runs about once per new pair.
+    static constexpr int kHueBits = 12;
+    struct AHueSlot {
+        std::uint32_t key; // the packed pair; kNoPair for an empty slot
+        std::uint32_t bin;
+    };
+    static constexpr std::uint32_t kNoPair = 0xFFFFFFFFu;
+    _TK::_CVec<AHueSlot, _TK::_CAl<AHueSlot>> hueBins;
 };
 
 void ConvertHLS(PMemBitmap source, PMemBitmap destination, double shiftL, double scaleL, double gammaL,

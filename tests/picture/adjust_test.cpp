@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -278,6 +279,70 @@ TEST(Adjustments, NonFiniteParametersGiveDefinedPixels)
     EXPECT_EQ(At(out, 0), ABaseColor(0, 0, 0));
     EXPECT_EQ(At(out, 1), ABaseColor(0, 0, 0));
     EXPECT_EQ(Sum(h1), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The saturation and hue bins over every colour of the cube, against the rules applied step by step
+// (three quotients, one atan2 per pixel).
+TEST(HlsAdjustment, SaturationAndHueBinsFollowTheRulesForEveryColour)
+{
+    const std::size_t ns = 1000, nh = 997;
+    AHistogram hl, hs, hh;
+    hs.Resize(ns, 0u);
+    hh.Resize(nh, 0u);
+    PMemBitmap out(new Graphics::TBitmap);
+    ConvertHLSEx(AllColours(), out, 0, 1, 1, 1, 0, hl, hs, hh);
+    std::vector<unsigned> ws(ns), wh(nh);
+    const double scaleS = double(ns - 1), scaleH = double(nh - 1) * 0.5 * (1.0 / kPi);
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+        const AColorHLS c(ABaseColor(v >> 16, (v >> 8) & 255, v & 255));
+        double sat = 0;
+        const bool grey = c.chroma1 == 0 && c.chroma2 == 0;
+        if (!(c.lightness <= 0 || c.lightness >= 441.6729559300637 || grey)) {
+            const double x = c.chroma1 * 0.7071067811865476, y = c.chroma2 * 0.7071067811865476 * 1.7320508075688772;
+            for (double d : {y - x, -y - x, x + x}) {
+                const double r = d / ((d >= 0 ? 441.6729559300637 : 0) - c.lightness);
+                if (r > sat)
+                    sat = r;
+            }
+        }
+        ++ws[static_cast<std::size_t>(std::floor(sat * scaleS + 0.5))];
+        if (!grey)
+            ++wh[static_cast<std::size_t>(std::floor((std::atan2(c.chroma2, c.chroma1) + kPi) * scaleH + 0.5))];
+    }
+    EXPECT_TRUE(std::equal(ws.begin(), ws.end(), hs.begin()));
+    EXPECT_TRUE(std::equal(wh.begin(), wh.end(), hh.begin()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Adjustments, EveryEntryRaisesWhenItsRunRunsOutOfMemory)
+{
+    AHistogram h[4];
+    const std::function<void(PMemBitmap, PMemBitmap)> entries[] = {
+        [](PMemBitmap s, PMemBitmap d) { ConvertRGB(s, d, kOne, kOne, kZero); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertCMY(s, d, kOne, kOne, kZero); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertRGBEx(s, d, kOne, kOne, kZero, h[0], h[1], h[2], h[3]); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertCMYEx(s, d, kOne, kOne, kZero, h[0], h[1], h[2], h[3]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertHLS(s, d, 0, 1, 1, 1, 0); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertHLSEx(s, d, 0, 1, 1, 1, 0, h[0], h[1], h[2]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertYIQ(s, d, 1, AColorYIQ(1, 1, 1), AColorYIQ(0, 0, 0)); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertYIQEx(s, d, 1, AColorYIQ(1, 1, 1), AColorYIQ(0, 0, 0), h[0], h[1], h[2]); },
+        [](PMemBitmap s, PMemBitmap d) { ConvertYCrCb(s, d, 1, AColorYCrCb(1, 1, 1), AColorYCrCb(0, 0, 0)); },
+        [&](PMemBitmap s, PMemBitmap d) { ConvertYCrCbEx(s, d, 1, AColorYCrCb(1, 1, 1), AColorYCrCb(0, 0, 0), h[0], h[1], h[2]); },
+    };
+    PMemBitmap source = Row(std::vector<ABaseColor>(16, ABaseColor(1, 2, 3)));
+    const std::uint64_t limit = Graphics::PixelLimit();
+    Graphics::SetPixelLimit(8); // the destination cannot be sized
+    int n = 0;
+    for (const auto& entry : entries)
+        EXPECT_THROW(entry(source, PMemBitmap(new Graphics::TBitmap)), std::bad_alloc) << "entry " << n++;
+    Graphics::SetPixelLimit(limit);
 }
 
 } // namespace

@@ -233,3 +233,22 @@ TEST(NegaPosi, InvertsChannelsAndClearsSpare)
 }
 
 } // namespace
+
+namespace {
+
+// A run that runs out of memory (here while the destination is sized) is never reported as success: every
+// entry raises std::bad_alloc, and the three-row driver answers false.
+TEST(BlockDrivers, EntriesRaiseWhenTheRunRunsOutOfMemory)
+{
+    PMemBitmap source = NumberedPicture(4, 4);
+    const std::uint64_t limit = Graphics::PixelLimit();
+    Graphics::SetPixelLimit(8);
+    PMemBitmap destination = MakeBitmap(0, 0);
+    EXPECT_THROW(ConvertNegaPosi(source, destination), std::bad_alloc);
+    RecordWindow op;
+    EXPECT_FALSE(ExecuteBlockOperation3(source, destination, op));
+    Graphics::SetPixelLimit(limit);
+    EXPECT_TRUE(op.windows.empty());
+}
+
+} // namespace
