@@ -294,3 +294,17 @@ TEST(Filters, SmoothingAndNoiseEarlyExits)
     EXPECT_EQ(GreyAt(got, 0, 0), 100);
     EXPECT_EQ(GreyAt(got, 1, 0), 100);
 }
+
+// A run that runs out of memory (here while the destination is sized) never counts as success: every
+// entry raises std::bad_alloc.
+TEST(Filters, EntriesRaiseWhenTheRunRunsOutOfMemory)
+{
+    PMemBitmap source = fixture::ToBitmap(Noisy(6, 6, 11));
+    struct LimitGuard {
+        std::uint64_t saved = Graphics::PixelLimit();
+        ~LimitGuard() { Graphics::SetPixelLimit(saved); }
+    } guard;
+    Graphics::SetPixelLimit(8);
+    for (const Filter& f : AllFilters())
+        EXPECT_THROW(f.entry(source, CreateMemBitmap()), std::bad_alloc) << f.name;
+}
