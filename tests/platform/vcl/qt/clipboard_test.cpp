@@ -67,8 +67,9 @@ TEST_F(QtClipboard, SetReplacesTextAndGivesBackTheSameColours)
     ASSERT_EQ(back.Width(), 11);
     ASSERT_EQ(back.Height(), 8);
     for (std::size_t i = 0; i < src.ByteSize(); ++i) {
-        if (i % 4 != 3)
+        if (i % 4 != 3) {
             ASSERT_EQ(back.Bits()[i], src.Bits()[i]) << i;
+        }
     }
 }
 
