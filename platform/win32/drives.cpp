@@ -38,7 +38,7 @@ std::string Join(const std::vector<std::string>& parts)
 {
     std::string out;
     for (const std::string& p : parts)
-        out += "/" + p;
+        out.append("/").append(p);
     return out.empty() ? "/" : out;
 }
 
@@ -143,7 +143,7 @@ bool WindowsToPosix(std::string_view windowsPath, std::string& posixPath)
     const std::vector<std::string> parts = Components(rest, '/');
     std::string out = root == "/" ? std::string() : root;
     for (const std::string& p : parts)
-        out += "/" + p;
+        out.append("/").append(p);
     posixPath = out.empty() ? "/" : out;
     return true;
 }
