@@ -1,0 +1,151 @@
+#include "platform/vcl/qt/application.h"
+
+#include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/windowmap.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/message.h"
+
+#include <QAbstractEventDispatcher>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <new>
+
+namespace {
+
+std::map<int, std::function<void()>>& idleHandlers()
+{
+    static std::map<int, std::function<void()>> handlers;
+    return handlers;
+}
+
+bool runningIdle = false;
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                     [] { RunIdleHandlers(); });
+}
+
+TApplication::~TApplication() = default;
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(&e);
+    } catch (...) {
+        ShowException(nullptr);
+    }
+    return false;
+}
+
+void TApplication::ShowException(const std::exception* error)
+{
+    QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
+    std::string caption;
+    std::string message;
+    QStringToSjis(title_, caption);
+    if (!QStringToSjis(text, message))
+        message = "exception";
+    MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+}
+
+int AddIdleHandler(std::function<void()> handler)
+{
+    static int next = 1;
+    idleHandlers()[next] = std::move(handler);
+    return next++;
+}
+
+void RemoveIdleHandler(int id)
+{
+    idleHandlers().erase(id);
+}
+
+void RunIdleHandlers()
+{
+    if (runningIdle)
+        return;
+    runningIdle = true;
+    // A handler may add or remove handlers: walk a copy of the ids.
+    std::vector<int> ids;
+    for (const auto& [id, handler] : idleHandlers())
+        ids.push_back(id);
+    for (int id : ids) {
+        auto it = idleHandlers().find(id);
+        if (it == idleHandlers().end())
+            continue;
+        try {
+            it->second();
+        } catch (...) {
+            // Enabling and checking never stop the loop.
+        }
+    }
+    runningIdle = false;
+}
+
+void WatchMessageSocket()
+{
+    static QPointer<QSocketNotifier> notifier;
+    int fd = win32::MessageSocket();
+    if (notifier || fd < 0 || !QCoreApplication::instance())
+        return;
+    notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier.data(), &QSocketNotifier::activated, [] { win32::ServeMessages(); });
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!WidgetOfHandle(window) || !QCoreApplication::instance()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [window, message, wParam, lParam] {
+        if (WidgetOfHandle(window))
+            SendMessageA(window, message, wParam, lParam);
+    });
+    return TRUE;
+}
+
+bool ShowWidget(QWidget* widget, int command)
+{
+    if (!widget)
+        return false;
+    bool wasVisible = widget->isVisible();
+    switch (command) {
+    case SW_HIDE:
+        widget->hide();
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        widget->showMinimized();
+        break;
+    case SW_SHOWMAXIMIZED:
+        widget->showMaximized();
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        widget->showNormal();
+        break;
+    default:
+        widget->show();
+        break;
+    }
+    return wasVisible;
+}
+
+bool RaiseWidget(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    widget->raise();
+    widget->activateWindow();
+    return true;
+}

@@ -1,0 +1,50 @@
+// The application object of the toolkit layer: the Qt application with the class library's habits.
+// - An exception never leaves an event handler: it is caught at dispatch and shown in a message box.
+// - When the event loop is about to wait, the idle handlers run (the action lists update their actions).
+// - Messages sent from other processes to our windows are served on this thread.
+// - PostMessageA queues a message for one of our windows; it is dropped if the window is gone by then.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The title of the program, the caption of the boxes that report exceptions.
+    void SetTitle(const QString& title) { title_ = title; }
+    QString Title() const { return title_; }
+
+    // Shows an exception that reached the event loop.
+    void ShowException(const std::exception* error);
+
+private:
+    QString title_;
+};
+
+// Adds a handler that runs whenever the event loop is about to wait; returns its id.
+int AddIdleHandler(std::function<void()> handler);
+void RemoveIdleHandler(int id);
+// Runs the idle handlers now (tests call it; the event loop does it by itself).
+void RunIdleHandlers();
+
+// Starts serving the layer's message socket on the event loop (done on the first window registration).
+void WatchMessageSocket();
+
+// Queues a message for a window of this process; FALSE when the window does not exist (or belongs to
+// another process).
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ShowWindow commands and raising, applied to a widget (shared by every window target).
+bool ShowWidget(QWidget* widget, int command);
+bool RaiseWidget(QWidget* widget);

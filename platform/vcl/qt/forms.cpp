@@ -1,0 +1,217 @@
+#include "platform/vcl/qt/forms.h"
+
+#include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/windowmap.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+
+namespace Vcl {
+
+namespace {
+
+QPoint screenOrigin()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+// The layer's view of a form: messages go to Dispatch.
+class AFormTarget : public win32::WindowTarget {
+public:
+    explicit AFormTarget(TForm* form) : form_(form) {}
+    LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return form_ ? form_->Dispatch(message, wParam, lParam) : 0;
+    }
+    bool IsMinimized() override { return form_ && form_->isMinimized(); }
+    bool Show(int command) override { return ShowWidget(form_, command); }
+    bool BringToFront() override { return RaiseWidget(form_); }
+
+private:
+    QPointer<TForm> form_;
+};
+
+} // namespace
+
+TForm::TForm(QWidget* owner, const char* className) : QWidget(owner, Qt::Window)
+{
+    target_ = new AFormTarget(this);
+    handle_ = RegisterTopLevel(this, className, HandleOfWidget(owner ? owner->window() : nullptr), target_);
+}
+
+TForm::~TForm()
+{
+    ForgetWidget(this);
+    delete target_;
+}
+
+int TForm::Left() const
+{
+    return frameGeometry().left() - screenOrigin().x();
+}
+
+int TForm::Top() const
+{
+    return frameGeometry().top() - screenOrigin().y();
+}
+
+int TForm::Width() const
+{
+    return frameGeometry().width();
+}
+
+int TForm::Height() const
+{
+    return frameGeometry().height();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    // The frame is known only once the window is shown: until then the bounds are applied again later.
+    boundsPending_ = !isVisible();
+    pendingBounds_ = QRect(left, top, width, height);
+    QSize frameExtra = frameGeometry().size() - geometry().size();
+    resize(std::max(width - frameExtra.width(), 0), std::max(height - frameExtra.height(), 0));
+    move(QPoint(left, top) + screenOrigin());
+}
+
+TWindowState TForm::WindowState() const
+{
+    Qt::WindowStates s = windowState();
+    if (s & Qt::WindowMinimized)
+        return wsMinimized;
+    if (s & Qt::WindowMaximized)
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == wsMinimized)
+        s |= Qt::WindowMinimized;
+    else if (state == wsMaximized)
+        s |= Qt::WindowMaximized;
+    setWindowState(s);
+}
+
+int TForm::ShowModal()
+{
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    QPointer<TForm> self(this);
+    show();
+    if (modalResult_ == mrNone)
+        loop.exec();
+    if (!self)
+        return mrCancel;
+    loop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result != mrNone && loop_)
+        Close();
+}
+
+void TForm::Close()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    bool canClose = true;
+    emit CloseQuery(canClose);
+    if (!canClose) {
+        closing_ = false;
+        if (loop_)
+            modalResult_ = mrNone;
+        return;
+    }
+    if (loop_) {
+        // The one exit of a modal form: a close without a result is a Cancel.
+        if (modalResult_ == mrNone)
+            modalResult_ = mrCancel;
+        closing_ = false;
+        loop_->quit();
+        return;
+    }
+    TCloseAction action = caHide;
+    emit Closed(action);
+    closing_ = false;
+    switch (action) {
+    case caNone:
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    case caFree:
+        hide();
+        deleteLater();
+        break;
+    case caHide:
+    default:
+        hide();
+        break;
+    }
+}
+
+LRESULT TForm::Dispatch(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    // The close box and the window manager go through the same close query and action.
+    event->ignore();
+    Close();
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (boundsPending_) {
+        QRect b = pendingBounds_;
+        SetBounds(b.left(), b.top(), b.width(), b.height());
+        boundsPending_ = false;
+    }
+    emit Shown();
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        win32::NoteWindowActivated(handle_);
+        emit Activated();
+    }
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (cancelButton_ && cancelButton_->isEnabled())
+            SetModalResult(mrCancel);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace Vcl

@@ -1,0 +1,95 @@
+// The form base of the toolkit layer: a top-level Qt window with the class library's form model:
+// a window handle whose messages reach Dispatch, outer bounds in screen coordinates, a window state,
+// the close query and close action, and modal showing with one exit point.
+#pragma once
+
+#include "platform/win32/window.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QEventLoop;
+
+namespace Vcl {
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// Modal results, the numbers of the class library.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    // A top-level window; owner (a form or nullptr) keeps it above and frees it on destruction.
+    explicit TForm(QWidget* owner, const char* className = "TForm");
+    ~TForm() override;
+
+    HWND Handle() const { return handle_; }
+    // The component name (ASCII), the section name of the form's stored state.
+    std::string Name() const { return objectName().toStdString(); }
+
+    // Outer bounds in the coordinates of the primary screen, as the class library gives them.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+    void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+    void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+    void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+    void SetBounds(int left, int top, int width, int height);
+
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState state);
+
+    // Shows the form modally and returns its modal result; setting a non-zero modal result while it runs
+    // closes it through the close query.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result);
+    bool Modal() const { return loop_ != nullptr; }
+    // Asks the close query, then runs the close action.
+    void Close();
+
+    // The window procedure of the form's handle: messages sent or posted to it arrive here.
+    virtual LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+signals:
+    void Activated();
+    void Shown();
+    void Resized();
+    void CloseQuery(bool& canClose);
+    void Closed(Vcl::TCloseAction& action);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
+    void SetCancelButton(QWidget* button) { cancelButton_ = button; }
+
+private:
+    bool closing_ = false;
+    win32::WindowTarget* target_ = nullptr;
+    HWND handle_ = 0;
+    int modalResult_ = mrNone;
+    QEventLoop* loop_ = nullptr;
+    QWidget* cancelButton_ = nullptr;
+    // Bounds set before the window had a frame, applied again once it is shown.
+    bool boundsPending_ = false;
+    QRect pendingBounds_;
+};
+
+} // namespace Vcl

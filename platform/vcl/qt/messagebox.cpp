@@ -1,0 +1,101 @@
+#include "platform/vcl/qt/messagebox.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+struct AButtonSpec {
+    const char16_t* text;
+    int answer;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<AButtonSpec> buttonsFor(UINT flags)
+{
+    const AButtonSpec ok{u"OK", IDOK, QMessageBox::AcceptRole};
+    const AButtonSpec cancel{u"キャンセル", IDCANCEL, QMessageBox::RejectRole};
+    const AButtonSpec yes{u"はい(&Y)", IDYES, QMessageBox::YesRole};
+    const AButtonSpec no{u"いいえ(&N)", IDNO, QMessageBox::NoRole};
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {ok, cancel};
+    case MB_YESNO:
+        return {yes, no};
+    case MB_YESNOCANCEL:
+        return {yes, no, cancel};
+    default:
+        return {ok};
+    }
+}
+
+QMessageBox::Icon iconFor(UINT flags)
+{
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags)
+{
+    AMessageBoxLayout layout;
+    layout.box = std::make_unique<QMessageBox>(parent);
+    QMessageBox& box = *layout.box;
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(iconFor(flags));
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+
+    std::vector<QPushButton*> buttons;
+    for (const AButtonSpec& spec : buttonsFor(flags)) {
+        QPushButton* b = box.addButton(QString::fromUtf16(spec.text), spec.role);
+        layout.answers[b] = spec.answer;
+        buttons.push_back(b);
+    }
+    int defaultAnswer = DefaultMessageBoxAnswer(flags);
+    layout.defaultAnswer = defaultAnswer;
+    QPushButton* escape = nullptr;
+    for (QPushButton* b : buttons) {
+        if (layout.answers[b] == defaultAnswer)
+            box.setDefaultButton(b);
+        if (layout.answers[b] == IDCANCEL)
+            escape = b;
+    }
+    // As on Windows: Escape means Cancel where there is one, OK in a lone OK box, nothing for Yes/No.
+    if (!escape && buttons.size() == 1)
+        escape = buttons.front();
+    if (escape) {
+        box.setEscapeButton(escape);
+    } else {
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+    return layout;
+}
+
+int ExecMessageBox(AMessageBoxLayout& layout)
+{
+    QMessageBox& box = *layout.box;
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked)
+        clicked = box.escapeButton();
+    auto it = layout.answers.find(clicked);
+    if (it != layout.answers.end())
+        return it->second;
+    // A Yes/No box closed by the window manager: no button, so the default answer.
+    return layout.defaultAnswer;
+}

@@ -1,0 +1,42 @@
+// Sent messages, within this process and between processes of the user.
+//
+// SendMessageA to a window of this process calls its procedure directly. To a window of another
+// process it connects to that process's message socket in the runtime folder, sends the message and
+// blocks until the reply, serving the messages that reach this thread's own socket meanwhile (so two
+// processes that send to each other do not lock up). A receiver that does not answer within the send
+// time-out gives 0 with ERROR_TIMEOUT; later sends to the same window then wait only briefly until it
+// answers again. Only the numbers of a message travel: pointers in wParam or lParam mean nothing there.
+//
+// Seam for the GUI loop: every process that registers windows (window.h) listens on its message
+// socket. The GUI layer watches MessageSocket() for reading (a socket notifier on its event loop) and
+// calls ServeMessages() when it is readable; each request is then handled on the GUI thread by the
+// window's procedure, and the sender is answered with its result. PumpMessages is a plain loop that
+// does the same for test programs without an event loop.
+//
+// Queued messages (PostMessageA) belong to the GUI layer's event loop; across processes they would
+// travel as a request of their own kind that the receiver queues instead of handling at once.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+#include <functional>
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace win32 {
+
+// The listening socket to watch for reading; -1 while this process has no registered window.
+int MessageSocket();
+
+// Serves every request waiting on the message socket, each on the calling thread. Returns the number
+// served. It may be entered again from inside a window procedure (a nested event loop).
+int ServeMessages();
+
+// Serves requests until done() is true or the milliseconds have passed; returns done().
+bool PumpMessages(int milliseconds, const std::function<bool()>& done);
+
+// How long SendMessageA waits for another process to answer (30 seconds unless changed).
+void SetSendTimeout(DWORD milliseconds);
+DWORD SendTimeout();
+
+} // namespace win32

@@ -1,0 +1,60 @@
+// The registry calls the library uses, over our own store: one text file per root.
+//
+// HKEY_CURRENT_USER lives in $XDG_CONFIG_HOME/glimmerpress/user.reg (or ~/.config/...),
+// HKEY_LOCAL_MACHINE in machine.reg beside it; GLIMMERPRESS_REGISTRY names another folder for both.
+// Key and value names compare without ASCII case (double-byte characters byte for byte) and keep the
+// spelling they were created with; values keep their type and their exact bytes. The file is read
+// when first needed and again only when another process replaced it; every change is made under an
+// flock on a lock file beside it and written to a temporary file that then replaces the store.
+// A store file that cannot be parsed is renamed aside (".damaged") and the root starts empty.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+using PHKEY = HKEY*;
+
+// Predefined roots (never closed). An opened key is a handle of the layer; 0 is none.
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+// Results of the registry calls beyond the shared error codes.
+inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
+inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
+inline constexpr DWORD ERROR_KEY_DELETED = 1018;
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+
+inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// Access masks are accepted and not enforced: the store belongs to the user.
+inline constexpr DWORD KEY_READ = 0x20019;
+inline constexpr DWORD KEY_WRITE = 0x20006;
+inline constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
+
+// Opens an existing key below `key` (an empty or null sub-key opens `key` itself).
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, PHKEY result);
+
+// Opens or creates a key and every missing parent. `keyClass`, `security` are ignored.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
+                     DWORD access, void* security, PHKEY result, DWORD* disposition);
+
+// Reads a value. With `data` null only the size is told. A buffer smaller than the value gives
+// ERROR_MORE_DATA with the needed size in *size and leaves the buffer untouched.
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* size);
+
+// Stores exactly `size` bytes of `data` (a string is kept with or without its zero, as given).
+LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size);
+
+// Deletes a key without sub-keys (a key with sub-keys gives ERROR_ACCESS_DENIED).
+LONG RegDeleteKeyA(HKEY key, const char* subKey);
+
+LONG RegDeleteValueA(HKEY key, const char* valueName);
+
+LONG RegCloseKey(HKEY key);

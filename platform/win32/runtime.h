@@ -1,0 +1,42 @@
+// The runtime folder that holds what our processes share: the lock files of named mutexes, the entries
+// of top-level windows, the message sockets and the serial counter of window handles. It is
+// $XDG_RUNTIME_DIR/glimmerpress (or /tmp/glimmerpress-<uid> without it); GLIMMERPRESS_RUNTIME_DIR points
+// it elsewhere, which tests do so that each run has its own namespace. The folder is private to the
+// user (mode 0700, owned by us); one that is not is refused, and every call that needs it fails.
+#pragma once
+
+#include "platform/win32/wintypes.h"
+
+#include <string>
+
+namespace win32 {
+
+// The folder, created on first use. Empty when it cannot be made or is not private to us.
+std::string RuntimeDirectory();
+
+// A random tag made once per runtime folder; it keeps the names of our shared-memory blocks (whose
+// namespace is the whole machine) apart between runtime folders.
+std::string SessionTag();
+
+// The next value of the folder's 32-bit serial counter, never 0. Window handles come from it, so they
+// are unique in the session. 0 on failure.
+DWORD NextSerial();
+
+// A name as one file-name component: letters, digits, "_" and "-" stay, every other byte becomes %XX;
+// a long result is cut and ends with a hash of the whole name, so distinct names stay distinct.
+std::string EscapeObjectName(const std::string& name);
+
+// An exclusive flock on a file of the runtime folder for the life of the object (created 0600).
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& fileName);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
+} // namespace win32

@@ -1,0 +1,152 @@
+#include "lib/gui/Controlstate.h"
+
+#include "platform/vcl/qt/forms.h"
+#include "support/fake_desktop.h"
+#include "support/memory_store.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct ControlState : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static const bool once = [] {
+            static char dir[] = "/tmp/gp-ctl-XXXXXX";
+            return setenv("GLIMMERPRESS_RUNTIME_DIR", mkdtemp(dir), 1) == 0;
+        }();
+        (void)once;
+    }
+    AMemoryStore store;
+};
+
+TEST_F(ControlState, ComboHistoryNewestFirstCappedAndDeduplicated)
+{
+    QComboBox combo;
+    combo.setObjectName("ComboName");
+    combo.setEditable(true);
+    combo.addItems({"b", "a"});
+    combo.setEditText("a");
+    ASSERT_TRUE(WriteComboHistory(store, combo, 32));
+    EXPECT_EQ(store.Value("ComboName", "count"), "2");
+    EXPECT_EQ(store.Value("ComboName", "item0"), "a");
+    EXPECT_EQ(store.Value("ComboName", "item1"), "b");
+
+    // 32 entries and a new text: the new one and the first 31 old ones; item 32 is deleted.
+    combo.clear();
+    for (int i = 0; i < 33; ++i) {
+        combo.addItem(QString("t%1").arg(i));
+        store.WriteStringItem("ComboName", i, QString("t%1").arg(i).toStdString().c_str());
+    }
+    combo.removeItem(32);
+    combo.setEditText("new");
+    ASSERT_TRUE(WriteComboHistory(store, combo, 32));
+    EXPECT_EQ(store.Value("ComboName", "count"), "32");
+    EXPECT_EQ(store.Value("ComboName", "item0"), "new");
+    EXPECT_EQ(store.Value("ComboName", "item31"), "t30");
+    EXPECT_EQ(store.Value("ComboName", "item32"), "");
+
+    // An empty text stores nothing.
+    combo.setEditText("");
+    auto before = store.values;
+    EXPECT_TRUE(WriteComboHistory(store, combo, 32));
+    EXPECT_EQ(store.values, before);
+
+    // A failed write stops and reports.
+    combo.setEditText("x");
+    store.failWritesAfter = 1;
+    EXPECT_FALSE(WriteComboHistory(store, combo, 32));
+}
+
+TEST_F(ControlState, ReadingAHistorySkipsEmptyItems)
+{
+    store.values["C"] = {{"count", "3"}, {"item0", ""}, {"item2", "z"}};
+    QComboBox combo;
+    combo.setObjectName("C");
+    combo.addItem("old");
+    ASSERT_TRUE(ReadComboHistory(store, combo, 32));
+    ASSERT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), "z");
+}
+
+struct Placement : ControlState {
+    AFakeDesktop desktop;
+    void SetUp() override
+    {
+        desktop.metrics.screenWidth = 1600;
+        desktop.metrics.screenHeight = 1200;
+        desktop.metrics.taskbarEdge = ABE_BOTTOM;
+        desktop.metrics.taskbar = RECT{0, 1160, 1600, 1200};
+    }
+};
+
+TEST_F(Placement, FitsStoredRectanglesBesideTheTaskBar)
+{
+    Vcl::TForm form(nullptr);
+    form.setObjectName("TDialogX");
+    struct Case {
+        RECT stored;
+        ADesktopMetrics metrics;
+        RECT expected;
+    } cases[] = {
+        {{1500, 100, 1900, 400}, desktop.metrics, {1200, 100, 1600, 400}},
+        {{0, 10, 400, 300}, [&] { auto m = desktop.metrics; m.taskbarEdge = ABE_LEFT; m.taskbar = RECT{0, 0, 60, 1200}; return m; }(),
+         {60, 10, 460, 300}},
+        {{-10, 0, 1700, 300}, desktop.metrics, {0, 0, 1710, 300}}, // wider than the area: left edge on the limit
+    };
+    for (const Case& c : cases) {
+        desktop.metrics = c.metrics;
+        store.values["TDialogX"] = {{"window left", std::to_string(c.stored.left)},
+                                    {"window top", std::to_string(c.stored.top)},
+                                    {"window right", std::to_string(c.stored.right)},
+                                    {"window bottom", std::to_string(c.stored.bottom)}};
+        ASSERT_TRUE(ReadFormPlacement(store, form, false));
+        form.show();
+        EXPECT_EQ(form.Left(), c.expected.left);
+        EXPECT_EQ(form.Top(), c.expected.top);
+        EXPECT_EQ(form.Width(), c.expected.right - c.expected.left);
+        EXPECT_EQ(form.Height(), c.expected.bottom - c.expected.top);
+        form.hide();
+    }
+    desktop.metrics.taskbarKnown = false;
+    EXPECT_FALSE(ReadFormPlacement(store, form, false));
+}
+
+TEST_F(Placement, RoundTripAndRefusals)
+{
+    Vcl::TForm form(nullptr);
+    form.setObjectName("TFormY");
+    form.SetBounds(100, 120, 300, 200);
+    form.show();
+    ASSERT_TRUE(WriteFormPlacement(store, form));
+    EXPECT_EQ(store.Value("TFormY", "window state"), "1");
+    EXPECT_EQ(store.Value("TFormY", "window right"), "400");
+    EXPECT_EQ(store.Value("TFormY", "window bottom"), "320");
+    EXPECT_NE(store.Value("TFormY", "font height"), "");
+
+    Vcl::TForm other(nullptr);
+    other.setObjectName("TFormY");
+    ASSERT_TRUE(ReadFormPlacement(store, other, false));
+    other.show();
+    EXPECT_EQ(other.Left(), 100);
+    EXPECT_EQ(other.Top(), 120);
+    EXPECT_EQ(other.Width(), 300);
+
+    // An inside-out rectangle is not applied.
+    store.values["TFormY"]["window right"] = "50";
+    other.SetBounds(5, 6, 300, 200);
+    ASSERT_TRUE(ReadFormPlacement(store, other, false));
+    EXPECT_EQ(other.Left(), 5);
+
+    // A minimised form stores only its state; a modal form never reopens minimised.
+    store.values["TFormY"]["window state"] = "2";
+    other.setWindowModality(Qt::ApplicationModal);
+    ASSERT_TRUE(ReadFormPlacement(store, other, false));
+    EXPECT_EQ(other.WindowState(), Vcl::wsNormal);
+}
+
+} // namespace

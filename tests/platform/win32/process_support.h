@@ -1,0 +1,118 @@
+// Helpers for tests that run other processes: a private runtime folder per test, starting a helper
+// program, waiting for its ready file and ending it. Every wait is bounded.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace testproc {
+
+// A fresh runtime folder for the test; the processes it starts inherit it.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+    {
+        char pattern[] = "/tmp/gp-ipc-test-XXXXXX";
+        root = mkdtemp(pattern);
+        dir = root + "/run";
+        setenv("GLIMMERPRESS_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::string File(const std::string& name) const { return root + "/" + name; }
+
+    std::string root;
+    std::string dir;
+};
+
+inline pid_t Start(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Waits up to ten seconds for a file to appear and returns its text ("" on time-out).
+inline std::string WaitForFile(const std::string& path, int milliseconds = 10000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+
+// Waits up to the time for the process to end; its exit status, or -1 when it had to be killed.
+inline int WaitForExit(pid_t pid, int milliseconds = 10000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+inline void Kill(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// Ends the process when the test leaves, however it leaves.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& arguments) : pid(Start(arguments)) {}
+    ~Child()
+    {
+        if (pid > 0)
+            Kill(pid);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    void KillNow()
+    {
+        Kill(pid);
+        pid = -1;
+    }
+    int Wait(int milliseconds = 10000)
+    {
+        int status = WaitForExit(pid, milliseconds);
+        pid = -1;
+        return status;
+    }
+    pid_t pid;
+};
+
+} // namespace testproc

@@ -1,0 +1,228 @@
+#include "platform/win32/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The registry calls give LONG, the shared error codes are DWORD.
+constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+
+std::string ValueName(int p, int i)
+{
+    std::string s(1, 'p');
+    s += std::to_string(p);
+    s += '-';
+    s += std::to_string(i);
+    return s;
+}
+
+class RegistryStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/gp-reg-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        Point(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static void Point(const fs::path& folder) { ::setenv("GLIMMERPRESS_REGISTRY", folder.c_str(), 1); }
+
+    static HKEY Create(const char* path)
+    {
+        HKEY k = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  Code(ERROR_SUCCESS));
+        return k;
+    }
+    static void Set(HKEY k, const char* name, const std::string& bytes, DWORD type = REG_SZ)
+    {
+        EXPECT_EQ(RegSetValueExA(k, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size())),
+                  Code(ERROR_SUCCESS));
+    }
+    // The value's bytes, or "<missing>" / "<no key>".
+    static std::string Get(const char* path, const char* name, DWORD* type = nullptr)
+    {
+        HKEY k = 0;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
+            return "<no key>";
+        BYTE buf[512];
+        DWORD size = sizeof buf;
+        LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
+        RegCloseKey(k);
+        if (rc != Code(ERROR_SUCCESS))
+            return "<missing>";
+        return std::string(reinterpret_cast<char*>(buf), size);
+    }
+    std::string FileText() const
+    {
+        std::ifstream in(dir_ / "user.reg", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RegistryStore, ValuesKeepExactBytesAndTypeAcrossAReload)
+{
+    HKEY k = Create("Software\\VORENTA\\Quorvane\\global");
+    const std::string withZero("abc\0", 4), withoutZero("abc"), binary("\x00\xff\"\\\n\x83\x5c", 7);
+    Set(k, "with", withZero);
+    Set(k, "without", withoutZero);
+    Set(k, "binary", binary, REG_BINARY);
+    Set(k, "", std::string("default\0", 8));
+    RegCloseKey(k);
+
+    // A second folder holding a copy of the file is read from disk afresh.
+    fs::path copy = dir_ / "copy";
+    fs::create_directory(copy);
+    fs::copy_file(dir_ / "user.reg", copy / "user.reg");
+    Point(copy);
+    DWORD type = 0;
+    EXPECT_EQ(Get("Software\\VORENTA\\Quorvane\\global", "with"), withZero);
+    EXPECT_EQ(Get("Software\\VORENTA\\Quorvane\\global", "without"), withoutZero);
+    EXPECT_EQ(Get("Software\\VORENTA\\Quorvane\\global", "binary", &type), binary);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(Get("Software\\VORENTA\\Quorvane\\global", ""), std::string("default\0", 8));
+    EXPECT_EQ(Get("Software\\VORENTA\\Quorvane", "with"), "<missing>");
+}
+
+TEST_F(RegistryStore, NamesIgnoreAsciiCaseButKeepSpellingAndDoubleByteCharacters)
+{
+    HKEY k = Create("Software\\Vorenta\\Record Base");
+    Set(k, "Value Size", "264");
+    Set(k, "\x83\x41", "a-kana");  // trail byte 0x41 'A'
+    Set(k, "\x83\x61", "other");   // trail byte 0x61 'a': another character
+    Set(k, "VALUE SIZE", "300");   // the same value as "Value Size"
+    RegCloseKey(k);
+
+    EXPECT_EQ(Get("SOFTWARE\\vorenta\\record base", "value size"), "300");
+    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x41"), "a-kana");
+    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x61"), "other");
+    std::string text = FileText();
+    EXPECT_NE(text.find("[Software\\\\Vorenta\\\\Record Base]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Value Size\"=1:\"300\""), std::string::npos) << text;
+
+    HKEY again = Create("software\\VORENTA\\record base"); // opens, does not duplicate
+    RegCloseKey(again);
+    EXPECT_EQ(FileText().find("record base"), std::string::npos);
+}
+
+TEST_F(RegistryStore, QueryTellsSizesAndFailures)
+{
+    HKEY k = Create("A\\B");
+    Set(k, "v", std::string("12345\0", 6));
+    DWORD size = 0, type = 0;
+    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, &type, nullptr, &size), Code(ERROR_SUCCESS));
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(type, REG_SZ);
+    BYTE small[4] = {9, 9, 9, 9};
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(k, "v", nullptr, nullptr, small, &size), Code(ERROR_MORE_DATA));
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(small[0], 9); // untouched
+    EXPECT_EQ(RegQueryValueExA(k, "w", nullptr, nullptr, small, &size), Code(ERROR_FILE_NOT_FOUND));
+    RegCloseKey(k);
+
+    HKEY none = 0;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\C", 0, KEY_READ, &none), Code(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A\\\\B", 0, KEY_READ, &none), Code(ERROR_BAD_PATHNAME));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "A\\B", 0, KEY_READ, &none), Code(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(RegistryStore, DeletingValuesAndKeys)
+{
+    HKEY k = Create("A\\B\\C");
+    Set(k, "v", "1");
+    EXPECT_EQ(RegDeleteValueA(k, "V"), Code(ERROR_SUCCESS));
+    EXPECT_EQ(RegDeleteValueA(k, "v"), Code(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B"), Code(ERROR_ACCESS_DENIED)); // has a sub-key
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "a\\b\\c"), Code(ERROR_SUCCESS));
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "A\\B\\C"), Code(ERROR_FILE_NOT_FOUND));
+    // The open handle now names a deleted key.
+    BYTE b[1] = {'x'};
+    EXPECT_EQ(RegSetValueExA(k, "v", 0, REG_SZ, b, 1), Code(ERROR_KEY_DELETED));
+    RegCloseKey(k);
+    EXPECT_EQ(Get("A\\B\\C", "v"), "<no key>");
+    EXPECT_EQ(Get("A\\B", "v"), "<missing>");
+}
+
+TEST_F(RegistryStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    const char* damaged[] = {
+        "not a store at all\n",
+        "; glimmerpress registry 1\n[A]\n\"v\"=1:\"cut off",
+        "; glimmerpress registry 1\n\"v\"=1:\"value before any key\"\n",
+        "; glimmerpress registry 1\n[A]\n\"v\"=99999999999:\"x\"\n",
+        "; glimmerpress registry 1\n[A\\\\\\\\B]\n",
+        "; glimmerpress registry 1\n[A]\n\"v\"=1:\"bad \\q escape\"\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        fs::remove(dir_ / "user.reg.damaged");
+        { std::ofstream(dir_ / "user.reg", std::ios::binary) << text; }
+        // Another folder first, so that the store is looked at afresh.
+        Point(dir_ / "elsewhere");
+        EXPECT_EQ(Get("A", "v"), "<no key>");
+        Point(dir_);
+        EXPECT_EQ(Get("A", "v"), "<no key>");
+        EXPECT_FALSE(fs::exists(dir_ / "user.reg"));
+        ASSERT_TRUE(fs::exists(dir_ / "user.reg.damaged"));
+        HKEY k = Create("A");
+        Set(k, "v", "new");
+        RegCloseKey(k);
+        EXPECT_EQ(Get("A", "v"), "new");
+    }
+}
+
+TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)
+{
+    HKEY k = Create("Shared");
+    RegCloseKey(k);
+    EXPECT_EQ(Get("Shared", "p0-0"), "<missing>"); // this process has read the store now
+    constexpr int kProcesses = 3, kValues = 20;
+    pid_t pids[kProcesses];
+    for (int p = 0; p < kProcesses; ++p) {
+        pids[p] = ::fork();
+        ASSERT_GE(pids[p], 0);
+        if (pids[p] == 0) {
+            HKEY h = 0;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Shared", 0, KEY_WRITE, &h) != Code(ERROR_SUCCESS))
+                ::_exit(1);
+            for (int i = 0; i < kValues; ++i) {
+                std::string name = ValueName(p, i);
+                if (RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                                   static_cast<DWORD>(name.size())) != Code(ERROR_SUCCESS))
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kValues; ++i) {
+            std::string name = ValueName(p, i);
+            EXPECT_EQ(Get("Shared", name.c_str()), name);
+        }
+}
+
+} // namespace
