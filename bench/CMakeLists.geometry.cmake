@@ -1,0 +1,1 @@
+gp_bench(bench_geometry geometry_bench.cpp DEPS gp_filters)

@@ -1,0 +1,61 @@
+#include "filters/Gamutclip.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Colours of every kind the resampler makes: inside the cube, far outside it, on halves (where the
+// rebuilt channel may land a hair below and round down), weighted means of bytes, and the odd ones.
+std::vector<AColorRGB> Colours()
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> inside(-0.5, 255.5), wide(-200, 460), weight(0.5, 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<AColorRGB> v;
+    for (int i = 0; i < 100000; ++i) {
+        v.emplace_back(inside(random), inside(random), inside(random));
+        v.emplace_back(wide(random), wide(random), wide(random));
+        v.emplace_back(byte(random) + 0.5, byte(random) + 0.5, byte(random));
+        const double w = weight(random);
+        v.emplace_back((w * byte(random) + byte(random)) / (1 + w), (w * byte(random) + byte(random)) / (1 + w),
+                       (w * byte(random) + byte(random)) / (1 + w));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const AColorRGB c : {AColorRGB(0, 0, 0), AColorRGB(255, 255, 255), AColorRGB(255, 0, 0), AColorRGB(0, 255, 255),
+                              AColorRGB(-1e-300, 0, 0), AColorRGB(255, 255, 255.0000000001), AColorRGB(nan, 1, 2),
+                              AColorRGB(1e300, -1e300, 0), AColorRGB(-0.0, -0.0, -0.0)})
+        v.push_back(c);
+    return v;
+}
+
+} // namespace
+
+TEST(GamutClip, QuickWaysGiveTheStoreClipsBytes)
+{
+    const auto colours = Colours();
+    for (const AColorRGB& c : colours) {
+        const AColorHLS hls(c);
+        ASSERT_EQ(ClipColor(hls).Value(), ABaseColor(hls).Value()) << c.blue << " " << c.green << " " << c.red;
+    }
+    // Two at a time, from blue, green and red, and read as Y, Cr and Cb.
+    for (std::size_t i = 0; i + 1 < colours.size(); ++i) {
+        const AColorRGB& a = colours[i];
+        const AColorRGB& b = colours[i + 1];
+        __m128d L, c1, c2;
+        ABaseColor out[2];
+        ClipLanes::FromRGB(_mm_set_pd(b.blue, a.blue), _mm_set_pd(b.green, a.green), _mm_set_pd(b.red, a.red), L, c1, c2);
+        ClipColor2(L, c1, c2, out);
+        ASSERT_EQ(out[0].Value(), ABaseColor(a).Value()) << i;
+        ASSERT_EQ(out[1].Value(), ABaseColor(b).Value()) << i;
+        // Luminance in 0 .. 255, colour differences around 0.
+        const AColorYCrCb ya(a.red, a.green - 127.5, a.blue - 127.5), yb(b.red, b.green - 127.5, b.blue - 127.5);
+        ClipLanes::FromYCrCb(_mm_set_pd(yb.y, ya.y), _mm_set_pd(yb.cr, ya.cr), _mm_set_pd(yb.cb, ya.cb), L, c1, c2);
+        ClipColor2(L, c1, c2, out);
+        ASSERT_EQ(out[0].Value(), ABaseColor(ya).Value()) << i;
+        ASSERT_EQ(out[1].Value(), ABaseColor(yb).Value()) << i;
+    }
+}
