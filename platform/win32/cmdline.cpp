@@ -19,7 +19,9 @@ std::string Build(const std::vector<std::string>& args)
     char module[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string text = "\"";
-    if (n > 0 && n < MAX_PATH)
+    // A path too long for a file name would not be recognised, and so not removed, by the parser:
+    // it stands as an empty quoted text instead, which the parser drops.
+    if (n > 0 && n <= w32::kMaxWindowsPath)
         text += module;
     text += '"';
     for (size_t i = 1; i < args.size(); ++i) {

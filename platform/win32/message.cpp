@@ -126,6 +126,11 @@ bool IsMarkedHung(HWND window)
 
 namespace win32 {
 
+bool OpenMessageSocket()
+{
+    return wire::EnsureServer();
+}
+
 int MessageSocket()
 {
     std::lock_guard<std::mutex> hold(serverLock);

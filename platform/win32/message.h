@@ -11,7 +11,9 @@
 // socket. The GUI layer watches MessageSocket() for reading (a socket notifier on its event loop) and
 // calls ServeMessages() when it is readable; each request is then handled on the GUI thread by the
 // window's procedure, and the sender is answered with its result. PumpMessages is a plain loop that
-// does the same for test programs without an event loop.
+// does the same for test programs without an event loop. On the Qt side, after OpenMessageSocket():
+//     auto* notifier = new QSocketNotifier(win32::MessageSocket(), QSocketNotifier::Read, app);
+//     QObject::connect(notifier, &QSocketNotifier::activated, [] { win32::ServeMessages(); });
 //
 // Queued messages (PostMessageA) belong to the GUI layer's event loop; across processes they would
 // travel as a request of their own kind that the receiver queues instead of handling at once.
@@ -25,7 +27,11 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace win32 {
 
-// The listening socket to watch for reading; -1 while this process has no registered window.
+// Opens this process's message socket (the first RegisterWindow does it too) on the calling thread,
+// which becomes the thread that serves it. False when the runtime folder cannot be used.
+bool OpenMessageSocket();
+
+// The listening socket to watch for reading; -1 until the socket is open.
 int MessageSocket();
 
 // Serves every request waiting on the message socket, each on the calling thread. Returns the number

@@ -14,6 +14,7 @@
 namespace {
 
 std::optional<std::string> gComputer, gUser;
+std::optional<OSVERSIONINFOA> gVersion;
 
 // Up to three decimal numbers of a release text such as "6.1.0-18-amd64".
 void ReleaseNumbers(const char* release, DWORD numbers[3])
@@ -81,11 +82,21 @@ void w32::OverrideSystemNames(const char* computerUtf8, const char* userUtf8)
     gUser = userUtf8 ? std::optional<std::string>(userUtf8) : std::nullopt;
 }
 
+void w32::OverrideSystemVersion(const OSVERSIONINFOA* version)
+{
+    gVersion = version ? std::optional<OSVERSIONINFOA>(*version) : std::nullopt;
+}
+
 BOOL GetVersionExA(OSVERSIONINFOA* info)
 {
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
+    }
+    if (gVersion) {
+        *info = *gVersion;
+        info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        return TRUE;
     }
     utsname u;
     if (::uname(&u) != 0)

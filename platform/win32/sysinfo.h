@@ -35,4 +35,6 @@ BOOL GetUserNameA(LPSTR buffer, DWORD* size);
 namespace w32 {
 // Tests: answer with these UTF-8 names as if the system gave them; null gives the real one again.
 void OverrideSystemNames(const char* computerUtf8, const char* userUtf8);
+// Tests: answer GetVersionExA with this (its size field ignored); null gives the real one again.
+void OverrideSystemVersion(const OSVERSIONINFOA* version);
 } // namespace w32

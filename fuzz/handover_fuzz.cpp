@@ -1,0 +1,45 @@
+// The receiving side of the hand-over over blocks that another process of the user could have
+// written: the input's first four bytes are the block's size field, the rest its data; a sender holds
+// the block. Reading must never pass the block or crash.
+#include "lib/SharedMem.h"
+#include "ui/main/Interproc.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static char folder[] = "/tmp/gp-fuzz-handover-XXXXXX";
+    if (!mkdtemp(folder))
+        std::abort();
+    setenv("GLIMMERPRESS_RUNTIME_DIR", (std::string(folder) + "/run").c_str(), 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4 || size > 70000)
+        return 0;
+    const HWND window = 0x5A5A;
+    char name[260];
+    _TK::ASharedMem<unsigned char>::BlockName(window, name);
+    size_t dataBytes = size - 4;
+    HKOBJECT mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          static_cast<DWORD>(8 + dataBytes), name);
+    if (!mapping)
+        std::abort();
+    auto* view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    uint32_t users = 1;
+    std::memcpy(view, &users, 4);
+    std::memcpy(view + 4, data, 4);
+    if (dataBytes)
+        std::memcpy(view + 8, data + 4, dataBytes);
+    AFileName received = ReceiveFileName(window);
+    if (received.Length() >= 259)
+        std::abort();
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The program-wide message box and the help calls. Every message reaches the user through
+// ShowMessageBox: its kind chooses buttons and icon, and the caption is the icon's title followed by
+// " [", the program's file description and "]".
+#pragma once
+
+#include "lib/Mstring.h"
+#include "platform/win32/wintypes.h"
+
+// 0 OK/Cancel question, 1 Yes/No question, 2 Yes/No/Cancel question, 3 information, 4 warning, 5 error.
+using TMessageBoxKind = unsigned char;
+
+// The box's answer (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); a kind above 5 shows nothing and gives 0.
+// The caption suffix is read from the program's version block on the first call and kept; when the
+// block cannot be read, _TK::ASystemError leaves this call and the next call tries again.
+int ShowMessageBox(HWND owner, const AMString& text, TMessageBoxKind kind);
+
+// The caption suffix as built so far (empty before the first box); for tests.
+const AMString& MessageBoxCaptionSuffix();
+
+// Opens the help file at its table of contents or its search, centred on the owner in the work area;
+// false when no help window comes up (file missing or unreadable).
+bool HelpContents(HWND owner, const AMString& helpFile);
+bool HelpSearch(HWND owner, const AMString& helpFile);

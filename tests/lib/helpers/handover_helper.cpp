@@ -1,0 +1,113 @@
+// A second process for the tests of the single-instance guard and the shared-block hand-over. Every
+// mode ends by itself within a minute.
+//   receiver <ready-file> <log-file> <flags>
+//       the first instance: the guard on "TFormQuorvane" (it must be unique), an owner window of class
+//       "TApplication" and the main window it owns, both minimised; flag "s" makes each hand-over
+//       slow. Logs "name <text>" for every block received (the bytes up to the first zero), "show <h>"
+//       and "front <h>" for the restore calls; WM_CLOSE ends it. Ready file: "<owner> <main>" in hex.
+//   sender <name>...
+//       a second start: the guard's hand-over sends each name in a 260-byte block. Exit status 0 when
+//       the guard found the first instance, 1 when it was unique.
+#include "lib/EnsureUniqueProcess.h"
+#include "lib/SharedMem.h"
+#include "platform/win32/message.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+FILE* logFile = nullptr;
+bool slow = false;
+bool closed = false;
+
+class Window : public win32::WindowTarget {
+public:
+    bool minimized = true;
+    HWND handle = 0;
+
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == 0x10)
+            closed = true;
+        if (message != WM_INTERPROCOPEN)
+            return 0;
+        _TK::_CVec<unsigned char> bytes;
+        if (!ReceiveSharedBlock(static_cast<HWND>(lParam), bytes)) {
+            std::fprintf(logFile, "nothing\n");
+        } else {
+            size_t length = 0;
+            while (length < bytes.size() && bytes[length] != 0)
+                ++length;
+            std::fprintf(logFile, "name %.*s\n", static_cast<int>(length), reinterpret_cast<const char*>(bytes.data()));
+        }
+        std::fflush(logFile);
+        if (slow)
+            usleep(20000);
+        return 1;
+    }
+    bool IsMinimized() override { return minimized; }
+    bool Show(int command) override
+    {
+        std::fprintf(logFile, "show %X %d\n", static_cast<unsigned>(handle), command);
+        minimized = false;
+        return true;
+    }
+    bool BringToFront() override
+    {
+        std::fprintf(logFile, "front %X\n", static_cast<unsigned>(handle));
+        return true;
+    }
+};
+
+class SendingGuard : public _TK::AEnsureUniqueProcess {
+public:
+    SendingGuard(int count, char** names) : AEnsureUniqueProcess("TFormQuorvane"), count(count), names(names) {}
+    void OnAlreadyRunning(HWND window) override
+    {
+        _TK::_CVec<unsigned char> block(260, 0);
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(block.data(), names[i], std::strlen(names[i]) + 1);
+            SendSharedBlock(window, block);
+        }
+    }
+    int count;
+    char** names;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "receiver" && argc == 5) {
+        _TK::AEnsureUniqueProcess guard("TFormQuorvane");
+        if (!guard.IsUnique())
+            return 2;
+        logFile = std::fopen(argv[3], "w");
+        slow = std::strchr(argv[4], 's') != nullptr;
+        Window owner, main;
+        owner.handle = win32::RegisterWindow("TApplication", 0, &owner);
+        main.handle = win32::RegisterWindow("TFormQuorvane", owner.handle, &main);
+        if (!logFile || !owner.handle || !main.handle)
+            return 3;
+        char text[32];
+        std::snprintf(text, sizeof text, "%X %X", static_cast<unsigned>(owner.handle), static_cast<unsigned>(main.handle));
+        std::string temporary = std::string(argv[2]) + ".tmp";
+        FILE* ready = std::fopen(temporary.c_str(), "w");
+        std::fputs(text, ready);
+        std::fclose(ready);
+        std::rename(temporary.c_str(), argv[2]);
+        win32::PumpMessages(60000, [] { return closed; });
+        return 0;
+    }
+    if (mode == "sender") {
+        SendingGuard guard(argc - 2, argv + 2);
+        return guard.IsUnique() ? 1 : 0;
+    }
+    std::fprintf(stderr, "handover_helper: bad arguments\n");
+    return 1;
+}
