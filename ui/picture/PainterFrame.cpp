@@ -54,7 +54,6 @@ TFramePainter::TFramePainter(QWidget* parent)
     setAutoFillBackground(true);
     SetBackColor(clGray);
 
-    using namespace std::placeholders;
     OnMouseDown = [this](QObject* s, Vcl::TMouseButton b, Vcl::TShiftState sh, int x, int y) {
         FrameMouseDown(s, b, sh, x, y);
     };
@@ -227,6 +226,10 @@ void TFramePainter::ShowRegion()
     if (Bitmap && !RegionShown) {
         Region = RECT{0, 0, Bitmap->Width(), Bitmap->Height()};
         RegionShown = true;
+        // Mostly the outline of the whole picture lies outside the image and changes nothing; where the
+        // scale of the width truncates the height (odd sizes at 25 % and 50 %), its bottom line is inside,
+        // and the next move of an edge must find it there to erase it.
+        DrawRegionFrame();
     }
 }
 
@@ -436,9 +439,3 @@ void TFramePainter::focusOutEvent(QFocusEvent* event)
         FrameExit(this);
 }
 
-bool TFramePainter::eventFilter(QObject* watched, QEvent* event)
-{
-    Q_UNUSED(watched);
-    Q_UNUSED(event);
-    return false;
-}
