@@ -45,7 +45,7 @@ void ASharedMem<T>::Map()
 {
     Unmap();
     view_ = MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0);
-    viewSize_ = view_ ? win32::ViewSize(view_) : 0;
+    viewSize_ = view_ ? w32::ViewSize(view_) : 0;
     if (!view_ || viewSize_ < headerSize) {
         Unmap();
         throw ASystemError();

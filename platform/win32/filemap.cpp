@@ -14,12 +14,12 @@
 
 namespace {
 
-class MappingObject : public win32::KernelObject {
+class MappingObject : public w32::KernelObject {
 public:
     MappingObject(int fd, std::string name, size_t size) : fd(fd), name(std::move(name)), size(size) {}
     ~MappingObject() override
     {
-        win32::FolderLock guard("shm.lock");
+        w32::FolderLock guard("shm.lock");
         // Converting our shared lock succeeds only when no other handle anywhere holds the block.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             shm_unlink(name.c_str());
@@ -66,7 +66,7 @@ int OpenExisting(const std::string& name, size_t& size)
 
 } // namespace
 
-namespace win32 {
+namespace w32 {
 
 std::string SharedMemoryName(LPCSTR name)
 {
@@ -83,18 +83,18 @@ size_t ViewSize(LPCVOID view)
     return it == views.end() ? 0 : it->second;
 }
 
-} // namespace win32
+} // namespace w32
 
 HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
                             LPCSTR name)
 {
     std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
-    std::string shmName = win32::SharedMemoryName(name);
+    std::string shmName = w32::SharedMemoryName(name);
     if (file != INVALID_HANDLE_VALUE || protect != PAGE_READWRITE || size == 0 || shmName.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    win32::FolderLock guard("shm.lock");
+    w32::FolderLock guard("shm.lock");
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -130,12 +130,12 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
 
 HKOBJECT OpenFileMappingA(DWORD, BOOL, LPCSTR name)
 {
-    std::string shmName = win32::SharedMemoryName(name);
+    std::string shmName = w32::SharedMemoryName(name);
     if (shmName.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    win32::FolderLock guard("shm.lock");
+    w32::FolderLock guard("shm.lock");
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

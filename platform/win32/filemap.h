@@ -30,7 +30,7 @@ LPVOID MapViewOfFile(HKOBJECT mapping, DWORD access, DWORD offsetHigh, DWORD off
 
 BOOL UnmapViewOfFile(LPCVOID view);
 
-namespace win32 {
+namespace w32 {
 
 // The byte length of a view made by MapViewOfFile (0 for anything else), so that a reader can check
 // a size field of the block against the memory really there.
@@ -39,4 +39,4 @@ size_t ViewSize(LPCVOID view);
 // The POSIX name under which a block of that name lives (for tests that look at it from outside).
 std::string SharedMemoryName(LPCSTR name);
 
-} // namespace win32
+} // namespace w32

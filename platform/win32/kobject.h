@@ -5,16 +5,16 @@
 
 #include "platform/win32/wintypes.h"
 
-namespace win32 {
+namespace w32 {
 
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
 };
 
-} // namespace win32
+} // namespace w32
 
-using HKOBJECT = win32::KernelObject*;
+using HKOBJECT = w32::KernelObject*;
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;

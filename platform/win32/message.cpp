@@ -71,15 +71,15 @@ void ServeConnection(int fd)
     timeval limit{1, 0}; // a request is written at once after connecting; a silent peer is dropped
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    win32::wire::Request request{};
+    w32::wire::Request request{};
     if (!PeerIsUs(fd) || recv(fd, &request, sizeof request, MSG_WAITALL) != static_cast<ssize_t>(sizeof request) ||
-        request.magic != win32::wire::requestMagic) {
+        request.magic != w32::wire::requestMagic) {
         close(fd);
         return;
     }
-    win32::wire::Reply reply{win32::wire::replyMagic, 0, 0};
+    w32::wire::Reply reply{w32::wire::replyMagic, 0, 0};
     LRESULT result = 0;
-    if (win32::wire::DispatchLocal(request, result))
+    if (w32::wire::DispatchLocal(request, result))
         reply.result = result;
     else
         reply.status = ERROR_INVALID_WINDOW_HANDLE;
@@ -124,7 +124,7 @@ bool IsMarkedHung(HWND window)
 
 } // namespace
 
-namespace win32 {
+namespace w32 {
 
 bool OpenMessageSocket()
 {
@@ -266,4 +266,4 @@ bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result)
 }
 
 } // namespace wire
-} // namespace win32
+} // namespace w32

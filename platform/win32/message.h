@@ -12,8 +12,8 @@
 // calls ServeMessages() when it is readable; each request is then handled on the GUI thread by the
 // window's procedure, and the sender is answered with its result. PumpMessages is a plain loop that
 // does the same for test programs without an event loop. On the Qt side, after OpenMessageSocket():
-//     auto* notifier = new QSocketNotifier(win32::MessageSocket(), QSocketNotifier::Read, app);
-//     QObject::connect(notifier, &QSocketNotifier::activated, [] { win32::ServeMessages(); });
+//     auto* notifier = new QSocketNotifier(w32::MessageSocket(), QSocketNotifier::Read, app);
+//     QObject::connect(notifier, &QSocketNotifier::activated, [] { w32::ServeMessages(); });
 //
 // Queued messages (PostMessageA) belong to the GUI layer's event loop; across processes they would
 // travel as a request of their own kind that the receiver queues instead of handling at once.
@@ -25,7 +25,7 @@
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-namespace win32 {
+namespace w32 {
 
 // Opens this process's message socket (the first RegisterWindow does it too) on the calling thread,
 // which becomes the thread that serves it. False when the runtime folder cannot be used.
@@ -45,4 +45,4 @@ bool PumpMessages(int milliseconds, const std::function<bool()>& done);
 void SetSendTimeout(DWORD milliseconds);
 DWORD SendTimeout();
 
-} // namespace win32
+} // namespace w32

@@ -51,7 +51,7 @@ std::shared_ptr<OwnerState> StateFor(const std::string& path)
     return state;
 }
 
-class MutexObject : public win32::KernelObject {
+class MutexObject : public w32::KernelObject {
 public:
     MutexObject(int fd, std::shared_ptr<OwnerState> state) : existFd(fd), state(std::move(state)) {}
     ~MutexObject() override { close(existFd); }
@@ -62,10 +62,10 @@ public:
 
 std::string LockPath(LPCSTR name)
 {
-    std::string dir = win32::RuntimeDirectory();
+    std::string dir = w32::RuntimeDirectory();
     if (dir.empty() || !name)
         return {};
-    return dir + "/mutex-" + win32::EscapeObjectName(name);
+    return dir + "/mutex-" + w32::EscapeObjectName(name);
 }
 
 // Nobody else holds a handle when we can take the exclusive lock.
@@ -105,7 +105,7 @@ bool LockUntil(int fd, DWORD milliseconds)
 HKOBJECT OpenMutexA(DWORD, BOOL, LPCSTR name)
 {
     std::string path = LockPath(name);
-    win32::FolderLock guard("mutex.lock");
+    w32::FolderLock guard("mutex.lock");
     if (path.empty() || !guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -127,7 +127,7 @@ HKOBJECT CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCSTR name)
     HKOBJECT handle = nullptr;
     bool existed = false;
     {
-        win32::FolderLock guard("mutex.lock");
+        w32::FolderLock guard("mutex.lock");
         if (path.empty() || !guard.Held()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace win32 {
+namespace w32 {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::string EscapeObjectName(const std::string& name)
     return out;
 }
 
-} // namespace win32
+} // namespace w32

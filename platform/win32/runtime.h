@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace win32 {
+namespace w32 {
 
 // The folder, created on first use. Empty when it cannot be made or is not private to us.
 std::string RuntimeDirectory();
@@ -39,4 +39,4 @@ private:
     int fd = -1;
 };
 
-} // namespace win32
+} // namespace w32

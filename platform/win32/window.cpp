@@ -34,7 +34,7 @@ constexpr std::uint32_t maxClassLength = 511;
 struct Local {
     std::string className;
     HWND owner;
-    win32::WindowTarget* target;
+    w32::WindowTarget* target;
     int entryFd;
     std::string entryPath;
 };
@@ -54,7 +54,7 @@ struct EntryCleaner {
 
 std::string EntryFolder()
 {
-    std::string dir = win32::RuntimeDirectory();
+    std::string dir = w32::RuntimeDirectory();
     if (dir.empty())
         return {};
     dir += "/windows";
@@ -77,7 +77,7 @@ std::uint64_t Now()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
 }
 
-win32::WindowTarget* LocalTarget(HWND window)
+w32::WindowTarget* LocalTarget(HWND window)
 {
     std::lock_guard<std::mutex> hold(tableLock);
     auto it = table.find(window);
@@ -85,23 +85,23 @@ win32::WindowTarget* LocalTarget(HWND window)
 }
 
 // A request on a window of this process or of another; false when the window does not exist.
-bool Call(win32::wire::Op op, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+bool Call(w32::wire::Op op, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    win32::wire::Request request{win32::wire::requestMagic, op, window, message, wParam,
+    w32::wire::Request request{w32::wire::requestMagic, op, window, message, wParam,
                                  static_cast<std::int64_t>(lParam)};
-    if (win32::wire::DispatchLocal(request, result))
+    if (w32::wire::DispatchLocal(request, result))
         return true;
-    win32::wire::Entry entry;
-    if (!win32::wire::ReadEntry(window, entry)) {
+    w32::wire::Entry entry;
+    if (!w32::wire::ReadEntry(window, entry)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    return win32::wire::RemoteCall(entry.pid, request, result);
+    return w32::wire::RemoteCall(entry.pid, request, result);
 }
 
 } // namespace
 
-namespace win32 {
+namespace w32 {
 
 HWND NewWindowHandle()
 {
@@ -236,7 +236,7 @@ bool DispatchLocal(const Request& request, LRESULT& result)
 }
 
 } // namespace wire
-} // namespace win32
+} // namespace w32
 
 BOOL EnumWindows(WNDENUMPROC function, LPARAM data)
 {
@@ -249,9 +249,9 @@ BOOL EnumWindows(WNDENUMPROC function, LPARAM data)
             const char* name = item->d_name;
             if (std::strlen(name) != 8 || std::strspn(name, "0123456789ABCDEF") != 8)
                 continue;
-            win32::wire::Entry entry;
+            w32::wire::Entry entry;
             std::uint64_t stamp = 0;
-            if (win32::wire::ReadEntryFile(folder + "/" + name, entry, &stamp))
+            if (w32::wire::ReadEntryFile(folder + "/" + name, entry, &stamp))
                 found.emplace_back(stamp, static_cast<HWND>(std::strtoul(name, nullptr, 16)));
         }
         closedir(dir);
@@ -267,8 +267,8 @@ BOOL EnumWindows(WNDENUMPROC function, LPARAM data)
 
 int GetClassNameA(HWND window, LPSTR buffer, int size)
 {
-    win32::wire::Entry entry;
-    if (!buffer || size <= 0 || !win32::wire::ReadEntry(window, entry)) {
+    w32::wire::Entry entry;
+    if (!buffer || size <= 0 || !w32::wire::ReadEntry(window, entry)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -280,38 +280,38 @@ int GetClassNameA(HWND window, LPSTR buffer, int size)
 
 HWND GetWindow(HWND window, UINT command)
 {
-    win32::wire::Entry entry;
-    if (command != GW_OWNER || !win32::wire::ReadEntry(window, entry))
+    w32::wire::Entry entry;
+    if (command != GW_OWNER || !w32::wire::ReadEntry(window, entry))
         return 0;
     return entry.owner;
 }
 
 BOOL IsWindow(HWND window)
 {
-    win32::wire::Entry entry;
-    return win32::wire::ReadEntry(window, entry) ? TRUE : FALSE;
+    w32::wire::Entry entry;
+    return w32::wire::ReadEntry(window, entry) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND window)
 {
     LRESULT result = 0;
-    return Call(win32::wire::Op::IsIconic, window, 0, 0, 0, result) && result ? TRUE : FALSE;
+    return Call(w32::wire::Op::IsIconic, window, 0, 0, 0, result) && result ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND window, int command)
 {
     LRESULT result = 0;
-    return Call(win32::wire::Op::Show, window, 0, static_cast<WPARAM>(command), 0, result) && result ? TRUE : FALSE;
+    return Call(w32::wire::Op::Show, window, 0, static_cast<WPARAM>(command), 0, result) && result ? TRUE : FALSE;
 }
 
 BOOL SetForegroundWindow(HWND window)
 {
     LRESULT result = 0;
-    return Call(win32::wire::Op::Foreground, window, 0, 0, 0, result) && result ? TRUE : FALSE;
+    return Call(w32::wire::Op::Foreground, window, 0, 0, 0, result) && result ? TRUE : FALSE;
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
-    return Call(win32::wire::Op::Send, window, message, wParam, lParam, result) ? result : 0;
+    return Call(w32::wire::Op::Send, window, message, wParam, lParam, result) ? result : 0;
 }

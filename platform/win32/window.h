@@ -24,7 +24,7 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 
-namespace win32 {
+namespace w32 {
 
 // What the layer needs of one of our top-level windows.
 class WindowTarget {
@@ -54,7 +54,7 @@ HWND NewWindowHandle();
 // Moves the window to the front of the enumeration order (call it when the window is activated).
 void NoteWindowActivated(HWND window);
 
-} // namespace win32
+} // namespace w32
 
 using WNDENUMPROC = BOOL (*)(HWND window, LPARAM data);
 

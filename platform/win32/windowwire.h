@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace win32::wire {
+namespace w32::wire {
 
 enum class Op : std::uint32_t {
     Send = 1,       // the window procedure with message, wParam, lParam
@@ -58,4 +58,4 @@ bool EnsureServer();
 // The socket path of a process.
 std::string SocketPath(std::uint32_t pid);
 
-} // namespace win32::wire
+} // namespace w32::wire

@@ -94,11 +94,11 @@ void RunIdleHandlers()
 void WatchMessageSocket()
 {
     static QPointer<QSocketNotifier> notifier;
-    int fd = win32::MessageSocket();
+    int fd = w32::MessageSocket();
     if (notifier || fd < 0 || !QCoreApplication::instance())
         return;
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier.data(), &QSocketNotifier::activated, [] { win32::ServeMessages(); });
+    QObject::connect(notifier.data(), &QSocketNotifier::activated, [] { w32::ServeMessages(); });
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -21,7 +21,7 @@ QPoint screenOrigin()
 }
 
 // The layer's view of a form: messages go to Dispatch.
-class AFormTarget : public win32::WindowTarget {
+class AFormTarget : public w32::WindowTarget {
 public:
     explicit AFormTarget(TForm* form) : form_(form) {}
     LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
@@ -199,7 +199,7 @@ void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        win32::NoteWindowActivated(handle_);
+        w32::NoteWindowActivated(handle_);
         emit Activated();
     }
 }

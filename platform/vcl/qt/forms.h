@@ -82,7 +82,7 @@ protected:
 
 private:
     bool closing_ = false;
-    win32::WindowTarget* target_ = nullptr;
+    w32::WindowTarget* target_ = nullptr;
     HWND handle_ = 0;
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;

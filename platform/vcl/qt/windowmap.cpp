@@ -14,7 +14,7 @@ namespace {
 struct AEntry {
     QPointer<QWidget> widget;
     bool topLevel = false;
-    std::unique_ptr<win32::WindowTarget> ownedTarget;
+    std::unique_ptr<w32::WindowTarget> ownedTarget;
 };
 
 std::map<HWND, AEntry>& entries()
@@ -30,7 +30,7 @@ std::map<const QWidget*, HWND>& handles()
 }
 
 // A registered widget that takes no messages of its own but can be shown and raised.
-class AWidgetTarget : public win32::WindowTarget {
+class AWidgetTarget : public w32::WindowTarget {
 public:
     explicit AWidgetTarget(QWidget* w) : widget_(w) {}
     LRESULT WindowProc(HWND, UINT, WPARAM, LPARAM) override { return 0; }
@@ -42,7 +42,7 @@ private:
     QPointer<QWidget> widget_;
 };
 
-HWND remember(QWidget* widget, HWND handle, bool topLevel, std::unique_ptr<win32::WindowTarget> owned)
+HWND remember(QWidget* widget, HWND handle, bool topLevel, std::unique_ptr<w32::WindowTarget> owned)
 {
     if (!handle)
         return 0;
@@ -54,9 +54,9 @@ HWND remember(QWidget* widget, HWND handle, bool topLevel, std::unique_ptr<win32
 
 } // namespace
 
-HWND RegisterTopLevel(QWidget* widget, const char* className, HWND owner, win32::WindowTarget* target)
+HWND RegisterTopLevel(QWidget* widget, const char* className, HWND owner, w32::WindowTarget* target)
 {
-    HWND h = win32::RegisterWindow(className, owner, target);
+    HWND h = w32::RegisterWindow(className, owner, target);
     h = remember(widget, h, true, nullptr);
     if (h)
         WatchMessageSocket();
@@ -71,13 +71,13 @@ HWND RegisterWidgetHandle(QWidget* widget)
         return h;
     if (widget->isWindow()) {
         auto target = std::make_unique<AWidgetTarget>(widget);
-        HWND h = win32::RegisterWindow("QWidget", 0, target.get());
+        HWND h = w32::RegisterWindow("QWidget", 0, target.get());
         h = remember(widget, h, true, std::move(target));
         if (h)
             WatchMessageSocket();
         return h;
     }
-    return remember(widget, win32::NewWindowHandle(), false, nullptr);
+    return remember(widget, w32::NewWindowHandle(), false, nullptr);
 }
 
 void ForgetWidget(QWidget* widget)
@@ -88,7 +88,7 @@ void ForgetWidget(QWidget* widget)
     auto it = entries().find(h->second);
     if (it != entries().end()) {
         if (it->second.topLevel)
-            win32::UnregisterWindow(h->second);
+            w32::UnregisterWindow(h->second);
         entries().erase(it);
     }
     handles().erase(h);

@@ -8,7 +8,7 @@
 class QWidget;
 
 // Registers a top-level widget with the class name, owner and target; returns its handle (0 on failure).
-HWND RegisterTopLevel(QWidget* widget, const char* className, HWND owner, win32::WindowTarget* target);
+HWND RegisterTopLevel(QWidget* widget, const char* className, HWND owner, w32::WindowTarget* target);
 // The handle of any widget, made on first request (for a top-level one without a target: a plain
 // registration under the class name "QWidget").
 HWND RegisterWidgetHandle(QWidget* widget);

@@ -24,7 +24,7 @@ FILE* logFile = nullptr;
 bool slow = false;
 bool closed = false;
 
-class Window : public win32::WindowTarget {
+class Window : public w32::WindowTarget {
 public:
     bool minimized = true;
     HWND handle = 0;
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
         logFile = std::fopen(argv[3], "w");
         slow = std::strchr(argv[4], 's') != nullptr;
         Window owner, main;
-        owner.handle = win32::RegisterWindow("TApplication", 0, &owner);
-        main.handle = win32::RegisterWindow("TFormQuorvane", owner.handle, &main);
+        owner.handle = w32::RegisterWindow("TApplication", 0, &owner);
+        main.handle = w32::RegisterWindow("TFormQuorvane", owner.handle, &main);
         if (!logFile || !owner.handle || !main.handle)
             return 3;
         char text[32];
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         std::fputs(text, ready);
         std::fclose(ready);
         std::rename(temporary.c_str(), argv[2]);
-        win32::PumpMessages(60000, [] { return closed; });
+        w32::PumpMessages(60000, [] { return closed; });
         return 0;
     }
     if (mode == "sender") {

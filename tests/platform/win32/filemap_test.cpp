@@ -17,7 +17,7 @@ using testproc::RuntimeFolder;
 
 bool BlockExists(const char* name)
 {
-    int fd = shm_open(win32::SharedMemoryName(name).c_str(), O_RDONLY, 0);
+    int fd = shm_open(w32::SharedMemoryName(name).c_str(), O_RDONLY, 0);
     if (fd >= 0)
         close(fd);
     return fd >= 0;
@@ -33,7 +33,7 @@ TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     struct stat st{};
-    int fd = shm_open(win32::SharedMemoryName("Block").c_str(), O_RDONLY, 0);
+    int fd = shm_open(w32::SharedMemoryName("Block").c_str(), O_RDONLY, 0);
     ASSERT_GE(fd, 0);
     fstat(fd, &st);
     close(fd);
@@ -41,7 +41,7 @@ TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
 
     auto* view = static_cast<unsigned char*>(MapViewOfFile(made, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(win32::ViewSize(view), 20u);
+    EXPECT_EQ(w32::ViewSize(view), 20u);
     EXPECT_EQ(view[19], 0);
     std::memcpy(view, "hello", 5);
 
@@ -49,7 +49,7 @@ TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     auto* other = static_cast<unsigned char*>(MapViewOfFile(again, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(win32::ViewSize(other), 20u) << "the maker's size holds";
+    EXPECT_EQ(w32::ViewSize(other), 20u) << "the maker's size holds";
     EXPECT_EQ(std::memcmp(other, "hello", 5), 0);
     EXPECT_EQ(MapViewOfFile(again, FILE_MAP_WRITE, 0, 0, 21), nullptr);
 
@@ -61,7 +61,7 @@ TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
     EXPECT_TRUE(UnmapViewOfFile(view));
     EXPECT_TRUE(UnmapViewOfFile(other));
     EXPECT_FALSE(UnmapViewOfFile(other));
-    EXPECT_EQ(win32::ViewSize(view), 0u);
+    EXPECT_EQ(w32::ViewSize(view), 0u);
 }
 
 TEST(FileMapping, OtherProcessesBlockIsSeenUntilItIsKilled)
@@ -91,7 +91,7 @@ TEST(FileMapping, OtherProcessesBlockIsSeenUntilItIsKilled)
 TEST(FileMapping, RefusesABlockOthersCouldReadOrWrite)
 {
     RuntimeFolder folder;
-    std::string name = win32::SharedMemoryName("Open");
+    std::string name = w32::SharedMemoryName("Open");
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 64), 0);

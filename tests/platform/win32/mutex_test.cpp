@@ -90,25 +90,25 @@ TEST(NamedMutex, OwnershipIsRecursivePerThreadAndExcludesOthers)
 TEST(RuntimeFolder, RefusesAFolderOthersCanEnter)
 {
     RuntimeFolder folder;
-    ASSERT_EQ(win32::RuntimeDirectory(), folder.dir);
+    ASSERT_EQ(w32::RuntimeDirectory(), folder.dir);
     struct stat st{};
     ASSERT_EQ(stat(folder.dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     chmod(folder.dir.c_str(), 0755);
-    EXPECT_EQ(win32::RuntimeDirectory(), "");
+    EXPECT_EQ(w32::RuntimeDirectory(), "");
     EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Any"), nullptr);
-    EXPECT_EQ(win32::NextSerial(), 0u);
+    EXPECT_EQ(w32::NextSerial(), 0u);
 }
 
 TEST(RuntimeFolder, EscapedNamesStayDistinctAndShort)
 {
-    EXPECT_EQ(win32::EscapeObjectName("name_exe-1"), "name_exe-1");
-    EXPECT_EQ(win32::EscapeObjectName("a b/\x82\xa0"), "a%20b%2F%82%A0");
+    EXPECT_EQ(w32::EscapeObjectName("name_exe-1"), "name_exe-1");
+    EXPECT_EQ(w32::EscapeObjectName("a b/\x82\xa0"), "a%20b%2F%82%A0");
     std::string longA(300, 'a'), longB = longA;
     longB[299] = 'b';
-    EXPECT_LE(win32::EscapeObjectName(longA).size(), 160u);
-    EXPECT_NE(win32::EscapeObjectName(longA), win32::EscapeObjectName(longB));
+    EXPECT_LE(w32::EscapeObjectName(longA).size(), 160u);
+    EXPECT_NE(w32::EscapeObjectName(longA), w32::EscapeObjectName(longB));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 using testproc::Child;
 using testproc::RuntimeFolder;
 
-class TestWindow : public win32::WindowTarget {
+class TestWindow : public w32::WindowTarget {
 public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -54,15 +54,15 @@ TEST(Windows, OwnWindowsAreListedAndCalledDirectly)
 {
     RuntimeFolder folder;
     TestWindow owner, form;
-    HWND ownerHandle = win32::RegisterWindow("TApplication", 0, &owner);
-    HWND formHandle = win32::RegisterWindow("TFormQuorvane", ownerHandle, &form);
+    HWND ownerHandle = w32::RegisterWindow("TApplication", 0, &owner);
+    HWND formHandle = w32::RegisterWindow("TFormQuorvane", ownerHandle, &form);
     ASSERT_NE(ownerHandle, 0u);
     ASSERT_NE(formHandle, 0u);
     EXPECT_NE(ownerHandle, formHandle);
-    EXPECT_GE(win32::MessageSocket(), 0);
+    EXPECT_GE(w32::MessageSocket(), 0);
 
     EXPECT_EQ(AllWindows(), (std::vector<HWND>{formHandle, ownerHandle})) << "the newest first";
-    win32::NoteWindowActivated(ownerHandle);
+    w32::NoteWindowActivated(ownerHandle);
     EXPECT_EQ(AllWindows(), (std::vector<HWND>{ownerHandle, formHandle}));
 
     char name[8];
@@ -76,19 +76,19 @@ TEST(Windows, OwnWindowsAreListedAndCalledDirectly)
     EXPECT_EQ(form.received[0].message, 0x9000u);
     EXPECT_EQ(form.received[0].lParam, static_cast<LPARAM>(formHandle));
 
-    win32::UnregisterWindow(formHandle);
+    w32::UnregisterWindow(formHandle);
     EXPECT_EQ(AllWindows(), std::vector<HWND>{ownerHandle});
     EXPECT_FALSE(IsWindow(formHandle));
     EXPECT_EQ(SendMessageA(formHandle, 0x9000, 0, 0), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-    win32::UnregisterWindow(ownerHandle);
+    w32::UnregisterWindow(ownerHandle);
 }
 
 TEST(Windows, AnotherProcessesWindowIsListedRestoredAndAnswers)
 {
     RuntimeFolder folder;
     TestWindow mine;
-    HWND mineHandle = win32::RegisterWindow("TTest", 0, &mine);
+    HWND mineHandle = w32::RegisterWindow("TTest", 0, &mine);
     Child* child = nullptr;
     HWND theirs = StartWindow(child, folder, "TFormQuorvane", 0x1A2B, "m");
     std::unique_ptr<Child> holder(child);
@@ -118,7 +118,7 @@ TEST(Windows, AnotherProcessesWindowIsListedRestoredAndAnswers)
     holder.reset();
     EXPECT_EQ(AllWindows(), std::vector<HWND>{mineHandle});
     EXPECT_EQ(testproc::WaitForFile(folder.File("log")), "8101 0 21\n8102 " + std::to_string(mineHandle) + " 5\n10 0 0\n");
-    win32::UnregisterWindow(mineHandle);
+    w32::UnregisterWindow(mineHandle);
 }
 
 TEST(Windows, KilledProcessesWindowsVanish)
@@ -142,8 +142,8 @@ TEST(Windows, AHungReceiverCostsOneTimeOut)
     HWND theirs = StartWindow(child, folder, "TFormQuorvane", 0, "h");
     std::unique_ptr<Child> holder(child);
     ASSERT_NE(theirs, 0u);
-    DWORD saved = win32::SendTimeout();
-    win32::SetSendTimeout(2500);
+    DWORD saved = w32::SendTimeout();
+    w32::SetSendTimeout(2500);
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendMessageA(theirs, 0x8100, 0, 0), 0);
@@ -154,7 +154,7 @@ TEST(Windows, AHungReceiverCostsOneTimeOut)
     EXPECT_EQ(SendMessageA(theirs, 0x8101, 0, 1), 0);
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, first) << "a window known to hang gets a short wait";
-    win32::SetSendTimeout(saved);
+    w32::SetSendTimeout(saved);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ void WriteReady(const char* path, const std::string& text)
     std::rename(temporary.c_str(), path); // appears whole
 }
 
-class HelperWindow : public win32::WindowTarget {
+class HelperWindow : public w32::WindowTarget {
 public:
     bool minimized = false;
     bool hang = false;
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
         window.minimized = std::strchr(argv[4], 'm') != nullptr;
         window.hang = std::strchr(argv[4], 'h') != nullptr;
         window.log = std::fopen(argv[6], "w");
-        HWND handle = window.log ? win32::RegisterWindow(argv[2], static_cast<HWND>(std::strtoul(argv[3], nullptr, 16)),
+        HWND handle = window.log ? w32::RegisterWindow(argv[2], static_cast<HWND>(std::strtoul(argv[3], nullptr, 16)),
                                                          &window)
                                  : 0;
         if (!handle)
@@ -101,8 +101,8 @@ int main(int argc, char** argv)
         char text[16];
         std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(handle));
         WriteReady(argv[5], text);
-        win32::PumpMessages(60000, [&] { return window.closed; });
-        win32::UnregisterWindow(handle);
+        w32::PumpMessages(60000, [&] { return window.closed; });
+        w32::UnregisterWindow(handle);
         return 0;
     }
     std::fprintf(stderr, "ipc_helper: bad arguments\n");

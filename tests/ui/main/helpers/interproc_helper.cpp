@@ -20,7 +20,7 @@ namespace {
 
 FILE* logFile = nullptr;
 bool closed = false;
-class MainWindow : public win32::WindowTarget {
+class MainWindow : public w32::WindowTarget {
 public:
     bool minimized = true;
     LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM lParam) override
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
             return 2;
         logFile = std::fopen(argv[3], "w");
         MainWindow window;
-        HWND handle = logFile ? win32::RegisterWindow("TFormQuorvane", 0, &window) : 0;
+        HWND handle = logFile ? w32::RegisterWindow("TFormQuorvane", 0, &window) : 0;
         if (!handle)
             return 3;
         std::string temporary = std::string(argv[2]) + ".tmp";
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(ready, "%X", static_cast<unsigned>(handle));
         std::fclose(ready);
         std::rename(temporary.c_str(), argv[2]);
-        win32::PumpMessages(60000, [] { return closed; });
+        w32::PumpMessages(60000, [] { return closed; });
         return 0;
     }
     if (mode == "sender") {
