@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,21 @@ TEST_F(Frame, RightButtonPansOnlyAPictureThatDoesNotFit)
     frame->FrameMouseDown(frame->Image, Vcl::mbRight, 0, 50, 60);
     frame->FrameExit(frame);
     EXPECT_FALSE(frame->Dragging);
+}
+
+TEST_F(Frame, MouseEventsOfTheDesktopReachTheHandlers)
+{
+    InstallQtCursors();
+    frame->SetPictureZoom(MakePicture(1000, 800), dsS0100, false);
+    QTest::mousePress(frame->Image, Qt::RightButton, {}, QPoint(50, 60));
+    ASSERT_TRUE(frame->Dragging);
+    EXPECT_EQ(QWidget::mouseGrabber(), frame);
+    QTest::mouseMove(frame, QPoint(30, 45));
+    EXPECT_EQ(frame->HorzScrollBar.Position(), 20);
+    EXPECT_EQ(frame->VertScrollBar.Position(), 15);
+    QTest::mouseRelease(frame, Qt::RightButton, {}, QPoint(30, 45));
+    EXPECT_FALSE(frame->Dragging);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 TEST_F(Frame, ResizeRefitsOrRecentres)
