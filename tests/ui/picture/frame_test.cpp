@@ -145,22 +145,35 @@ TEST_F(Frame, RegionSettersClampAndIgnoreWithoutRegion)
     EXPECT_EQ(frame->Region.bottom, 80);
 
     struct Case {
-        void (TFramePainter::*set)(int);
+        char edge; // l, t, r, b
         int value;
         RECT expected;
     } cases[] = {
-        {&TFramePainter::SetRegionLeft, -5, {0, 0, 100, 80}},
-        {&TFramePainter::SetRegionLeft, 30, {30, 0, 100, 80}},
-        {&TFramePainter::SetRegionRight, 20, {30, 0, 31, 80}},  // at least left + 1
-        {&TFramePainter::SetRegionRight, 500, {30, 0, 100, 80}},
-        {&TFramePainter::SetRegionLeft, 150, {99, 0, 100, 80}}, // at most right - 1
-        {&TFramePainter::SetRegionTop, 79, {99, 79, 100, 80}},
-        {&TFramePainter::SetRegionBottom, 0, {99, 79, 100, 80}},
-        {&TFramePainter::SetRegionTop, -1, {99, 0, 100, 80}},
-        {&TFramePainter::SetRegionBottom, 10, {99, 0, 100, 10}},
+        {'l', -5, {0, 0, 100, 80}},
+        {'l', 30, {30, 0, 100, 80}},
+        {'r', 20, {30, 0, 31, 80}},  // at least left + 1
+        {'r', 500, {30, 0, 100, 80}},
+        {'l', 150, {99, 0, 100, 80}}, // at most right - 1
+        {'t', 79, {99, 79, 100, 80}},
+        {'b', 0, {99, 79, 100, 80}},
+        {'t', -1, {99, 0, 100, 80}},
+        {'b', 10, {99, 0, 100, 10}},
     };
     for (const Case& c : cases) {
-        (frame->*c.set)(c.value);
+        switch (c.edge) {
+        case 'l':
+            frame->SetRegionLeft(c.value);
+            break;
+        case 't':
+            frame->SetRegionTop(c.value);
+            break;
+        case 'r':
+            frame->SetRegionRight(c.value);
+            break;
+        default:
+            frame->SetRegionBottom(c.value);
+            break;
+        }
         EXPECT_EQ(frame->Region.left, c.expected.left);
         EXPECT_EQ(frame->Region.top, c.expected.top);
         EXPECT_EQ(frame->Region.right, c.expected.right);
