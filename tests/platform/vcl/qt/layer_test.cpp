@@ -217,3 +217,44 @@ TEST_F(Layer, WindowRectAndMoveUseOuterGeometry)
 }
 
 } // namespace
+
+#include "platform/vcl/qt/actions.h"
+
+namespace {
+
+TEST_F(Layer, ActionsRunTheirHandlersAndUpdateWhenIdle)
+{
+    TRecordingForm form;
+    bool enable = false;
+    int executed = 0;
+    QStringList order;
+    {
+        TActionList list(&form);
+        TAction* a = list.Add("&Undo", QKeySequence("Ctrl+Z"), "hint");
+        a->OnExecute = [&](TAction*) { ++executed; };
+        a->OnUpdate = [&](TAction* self) {
+            order << "action";
+            self->setEnabled(enable);
+        };
+        list.OnUpdate = [&](TAction*, bool& handled) {
+            order << "list";
+            handled = false;
+        };
+        RunIdleHandlers();
+        EXPECT_FALSE(a->isEnabled());
+        a->trigger();
+        EXPECT_EQ(executed, 0); // a disabled action does nothing
+        enable = true;
+        RunIdleHandlers();
+        a->trigger();
+        EXPECT_EQ(executed, 1);
+        EXPECT_EQ(order, (QStringList{"list", "action", "list", "action"}));
+        EXPECT_EQ(a->toolTip(), "hint");
+        EXPECT_EQ(a->shortcut(), QKeySequence("Ctrl+Z"));
+    }
+    order.clear();
+    RunIdleHandlers(); // the list is gone: its idle handler with it
+    EXPECT_TRUE(order.isEmpty());
+}
+
+} // namespace
