@@ -207,7 +207,8 @@ void ReadKrdFile(const AFileName& name, PMemBitmap& destination, std::uint8_t* m
         return;
     }
 
-    if (dataSize > std::numeric_limits<std::uint32_t>::max())
+    // The writer's block is never longer than the planes and the block header.
+    if (dataSize > 3 * n + SleHeaderSize)
         throw _TK::ALogicError();
     const auto blockSize = static_cast<std::uint32_t>(dataSize);
     AScratch block(blockSize);

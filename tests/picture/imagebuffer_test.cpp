@@ -267,13 +267,14 @@ TEST_F(ImageBuffer, DamagedSwapFilesGiveKrdErrorAndLeaveTheStateAsItWas)
         {"negative width", Concat(Header(2, 0, -8, -8), pixels)},
         {"huge width, raw", Concat(Header(2, 0, 0x7FFFFFFF, 1), pixels)},
         {"huge width, compressed", Concat(Header(2, 1, 0x40000000, 1), SleBlock(Bytes(16, 0)))},
+        {"compressed data longer than the planes", Concat(Concat(Header(2, 1, 8, 8), SleBlock(planes)), Bytes(300))},
         {"size wrapping 32 bits", Concat(Header(2, 0, 0x10000, 0x10000), Bytes())},
         {"unpacked size not three planes", Concat(Header(2, 1, 8, 8), SleBlock(Bytes(3 * 8 * 8 + 1, 1)))},
         {"block header damaged", Concat(Header(2, 1, 8, 8), Bytes(packed.begin() + 1, packed.end()))},
         {"stored block short", Concat(Header(2, 1, 8, 8), shortStored)},
         {"packed stream cut short", Concat(Header(2, 1, 8, 8), cutShort)},
         {"claims far more than it can unpack", Concat(Header(2, 1, 0x4000, 0x4000), Bytes{12 + 4, 0, 0, 0, 'S', 'L', 'E', 1,
-                                                                                    0, 0, 0, 0xC0, 0, 0, 0, 0})},
+                                                                                    0, 0, 0, 0x30, 0, 0, 0, 0})},
     };
     TMemoryMode = 1;
     for (const auto& c : cases) {
