@@ -83,7 +83,7 @@ void BM_Resize(benchmark::State& state)
     }
     PerPixel(state, static_cast<long long>(w) * h);
 }
-BENCHMARK_TEMPLATE(BM_Resize, 150)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Resize, 150)->Apply(PhotoArgs)->MinWarmUpTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Resize, 50)->Apply(PhotoArgs)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 } // namespace

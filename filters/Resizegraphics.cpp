@@ -17,8 +17,9 @@ using PixelVector = _TK::_CVec<ABaseColor, _TK::_CAl<ABaseColor>>;
 
 // Resamples lines of n pixels into m pixels. Everything that depends only on n and m (the curves'
 // intervals at the target positions, the shrinking windows with their weights) is worked out once for a
-// pass; the working vectors are made once and reused for every line. Targets are made two at a time, one
-// in each lane of SSE2 registers, with the scalar operations lane by lane.
+// pass; the working vectors are made once and reused for every line. Targets are made four at a time in
+// AVX registers where the processor has them, else two at a time in SSE2 registers, always with the
+// scalar operations lane by lane, so every path gives the same bytes.
 class LineResampler {
 public:
     LineResampler(unsigned n, unsigned m);
@@ -27,6 +28,11 @@ public:
 private:
     void Grow(const ABaseColor* in, ABaseColor* out);
     void Shrink(const ABaseColor* in, ABaseColor* out);
+    template <unsigned Taps>
+    void ShrinkTargets(ABaseColor* out) const;
+    template <unsigned Taps>
+    GP_TARGET_AVX void ShrinkTargets4(ABaseColor* out) const;
+    GP_TARGET_AVX void GrowTargets4(ABaseColor* out) const;
 
     unsigned n_, m_;
     // Growing: sample positions 0 .. n - 1, the samples' Y, Cr and Cb, the curves through them, and for
@@ -34,13 +40,16 @@ private:
     DoubleVector positions_, y_, cr_, cb_, targets_;
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> intervals_;
     _TK::InterHermite<double> curveY_, curveCr_, curveCb_;
-    // Shrinking: the red, green and blue of the line extended by M mirrored samples at each end; every
+    // Shrinking: the channels of the line extended by M mirrored samples at each end; every
     // window as taps (entry of the extended line, weight) in the order they are added, padded with taps
     // of weight 0 to the widest window's count (adding +0 changes no sum); each window's weight sum.
     unsigned margin_ = 0, taps_ = 0;
-    DoubleVector blue_, green_, red_;
+    DoubleVector line_; // entry e: blue, green, red, spare at 4e .. 4e + 3
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> tapEntry_;
-    DoubleVector tapWeight_, pairWeight_, weightSum_;
+    DoubleVector tapWeight_, pairWeight_, quadWeight_, weightSum_;
+    // Four targets at a time where the processor can (the first m - m % 4 targets).
+    const bool avx_ = HasAvx();
+    unsigned quads_ = 0;
 };
 
 const double kZero = 0;
@@ -62,6 +71,7 @@ LineResampler::LineResampler(unsigned n, unsigned m)
         curveY_.Assign(n, positions_.begin(), y_.begin());
         targets_.Resize(m);
         intervals_.Resize(m);
+        quads_ = avx_ ? m - m % 4 : 0;
         for (unsigned j = 0; j < m; ++j) {
             const double x = j * r;
             intervals_[j] = curveY_.Interval(x);
@@ -75,9 +85,7 @@ LineResampler::LineResampler(unsigned n, unsigned m)
     const double h = std::max(r, 1.0) / 2;
     margin_ = static_cast<unsigned>(h);
     const long long last = static_cast<long long>(n) + 2 * margin_ - 1; // last entry of the extended line
-    blue_.Resize(last + 1);
-    green_.Resize(last + 1);
-    red_.Resize(last + 1);
+    line_.Resize(4 * static_cast<std::size_t>(last + 1));
     _TK::_CVec<unsigned, _TK::_CAl<unsigned>> entries, starts;
     DoubleVector weights;
     for (unsigned j = 0; j < m; ++j) {
@@ -101,6 +109,8 @@ LineResampler::LineResampler(unsigned n, unsigned m)
     tapEntry_.Resize(static_cast<std::size_t>(m) * taps_, 0);
     tapWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
     pairWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
+    quadWeight_.Resize(static_cast<std::size_t>(m) * taps_, 0.0);
+    quads_ = avx_ ? m - m % 4 : 0;
     for (unsigned j = 0; j < m; ++j) {
         for (unsigned t = 0; t < starts[j + 1] - starts[j]; ++t) {
             const std::size_t at = static_cast<std::size_t>(j) * taps_ + t;
@@ -109,6 +119,8 @@ LineResampler::LineResampler(unsigned n, unsigned m)
             // Weights of targets j and j + 1 (j even) side by side, for one load per tap.
             if (j + 1 < m || j % 2 == 1)
                 pairWeight_[static_cast<std::size_t>(j & ~1u) * taps_ + 2 * t + (j & 1u)] = tapWeight_[at];
+            if (j < m - m % 4)
+                quadWeight_[static_cast<std::size_t>(j & ~3u) * taps_ + 4 * t + (j & 3u)] = tapWeight_[at];
         }
     }
 }
@@ -134,7 +146,9 @@ void LineResampler::Grow(const ABaseColor* in, ABaseColor* out)
     curveY_.Assign(n_, positions_.begin(), y_.begin());
     curveCr_.Assign(n_, positions_.begin(), cr_.begin());
     curveCb_.Assign(n_, positions_.begin(), cb_.begin());
-    unsigned j = 0;
+    if (quads_)
+        GrowTargets4(out);
+    unsigned j = quads_;
     for (; j + 1 < m_; j += 2) {
         const unsigned k0 = intervals_[j], k1 = intervals_[j + 1];
         const double u0 = targets_[j], u1 = targets_[j + 1];
@@ -147,7 +161,7 @@ void LineResampler::Grow(const ABaseColor* in, ABaseColor* out)
     if (j < m_) {
         const unsigned k = intervals_[j];
         const double u = targets_[j];
-        out[j] = ClipColor(AColorHLS(AColorYCrCb(curveY_.Cubic(k, u), curveCr_.Cubic(k, u), curveCb_.Cubic(k, u))));
+        out[j] = ABaseColor(AColorYCrCb(curveY_.Cubic(k, u), curveCr_.Cubic(k, u), curveCb_.Cubic(k, u)));
     }
 }
 
@@ -155,13 +169,14 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
 {
     // The extended line: entry M + i is sample i, the margins mirror about the end samples.
     const unsigned M = margin_;
-    double* b = blue_.begin();
-    double* g = green_.begin();
-    double* r = red_.begin();
-    auto put = [&](unsigned e, const ABaseColor& s) {
-        b[e] = s.blue;
-        g[e] = s.green;
-        r[e] = s.red;
+    double* line = line_.begin();
+    auto put = [line](unsigned e, const ABaseColor& s) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, &s, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
+        _mm_storeu_pd(line + 4 * static_cast<std::size_t>(e), _mm_cvtepi32_pd(v));
+        _mm_storeu_pd(line + 4 * static_cast<std::size_t>(e) + 2, _mm_cvtepi32_pd(_mm_srli_si128(v, 8)));
     };
     for (unsigned i = 0; i < n_; ++i)
         put(M + i, in[i]);
@@ -169,18 +184,48 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
         put(M - k, in[k]);
         put(M + n_ - 1 + k, in[n_ - 1 - k]);
     }
-    const unsigned K = taps_;
-    unsigned j = 0;
+    switch (taps_) {
+    case 2:
+        ShrinkTargets<2>(out);
+        break;
+    case 3:
+        ShrinkTargets<3>(out);
+        break;
+    case 4:
+        ShrinkTargets<4>(out);
+        break;
+    case 5:
+        ShrinkTargets<5>(out);
+        break;
+    default:
+        ShrinkTargets<0>(out);
+        break;
+    }
+}
+
+// The windows over the extended line, two targets at a time; Taps is the padded count of taps when it
+// is one of the common small ones, 0 for any other.
+template <unsigned Taps>
+void LineResampler::ShrinkTargets(ABaseColor* out) const
+{
+    const unsigned K = Taps ? Taps : taps_;
+    const double* line = line_.begin();
+    if (quads_)
+        ShrinkTargets4<Taps>(out);
+    unsigned j = quads_;
     for (; j + 1 < m_; j += 2) {
         const unsigned* e0 = tapEntry_.begin() + static_cast<std::size_t>(j) * K;
         const unsigned* e1 = e0 + K;
         const double* w = pairWeight_.begin() + static_cast<std::size_t>(j) * K;
         __m128d sb = _mm_setzero_pd(), sg = _mm_setzero_pd(), sr = _mm_setzero_pd();
         for (unsigned t = 0; t < K; ++t) {
+            const double* a = line + 4 * static_cast<std::size_t>(e0[t]);
+            const double* c = line + 4 * static_cast<std::size_t>(e1[t]);
+            const __m128d bg0 = _mm_loadu_pd(a), bg1 = _mm_loadu_pd(c);
             const __m128d wt = _mm_loadu_pd(w + 2 * t);
-            sb = _mm_add_pd(sb, _mm_mul_pd(wt, _mm_set_pd(b[e1[t]], b[e0[t]])));
-            sg = _mm_add_pd(sg, _mm_mul_pd(wt, _mm_set_pd(g[e1[t]], g[e0[t]])));
-            sr = _mm_add_pd(sr, _mm_mul_pd(wt, _mm_set_pd(r[e1[t]], r[e0[t]])));
+            sb = _mm_add_pd(sb, _mm_mul_pd(wt, _mm_unpacklo_pd(bg0, bg1)));
+            sg = _mm_add_pd(sg, _mm_mul_pd(wt, _mm_unpackhi_pd(bg0, bg1)));
+            sr = _mm_add_pd(sr, _mm_mul_pd(wt, _mm_unpacklo_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(c + 2))));
         }
         const __m128d sum = _mm_loadu_pd(weightSum_.begin() + j);
         __m128d L, c1, c2;
@@ -192,12 +237,59 @@ void LineResampler::Shrink(const ABaseColor* in, ABaseColor* out)
         const double* w = tapWeight_.begin() + static_cast<std::size_t>(j) * K;
         double sb = 0, sg = 0, sr = 0;
         for (unsigned t = 0; t < K; ++t) {
-            sb += w[t] * b[e[t]];
-            sg += w[t] * g[e[t]];
-            sr += w[t] * r[e[t]];
+            const double* a = line + 4 * static_cast<std::size_t>(e[t]);
+            sb += w[t] * a[0];
+            sg += w[t] * a[1];
+            sr += w[t] * a[2];
         }
         const double sum = weightSum_[j];
-        out[j] = ClipColor(AColorHLS(AColorRGB(sb / sum, sg / sum, sr / sum)));
+        out[j] = ABaseColor(AColorRGB(sb / sum, sg / sum, sr / sum));
+    }
+}
+
+template <unsigned Taps>
+GP_TARGET_AVX void LineResampler::ShrinkTargets4(ABaseColor* out) const
+{
+    const unsigned K = Taps ? Taps : taps_;
+    const double* line = line_.begin();
+    for (unsigned j = 0; j < quads_; j += 4) {
+        const unsigned* e = tapEntry_.begin() + static_cast<std::size_t>(j) * K;
+        const double* w = quadWeight_.begin() + static_cast<std::size_t>(j) * K;
+        __m256d sb = _mm256_setzero_pd(), sg = _mm256_setzero_pd(), sr = _mm256_setzero_pd();
+        for (unsigned t = 0; t < K; ++t) {
+            // Entries (blue, green, red, spare) of the four targets' tap t, turned into channel lanes.
+            const __m256d a0 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[t]));
+            const __m256d a1 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[K + t]));
+            const __m256d a2 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[2 * K + t]));
+            const __m256d a3 = _mm256_loadu_pd(line + 4 * static_cast<std::size_t>(e[3 * K + t]));
+            const __m256d br01 = _mm256_unpacklo_pd(a0, a1), gs01 = _mm256_unpackhi_pd(a0, a1);
+            const __m256d br23 = _mm256_unpacklo_pd(a2, a3), gs23 = _mm256_unpackhi_pd(a2, a3);
+            const __m256d wt = _mm256_loadu_pd(w + 4 * t);
+            sb = _mm256_add_pd(sb, _mm256_mul_pd(wt, _mm256_permute2f128_pd(br01, br23, 0x20)));
+            sg = _mm256_add_pd(sg, _mm256_mul_pd(wt, _mm256_permute2f128_pd(gs01, gs23, 0x20)));
+            sr = _mm256_add_pd(sr, _mm256_mul_pd(wt, _mm256_permute2f128_pd(br01, br23, 0x31)));
+        }
+        const __m256d sum = _mm256_loadu_pd(weightSum_.begin() + j);
+        __m256d L, c1, c2;
+        ClipLanes4::FromRGB(_mm256_div_pd(sb, sum), _mm256_div_pd(sg, sum), _mm256_div_pd(sr, sum), L, c1, c2);
+        ClipColor4(L, c1, c2, out + j);
+    }
+}
+
+GP_TARGET_AVX void LineResampler::GrowTargets4(ABaseColor* out) const
+{
+    for (unsigned j = 0; j < quads_; j += 4) {
+        const unsigned* k = intervals_.begin() + j;
+        const double* u = targets_.begin() + j;
+        const __m256d y = _mm256_set_pd(curveY_.Cubic(k[3], u[3]), curveY_.Cubic(k[2], u[2]),
+                                        curveY_.Cubic(k[1], u[1]), curveY_.Cubic(k[0], u[0]));
+        const __m256d cr = _mm256_set_pd(curveCr_.Cubic(k[3], u[3]), curveCr_.Cubic(k[2], u[2]),
+                                         curveCr_.Cubic(k[1], u[1]), curveCr_.Cubic(k[0], u[0]));
+        const __m256d cb = _mm256_set_pd(curveCb_.Cubic(k[3], u[3]), curveCb_.Cubic(k[2], u[2]),
+                                         curveCb_.Cubic(k[1], u[1]), curveCb_.Cubic(k[0], u[0]));
+        __m256d L, c1, c2;
+        ClipLanes4::FromYCrCb(y, cr, cb, L, c1, c2);
+        ClipColor4(L, c1, c2, out + j);
     }
 }
 

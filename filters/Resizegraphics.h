@@ -13,7 +13,8 @@
 double ReductionWeight(double t);
 
 // Resamples the source into the destination, which must already have the target size width x height.
-// A side under 1 or an empty source raises _TK::ALogicError; a side of 1 takes the middle of the line.
+// A side under 1, an empty source or a destination of another size raises _TK::ALogicError; a side of 1
+// takes the middle of the line.
 void ResampleBitmap(Graphics::TBitmap* source, Graphics::TBitmap* destination, unsigned width, unsigned height);
 
 // Sets the destination's width, then its height, and resamples the source into it. Sides under 1 raise

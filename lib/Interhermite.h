@@ -7,6 +7,11 @@
 #include "lib/exceptions.h"
 
 #include <cmath>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace _TK {
 
@@ -152,15 +157,21 @@ void InterHermite<T>::Assign(unsigned n, const T* x, const T* y)
         p[3] = TPair{t, (a * t + (b - a * x1)) * t + (p[1].y - b * x1)};
     }
 
-    // Lines of a picture come in order already; sorting sorted points would change nothing.
-    bool sorted = true;
-    for (unsigned i = 1; i < N && sorted; ++i)
-        sorted = p[i - 1].x < p[i].x;
-    if (!sorted)
+    // Lines of a picture come in order already; sorting sorted points would change nothing. For numbers,
+    // x_{i-1} < x_i exactly when x_i - x_{i-1} > 0, so one look at the differences tells both whether the
+    // points are in order and whether two share an x.
+    bool ascending = true, unit = true;
+    for (unsigned i = 1; i < N; ++i) {
+        const T dx = p[i].x - p[i - 1].x;
+        ascending = ascending && dx > 0;
+        unit = unit && dx == 1;
+    }
+    if (!ascending) {
         SortPairs(p, p + N);
-    for (unsigned i = 1; i < N; ++i)
-        if (!(p[i].x - p[i - 1].x > 0))
-            throw ALogicError(); // two points on one x (or an x that is not a number)
+        for (unsigned i = 1; i < N; ++i)
+            if (!(p[i].x - p[i - 1].x > 0))
+                throw ALogicError(); // two points on one x (or an x that is not a number)
+    }
 
     // Slopes m_k at index k + 2 (k = -2 .. N), then tangents t_i at index N + 3 + i.
     work_.Resize(2 * N + 3);
@@ -168,9 +179,6 @@ void InterHermite<T>::Assign(unsigned n, const T* x, const T* y)
     T* t = work_.begin() + N + 3;
     // Points one apart (the samples of a picture line) need no division: a quotient by exactly 1 is the
     // dividend itself, so skipping it changes no bit.
-    bool unit = true;
-    for (unsigned k = 0; k + 1 < N && unit; ++k)
-        unit = p[k + 1].x - p[k].x == 1;
     if (unit)
         for (unsigned k = 0; k + 1 < N; ++k)
             m[k] = p[k + 1].y - p[k].y;
@@ -181,7 +189,25 @@ void InterHermite<T>::Assign(unsigned n, const T* x, const T* y)
     m[-2] = 3 * m[0] - 2 * m[1];
     m[N - 1] = 2 * m[N - 2] - m[N - 3];
     m[N] = 3 * m[N - 2] - 2 * m[N - 3];
-    for (unsigned i = 0; i < N; ++i) {
+    unsigned i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, double>) {
+        // Two tangents at a time, lane by lane the operations of the loop below.
+        const __m128d sign = _mm_set1_pd(-0.0), two = _mm_set1_pd(2.0);
+        for (; i + 1 < N; i += 2) {
+            const __m128d m2 = _mm_loadu_pd(m + i - 2), m1 = _mm_loadu_pd(m + i - 1);
+            const __m128d m0 = _mm_loadu_pd(m + i), p1 = _mm_loadu_pd(m + i + 1);
+            const __m128d left = _mm_andnot_pd(sign, _mm_sub_pd(m1, m2));
+            const __m128d right = _mm_andnot_pd(sign, _mm_sub_pd(p1, m0));
+            const __m128d weighted =
+                _mm_div_pd(_mm_add_pd(_mm_mul_pd(right, m1), _mm_mul_pd(left, m0)), _mm_add_pd(right, left));
+            const __m128d mean = _mm_div_pd(_mm_add_pd(m1, m0), two);
+            const __m128d equal = _mm_and_pd(_mm_cmpeq_pd(m2, m1), _mm_cmpeq_pd(m0, p1));
+            _mm_storeu_pd(t + i, _mm_or_pd(_mm_and_pd(equal, mean), _mm_andnot_pd(equal, weighted)));
+        }
+    }
+#endif
+    for (; i < N; ++i) {
         const T m2 = m[int(i) - 2], m1 = m[int(i) - 1], m0 = m[i], p1 = m[i + 1];
         // Both candidates are formed and one is chosen, so that the loop has no branch on the data (the
         // unused quotient may be 0 / 0).

@@ -199,15 +199,19 @@ inline ABaseColor::ABaseColor(const AColorHLS& hls) : spare(0)
         const double w = c2 * InvSqrt2 * Sqrt3;
         const double s = w - p, t = -w - p, r = 2 * p;
         const double up = MaxLightness - L, down = 0 - L;
-        const double qs = s / (s >= 0 ? up : down);
-        const double qt = t / (t >= 0 ? up : down);
-        const double qr = r / (r >= 0 ? up : down);
-        if (qs > k)
-            k = qs;
-        if (qt > k)
-            k = qt;
-        if (qr > k)
-            k = qr;
+        // A share within its room cannot exceed 1 (division is monotonic), so the quotients only matter
+        // when a channel reaches past a face; this skips the divisions for colours inside the cube.
+        if (!((down <= s) & (s <= up) & (down <= t) & (t <= up) & (down <= r) & (r <= up))) {
+            const double qs = s / (s >= 0 ? up : down);
+            const double qt = t / (t >= 0 ? up : down);
+            const double qr = r / (r >= 0 ? up : down);
+            if (qs > k)
+                k = qs;
+            if (qt > k)
+                k = qt;
+            if (qr > k)
+                k = qr;
+        }
     }
     if (k > 1) {
         const double f = 1 / k;

@@ -15,12 +15,10 @@
 #include "lib/Containers.h"
 #include "lib/exceptions.h"
 #include "picture/Acolor.h"
-#include "platform/vcl/core/bitmap.h"
+#include "picture/Adib.h"
 
 #include <new>
 #include <type_traits>
-
-using PMemBitmap = _TK::ASharedPtr<Graphics::TBitmap>;
 
 // ---------------------------------------------------------------------------------------------------------
 // Operation templates
@@ -93,20 +91,9 @@ inline void RaiseIfStopped(bool done)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Row tables
+// Sizing
 
 namespace BlockDetail {
-
-using TRowTable = _TK::_CVec<ABaseColor*, _TK::_CAl<ABaseColor*>>;
-
-// Element y is the address of row y of the bitmap (row 0 at the top).
-inline void TakeRows(Graphics::TBitmap& bitmap, TRowTable& rows)
-{
-    const int height = bitmap.Height();
-    rows.Resize(static_cast<std::size_t>(height), nullptr);
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = static_cast<ABaseColor*>(bitmap.ScanLine(y));
-}
 
 // The destination takes the source's height first, then its width; its pixel format stays as made.
 inline void SizeLike(Graphics::TBitmap& destination, const Graphics::TBitmap& source)
@@ -124,10 +111,10 @@ template <class Op, class T>
 bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation1Tag<T>)
 {
     try {
-        BlockDetail::TRowTable sourceRows, destinationRows;
-        BlockDetail::TakeRows(*source, sourceRows);
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
         BlockDetail::SizeLike(*destination, *source);
-        BlockDetail::TakeRows(*destination, destinationRows);
+        GetScanLines(destination, destinationRows);
         const int height = source->Height();
         const int width = source->Width();
         for (int y = 0; y < height; ++y) {
@@ -150,10 +137,10 @@ template <class Op, class T>
 bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation3Tag<T>)
 {
     try {
-        BlockDetail::TRowTable sourceRows, destinationRows;
-        BlockDetail::TakeRows(*source, sourceRows);
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
         BlockDetail::SizeLike(*destination, *source);
-        BlockDetail::TakeRows(*destination, destinationRows);
+        GetScanLines(destination, destinationRows);
         const int height = source->Height();
         const int width = source->Width();
         const unsigned w = static_cast<unsigned>(width);
@@ -187,8 +174,8 @@ template <class Op>
 bool RunSearchOperation1(PMemBitmap source, Op& operation, TSearchOperation1Tag)
 {
     try {
-        BlockDetail::TRowTable rows;
-        BlockDetail::TakeRows(*source, rows);
+        AScanLines rows;
+        GetScanLines(source, rows);
         const int height = source->Height();
         const int width = source->Width();
         for (int y = 0; y < height; ++y) {

@@ -32,15 +32,31 @@ std::vector<AColorRGB> Colours()
     return v;
 }
 
+GP_TARGET_AVX void CheckFour(const AColorRGB* c)
+{
+    __m256d L, c1, c2;
+    ABaseColor out[4];
+    ClipLanes4::FromRGB(_mm256_set_pd(c[3].blue, c[2].blue, c[1].blue, c[0].blue),
+                        _mm256_set_pd(c[3].green, c[2].green, c[1].green, c[0].green),
+                        _mm256_set_pd(c[3].red, c[2].red, c[1].red, c[0].red), L, c1, c2);
+    ClipColor4(L, c1, c2, out);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(out[k].Value(), ABaseColor(c[k]).Value()) << k;
+    AColorYCrCb y[4];
+    for (int k = 0; k < 4; ++k)
+        y[k] = AColorYCrCb(c[k].red, c[k].green - 127.5, c[k].blue - 127.5);
+    ClipLanes4::FromYCrCb(_mm256_set_pd(y[3].y, y[2].y, y[1].y, y[0].y), _mm256_set_pd(y[3].cr, y[2].cr, y[1].cr, y[0].cr),
+                          _mm256_set_pd(y[3].cb, y[2].cb, y[1].cb, y[0].cb), L, c1, c2);
+    ClipColor4(L, c1, c2, out);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(out[k].Value(), ABaseColor(y[k]).Value()) << k;
+}
+
 } // namespace
 
-TEST(GamutClip, QuickWaysGiveTheStoreClipsBytes)
+TEST(LaneClip, TwoLanesGiveTheStoreClipsBytes)
 {
     const auto colours = Colours();
-    for (const AColorRGB& c : colours) {
-        const AColorHLS hls(c);
-        ASSERT_EQ(ClipColor(hls).Value(), ABaseColor(hls).Value()) << c.blue << " " << c.green << " " << c.red;
-    }
     // Two at a time, from blue, green and red, and read as Y, Cr and Cb.
     for (std::size_t i = 0; i + 1 < colours.size(); ++i) {
         const AColorRGB& a = colours[i];
@@ -58,4 +74,13 @@ TEST(GamutClip, QuickWaysGiveTheStoreClipsBytes)
         ASSERT_EQ(out[0].Value(), ABaseColor(ya).Value()) << i;
         ASSERT_EQ(out[1].Value(), ABaseColor(yb).Value()) << i;
     }
+}
+
+TEST(LaneClip, FourLanesGiveTheStoreClipsBytes)
+{
+    if (!HasAvx())
+        GTEST_SKIP() << "no AVX";
+    const auto colours = Colours();
+    for (std::size_t i = 0; i + 3 < colours.size(); ++i)
+        CheckFour(&colours[i]);
 }

@@ -123,3 +123,54 @@ TEST(ColorRanges, ComputedFromTheCubeCorners)
 }
 
 } // namespace
+
+namespace {
+
+// The clip written step by step as its rules read, without shortcuts.
+ABaseColor ReferenceClip(const AColorHLS& c)
+{
+    const double L = c.lightness, c1 = c.chroma1, c2 = c.chroma2;
+    if (!(L > 0))
+        return ABaseColor(0, 0, 0);
+    if (!(L < 441.6729559300637))
+        return ABaseColor(255, 255, 255);
+    const double m = L * 0.5773502691896257, u = c1 * 0.408248290463863, v = c2 * 0.7071067811865476;
+    double offsets[3] = {2 * u, v - u, -u - v}; // blue, red, green
+    double k = 0;
+    if (!(c1 == 0 && c2 == 0)) {
+        const double p = c1 * 0.7071067811865476, w = c2 * 0.7071067811865476 * 1.7320508075688772;
+        for (double d : {w - p, -w - p, 2 * p}) {
+            const double q = d / (d >= 0 ? 441.6729559300637 - L : 0 - L);
+            if (q > k)
+                k = q;
+        }
+    }
+    if (k > 1)
+        for (double& o : offsets)
+            o *= 1 / k;
+    auto byte = [](double x) { return x < 0 ? 0 : x >= 255 ? 255 : static_cast<int>(std::floor(x + 0.5)); };
+    return ABaseColor(byte(m + offsets[1]), byte(m + offsets[2]), byte(m + offsets[0]));
+}
+
+TEST(GamutClip, MatchesTheStepByStepRulesInAndOutOfTheCube)
+{
+    std::uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return lo + (hi - lo) * static_cast<double>(seed >> 11) * (1.0 / 9007199254740992.0);
+    };
+    long mismatches = 0;
+    for (int n = 0; n < 2000000; ++n) {
+        // Mostly near the cube, some far outside; a quarter on whole numbers, where ties are likeliest.
+        const double spread = n % 10 == 0 ? 2000 : 150;
+        AColorRGB c(next(-spread, 255 + spread), next(-spread, 255 + spread), next(-spread, 255 + spread));
+        if (n % 4 == 0)
+            c = AColorRGB(std::floor(c.blue), std::floor(c.green), std::floor(c.red));
+        const AColorHLS hls(c);
+        if (!(ABaseColor(hls) == ReferenceClip(hls)) && ++mismatches <= 5)
+            ADD_FAILURE() << c.blue << " " << c.green << " " << c.red;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace

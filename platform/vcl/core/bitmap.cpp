@@ -104,7 +104,7 @@ void TBitmap::SetSize(int width, int height)
     std::uint8_t* fresh = AllocatePixels(w * h * 4, mapped);
     int keepW = std::min(width, width_);
     int keepH = std::min(height, height_);
-    for (int y = 0; y < keepH; ++y)
+    for (int y = 0; keepW > 0 && y < keepH; ++y) // an empty bitmap has no rows to copy
         std::memcpy(fresh + static_cast<std::size_t>(y) * w * 4, ScanLine(y), static_cast<std::size_t>(keepW) * 4);
     release();
     pixels_ = fresh;

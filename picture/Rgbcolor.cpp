@@ -1,0 +1,108 @@
+#include "picture/Rgbcolor.h"
+
+#include <cmath>
+
+double ToneLevel(int i, double gamma, double contrast, double offset)
+{
+    const double x = i * (1.0 / 255);
+    const double v = gamma == 0 ? 255.0 : 255 * std::pow(x, gamma);
+    const double shifted = offset + 127.5;
+    return (v - 127.5) * contrast + shifted;
+}
+
+namespace {
+
+// Grows and empties the four histograms in turn and forms their scales, (bins - 1) / 255 in extended
+// precision rounded to a double.
+void PrepareHistograms(AHistogram* const histograms[4], double binScales[4])
+{
+    for (int k = 0; k < 4; ++k) {
+        PrepareHistogram(*histograms[k]);
+        const long double bins = static_cast<long double>(histograms[k]->size() - 1);
+        binScales[k] = static_cast<double>(bins * static_cast<long double>(1.0 / 255));
+    }
+}
+
+// Bin tables of the counting: the mean bin by the sum of the three result bytes (complemented for CMY),
+// the channel bins by the byte.
+void FillBinTables(AHistogram* const histograms[4], const double binScales[4], bool complement,
+                   unsigned int meanBin[766], unsigned int levelBin[4][256], unsigned int* bins[4])
+{
+    for (int sum = 0; sum <= 765; ++sum) {
+        const double t = (complement ? 765 - sum : sum) * (1.0 / 3);
+        meanBin[sum] = static_cast<unsigned int>(BinIndex(t * binScales[0] + 0.5, histograms[0]->size()));
+    }
+    for (int k = 1; k < 4; ++k)
+        for (int level = 0; level < 256; ++level) {
+            const double t = complement ? 255 - level : level;
+            levelBin[k][level] = static_cast<unsigned int>(BinIndex(t * binScales[k] + 0.5, histograms[k]->size()));
+        }
+    for (int k = 0; k < 4; ++k)
+        bins[k] = histograms[k]->begin();
+}
+
+} // namespace
+
+ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, const double* offset)
+{
+    for (int i = 0; i < 256; ++i) {
+        redTable[i] = ToneLevel(i, gamma[2], contrast[2], offset[2]);
+        greenTable[i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
+        blueTable[i] = ToneLevel(i, gamma[0], contrast[0], offset[0]);
+    }
+}
+
+ProcConvertRGBEx::ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset,
+                                   AHistogram& mean, AHistogram& red, AHistogram& green, AHistogram& blue)
+    : ProcConvertRGB(gamma, contrast, offset), histograms{&mean, &red, &green, &blue}
+{
+    PrepareHistograms(histograms, binScales);
+    FillBinTables(histograms, binScales, false, meanBin, levelBin, bins);
+}
+
+ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, const double* offset)
+{
+    for (int i = 0; i < 256; ++i) {
+        cyanTable[255 - i] = ToneLevel(i, gamma[0], contrast[0], offset[0]);
+        magentaTable[255 - i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
+        yellowTable[255 - i] = ToneLevel(i, gamma[2], contrast[2], offset[2]);
+    }
+}
+
+ProcConvertCMYEx::ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset,
+                                   AHistogram& mean, AHistogram& cyan, AHistogram& magenta, AHistogram& yellow)
+    : ProcConvertCMY(gamma, contrast, offset), histograms{&mean, &cyan, &magenta, &yellow}
+{
+    PrepareHistograms(histograms, binScales);
+    FillBinTables(histograms, binScales, true, meanBin, levelBin, bins);
+}
+
+void ConvertRGB(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                const double* offset)
+{
+    ProcConvertRGB operation(gamma, contrast, offset);
+    RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
+}
+
+void ConvertCMY(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                const double* offset)
+{
+    ProcConvertCMY operation(gamma, contrast, offset);
+    RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
+}
+
+void ConvertRGBEx(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                  const double* offset, AHistogram& histogramMean, AHistogram& histogram1,
+                  AHistogram& histogram2, AHistogram& histogram3)
+{
+    ProcConvertRGBEx operation(gamma, contrast, offset, histogramMean, histogram1, histogram2, histogram3);
+    RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
+}
+
+void ConvertCMYEx(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                  const double* offset, AHistogram& histogramMean, AHistogram& histogram1,
+                  AHistogram& histogram2, AHistogram& histogram3)
+{
+    ProcConvertCMYEx operation(gamma, contrast, offset, histogramMean, histogram1, histogram2, histogram3);
+    RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
+}

@@ -1,0 +1,102 @@
+// RGB and CMY tone adjustment: every channel through a tone curve of its own (gamma, contrast about
+// mid-grey, offset), computed once per run into tables of 256 levels.
+#pragma once
+
+#include "picture/Blockoperation.h"
+#include "picture/Histogram.h"
+
+// The tone curve of one channel at input level i (0 to 255).
+double ToneLevel(int i, double gamma, double contrast, double offset);
+
+class ProcConvertRGB : public TBlockOperation1<ABaseColor> {
+public:
+    // Parameter arrays in the order blue, green, red.
+    ProcConvertRGB(const double* gamma, const double* contrast, const double* offset);
+
+    ABaseColor Convert(const ABaseColor& pixel) override
+    {
+        return ABaseColor(AColorRGB(blueTable[pixel.blue], greenTable[pixel.green], redTable[pixel.red]));
+    }
+
+protected:
+    double redTable[256];
+    double greenTable[256];
+    double blueTable[256];
+};
+
+// Also counts the result in four histograms: mean of the three channels, red, green, blue.
+class ProcConvertRGBEx final : public ProcConvertRGB {
+public:
+    ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset, AHistogram& mean,
+                     AHistogram& red, AHistogram& green, AHistogram& blue);
+
+    ABaseColor Convert(const ABaseColor& pixel) override
+    {
+        const ABaseColor p = ProcConvertRGB::Convert(pixel);
+        ++bins[0][meanBin[p.red + p.green + p.blue]];
+        ++bins[1][levelBin[1][p.red]];
+        ++bins[2][levelBin[2][p.green]];
+        ++bins[3][levelBin[3][p.blue]];
+        return p;
+    }
+
+private:
+    AHistogram* histograms[4];
+    double binScales[4];
+    // The bins depend on a channel value or on the sum of the three only: looked up, formed as counted.
+    unsigned int* bins[4];
+    unsigned int meanBin[766];
+    unsigned int levelBin[4][256];
+};
+
+class ProcConvertCMY : public TBlockOperation1<ABaseColor> {
+public:
+    // Parameter arrays in the order cyan, magenta, yellow.
+    ProcConvertCMY(const double* gamma, const double* contrast, const double* offset);
+
+    ABaseColor Convert(const ABaseColor& pixel) override
+    {
+        return ABaseColor(AColorCMY(cyanTable[pixel.red], magentaTable[pixel.green], yellowTable[pixel.blue]));
+    }
+
+protected:
+    // Indexed by the red, green and blue byte; entry 255 - i holds the curve at cyan (magenta, yellow) i.
+    double cyanTable[256];
+    double magentaTable[256];
+    double yellowTable[256];
+};
+
+// Also counts the result in four histograms: mean of the complements, cyan, magenta, yellow.
+class ProcConvertCMYEx final : public ProcConvertCMY {
+public:
+    ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset, AHistogram& mean,
+                     AHistogram& cyan, AHistogram& magenta, AHistogram& yellow);
+
+    ABaseColor Convert(const ABaseColor& pixel) override
+    {
+        const ABaseColor p = ProcConvertCMY::Convert(pixel);
+        ++bins[0][meanBin[p.red + p.green + p.blue]];
+        ++bins[1][levelBin[1][p.red]];
+        ++bins[2][levelBin[2][p.green]];
+        ++bins[3][levelBin[3][p.blue]];
+        return p;
+    }
+
+private:
+    AHistogram* histograms[4];
+    double binScales[4];
+    unsigned int* bins[4];
+    unsigned int meanBin[766]; // by R + G + B of the result
+    unsigned int levelBin[4][256];
+};
+
+void ConvertRGB(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                const double* offset);
+void ConvertCMY(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                const double* offset);
+void ConvertRGBEx(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                  const double* offset, AHistogram& histogramMean, AHistogram& histogram1,
+                  AHistogram& histogram2, AHistogram& histogram3);
+void ConvertCMYEx(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
+                  const double* offset, AHistogram& histogramMean, AHistogram& histogram1,
+                  AHistogram& histogram2, AHistogram& histogram3);
