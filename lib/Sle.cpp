@@ -48,7 +48,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
     else
         history = THistory(new _TK::TSleCompare);
     _TK::TSleCompare& finder = *history;
-    finder.SetInputEnd(input + size);
+    finder.SetInput(input, input + size);
 
     std::uint32_t position = 0;
     std::uint32_t written = 0;
@@ -77,7 +77,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
         std::uint32_t left = size - position;
         std::uint32_t maximum = left < MaxMatch ? left : MaxMatch;
         std::uint32_t length;
-        const unsigned char* match = finder.FindLongest(input + position, maximum, length);
+        const unsigned char* match = finder.FindMatch(input + position, maximum, length);
         if (length < MinMatch) {
             if (written >= size)
                 return 0;

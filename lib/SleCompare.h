@@ -1,15 +1,29 @@
 // The match finder of the SLE coder: it files every input position in order and finds, for the
-// current position, the oldest of the longest earlier matches within the window of 2^Bits positions.
+// current position, the oldest of the longest earlier matches within the window of the 2^Bits
+// positions before it. Its results are those of a walk over every window position that starts with
+// the current byte, oldest first, in which a candidate replaces the best only with a strictly longer
+// match and which stops at the first candidate of the maximum length.
 //
-// The position nodes sit on a ring of 2^Bits + 1 and each in one of 257 lists: list b holds the filed
-// positions whose byte is b, oldest first, list 256 the nodes not in use. Taking the current node for
-// a new position drops the oldest filed one, so the lists hold exactly the 2^Bits positions before it.
+// That walk is far too slow on picture data, where flat areas make thousands of candidates share
+// their first bytes, so the finder keeps cheaper structures that give the same answers:
 //
-// Walking a whole byte list at every position is far too slow on picture data, so each filed node is
-// also chained by its first two bytes and by a hash of its first three, oldest first. A match of three
-// bytes or more can only come from the three-byte chain, and the heads of the two-byte chain and of
-// the byte list are the oldest candidates of length two and one: the results are those of the plain
-// walk over the byte list, position for position.
+// - A position whose first three bytes are equal sits in a run of one byte. Runs of three bytes or
+//   more are kept as records (start, end), one list per byte, oldest first. Against a position in a
+//   run, the match length of every position of an earlier run follows from the two run lengths, so
+//   only the run's oldest position in the window and the one exactly as far from the run's end as the
+//   current run is long can be the first to reach a length: two candidates per run instead of one per
+//   byte.
+// - Every other position sits in two chains, oldest first: one by a hash of its first three bytes and
+//   one by a hash of its first four. A match of four bytes or more must come from the four-byte chain;
+//   when none is there, the oldest exact three-byte match is near the head of the three-byte chain. A
+//   candidate is compared only when it agrees with the current position at the best length so far,
+//   the only way it can beat it.
+// - Positions leave the chains and runs leave their lists as the window passes them, so each filed
+//   position costs a few table updates and no search walks more than the window.
+//
+// The coder only ever uses matches of three bytes or more: FindMatch reports shorter ones as 0 without
+// looking for them. FindLongest gives the full result, shorter matches included, by scanning the window
+// for them when no match of three bytes exists.
 #pragma once
 
 #include <cstdint>
@@ -20,177 +34,180 @@ namespace _TK {
 template <unsigned Bits>
 class ASleStringCompare {
 public:
-    static constexpr unsigned NodeCount = (1u << Bits) + 1;
-    static constexpr unsigned ListCount = 257;
-    static constexpr unsigned FreeList = 256;
+    static constexpr std::uint32_t Window = 1u << Bits;
+    // A search knows the window and the position searched for.
+    static constexpr std::uint32_t NodeCount = Window + 1;
+    static constexpr std::uint32_t MinMatch = 3;
 
-    struct ANode {
-        const unsigned char* position; // the byte this node stands for
-        ANode* ring;                   // fixed successor on the ring
-        ANode* next;                   // successor in its list (a tail sentinel at the end)
-        ANode* prev;                   // predecessor in its list (a head sentinel at the start)
-        std::uint16_t pairNext;        // next node of the same two-byte chain, or None
-        std::uint16_t tripleNext;      // next node of the same three-byte chain, or None
-        std::uint16_t pairKey;
-        std::uint16_t tripleKey;
-        bool inPair;
-        bool inTriple;
-    };
-
-    ASleStringCompare();
+    ASleStringCompare() { Reset(); }
     ASleStringCompare(const ASleStringCompare&) = delete;
     ASleStringCompare& operator=(const ASleStringCompare&) = delete;
 
-    // Empties every byte list and chains all nodes into the list of unused nodes in ring order. The
-    // current node stays where it is.
+    // Forgets every filed position.
     void Reset();
 
-    // The end of the input that the following positions belong to: no byte at or past it is read.
-    void SetInputEnd(const unsigned char* end) { end_ = end; }
+    // The input that the following positions belong to: begin is the first position filed after a
+    // reset, and no byte at or past end is read. Positions must then be filed one by one in order,
+    // each by exactly one of FindLongest, FindMatch and Insert.
+    void SetInput(const unsigned char* begin, const unsigned char* end)
+    {
+        begin_ = begin;
+        end_ = end;
+    }
 
     // Files position p and returns the oldest earlier position with the longest match of at most
-    // maximum bytes (count in length), or nullptr and 0 when no filed position starts with p's byte.
+    // maximum bytes (count in length), or nullptr and 0 when no window position starts with p's byte.
     const unsigned char* FindLongest(const unsigned char* p, std::uint32_t maximum, std::uint32_t& length);
 
+    // As FindLongest, but a longest match under MinMatch bytes gives nullptr and 0.
+    const unsigned char* FindMatch(const unsigned char* p, std::uint32_t maximum, std::uint32_t& length);
+
     // Files position p without a search.
-    void Insert(const unsigned char* p);
+    void Insert(const unsigned char* p)
+    {
+        const std::uint32_t at = std::uint32_t(p - begin_);
+        Leave(at);
+        File(at);
+    }
 
     // The number of equal leading bytes of a and b, at most maximum.
     static std::uint32_t Compare(const unsigned char* a, const unsigned char* b, std::uint32_t maximum,
                                  std::uint32_t& count);
 
-    // Access for tests: the byte list b from the oldest position to the newest.
-    const ANode* ListHead(unsigned b) const { return heads_[b].next; }
-    const ANode* ListTail(unsigned b) const { return &tails_[b]; }
-
 private:
-    static constexpr std::uint16_t None = 0xFFFF;
-    static constexpr unsigned TripleBits = 15;
-    static_assert(NodeCount < None, "node indices must fit 16 bits");
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    // Chains hold ring slots of 16 bits: small tables stay in the cache.
+    static constexpr std::uint16_t NoSlot = 0xFFFF;
+    static constexpr std::uint32_t RingMask = 2 * Window - 1; // holds the window and the position filed
+    static_assert(RingMask < NoSlot, "ring slots must fit 16 bits");
+    static constexpr unsigned Hash3Bits = 14;
+    static constexpr unsigned Hash4Bits = 15;
+    static constexpr std::uint32_t RunMask = Window - 1;      // a window holds under Window / 3 + 2 runs
 
-    static void Unlink(ANode* node)
+    struct AChainHead {
+        std::uint16_t oldest;
+        std::uint16_t newest;
+    };
+    struct ARun {
+        std::uint32_t start;
+        std::uint32_t end;  // one past the last byte
+        std::uint32_t next; // the next run of the same byte, or None
+    };
+
+    static std::uint32_t Load32(const unsigned char* p)
     {
-        node->prev->next = node->next;
-        node->next->prev = node->prev;
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
     }
-    void Append(unsigned list, ANode* node)
+    std::uint32_t Hash3(const unsigned char* p) const
     {
-        ANode* tail = &tails_[list];
-        node->prev = tail->prev;
-        node->next = tail;
-        tail->prev->next = node;
-        tail->prev = node;
+        std::uint32_t v = end_ - p >= 4 ? Load32(p) & 0xFFFFFFu
+                                        : std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+        return (v * 2654435761u) >> (32 - Hash3Bits);
     }
-    static std::uint16_t TripleHash(const unsigned char* p)
+    static std::uint32_t Hash4(const unsigned char* p) { return (Load32(p) * 2246822519u) >> (32 - Hash4Bits); }
+    // Whether p starts three equal bytes (and so a run record, not the chains, stands for it).
+    bool InRun(const unsigned char* p) const { return end_ - p >= 3 && p[0] == p[1] && p[1] == p[2]; }
+
+    static void Chain(AChainHead& head, std::uint16_t* next, std::uint16_t slot)
     {
-        std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-        return std::uint16_t((v * 2654435761u) >> (32 - TripleBits));
+        if (head.oldest == NoSlot)
+            head.oldest = slot;
+        else
+            next[head.newest] = slot;
+        head.newest = slot;
+        next[slot] = NoSlot;
     }
 
-    // Takes the current node for p, drops what it held and moves the current node on.
-    ANode* Take(const unsigned char* p);
-    // Files the taken node for p at the tail of its list and chains.
-    void File(ANode* node, const unsigned char* p);
+    // Files position at: into the chains, or as the start of a new run.
+    void File(std::uint32_t at);
+    // Drops what leaves the window of the search at position at.
+    void Leave(std::uint32_t at);
+    const unsigned char* SearchChains(const unsigned char* p, std::uint32_t at, std::uint32_t maximum,
+                                      std::uint32_t& length) const;
+    const unsigned char* SearchRuns(const unsigned char* p, std::uint32_t at, std::uint32_t maximum,
+                                    std::uint32_t& length) const;
 
-    ANode nodes_[NodeCount];
-    ANode heads_[ListCount];
-    ANode tails_[ListCount];
-    ANode* current_;
+    const unsigned char* begin_ = nullptr;
     const unsigned char* end_ = nullptr;
-    std::uint16_t pairHead_[1u << 16];
-    std::uint16_t pairTail_[1u << 16];
-    std::uint16_t tripleHead_[1u << TripleBits];
-    std::uint16_t tripleTail_[1u << TripleBits];
+    std::uint16_t next3_[RingMask + 1];
+    std::uint16_t next4_[RingMask + 1];
+    AChainHead chain3_[1u << Hash3Bits];
+    AChainHead chain4_[1u << Hash4Bits];
+    ARun runs_[RunMask + 1];
+    std::uint32_t runOldest_[256]; // per byte, the oldest run in the window, or None
+    std::uint32_t runNewest_[256];
+    std::uint32_t firstRun_ = 0;   // the oldest run of any byte still in the window
+    std::uint32_t runCount_ = 0;   // runs filed since the reset
 };
 
 using TSleCompare = ASleStringCompare<12>;
 
 template <unsigned Bits>
-ASleStringCompare<Bits>::ASleStringCompare()
-{
-    for (unsigned i = 0; i < NodeCount; ++i) {
-        nodes_[i].position = nullptr;
-        nodes_[i].ring = &nodes_[(i + 1) % NodeCount];
-    }
-    current_ = &nodes_[0];
-    Reset();
-}
-
-template <unsigned Bits>
 void ASleStringCompare<Bits>::Reset()
 {
-    for (unsigned b = 0; b < ListCount; ++b) {
-        heads_[b].next = &tails_[b];
-        heads_[b].prev = nullptr;
-        tails_[b].prev = &heads_[b];
-        tails_[b].next = nullptr;
-    }
-    // Ring order starting at the current node, so that nodes are taken from the head of the unused list.
-    ANode* node = current_;
-    for (unsigned i = 0; i < NodeCount; ++i, node = node->ring) {
-        node->inPair = false;
-        node->inTriple = false;
-        Append(FreeList, node);
-    }
-    std::memset(pairHead_, 0xFF, sizeof pairHead_);
-    std::memset(pairTail_, 0xFF, sizeof pairTail_);
-    std::memset(tripleHead_, 0xFF, sizeof tripleHead_);
-    std::memset(tripleTail_, 0xFF, sizeof tripleTail_);
+    std::memset(chain3_, 0xFF, sizeof chain3_);
+    std::memset(chain4_, 0xFF, sizeof chain4_);
+    std::memset(runOldest_, 0xFF, sizeof runOldest_);
+    std::memset(runNewest_, 0xFF, sizeof runNewest_);
+    firstRun_ = 0;
+    runCount_ = 0;
 }
 
 template <unsigned Bits>
-typename ASleStringCompare<Bits>::ANode* ASleStringCompare<Bits>::Take(const unsigned char* p)
+void ASleStringCompare<Bits>::File(std::uint32_t at)
 {
-    ANode* node = current_;
-    Unlink(node);
-    // The node held the oldest filed position, so it heads whatever chains it is in.
-    if (node->inPair) {
-        std::uint16_t next = node->pairNext;
-        pairHead_[node->pairKey] = next;
-        if (next == None)
-            pairTail_[node->pairKey] = None;
-        node->inPair = false;
+    const unsigned char* p = begin_ + at;
+    if (InRun(p)) {
+        if (at != 0 && p[-1] == p[0])
+            return; // inside a run already filed
+        const unsigned char* e = p + 3;
+        while (e != end_ && *e == *p)
+            ++e;
+        ARun& run = runs_[runCount_ & RunMask];
+        run.start = at;
+        run.end = std::uint32_t(e - begin_);
+        run.next = None;
+        if (runOldest_[*p] == None)
+            runOldest_[*p] = runCount_;
+        else
+            runs_[runNewest_[*p] & RunMask].next = runCount_;
+        runNewest_[*p] = runCount_;
+        ++runCount_;
+        return;
     }
-    if (node->inTriple) {
-        std::uint16_t next = node->tripleNext;
-        tripleHead_[node->tripleKey] = next;
-        if (next == None)
-            tripleTail_[node->tripleKey] = None;
-        node->inTriple = false;
-    }
-    node->position = p;
-    return node;
-}
-
-template <unsigned Bits>
-void ASleStringCompare<Bits>::File(ANode* node, const unsigned char* p)
-{
-    Append(*p, node);
-    const std::uint16_t index = std::uint16_t(node - nodes_);
     const std::ptrdiff_t left = end_ - p;
-    if (left >= 2) {
-        std::uint16_t key = std::uint16_t(p[0] | p[1] << 8);
-        node->pairKey = key;
-        node->pairNext = None;
-        node->inPair = true;
-        if (pairTail_[key] == None)
-            pairHead_[key] = index;
-        else
-            nodes_[pairTail_[key]].pairNext = index;
-        pairTail_[key] = index;
+    const std::uint16_t slot = std::uint16_t(at & RingMask);
+    if (left >= 3)
+        Chain(chain3_[Hash3(p)], next3_, slot);
+    if (left >= 4)
+        Chain(chain4_[Hash4(p)], next4_, slot);
+}
+
+template <unsigned Bits>
+void ASleStringCompare<Bits>::Leave(std::uint32_t at)
+{
+    if (at < NodeCount)
+        return;
+    // The oldest filed position heads its chains; it leaves them now.
+    const std::uint32_t gone = at - NodeCount;
+    const unsigned char* g = begin_ + gone;
+    if (!InRun(g)) {
+        const std::ptrdiff_t left = end_ - g;
+        if (left >= 3)
+            chain3_[Hash3(g)].oldest = next3_[gone & RingMask];
+        if (left >= 4)
+            chain4_[Hash4(g)].oldest = next4_[gone & RingMask];
     }
-    if (left >= 3) {
-        std::uint16_t key = TripleHash(p);
-        node->tripleKey = key;
-        node->tripleNext = None;
-        node->inTriple = true;
-        if (tripleTail_[key] == None)
-            tripleHead_[key] = index;
-        else
-            nodes_[tripleTail_[key]].tripleNext = index;
-        tripleTail_[key] = index;
+    // A run leaves once its last position with three equal bytes ahead has left.
+    const std::uint32_t windowStart = at - Window;
+    while (firstRun_ != runCount_ && runs_[firstRun_ & RunMask].end < windowStart + 3) {
+        const ARun& run = runs_[firstRun_ & RunMask];
+        const unsigned char byte = begin_[run.start];
+        runOldest_[byte] = run.next; // runs leave in the order they came, so it heads its list
+        ++firstRun_;
     }
-    current_ = node->ring;
 }
 
 template <unsigned Bits>
@@ -215,56 +232,128 @@ std::uint32_t ASleStringCompare<Bits>::Compare(const unsigned char* a, const uns
 }
 
 template <unsigned Bits>
-const unsigned char* ASleStringCompare<Bits>::FindLongest(const unsigned char* p, std::uint32_t maximum,
-                                                          std::uint32_t& length)
+const unsigned char* ASleStringCompare<Bits>::SearchChains(const unsigned char* p, std::uint32_t at,
+                                                           std::uint32_t maximum, std::uint32_t& length) const
 {
-    ANode* node = Take(p);
+    // p does not start three equal bytes, so neither does any position that matches it for three.
     const unsigned char* best = nullptr;
-    std::uint32_t bestLength = 0;
-    if (maximum >= 3) {
-        // Oldest first; a later candidate wins only with a strictly longer match, which it can have
-        // only when it agrees with p at the best length so far.
-        std::uint16_t i = tripleHead_[TripleHash(p)];
-        std::uint32_t floor = 2; // a candidate must reach 3 bytes to count here
-        while (i != None) {
-            const unsigned char* q = nodes_[i].position;
-            if (q[floor] == p[floor]) {
-                std::uint32_t count;
-                Compare(q, p, maximum, count);
-                if (count > floor) {
-                    best = q;
-                    bestLength = count;
-                    if (count == maximum)
-                        break;
-                    floor = count;
-                }
+    std::uint32_t bestLength = MinMatch; // a candidate of the four-byte chain must pass it
+    if (maximum > MinMatch) {
+        for (std::uint16_t i = chain4_[Hash4(p)].oldest; i != NoSlot; i = next4_[i]) {
+            const unsigned char* q = p - ((at - i) & RingMask);
+            if (q[bestLength] != p[bestLength])
+                continue;
+            std::uint32_t count;
+            if (Compare(q, p, maximum, count) > bestLength) {
+                best = q;
+                bestLength = count;
+                if (count == maximum)
+                    break;
             }
-            i = nodes_[i].tripleNext;
         }
     }
-    if (!best && maximum >= 2) {
-        std::uint16_t i = pairHead_[std::uint16_t(p[0] | p[1] << 8)];
-        if (i != None) {
-            best = nodes_[i].position;
-            bestLength = 2;
+    if (!best) {
+        for (std::uint16_t i = chain3_[Hash3(p)].oldest; i != NoSlot; i = next3_[i]) {
+            const unsigned char* q = p - ((at - i) & RingMask);
+            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
+                best = q;
+                break;
+            }
         }
     }
-    if (!best && maximum >= 1) {
-        const ANode* first = heads_[*p].next;
-        if (first != &tails_[*p]) {
-            best = first->position;
-            bestLength = 1;
-        }
-    }
-    File(node, p);
-    length = bestLength;
+    length = best ? bestLength : 0;
     return best;
 }
 
 template <unsigned Bits>
-void ASleStringCompare<Bits>::Insert(const unsigned char* p)
+const unsigned char* ASleStringCompare<Bits>::SearchRuns(const unsigned char* p, std::uint32_t at,
+                                                         std::uint32_t maximum, std::uint32_t& length) const
 {
-    File(Take(p), p);
+    // p starts a run of r bytes (counted up to the maximum). A position q of an earlier run that ends
+    // at e matches p for min(e - q, r) bytes, except q = e - r, which matches r bytes and then as far
+    // as the bytes after the two runs agree. Only a run's oldest position in the window and that one
+    // can be the first to reach a length.
+    const unsigned char c = *p;
+    std::uint32_t r = MinMatch;
+    while (r < maximum && p[r] == c)
+        ++r;
+    const std::uint32_t windowStart = at > Window ? at - Window : 0;
+    const unsigned char* best = nullptr;
+    std::uint32_t bestLength = MinMatch - 1;
+    for (std::uint32_t k = runOldest_[c]; k != None; k = runs_[k & RunMask].next) {
+        const ARun& run = runs_[k & RunMask];
+        const std::uint32_t first = run.start > windowStart ? run.start : windowStart;
+        const std::uint32_t left = run.end - first; // at least 3 while the run is in the window
+        std::uint32_t count;
+        if (left < r) {
+            count = left;
+        } else if (left > r || r == maximum) {
+            count = r;
+        } else {
+            Compare(begin_ + run.end, p + r, maximum - r, count);
+            count += r;
+        }
+        if (count > bestLength) {
+            best = begin_ + first;
+            bestLength = count;
+            if (count == maximum)
+                break;
+        }
+        if (left > r && r < maximum && run.end - r < at) {
+            std::uint32_t tail;
+            Compare(begin_ + run.end, p + r, maximum - r, tail);
+            if (r + tail > bestLength) {
+                best = begin_ + run.end - r;
+                bestLength = r + tail;
+                if (bestLength == maximum)
+                    break;
+            }
+        }
+    }
+    length = best ? bestLength : 0;
+    return best;
+}
+
+template <unsigned Bits>
+const unsigned char* ASleStringCompare<Bits>::FindMatch(const unsigned char* p, std::uint32_t maximum,
+                                                        std::uint32_t& length)
+{
+    const std::uint32_t at = std::uint32_t(p - begin_);
+    Leave(at);
+    const unsigned char* best = nullptr;
+    length = 0;
+    if (maximum >= MinMatch)
+        best = InRun(p) ? SearchRuns(p, at, maximum, length) : SearchChains(p, at, maximum, length);
+    File(at);
+    return best;
+}
+
+template <unsigned Bits>
+const unsigned char* ASleStringCompare<Bits>::FindLongest(const unsigned char* p, std::uint32_t maximum,
+                                                          std::uint32_t& length)
+{
+    const unsigned char* best = FindMatch(p, maximum, length);
+    if (best || maximum == 0)
+        return best;
+    // No match of three bytes: the oldest of two, else the oldest of one.
+    const std::uint32_t at = std::uint32_t(p - begin_);
+    const unsigned char* q = p - (at > Window ? Window : at);
+    for (; q != p; ++q) {
+        if (*q != *p)
+            continue;
+        if (!best) {
+            best = q;
+            length = 1;
+            if (maximum == 1)
+                break;
+        }
+        if (q[1] == p[1]) {
+            best = q;
+            length = 2;
+            break;
+        }
+    }
+    return best;
 }
 
 } // namespace _TK

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,12 +250,12 @@ TEST(Sle, FinderGivesThePlainWalksResults)
 {
     auto inputs = VariedInputs();
     for (const Bytes& in : inputs) {
-        _TK::TSleCompare finder;
-        finder.SetInputEnd(in.data() + in.size());
+        auto finder = std::make_unique<_TK::TSleCompare>();
+        finder->SetInput(in.data(), in.data() + in.size());
         const std::uint32_t n = std::uint32_t(in.size());
         for (std::uint32_t p = 0; p < n; ++p) {
             std::uint32_t m = std::min<std::uint32_t>(18, n - p), length, plainLength;
-            const unsigned char* q = finder.FindLongest(in.data() + p, m, length);
+            const unsigned char* q = finder->FindLongest(in.data() + p, m, length);
             const unsigned char* plain = PlainFindLongest(in.data(), p, m, plainLength);
             ASSERT_EQ(length, plainLength) << "at " << p;
             ASSERT_EQ(q, plain) << "at " << p;
