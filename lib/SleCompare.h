@@ -38,6 +38,8 @@ public:
     // A search knows the window and the position searched for.
     static constexpr std::uint32_t NodeCount = Window + 1;
     static constexpr std::uint32_t MinMatch = 3;
+    // The longest match a search may ask for.
+    static constexpr std::uint32_t MaxMatch = 18;
 
     ASleStringCompare() { Reset(); }
     ASleStringCompare(const ASleStringCompare&) = delete;
@@ -56,7 +58,7 @@ public:
     }
 
     // Files position p and returns the oldest earlier position with the longest match of at most
-    // maximum bytes (count in length), or nullptr and 0 when no window position starts with p's byte.
+    // maximum bytes (count in length; maximum at most MaxMatch), or nullptr and 0 when no window position starts with p's byte.
     const unsigned char* FindLongest(const unsigned char* p, std::uint32_t maximum, std::uint32_t& length);
 
     // As FindLongest, but a longest match under MinMatch bytes gives nullptr and 0.
@@ -90,9 +92,31 @@ private:
     };
     struct ARun {
         std::uint32_t start;
-        std::uint32_t end;  // one past the last byte
-        std::uint32_t next; // the next run of the same byte, or None
+        std::uint32_t end;        // one past the last byte
+        std::uint32_t nextFollow; // the next run of the same byte and the same byte after it, or None
+        std::uint32_t nextLength; // the next run of the same byte and the same length class, or None
     };
+    // Runs are listed by their byte and the byte after them (their own byte at the end of the input),
+    // and by their byte and their length, lengths of MaxMatch and more in one class.
+    static constexpr unsigned LengthClasses = MaxMatch - MinMatch + 1;
+    std::uint32_t FollowKey(const ARun& run) const
+    {
+        const unsigned char c = begin_[run.start];
+        return std::uint32_t(c) << 8 | (begin_ + run.end == end_ ? c : begin_[run.end]);
+    }
+    static std::uint32_t LengthKey(unsigned char c, std::uint32_t length)
+    {
+        return c * LengthClasses + (length < MaxMatch ? length : MaxMatch) - MinMatch;
+    }
+    void Append(std::uint32_t* oldest, std::uint32_t* newest, std::uint32_t ARun::*next, std::uint32_t key,
+                std::uint32_t run)
+    {
+        if (oldest[key] == None)
+            oldest[key] = run;
+        else
+            runs_[newest[key] & RunMask].*next = run;
+        newest[key] = run;
+    }
 
     static std::uint32_t Load32(const unsigned char* p)
     {
@@ -136,8 +160,10 @@ private:
     AChainHead chain3_[1u << Hash3Bits];
     AChainHead chain4_[1u << Hash4Bits];
     ARun runs_[RunMask + 1];
-    std::uint32_t runOldest_[256]; // per byte, the oldest run in the window, or None
-    std::uint32_t runNewest_[256];
+    std::uint32_t followOldest_[256 * 256]; // the oldest run of each list in the window, or None
+    std::uint32_t followNewest_[256 * 256];
+    std::uint32_t lengthOldest_[256 * LengthClasses];
+    std::uint32_t lengthNewest_[256 * LengthClasses];
     std::uint32_t firstRun_ = 0;   // the oldest run of any byte still in the window
     std::uint32_t runCount_ = 0;   // runs filed since the reset
 };
@@ -149,8 +175,8 @@ void ASleStringCompare<Bits>::Reset()
 {
     std::memset(chain3_, 0xFF, sizeof chain3_);
     std::memset(chain4_, 0xFF, sizeof chain4_);
-    std::memset(runOldest_, 0xFF, sizeof runOldest_);
-    std::memset(runNewest_, 0xFF, sizeof runNewest_);
+    std::memset(followOldest_, 0xFF, sizeof followOldest_);
+    std::memset(lengthOldest_, 0xFF, sizeof lengthOldest_);
     firstRun_ = 0;
     runCount_ = 0;
 }
@@ -168,12 +194,10 @@ void ASleStringCompare<Bits>::File(std::uint32_t at)
         ARun& run = runs_[runCount_ & RunMask];
         run.start = at;
         run.end = std::uint32_t(e - begin_);
-        run.next = None;
-        if (runOldest_[*p] == None)
-            runOldest_[*p] = runCount_;
-        else
-            runs_[runNewest_[*p] & RunMask].next = runCount_;
-        runNewest_[*p] = runCount_;
+        run.nextFollow = None;
+        run.nextLength = None;
+        Append(followOldest_, followNewest_, &ARun::nextFollow, FollowKey(run), runCount_);
+        Append(lengthOldest_, lengthNewest_, &ARun::nextLength, LengthKey(*p, run.end - at), runCount_);
         ++runCount_;
         return;
     }
@@ -204,8 +228,9 @@ void ASleStringCompare<Bits>::Leave(std::uint32_t at)
     const std::uint32_t windowStart = at - Window;
     while (firstRun_ != runCount_ && runs_[firstRun_ & RunMask].end < windowStart + 3) {
         const ARun& run = runs_[firstRun_ & RunMask];
-        const unsigned char byte = begin_[run.start];
-        runOldest_[byte] = run.next; // runs leave in the order they came, so it heads its list
+        // Runs leave in the order they came, so the run heads its lists.
+        followOldest_[FollowKey(run)] = run.nextFollow;
+        lengthOldest_[LengthKey(begin_[run.start], run.end - run.start)] = run.nextLength;
         ++firstRun_;
     }
 }
@@ -271,47 +296,77 @@ const unsigned char* ASleStringCompare<Bits>::SearchRuns(const unsigned char* p,
 {
     // p starts a run of r bytes (counted up to the maximum). A position q of an earlier run that ends
     // at e matches p for min(e - q, r) bytes, except q = e - r, which matches r bytes and then as far
-    // as the bytes after the two runs agree. Only a run's oldest position in the window and that one
-    // can be the first to reach a length.
+    // as the bytes after the two runs agree. So the oldest longest match is, in this order of choice:
+    // the position r before the end of the oldest run that goes on longest like p after r bytes; the
+    // oldest run's first window position where r bytes are left; the first window position of the
+    // oldest of the longest runs.
     const unsigned char c = *p;
     std::uint32_t r = MinMatch;
     while (r < maximum && p[r] == c)
         ++r;
     const std::uint32_t windowStart = at > Window ? at - Window : 0;
-    const unsigned char* best = nullptr;
-    std::uint32_t bestLength = MinMatch - 1;
-    for (std::uint32_t k = runOldest_[c]; k != None; k = runs_[k & RunMask].next) {
-        const ARun& run = runs_[k & RunMask];
-        const std::uint32_t first = run.start > windowStart ? run.start : windowStart;
-        const std::uint32_t left = run.end - first; // at least 3 while the run is in the window
-        std::uint32_t count;
-        if (left < r) {
-            count = left;
-        } else if (left > r || r == maximum) {
-            count = r;
-        } else {
-            Compare(begin_ + run.end, p + r, maximum - r, count);
-            count += r;
-        }
-        if (count > bestLength) {
-            best = begin_ + first;
-            bestLength = count;
-            if (count == maximum)
-                break;
-        }
-        if (left > r && r < maximum && run.end - r < at) {
+    if (r < maximum) {
+        const unsigned char* best = nullptr;
+        std::uint32_t bestLength = r;
+        for (std::uint32_t k = followOldest_[std::uint32_t(c) << 8 | p[r]]; k != None;
+             k = runs_[k & RunMask].nextFollow) {
+            const ARun& run = runs_[k & RunMask];
+            const std::uint32_t first = run.start > windowStart ? run.start : windowStart;
+            const std::uint32_t q = run.end - r;
+            if (run.end - first < r)
+                continue;
+            if (q >= at)
+                break; // p's own run, the newest
             std::uint32_t tail;
             Compare(begin_ + run.end, p + r, maximum - r, tail);
             if (r + tail > bestLength) {
-                best = begin_ + run.end - r;
+                best = begin_ + q;
                 bestLength = r + tail;
                 if (bestLength == maximum)
                     break;
             }
         }
+        if (best) {
+            length = bestLength;
+            return best;
+        }
     }
-    length = best ? bestLength : 0;
-    return best;
+    // Only the oldest run in the window can have lost its start to the window's edge.
+    std::uint32_t cut = None, cutLeft = 0;
+    if (firstRun_ != runCount_) {
+        const ARun& run = runs_[firstRun_ & RunMask];
+        if (run.start < windowStart && begin_[run.start] == c) {
+            cut = firstRun_;
+            cutLeft = run.end - windowStart;
+            if (cutLeft >= r) {
+                length = r;
+                return begin_ + windowStart;
+            }
+        }
+    }
+    auto oldestOfLength = [&](std::uint32_t l) {
+        std::uint32_t k = lengthOldest_[LengthKey(c, l)];
+        return k == cut && k != None ? runs_[k & RunMask].nextLength : k;
+    };
+    std::uint32_t oldest = None;
+    for (std::uint32_t l = r; l <= MaxMatch; ++l) {
+        const std::uint32_t k = oldestOfLength(l);
+        if (k != None && (oldest == None || k < oldest))
+            oldest = k;
+    }
+    if (oldest != None) {
+        length = r;
+        return begin_ + runs_[oldest & RunMask].start;
+    }
+    for (std::uint32_t l = r - 1; l > cutLeft && l >= MinMatch; --l) {
+        const std::uint32_t k = oldestOfLength(l);
+        if (k != None) {
+            length = l;
+            return begin_ + runs_[k & RunMask].start;
+        }
+    }
+    length = cut != None ? cutLeft : 0;
+    return cut != None ? begin_ + windowStart : nullptr;
 }
 
 template <unsigned Bits>
