@@ -26,6 +26,7 @@
 // for them when no match of three bytes exists.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -58,7 +59,8 @@ public:
     }
 
     // Files position p and returns the oldest earlier position with the longest match of at most
-    // maximum bytes (count in length; maximum at most MaxMatch), or nullptr and 0 when no window position starts with p's byte.
+    // maximum bytes (at most MaxMatch; the count in length), or nullptr and 0 when no window position
+    // starts with p's byte.
     const unsigned char* FindLongest(const unsigned char* p, std::uint32_t maximum, std::uint32_t& length);
 
     // As FindLongest, but a longest match under MinMatch bytes gives nullptr and 0.
@@ -69,7 +71,7 @@ public:
     {
         const std::uint32_t at = std::uint32_t(p - begin_);
         Leave(at);
-        File(at);
+        File(at, p, Classify(p));
     }
 
     // The number of equal leading bytes of a and b, at most maximum.
@@ -78,6 +80,7 @@ public:
 
 private:
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    static constexpr std::uint16_t NoKey = 0xFFFF; // not in that chain
     // Chains hold ring slots of 16 bits: small tables stay in the cache.
     static constexpr std::uint16_t NoSlot = 0xFFFF;
     static constexpr std::uint32_t RingMask = 2 * Window - 1; // holds the window and the position filed
@@ -124,15 +127,35 @@ private:
         std::memcpy(&v, p, 4);
         return v;
     }
-    std::uint32_t Hash3(const unsigned char* p) const
+    static constexpr std::uint32_t ThreeMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+    static std::uint16_t Hash3(std::uint32_t three) { return std::uint16_t((three * 2654435761u) >> (32 - Hash3Bits)); }
+    static std::uint16_t Hash4(std::uint32_t four) { return std::uint16_t((four * 2246822519u) >> (32 - Hash4Bits)); }
+
+    // Where a position is filed: a position that starts three equal bytes is stood for by its run
+    // record; any other is chained by its first three and four bytes as far as the input has them.
+    struct AKeys {
+        bool run;
+        std::uint16_t three; // key of the three-byte chain, or NoKey
+        std::uint16_t four;  // key of the four-byte chain, or NoKey
+    };
+    AKeys Classify(const unsigned char* p) const
     {
-        std::uint32_t v = end_ - p >= 4 ? Load32(p) & 0xFFFFFFu
-                                        : std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-        return (v * 2654435761u) >> (32 - Hash3Bits);
+        const std::ptrdiff_t left = end_ - p;
+        if (left >= 4) [[likely]] {
+            if (p[0] == p[1] && p[1] == p[2])
+                return {true, NoKey, NoKey};
+            const std::uint32_t v = Load32(p);
+            return {false, Hash3(v & ThreeMask), Hash4(v)};
+        }
+        if (left == 3) {
+            if (p[0] == p[1] && p[1] == p[2])
+                return {true, NoKey, NoKey};
+            std::uint32_t v = 0; // the first three bytes where a load of four puts them
+            std::memcpy(reinterpret_cast<unsigned char*>(&v) + (std::endian::native == std::endian::little ? 0 : 1), p, 3);
+            return {false, Hash3(v), NoKey};
+        }
+        return {false, NoKey, NoKey};
     }
-    static std::uint32_t Hash4(const unsigned char* p) { return (Load32(p) * 2246822519u) >> (32 - Hash4Bits); }
-    // Whether p starts three equal bytes (and so a run record, not the chains, stands for it).
-    bool InRun(const unsigned char* p) const { return end_ - p >= 3 && p[0] == p[1] && p[1] == p[2]; }
 
     static void Chain(AChainHead& head, std::uint16_t* next, std::uint16_t slot)
     {
@@ -144,11 +167,39 @@ private:
         next[slot] = NoSlot;
     }
 
-    // Files position at: into the chains, or as the start of a new run.
-    void File(std::uint32_t at);
+    // Files position at (p): into the chains, or as the start of a new run.
+    void File(std::uint32_t at, const unsigned char* p, AKeys keys)
+    {
+        const std::uint16_t slot = std::uint16_t(at & RingMask);
+        three_[slot] = keys.three;
+        four_[slot] = keys.four;
+        if (keys.run) {
+            if (at == 0 || p[-1] != p[0])
+                AddRun(at, p);
+            return;
+        }
+        if (keys.three != NoKey)
+            Chain(chain3_[keys.three], next3_, slot);
+        if (keys.four != NoKey)
+            Chain(chain4_[keys.four], next4_, slot);
+    }
     // Drops what leaves the window of the search at position at.
-    void Leave(std::uint32_t at);
-    const unsigned char* SearchChains(const unsigned char* p, std::uint32_t at, std::uint32_t maximum,
+    void Leave(std::uint32_t at)
+    {
+        if (at < NodeCount)
+            return;
+        // The oldest filed position heads its chains; it leaves them now.
+        const std::uint16_t slot = std::uint16_t((at - NodeCount) & RingMask);
+        if (three_[slot] != NoKey)
+            chain3_[three_[slot]].oldest = next3_[slot];
+        if (four_[slot] != NoKey)
+            chain4_[four_[slot]].oldest = next4_[slot];
+        if (at > runLeaves_)
+            DropRuns(at);
+    }
+    void AddRun(std::uint32_t at, const unsigned char* p);
+    void DropRuns(std::uint32_t at);
+    const unsigned char* SearchChains(const unsigned char* p, std::uint32_t at, AKeys keys, std::uint32_t maximum,
                                       std::uint32_t& length) const;
     const unsigned char* SearchRuns(const unsigned char* p, std::uint32_t at, std::uint32_t maximum,
                                     std::uint32_t& length) const;
@@ -157,6 +208,8 @@ private:
     const unsigned char* end_ = nullptr;
     std::uint16_t next3_[RingMask + 1];
     std::uint16_t next4_[RingMask + 1];
+    std::uint16_t three_[RingMask + 1]; // the chain keys of each filed position
+    std::uint16_t four_[RingMask + 1];
     AChainHead chain3_[1u << Hash3Bits];
     AChainHead chain4_[1u << Hash4Bits];
     ARun runs_[RunMask + 1];
@@ -166,6 +219,7 @@ private:
     std::uint32_t lengthNewest_[256 * LengthClasses];
     std::uint32_t firstRun_ = 0;   // the oldest run of any byte still in the window
     std::uint32_t runCount_ = 0;   // runs filed since the reset
+    std::uint64_t runLeaves_ = ~std::uint64_t(0); // the search position from which the oldest run is gone
 };
 
 using TSleCompare = ASleStringCompare<12>;
@@ -179,60 +233,42 @@ void ASleStringCompare<Bits>::Reset()
     std::memset(lengthOldest_, 0xFF, sizeof lengthOldest_);
     firstRun_ = 0;
     runCount_ = 0;
+    runLeaves_ = ~std::uint64_t(0);
 }
 
 template <unsigned Bits>
-void ASleStringCompare<Bits>::File(std::uint32_t at)
+void ASleStringCompare<Bits>::AddRun(std::uint32_t at, const unsigned char* p)
 {
-    const unsigned char* p = begin_ + at;
-    if (InRun(p)) {
-        if (at != 0 && p[-1] == p[0])
-            return; // inside a run already filed
-        const unsigned char* e = p + 3;
-        while (e != end_ && *e == *p)
-            ++e;
-        ARun& run = runs_[runCount_ & RunMask];
-        run.start = at;
-        run.end = std::uint32_t(e - begin_);
-        run.nextFollow = None;
-        run.nextLength = None;
-        Append(followOldest_, followNewest_, &ARun::nextFollow, FollowKey(run), runCount_);
-        Append(lengthOldest_, lengthNewest_, &ARun::nextLength, LengthKey(*p, run.end - at), runCount_);
-        ++runCount_;
-        return;
-    }
-    const std::ptrdiff_t left = end_ - p;
-    const std::uint16_t slot = std::uint16_t(at & RingMask);
-    if (left >= 3)
-        Chain(chain3_[Hash3(p)], next3_, slot);
-    if (left >= 4)
-        Chain(chain4_[Hash4(p)], next4_, slot);
+    const unsigned char* e = p + 3;
+    while (e != end_ && *e == *p)
+        ++e;
+    ARun& run = runs_[runCount_ & RunMask];
+    run.start = at;
+    run.end = std::uint32_t(e - begin_);
+    run.nextFollow = None;
+    run.nextLength = None;
+    Append(followOldest_, followNewest_, &ARun::nextFollow, FollowKey(run), runCount_);
+    Append(lengthOldest_, lengthNewest_, &ARun::nextLength, LengthKey(*p, run.end - at), runCount_);
+    if (firstRun_ == runCount_)
+        runLeaves_ = std::uint64_t(run.end) + Window - 3;
+    ++runCount_;
 }
 
 template <unsigned Bits>
-void ASleStringCompare<Bits>::Leave(std::uint32_t at)
+void ASleStringCompare<Bits>::DropRuns(std::uint32_t at)
 {
-    if (at < NodeCount)
-        return;
-    // The oldest filed position heads its chains; it leaves them now.
-    const std::uint32_t gone = at - NodeCount;
-    const unsigned char* g = begin_ + gone;
-    if (!InRun(g)) {
-        const std::ptrdiff_t left = end_ - g;
-        if (left >= 3)
-            chain3_[Hash3(g)].oldest = next3_[gone & RingMask];
-        if (left >= 4)
-            chain4_[Hash4(g)].oldest = next4_[gone & RingMask];
-    }
-    // A run leaves once its last position with three equal bytes ahead has left.
-    const std::uint32_t windowStart = at - Window;
-    while (firstRun_ != runCount_ && runs_[firstRun_ & RunMask].end < windowStart + 3) {
+    // A run leaves once its last position with three equal bytes ahead has left the window.
+    while (firstRun_ != runCount_) {
         const ARun& run = runs_[firstRun_ & RunMask];
+        runLeaves_ = std::uint64_t(run.end) + Window - 3;
+        if (at <= runLeaves_)
+            return;
         // Runs leave in the order they came, so the run heads its lists.
         followOldest_[FollowKey(run)] = run.nextFollow;
         lengthOldest_[LengthKey(begin_[run.start], run.end - run.start)] = run.nextLength;
         ++firstRun_;
     }
+    runLeaves_ = ~std::uint64_t(0);
 }
 
 template <unsigned Bits>
@@ -257,14 +293,14 @@ std::uint32_t ASleStringCompare<Bits>::Compare(const unsigned char* a, const uns
 }
 
 template <unsigned Bits>
-const unsigned char* ASleStringCompare<Bits>::SearchChains(const unsigned char* p, std::uint32_t at,
+const unsigned char* ASleStringCompare<Bits>::SearchChains(const unsigned char* p, std::uint32_t at, AKeys keys,
                                                            std::uint32_t maximum, std::uint32_t& length) const
 {
     // p does not start three equal bytes, so neither does any position that matches it for three.
     const unsigned char* best = nullptr;
     std::uint32_t bestLength = MinMatch; // a candidate of the four-byte chain must pass it
     if (maximum > MinMatch) {
-        for (std::uint16_t i = chain4_[Hash4(p)].oldest; i != NoSlot; i = next4_[i]) {
+        for (std::uint16_t i = chain4_[keys.four].oldest; i != NoSlot; i = next4_[i]) {
             const unsigned char* q = p - ((at - i) & RingMask);
             if (q[bestLength] != p[bestLength])
                 continue;
@@ -278,7 +314,7 @@ const unsigned char* ASleStringCompare<Bits>::SearchChains(const unsigned char* 
         }
     }
     if (!best) {
-        for (std::uint16_t i = chain3_[Hash3(p)].oldest; i != NoSlot; i = next3_[i]) {
+        for (std::uint16_t i = chain3_[keys.three].oldest; i != NoSlot; i = next3_[i]) {
             const unsigned char* q = p - ((at - i) & RingMask);
             if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
                 best = q;
@@ -375,11 +411,12 @@ const unsigned char* ASleStringCompare<Bits>::FindMatch(const unsigned char* p, 
 {
     const std::uint32_t at = std::uint32_t(p - begin_);
     Leave(at);
+    const AKeys keys = Classify(p);
     const unsigned char* best = nullptr;
     length = 0;
     if (maximum >= MinMatch)
-        best = InRun(p) ? SearchRuns(p, at, maximum, length) : SearchChains(p, at, maximum, length);
-    File(at);
+        best = keys.run ? SearchRuns(p, at, maximum, length) : SearchChains(p, at, keys, maximum, length);
+    File(at, p, keys);
     return best;
 }
 
