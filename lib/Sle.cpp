@@ -91,8 +91,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
             std::uint32_t code = (distance - 1) << 4 | (length - MinMatch);
             output[written++] = static_cast<unsigned char>(code);
             output[written++] = static_cast<unsigned char>(code >> 8);
-            for (std::uint32_t k = 1; k < length; ++k)
-                finder.Insert(input + position + k);
+            finder.Insert(input + position + 1, length - 1);
             position += length;
         }
         ++items;

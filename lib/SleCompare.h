@@ -74,6 +74,16 @@ public:
         File(at, p, Classify(p));
     }
 
+    // Files count positions from p on without a search.
+    void Insert(const unsigned char* p, std::uint32_t count)
+    {
+        std::uint32_t at = std::uint32_t(p - begin_);
+        for (const std::uint32_t stop = at + count; at != stop; ++at, ++p) {
+            Leave(at);
+            File(at, p, Classify(p));
+        }
+    }
+
     // The number of equal leading bytes of a and b, at most maximum.
     static std::uint32_t Compare(const unsigned char* a, const unsigned char* b, std::uint32_t maximum,
                                  std::uint32_t& count);
@@ -157,14 +167,24 @@ private:
         return {false, NoKey, NoKey};
     }
 
+    // Appends without a branch: an empty chain's newest slot is the spare slot, whose link no walk reads.
     static void Chain(AChainHead& head, std::uint16_t* next, std::uint16_t slot)
     {
-        if (head.oldest == NoSlot)
-            head.oldest = slot;
-        else
-            next[head.newest] = slot;
-        head.newest = slot;
+        AChainHead h = head;
+        next[h.newest] = slot;
+        h.oldest = h.oldest == NoSlot ? slot : h.oldest;
+        h.newest = slot;
+        head = h;
         next[slot] = NoSlot;
+    }
+    static constexpr std::uint16_t SpareSlot = RingMask + 1;
+    // Drops the oldest position of a chain, whose successor is next.
+    static void Unchain(AChainHead& head, std::uint16_t next)
+    {
+        AChainHead h = head;
+        h.oldest = next;
+        h.newest = next == NoSlot ? SpareSlot : h.newest;
+        head = h;
     }
 
     // Files position at (p): into the chains, or as the start of a new run.
@@ -190,10 +210,11 @@ private:
             return;
         // The oldest filed position heads its chains; it leaves them now.
         const std::uint16_t slot = std::uint16_t((at - NodeCount) & RingMask);
-        if (three_[slot] != NoKey)
-            chain3_[three_[slot]].oldest = next3_[slot];
-        if (four_[slot] != NoKey)
-            chain4_[four_[slot]].oldest = next4_[slot];
+        // A position this far back has four bytes ahead: it is in both chains or in a run.
+        if (three_[slot] != NoKey) {
+            Unchain(chain3_[three_[slot]], next3_[slot]);
+            Unchain(chain4_[four_[slot]], next4_[slot]);
+        }
         if (at > runLeaves_)
             DropRuns(at);
     }
@@ -206,8 +227,8 @@ private:
 
     const unsigned char* begin_ = nullptr;
     const unsigned char* end_ = nullptr;
-    std::uint16_t next3_[RingMask + 1];
-    std::uint16_t next4_[RingMask + 1];
+    std::uint16_t next3_[RingMask + 2];
+    std::uint16_t next4_[RingMask + 2];
     std::uint16_t three_[RingMask + 1]; // the chain keys of each filed position
     std::uint16_t four_[RingMask + 1];
     AChainHead chain3_[1u << Hash3Bits];
@@ -227,8 +248,10 @@ using TSleCompare = ASleStringCompare<12>;
 template <unsigned Bits>
 void ASleStringCompare<Bits>::Reset()
 {
-    std::memset(chain3_, 0xFF, sizeof chain3_);
-    std::memset(chain4_, 0xFF, sizeof chain4_);
+    for (AChainHead& head : chain3_)
+        head = {NoSlot, SpareSlot};
+    for (AChainHead& head : chain4_)
+        head = {NoSlot, SpareSlot};
     std::memset(followOldest_, 0xFF, sizeof followOldest_);
     std::memset(lengthOldest_, 0xFF, sizeof lengthOldest_);
     firstRun_ = 0;
