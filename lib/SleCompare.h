@@ -376,6 +376,8 @@ const unsigned char* ASleStringCompare<Bits>::SearchRuns(const unsigned char* p,
                 continue;
             if (q >= at)
                 break; // p's own run, the newest
+            if (begin_[q + bestLength] != p[bestLength])
+                continue; // cannot go on longer than the best
             std::uint32_t tail;
             Compare(begin_ + run.end, p + r, maximum - r, tail);
             if (r + tail > bestLength) {
