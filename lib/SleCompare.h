@@ -8,11 +8,11 @@
 // their first bytes, so the finder keeps cheaper structures that give the same answers:
 //
 // - A position whose first three bytes are equal sits in a run of one byte. Runs of three bytes or
-//   more are kept as records (start, end), one list per byte, oldest first. Against a position in a
-//   run, the match length of every position of an earlier run follows from the two run lengths, so
-//   only the run's oldest position in the window and the one exactly as far from the run's end as the
-//   current run is long can be the first to reach a length: two candidates per run instead of one per
-//   byte.
+//   more are kept as records (start, end), listed oldest first by their byte and the byte after them,
+//   and by their byte and length. Against a position in a run, the match length of every position of
+//   an earlier run follows from the two run lengths and, for one position per run, from the bytes
+//   after the runs: a search looks only at the runs followed by the byte that follows the current
+//   run, and at the oldest run of each length.
 // - Every other position sits in two chains, oldest first: one by a hash of its first three bytes and
 //   one by a hash of its first four. A match of four bytes or more must come from the four-byte chain;
 //   when none is there, the oldest exact three-byte match is near the head of the three-byte chain. A
