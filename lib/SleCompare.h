@@ -322,7 +322,33 @@ const unsigned char* ASleStringCompare<Bits>::SearchChains(const unsigned char* 
     // p does not start three equal bytes, so neither does any position that matches it for three.
     const unsigned char* best = nullptr;
     std::uint32_t bestLength = MinMatch; // a candidate of the four-byte chain must pass it
-    if (maximum > MinMatch) {
+    if (maximum >= 8) {
+        // Most candidates differ within eight bytes: their count comes from one comparison of eight
+        // bytes, without a branch that depends on the data.
+        std::uint64_t head;
+        std::memcpy(&head, p, 8);
+        for (std::uint16_t i = chain4_[keys.four].oldest; i != NoSlot; i = next4_[i]) {
+            const unsigned char* q = p - ((at - i) & RingMask);
+            std::uint64_t x;
+            std::memcpy(&x, q, 8);
+            x ^= head;
+            std::uint32_t count;
+            if (x != 0) [[likely]] {
+                count = std::endian::native == std::endian::little ? std::uint32_t(std::countr_zero(x)) >> 3
+                                                                   : std::uint32_t(std::countl_zero(x)) >> 3;
+            } else {
+                Compare(q, p, maximum, count);
+                if (count == maximum && count > bestLength) {
+                    best = q;
+                    bestLength = count;
+                    break;
+                }
+            }
+            const bool better = count > bestLength;
+            best = better ? q : best;
+            bestLength = better ? count : bestLength;
+        }
+    } else if (maximum > MinMatch) {
         for (std::uint16_t i = chain4_[keys.four].oldest; i != NoSlot; i = next4_[i]) {
             const unsigned char* q = p - ((at - i) & RingMask);
             if (q[bestLength] != p[bestLength])
