@@ -390,7 +390,42 @@ const unsigned char* ASleStringCompare<Bits>::SearchRuns(const unsigned char* p,
     while (r < maximum && p[r] == c)
         ++r;
     const std::uint32_t windowStart = at > Window ? at - Window : 0;
-    if (r < maximum) {
+    if (r < maximum && end_ - (p + r) >= 8) {
+        // As in the chains: the bytes after each run come from one comparison of eight bytes, and the
+        // best is kept without a branch that depends on the data. No run but p's own ends after p.
+        std::uint32_t bestAt = None;
+        std::uint32_t bestLength = r;
+        std::uint64_t after;
+        std::memcpy(&after, p + r, 8);
+        for (std::uint32_t k = followOldest_[std::uint32_t(c) << 8 | p[r]]; k != None;
+             k = runs_[k & RunMask].nextFollow) {
+            const ARun& run = runs_[k & RunMask];
+            const std::uint32_t first = run.start > windowStart ? run.start : windowStart;
+            if (run.end > at)
+                break; // p's own run, the newest
+            const std::uint32_t q = run.end - r; // wraps for a run shorter than r, which is not taken
+            std::uint64_t x;
+            std::memcpy(&x, begin_ + run.end, 8);
+            x ^= after;
+            std::uint32_t tail;
+            if (x != 0) [[likely]] {
+                tail = std::endian::native == std::endian::little ? std::uint32_t(std::countr_zero(x)) >> 3
+                                                                  : std::uint32_t(std::countl_zero(x)) >> 3;
+                tail = tail < maximum - r ? tail : maximum - r;
+            } else {
+                Compare(begin_ + run.end, p + r, maximum - r, tail);
+            }
+            const bool better = run.end - first >= r && r + tail > bestLength;
+            bestAt = better ? q : bestAt;
+            bestLength = better ? r + tail : bestLength;
+            if (bestLength == maximum)
+                break;
+        }
+        if (bestAt != None) {
+            length = bestLength;
+            return begin_ + bestAt;
+        }
+    } else if (r < maximum) {
         const unsigned char* best = nullptr;
         std::uint32_t bestLength = r;
         for (std::uint32_t k = followOldest_[std::uint32_t(c) << 8 | p[r]]; k != None;

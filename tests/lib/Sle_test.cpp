@@ -153,8 +153,9 @@ std::vector<Bytes> VariedInputs()
     inputs.push_back(deltas);
     // Runs of one byte of every length up to 24 and beyond the window, each followed by a few bytes of a
     // small alphabet: run lengths and the bytes after runs decide the matches, runs lose their start to
-    // the window's edge, and the input starts and ends inside a run.
-    Bytes runLengths(30, 1);
+    // the window's edge, and the input starts with a short run and ends inside a run.
+    Bytes runLengths{1, 1, 1, 0};
+    runLengths.insert(runLengths.end(), 30, 1);
     while (runLengths.size() < 40000) {
         const unsigned char v = static_cast<unsigned char>(rng() % 3);
         const std::size_t length = rng() % 16 == 0 ? 3000 + rng() % 2000 : 1 + rng() % 24;
