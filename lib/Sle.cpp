@@ -22,7 +22,6 @@ std::uint32_t GetU32(const unsigned char* p)
 constexpr unsigned char Magic[3] = {0x53, 0x4C, 0x45};
 constexpr std::uint32_t MaxMatch = 18;
 constexpr std::uint32_t MinMatch = 3;
-constexpr std::uint32_t Window = 4096;
 
 } // namespace
 
