@@ -167,25 +167,21 @@ private:
         return {false, NoKey, NoKey};
     }
 
-    // Appends without a branch: an empty chain's newest slot is the spare slot, whose link no walk reads.
+    // Appends without a branch: an empty chain links through the spare slot, which no walk reads. (An
+    // empty chain's newest slot may be stale.)
     static void Chain(AChainHead& head, std::uint16_t* next, std::uint16_t slot)
     {
         AChainHead h = head;
-        next[h.newest] = slot;
-        h.oldest = h.oldest == NoSlot ? slot : h.oldest;
+        const bool empty = h.oldest == NoSlot;
+        next[empty ? SpareSlot : h.newest] = slot;
+        h.oldest = empty ? slot : h.oldest;
         h.newest = slot;
         head = h;
         next[slot] = NoSlot;
     }
     static constexpr std::uint16_t SpareSlot = RingMask + 1;
-    // Drops the oldest position of a chain, whose successor is next.
-    static void Unchain(AChainHead& head, std::uint16_t next)
-    {
-        AChainHead h = head;
-        h.oldest = next;
-        h.newest = next == NoSlot ? SpareSlot : h.newest;
-        head = h;
-    }
+    // Drops the oldest position of a chain, whose successor is next: a store, with no wait for a load.
+    static void Unchain(AChainHead& head, std::uint16_t next) { head.oldest = next; }
 
     // Files position at (p): into the chains, or as the start of a new run.
     void File(std::uint32_t at, const unsigned char* p, AKeys keys)
