@@ -494,6 +494,12 @@ const unsigned char* ASleStringCompare<Bits>::FindMatch(const unsigned char* p, 
     const std::uint32_t at = std::uint32_t(p - begin_);
     Leave(at);
     const AKeys keys = Classify(p);
+    // The chain heads of the next position are fetched while this one is searched.
+    if (end_ - p >= 5) {
+        const std::uint32_t v = Load32(p + 1);
+        __builtin_prefetch(&chain3_[Hash3(v & ThreeMask)]);
+        __builtin_prefetch(&chain4_[Hash4(v)]);
+    }
     const unsigned char* best = nullptr;
     length = 0;
     if (maximum >= MinMatch)
