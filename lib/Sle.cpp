@@ -120,8 +120,6 @@ std::uint32_t LzssDecode(const unsigned char* payload, std::uint32_t size, SlePr
         if (items == 8) {
             flags = payload[consumed++];
             items = 0;
-            if (consumed == size)
-                break;
         }
         if (flags & (1u << items)) {
             if (size - consumed < 2)
@@ -143,7 +141,8 @@ std::uint32_t LzssDecode(const unsigned char* payload, std::uint32_t size, SlePr
             }
             produced += length;
         } else {
-            if (produced == capacity)
+            // A flag byte with nothing after it announces a literal that is missing.
+            if (consumed == size || produced == capacity)
                 return 0;
             output[produced++] = payload[consumed++];
         }

@@ -379,7 +379,7 @@ TEST(Sle, DamagedStreamsDecodeToNothing)
         {"empty payload", {}, 64, 0},
         {"flag bit beyond the data", {0x02, 'x'}, 64, 0},
         {"last flag byte alone with a set bit", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x01}, 64, 0},
-        {"last flag byte alone and clear", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00}, 64, 8},
+        {"last flag byte alone and clear", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00}, 64, 0},
         {"match cut after one byte", {0x02, 'x', 0x00}, 64, 0},
         {"match before the first byte", {0x02, 'x', 0x10, 0x00}, 64, 0},
         {"match as first item", {0x01, 0x00, 0x00}, 64, 0},
