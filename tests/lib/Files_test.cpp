@@ -3,6 +3,8 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/module.h"
 
+#include "support/temp_drive.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,30 +20,15 @@ namespace {
 // Drive T: is a fresh folder and Z: is not mapped: a test can never reach outside it.
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/gp-files-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("GLIMMERPRESS_DRIVES", ("Z=;T=" + root).c_str(), 1);
-        w32::ReloadDriveTable();
-    }
-    void TearDown() override
-    {
-        w32::OverrideModuleFileName(nullptr);
-        for (auto& e : fs::recursive_directory_iterator(root))
-            if (!e.is_symlink())
-                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
-        unsetenv("GLIMMERPRESS_DRIVES");
-        w32::ReloadDriveTable();
-    }
+    void TearDown() override { w32::OverrideModuleFileName(nullptr); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root + "/" + rel) << text; }
     std::string Read(const std::string& rel)
     {
         std::ifstream in(root + "/" + rel);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string root;
+    ATempDrive drive{"gp-files"};
+    const std::string root = drive.Root();
 };
 
 TEST_F(Files, PathsWithoutDriveLetterAreRefusedUntouched)

@@ -3,6 +3,8 @@
 #include "lib/Sle.h"
 #include "platform/win32/drives.h"
 
+#include "support/temp_drive.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,22 +28,11 @@ using Bytes = std::vector<unsigned char>;
 // Drive T: and the temporary folder are one fresh folder; Z: is not mapped.
 class ImageBuffer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/gp-store-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("GLIMMERPRESS_DRIVES", ("Z=;T=" + root).c_str(), 1);
-        setenv("TMPDIR", root.c_str(), 1);
-        w32::ReloadDriveTable();
-    }
+    void SetUp() override { setenv("TMPDIR", root.c_str(), 1); }
     void TearDown() override
     {
         TMemoryMode = 0;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace);
-        fs::remove_all(root);
         unsetenv("TMPDIR");
-        unsetenv("GLIMMERPRESS_DRIVES");
-        w32::ReloadDriveTable();
     }
 
     std::vector<fs::path> Files() const
@@ -68,7 +59,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
-    std::string root;
+    ATempDrive drive{"gp-store"};
+    const std::string root = drive.Root();
 };
 
 // A picture whose every byte differs from its neighbours, spare bytes included.

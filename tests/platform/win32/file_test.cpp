@@ -1,6 +1,8 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/file.h"
 
+#include "support/temp_drive.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,22 +21,9 @@ namespace {
 // Drive T: is a fresh folder; Z: is not mapped, so nothing outside it can be reached.
 class FileLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/gp-file-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("GLIMMERPRESS_DRIVES", ("Z=;T=" + root).c_str(), 1);
-        w32::ReloadDriveTable();
-    }
-    void TearDown() override
-    {
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
-        unsetenv("GLIMMERPRESS_DRIVES");
-        w32::ReloadDriveTable();
-    }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(root + "/" + rel) << text; }
-    std::string root;
+    ATempDrive drive{"gp-file"};
+    const std::string root = drive.Root();
 };
 
 HANDLE Open(const char* name, DWORD access, DWORD share, DWORD creation)
