@@ -1,6 +1,7 @@
 // Nega-posi and the colour adjustments over the photographs, one benchmark per entry and photograph.
 // Every iteration makes its result bitmap, as a command does. "px" is the time per pixel.
 #include "bench/support/photo.h"
+#include "bench/support/run.h"
 #include "picture/Hlscolor.h"
 #include "picture/Negaposi.h"
 #include "picture/Rgbcolor.h"
@@ -18,19 +19,7 @@ const double kGamma[3] = {1.2, 0.9, 1.1};
 const double kContrast[3] = {1.1, 0.95, 1.05};
 const double kOffset[3] = {5, -3, 8};
 
-using Entry = std::function<void(PMemBitmap, PMemBitmap)>;
-
-void Run(benchmark::State& state, PMemBitmap source, const Entry& entry)
-{
-    for (auto _ : state) {
-        PMemBitmap destination(new Graphics::TBitmap);
-        entry(source, destination);
-        benchmark::DoNotOptimize(destination->Bits());
-    }
-    const double pixels = double(source->Width()) * source->Height();
-    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
+using Entry = bench::PictureEntry;
 
 struct Named {
     const char* name;
@@ -66,7 +55,7 @@ int main(int argc, char** argv)
         const std::string label = path.empty() ? "synthetic" : std::filesystem::path(path).stem().string();
         for (const auto& e : entries)
             benchmark::RegisterBenchmark((std::string(e.name) + "/" + label).c_str(),
-                                         [photo, entry = e.entry](benchmark::State& s) { Run(s, photo, entry); })
+                                         [photo, entry = e.entry](benchmark::State& s) { bench::RunPictureEntry(s, photo, entry); })
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

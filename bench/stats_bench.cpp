@@ -1,6 +1,7 @@
 // Colour count, statistics, both matchings, the grey conversions and the reduction to 256 colours over
 // the photographs. Every iteration makes its result bitmap, as a command does. "px" is the time per pixel.
 #include "bench/support/photo.h"
+#include "bench/support/run.h"
 #include "picture/Colormatching.h"
 #include "picture/Convertgraphics.h"
 #include "picture/Grayconvert.h"
@@ -13,19 +14,7 @@
 
 namespace {
 
-using Entry = std::function<void(PMemBitmap, PMemBitmap)>;
-
-void Run(benchmark::State& state, PMemBitmap source, const Entry& entry)
-{
-    for (auto _ : state) {
-        PMemBitmap destination(new Graphics::TBitmap);
-        entry(source, destination);
-        benchmark::DoNotOptimize(destination->Bits());
-    }
-    const double pixels = double(source->Width()) * source->Height();
-    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
+using Entry = bench::PictureEntry;
 
 } // namespace
 
@@ -56,7 +45,7 @@ int main(int argc, char** argv)
         const std::string label = path.empty() ? "synthetic" : std::filesystem::path(path).stem().string();
         for (const auto& [name, entry] : entries)
             benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(),
-                                         [photo, entry = entry](benchmark::State& s) { Run(s, photo, entry); })
+                                         [photo, entry = entry](benchmark::State& s) { bench::RunPictureEntry(s, photo, entry); })
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
