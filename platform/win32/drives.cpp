@@ -52,11 +52,11 @@ struct DriveTable {
         roots = {};
         roots['Z' - 'A'] = std::string(1, '/');
         const char* env = std::getenv("GLIMMERPRESS_DRIVES");
-        std::string_view spec = env ? env : "";
-        while (!spec.empty()) {
-            size_t end = spec.find(';');
-            std::string_view entry = spec.substr(0, end);
-            spec = end == std::string_view::npos ? std::string_view() : spec.substr(end + 1);
+        std::string_view entries = env ? env : "";
+        while (!entries.empty()) {
+            size_t end = entries.find(';');
+            std::string_view entry = entries.substr(0, end);
+            entries = end == std::string_view::npos ? std::string_view() : entries.substr(end + 1);
             if (entry.size() < 2 || entry[1] != '=')
                 continue;
             const char letter = entry[0];

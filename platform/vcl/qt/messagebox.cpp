@@ -60,9 +60,9 @@ AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QS
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     std::vector<QPushButton*> buttons;
-    for (const AButtonSpec& spec : buttonsFor(flags)) {
-        QPushButton* b = box.addButton(QString::fromUtf16(spec.text), spec.role);
-        layout.answers[b] = spec.answer;
+    for (const AButtonSpec& button : buttonsFor(flags)) {
+        QPushButton* b = box.addButton(QString::fromUtf16(button.text), button.role);
+        layout.answers[b] = button.answer;
         buttons.push_back(b);
     }
     int defaultAnswer = DefaultMessageBoxAnswer(flags);
