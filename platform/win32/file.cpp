@@ -338,25 +338,29 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
     return file;
 }
 
-BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, DWORD* done, LPOVERLAPPED)
+namespace {
+
+// Reads or writes until count bytes are moved, the file ends (reading) or the call fails; done gets the
+// bytes moved in every case. The failure's error code comes from errorOf(errno).
+template <class Transfer, class ErrorOf>
+BOOL MoveBytes(HANDLE h, DWORD access, DWORD count, DWORD* done, Transfer transfer, ErrorOf errorOf)
 {
     AFile* file = FileOf(h);
     if (done)
         *done = 0;
     if (!file)
         return Fail(ERROR_INVALID_HANDLE);
-    if (!(file->access & GENERIC_READ))
+    if (!(file->access & access))
         return Fail(ERROR_ACCESS_DENIED);
     DWORD total = 0;
-    auto* p = static_cast<char*>(buffer);
     while (total < count) {
-        ssize_t n = read(file->fd, p + total, count - total);
+        ssize_t n = transfer(file->fd, total, count - total);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             if (done)
                 *done = total;
-            return Fail(ERROR_READ_FAULT);
+            return Fail(errorOf(errno));
         }
         if (n == 0)
             break;
@@ -367,31 +371,22 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, DWORD* done, LPOVERLAPPED)
     return TRUE;
 }
 
+} // namespace
+
+BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, DWORD* done, LPOVERLAPPED)
+{
+    auto* p = static_cast<char*>(buffer);
+    return MoveBytes(
+        h, GENERIC_READ, count, done, [p](int fd, DWORD at, DWORD n) { return read(fd, p + at, n); },
+        [](int) { return ERROR_READ_FAULT; });
+}
+
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD count, DWORD* done, LPOVERLAPPED)
 {
-    AFile* file = FileOf(h);
-    if (done)
-        *done = 0;
-    if (!file)
-        return Fail(ERROR_INVALID_HANDLE);
-    if (!(file->access & GENERIC_WRITE))
-        return Fail(ERROR_ACCESS_DENIED);
-    DWORD total = 0;
     auto* p = static_cast<const char*>(buffer);
-    while (total < count) {
-        ssize_t n = write(file->fd, p + total, count - total);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (done)
-                *done = total;
-            return Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-        }
-        total += DWORD(n);
-    }
-    if (done)
-        *done = total;
-    return TRUE;
+    return MoveBytes(
+        h, GENERIC_WRITE, count, done, [p](int fd, DWORD at, DWORD n) { return write(fd, p + at, n); },
+        [](int e) { return e == ENOSPC || e == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; });
 }
 
 DWORD SetFilePointer(HANDLE h, LONG distance, LONG* distanceHigh, DWORD method)
