@@ -99,6 +99,7 @@ TEST(RuntimeFolder, RefusesAFolderOthersCanEnter)
     EXPECT_EQ(w32::RuntimeDirectory(), "");
     EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Any"), nullptr);
     EXPECT_EQ(w32::NextSerial(), 0u);
+    chmod(folder.dir.c_str(), 0700); // the folder serves the program's other tests
 }
 
 TEST(RuntimeFolder, EscapedNamesStayDistinctAndShort)

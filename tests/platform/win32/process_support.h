@@ -19,14 +19,26 @@ extern char** environ;
 
 namespace testproc {
 
-// A fresh runtime folder for the test; the processes it starts inherit it.
+// The runtime folder of the whole test program. A process keeps its message socket and its window
+// handles for its life, so every test of one program (and every process it starts) shares one folder.
+inline const std::string& ProgramRuntimeFolder()
+{
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/gp-ipc-run-XXXXXX";
+        return std::string(mkdtemp(pattern)) + "/run";
+    }();
+    return dir;
+}
+
+// A fresh folder for the test's own files; the runtime folder is the program's, and the processes the
+// test starts inherit it.
 class RuntimeFolder {
 public:
     RuntimeFolder()
     {
         char pattern[] = "/tmp/gp-ipc-test-XXXXXX";
         root = mkdtemp(pattern);
-        dir = root + "/run";
+        dir = ProgramRuntimeFolder();
         setenv("GLIMMERPRESS_RUNTIME_DIR", dir.c_str(), 1);
     }
     ~RuntimeFolder()
