@@ -2,7 +2,8 @@
 
 void ConvertToGray256(PMemBitmap source, PMemBitmap destination)
 {
-    ConvertGray256 operation;
+    // The operation on the pixel itself, which computes the level without extended precision.
+    ConvertGray256Pixel operation;
     RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
 }
 

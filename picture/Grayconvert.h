@@ -5,6 +5,45 @@
 
 #include "picture/Blockoperation.h"
 
+#include <cstdint>
+
+namespace GrayDetail {
+
+// The weights 0.2989, 0.5866 and 0.1145 are whole multiples of 2^-56. So each product with a byte, and
+// each partial sum, is a whole number of 2^-56 units below 2^64: the extended-precision sum is exact, and
+// the level is that integer rounded once to a double. Integer arithmetic gives the same integer.
+inline constexpr std::uint64_t kRedUnits = std::uint64_t(0.2989 * 0x1p56);
+inline constexpr std::uint64_t kGreenUnits = std::uint64_t(0.5866 * 0x1p56);
+inline constexpr std::uint64_t kBlueUnits = std::uint64_t(0.1145 * 0x1p56);
+static_assert(double(kRedUnits) == 0.2989 * 0x1p56 && double(kGreenUnits) == 0.5866 * 0x1p56 &&
+                  double(kBlueUnits) == 0.1145 * 0x1p56,
+              "the weights are whole numbers of 2^-56 units");
+static_assert((kRedUnits + kGreenUnits + kBlueUnits) < (~std::uint64_t(0)) / 255, "the sum stays below 2^64");
+
+// AColorGray(pixel).gray, bit for bit.
+inline double GrayLevel(const ABaseColor& p)
+{
+    const std::uint64_t units = kRedUnits * p.red + kGreenUnits * p.green + kBlueUnits * p.blue;
+    // Both halves are exact doubles, so their sum is the one rounding to nearest; the scaling is exact.
+    const double level = double(std::uint32_t(units >> 32)) * 0x1p32 + double(std::uint32_t(units));
+    return level * 0x1p-56;
+}
+
+// The byte of every channel of ABaseColor(AColorGray(g)): a grey has both chroma components exactly 0
+// (2g - g - g and g - g), so the clip skips the room test and each channel is the grey level m itself.
+inline std::uint8_t GrayByte(double g)
+{
+    using namespace ColorConstant;
+    const double L = (g + g + g) * InvSqrt3;
+    if (!(L > 0))
+        return 0;
+    if (!(L < MaxLightness))
+        return 255;
+    return ColorDetail::ChannelByte(L * InvSqrt3);
+}
+
+} // namespace GrayDetail
+
 class ConvertGray256 final : public TBlockOperation1<AColorGray> {
 public:
     ABaseColor Convert(const AColorGray& gray) override { return ABaseColor(gray); }
@@ -21,10 +60,29 @@ public:
     double jitter = Pi - 3.0;
 };
 
-// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides.
+// The 256-level conversion taking the pixel itself: the same result as ConvertGray256 of its grey level.
+class ConvertGray256Pixel final : public TBlockOperation1<ABaseColor> {
+public:
+    ABaseColor Convert(const ABaseColor& p) override
+    {
+        const std::uint8_t v = GrayDetail::GrayByte(GrayDetail::GrayLevel(p));
+        return ABaseColor(v, v, v);
+    }
+};
+
+// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides
+// (as LoadRowMirrored places them).
 inline void LoadGrayRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, unsigned width, unsigned margin)
 {
-    LoadRowMirrored(row, buffer.begin(), buffer.size(), width, margin);
+    AColorGray* const b = buffer.begin();
+    AColorGray* const at = b + margin;
+    for (unsigned x = 0; x < width; ++x)
+        at[x].gray = GrayDetail::GrayLevel(row[x]);
+    for (unsigned k = 1; k <= margin; ++k)
+        b[margin - k] = at[k];
+    const std::size_t last = std::size_t(margin) + width - 1;
+    for (std::size_t k = 1; last + k < buffer.size(); ++k)
+        b[last + k] = at[width - 1 - k];
 }
 
 // The loader the three-row frame takes for grey rows.
@@ -44,17 +102,11 @@ inline ABaseColor ConvertGray2::operator()(const AColorGray* /*previous*/, AColo
     jitter = jitter - static_cast<double>(static_cast<long long>(jitter)); // jitter < pi: the cast truncates
     const double threshold = 80 * jitter + 91.22;
     const double v = current->gray;
-    double e;
-    bool white;
-    if (v >= threshold) {
-        e = v - 255;
-        current->gray = 255;
-        white = true;
-    } else {
-        e = v;
-        current->gray = 0;
-        white = false;
-    }
+    // Without a branch (the choice is unpredictable): v - 0 is v for every v, -0 included.
+    const bool white = v >= threshold;
+    const double level = white ? 255.0 : 0.0;
+    double e = v - level;
+    current->gray = level;
     e = e / 16;
     current[1].gray += 7 * e;
     next[-1].gray += 3 * e;

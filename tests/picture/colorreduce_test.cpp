@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <limits>
 #include <vector>
@@ -36,6 +37,12 @@ std::vector<std::uint32_t> SampleColours(const TVSamples& samples)
 }
 
 const ABaseColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0);
+
+std::uint32_t Random(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Palette sample selection
@@ -299,6 +306,95 @@ TEST(ConvertToGray2, UniformPicturesDither)
     EXPECT_EQ(result->Height(), 2);
 }
 
+TEST(GreyFastPaths, LevelAndByteOfEveryPixelAsTheExtendedSumAndTheClip)
+{
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+        const ABaseColor p(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
+        const AColorGray plain(p);
+        const double fast = GrayDetail::GrayLevel(p);
+        ASSERT_EQ(std::memcmp(&fast, &plain.gray, sizeof fast), 0) << std::hex << v;
+        ConvertGray256Pixel op;
+        ASSERT_EQ(op.Convert(p).Value(), ABaseColor(plain).Value()) << std::hex << v;
+    }
+    // The grey clip on levels the pixels never give: near halves, outside the cube, not finite.
+    std::vector<double> levels = {0.0, -0.0, 1e-300, -1e-300, 254.5, 255.0, 255.49999999999997, 1e300, -1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max()};
+    for (int k = -2; k <= 257; ++k)
+        for (double d : {-1e-13, -1e-15, 0.0, 1e-15, 1e-13}) {
+            levels.push_back(k + 0.5 + d);
+            levels.push_back(std::nextafter(k + 0.5, k + 1.0));
+            levels.push_back(std::nextafter(k + 0.5, k - 1.0));
+        }
+    std::uint32_t seed = 3;
+    for (int i = 0; i < 100000; ++i)
+        levels.push_back(double(Random(seed) % 2800000) / 10000.0 - 10.0);
+    for (double g : levels) {
+        const std::uint8_t b = GrayDetail::GrayByte(g);
+        ASSERT_EQ(ABaseColor(b, b, b).Value(), ABaseColor(AColorGray(g)).Value()) << g;
+    }
+}
+
+// The 2-level conversion written out plainly: levels through AColorGray, branches, W + 2 row buffers
+// with mirrored margins, rows rotated as the three-row pass does.
+std::vector<std::uint32_t> PlainGray2(const PMemBitmap& source)
+{
+    const int w = source->Width(), h = source->Height();
+    auto load = [&](int y) {
+        std::vector<double> row(std::size_t(w) + 2);
+        for (int x = 0; x < w; ++x)
+            row[std::size_t(x) + 1] = AColorGray(Pixel(source, x, y)).gray;
+        row[0] = row[2];
+        row[std::size_t(w) + 1] = row[std::size_t(w) - 1];
+        return row;
+    };
+    std::vector<std::uint32_t> out;
+    double jitter = 3.141592653589793 - 3.0;
+    std::vector<double> current = load(0), next;
+    for (int y = 0; y < h; ++y) {
+        next = load(y + 1 < h ? y + 1 : h - 2);
+        for (int x = 1; x <= w; ++x) {
+            jitter = 3.141592653589793 * jitter;
+            jitter = jitter - double((long long)jitter);
+            const double threshold = 80 * jitter + 91.22;
+            double e;
+            if (current[x] >= threshold) {
+                e = current[x] - 255;
+                out.push_back(kWhite.Value());
+            } else {
+                e = current[x];
+                out.push_back(kBlack.Value());
+            }
+            e = e / 16;
+            current[x + 1] += 7 * e;
+            next[x - 1] += 3 * e;
+            next[x] += 5 * e;
+            next[x + 1] += e;
+        }
+        current = next;
+    }
+    return out;
+}
+
+TEST(GreyFastPaths, TwoLevelsAsThePlainRule)
+{
+    const PMemBitmap pictures[] = {
+        Varied(97, 61),
+        Painted(2, 2, [](int x, int y) { return ABaseColor(std::uint8_t(100 * x), 90, std::uint8_t(200 * y)); }),
+        Painted(40, 3, [](int x, int y) { return ABaseColor(std::uint8_t(x * 37 + y), std::uint8_t(x * x), std::uint8_t(255 - x)); }),
+        Painted(64, 64, [](int, int) { return ABaseColor(128, 128, 128); }),
+    };
+    for (const PMemBitmap& picture : pictures) {
+        PMemBitmap result = CreateMemBitmap();
+        ConvertToGray2(picture, result);
+        std::vector<std::uint32_t> fast;
+        for (int y = 0; y < result->Height(); ++y)
+            for (int x = 0; x < result->Width(); ++x)
+                fast.push_back(Pixel(result, x, y).Value());
+        EXPECT_EQ(fast, PlainGray2(picture)) << picture->Width() << " x " << picture->Height();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Colour-mode conversion
 
@@ -392,12 +488,6 @@ TEST(ConvertToColor256, CopiesUpTo256ValuesAndReducesBeyond)
 // The fast paths against the rules written out plainly
 
 namespace {
-
-std::uint32_t Random(std::uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
 
 // Candidates in clusters, with repeated counts so that ties matter.
 TVSamples RandomCandidates(std::uint32_t seed, std::size_t count)
