@@ -1,5 +1,9 @@
 #include "picture/Grayconvert.h"
 
+#include <emmintrin.h>
+#include <cstdint>
+#include <cstring>
+
 void ConvertToGray256(PMemBitmap source, PMemBitmap destination)
 {
     // The operation on the pixel itself, which computes the level without extended precision.
@@ -7,8 +11,69 @@ void ConvertToGray256(PMemBitmap source, PMemBitmap destination)
     RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
 }
 
+namespace {
+
+// The three-row pass of ExecuteBlockOperation3 for ConvertGray2, with the operation's row at a time:
+// the same buffers, loads, rotation and failure handling.
+bool RunGray2(PMemBitmap source, PMemBitmap destination, ConvertGray2& operation)
+{
+    if (source->Width() < 2 || source->Height() < 2)
+        throw _TK::ALogicError();
+    try {
+        if (!operation.ConvertGray2::Begin(source->Width(), source->Height()))
+            return false;
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
+        BlockDetail::SizeLike(*destination, *source);
+        GetScanLines(destination, destinationRows);
+        const int height = source->Height();
+        const unsigned w = static_cast<unsigned>(source->Width());
+        const std::size_t length = std::size_t(w) + 2;
+        TRowVector<AColorGray> a(length, AColorGray()), b(length, AColorGray()), c(length, AColorGray());
+        LoadGrayRow(sourceRows[1], b, w, 1);
+        LoadGrayRow(sourceRows[0], c, w, 1);
+        for (int y = 0; y < height - 1; ++y) {
+            RotateRows(a, b, c);
+            LoadGrayRow(sourceRows[static_cast<std::size_t>(y) + 1], c, w, 1);
+            operation.Row(b.begin() + 1, c.begin() + 1, destinationRows[static_cast<std::size_t>(y)], w);
+        }
+        RotateRows(a, b, c);
+        LoadGrayRow(sourceRows[static_cast<std::size_t>(height) - 2], c, w, 1);
+        operation.Row(b.begin() + 1, c.begin() + 1, destinationRows[static_cast<std::size_t>(height) - 1], w);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void ConvertGray2::Row(AColorGray* current, AColorGray* next, ABaseColor* out, unsigned width)
+{
+    double j = jitter;
+    double v = current[0].gray;
+    for (std::ptrdiff_t x = 0; x < std::ptrdiff_t(width); ++x) {
+        j = Pi * j;
+        j = j - static_cast<double>(static_cast<long long>(j));
+        const double threshold = 80 * j + 91.22;
+        // White or black through a compare mask, since the choice is unpredictable: v - 0 is v for every
+        // v, and the mask is false for a NaN as the comparison is.
+        const __m128d white = _mm_cmpge_sd(_mm_set_sd(v), _mm_set_sd(threshold));
+        double e = v - _mm_cvtsd_f64(_mm_and_pd(white, _mm_set_sd(255.0)));
+        e = e / 16;
+        v = current[x + 1].gray + 7 * e;
+        next[x - 1].gray += 3 * e;
+        next[x].gray += 5 * e;
+        next[x + 1].gray += e;
+        // Blue, green and red all 255 or all 0; spare 0.
+        const std::uint32_t pixel = (0u - std::uint32_t(_mm_movemask_pd(white) & 1)) & 0x00FFFFFFu;
+        std::memcpy(out + x, &pixel, sizeof pixel);
+    }
+    jitter = j;
+}
+
 void ConvertToGray2(PMemBitmap source, PMemBitmap destination)
 {
     ConvertGray2 operation;
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(RunGray2(source, destination, operation));
 }

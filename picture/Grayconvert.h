@@ -55,6 +55,11 @@ public:
 
     ABaseColor operator()(const AColorGray* previous, AColorGray* current, AColorGray* next) override;
 
+    // operator() for columns 0 .. width - 1 of a row in order, results into out, with the value of the
+    // pixel to the right carried in a register rather than through the buffer. The current row is left as
+    // loaded: the pass never reads it again (it becomes the previous row, then is loaded afresh).
+    void Row(AColorGray* current, AColorGray* next, ABaseColor* out, unsigned width);
+
     // State of the threshold, in [0, 1): pi - 3 at the start, then frac(pi * jitter) once per pixel, each
     // product a plain double.
     double jitter = Pi - 3.0;
@@ -92,7 +97,8 @@ inline void LoadBlockRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, 
 }
 
 // Both fill the destination (sized like the source) and raise std::bad_alloc when the run stops for
-// want of memory.
+// want of memory; the 2-level conversion refuses a source under 2 x 2 with _TK::ALogicError, as the
+// three-row pass does.
 void ConvertToGray256(PMemBitmap source, PMemBitmap destination);
 void ConvertToGray2(PMemBitmap source, PMemBitmap destination);
 
