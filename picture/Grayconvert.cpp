@@ -1,5 +1,7 @@
 #include "picture/Grayconvert.h"
 
+#include "picture/Blockrows.h"
+
 #include <emmintrin.h>
 #include <cstdint>
 #include <cstring>
@@ -10,43 +12,6 @@ void ConvertToGray256(PMemBitmap source, PMemBitmap destination)
     ConvertGray256Pixel operation;
     RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
 }
-
-namespace {
-
-// The three-row pass of ExecuteBlockOperation3 for ConvertGray2, with the operation's row at a time:
-// the same buffers, loads, rotation and failure handling.
-bool RunGray2(PMemBitmap source, PMemBitmap destination, ConvertGray2& operation)
-{
-    if (source->Width() < 2 || source->Height() < 2)
-        throw _TK::ALogicError();
-    try {
-        if (!operation.ConvertGray2::Begin(source->Width(), source->Height()))
-            return false;
-        AScanLines sourceRows, destinationRows;
-        GetScanLines(source, sourceRows);
-        BlockDetail::SizeLike(*destination, *source);
-        GetScanLines(destination, destinationRows);
-        const int height = source->Height();
-        const unsigned w = static_cast<unsigned>(source->Width());
-        const std::size_t length = std::size_t(w) + 2;
-        TRowVector<AColorGray> a(length, AColorGray()), b(length, AColorGray()), c(length, AColorGray());
-        LoadGrayRow(sourceRows[1], b, w, 1);
-        LoadGrayRow(sourceRows[0], c, w, 1);
-        for (int y = 0; y < height - 1; ++y) {
-            RotateRows(a, b, c);
-            LoadGrayRow(sourceRows[static_cast<std::size_t>(y) + 1], c, w, 1);
-            operation.Row(b.begin() + 1, c.begin() + 1, destinationRows[static_cast<std::size_t>(y)], w);
-        }
-        RotateRows(a, b, c);
-        LoadGrayRow(sourceRows[static_cast<std::size_t>(height) - 2], c, w, 1);
-        operation.Row(b.begin() + 1, c.begin() + 1, destinationRows[static_cast<std::size_t>(height) - 1], w);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-} // namespace
 
 void ConvertGray2::Row(AColorGray* current, AColorGray* next, ABaseColor* out, unsigned width)
 {
@@ -75,5 +40,5 @@ void ConvertGray2::Row(AColorGray* current, AColorGray* next, ABaseColor* out, u
 void ConvertToGray2(PMemBitmap source, PMemBitmap destination)
 {
     ConvertGray2 operation;
-    RaiseIfStopped(RunGray2(source, destination, operation));
+    RaiseIfStopped(ExecuteBlockRows3<AColorGray>(source, destination, operation));
 }

@@ -579,16 +579,39 @@ TEST(PaletteFastPaths, SelectionChoosesAsThePlainPasses)
     }
 }
 
-TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
+// The nearest-sample rule written out plainly over every sample.
+std::size_t PlainSampleIndex(const TVSamples& samples, const AColorRGB& value)
+{
+    std::size_t expected = 0;
+    double bestD2 = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const AColorRGB s(samples[i].color);
+        const double db = value.blue - s.blue, dg = value.green - s.green, dr = value.red - s.red;
+        const double d2 = db * db + dg * dg + dr * dr;
+        if (d2 < samples[i].radius)
+            return i;
+        if (i == 0 || d2 < bestD2) {
+            expected = i;
+            bestD2 = d2;
+        }
+    }
+    return expected;
+}
+
+ErrorDispersion DispersionOf(const TVSamples& candidates)
 {
     std::vector<ABaseColor> pixels;
-    TVSamples candidates = RandomCandidates(5, 2000);
     for (const TColorSample& c : candidates)
         pixels.insert(pixels.end(), c.count, c.color);
     PMemBitmap picture = Painted(int(pixels.size()), 1, [&](int x, int) { return pixels[x]; });
     ColorDistribution distribution;
     ExecuteSearchOperation1(picture, distribution);
-    ErrorDispersion op(distribution, 256);
+    return ErrorDispersion(distribution, 256);
+}
+
+TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
+{
+    ErrorDispersion op = DispersionOf(RandomCandidates(5, 2000));
     ASSERT_EQ(op.samples.size(), 256u);
     std::uint32_t seed = 11;
     for (int t = 0; t < 200000; ++t) {
@@ -598,22 +621,51 @@ TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
             return t % 3 ? v : std::floor(v / 8) * 8;
         };
         const AColorRGB value(channel(), channel(), channel());
-        std::size_t expected = 0;
-        double bestD2 = 0;
-        for (std::size_t i = 0; i < op.samples.size(); ++i) {
-            const AColorRGB s(op.samples[i].color);
-            const double db = value.blue - s.blue, dg = value.green - s.green, dr = value.red - s.red;
-            const double d2 = db * db + dg * dg + dr * dr;
-            if (d2 < op.samples[i].radius) {
-                expected = i;
-                break;
+        ASSERT_EQ(op.FindSampleIndex(value), PlainSampleIndex(op.samples, value))
+            << value.blue << " " << value.green << " " << value.red;
+    }
+
+    // Colours on a shell about (-60, -60, -60): in the grid's corner cells nearly every sample may be the
+    // nearest, so their lists are long.
+    TVSamples shell;
+    for (int b = 0; b < 256 && shell.size() < 2000; b += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int r = 0; r < 256; ++r) {
+                const int d2 = (b + 60) * (b + 60) + (g + 60) * (g + 60) + (r + 60) * (r + 60);
+                if (d2 >= 200 * 200 && d2 < 201 * 201)
+                    shell.push_back(TColorSample{ABaseColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
+                                                 1 + Random(seed) % 7, kFresh});
             }
-            if (i == 0 || d2 < bestD2) {
-                expected = i;
-                bestD2 = d2;
-            }
-        }
-        ASSERT_EQ(op.FindSampleIndex(value), expected) << value.blue << " " << value.green << " " << value.red;
+    ErrorDispersion corner = DispersionOf(shell);
+    ASSERT_EQ(corner.samples.size(), 256u);
+    for (int t = 0; t < 20000; ++t) {
+        const AColorRGB value(double(Random(seed) % 900) / 100.0 - 64.0, double(Random(seed) % 900) / 100.0 - 64.0,
+                              double(Random(seed) % 900) / 100.0 - 64.0);
+        ASSERT_EQ(corner.FindSampleIndex(value), PlainSampleIndex(corner.samples, value))
+            << value.blue << " " << value.green << " " << value.red;
+    }
+}
+
+TEST(PaletteFastPaths, RowPassEqualsThePixelPass)
+{
+    // Colours beyond 256, some far outside the palette's spheres, and edges where the shares are dropped.
+    const PMemBitmap pictures[] = {
+        Varied(203, 77),
+        Painted(61, 40, [](int x, int y) {
+            const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+            return ABaseColor(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(x * y));
+        }),
+    };
+    for (const PMemBitmap& picture : pictures) {
+        PMemBitmap byPixel = CreateMemBitmap(), byRow = CreateMemBitmap();
+        ColorDistribution d1, d2;
+        ExecuteSearchOperation1(picture, d1);
+        ExecuteSearchOperation1(picture, d2);
+        ASSERT_GT(d1.Count(), 256u);
+        ErrorDispersion op1(d1, 256), op2(d2, 256);
+        ASSERT_TRUE(ExecuteBlockOperation3(picture, byPixel, op1));
+        ASSERT_TRUE(ExecuteErrorDispersion(picture, byRow, op2));
+        EXPECT_TRUE(SamePixels(byPixel, byRow)) << picture->Width() << " x " << picture->Height();
     }
 }
 
