@@ -310,6 +310,32 @@ const struct {
     TMatch match;
 } kMatchTypes[] = {{"by channel", MatchColorByChannel}, {"by axis", MatchColorByAxis}};
 
+TEST(ColorMatching, TransformEqualsThePixelByPixelTransform)
+{
+    // More colours than the remembered results have room for, and colours that differ only in spare.
+    PMemBitmap picture = Painted(400, 300, [](int x, int y) {
+        const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+        ABaseColor c(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(y < 150 ? h >> 8 : x));
+        c.spare = std::uint8_t(x % 3 == 0 ? h : 0);
+        return c;
+    });
+    RMatrix turn(3, 3), back(3, 3);
+    const double a[9] = {0.6, -0.64, 0.48, 0.8, 0.48, -0.36, 0.0, 0.6, 0.8};
+    for (int i = 0; i < 9; ++i) {
+        turn(i / 3, i % 3) = a[i];
+        back(i % 3, i / 3) = a[i];
+    }
+    const AColorRGB before(-20, 3.5, 11), scale(1.7, 0.4, 2.2), after(30, -12.25, 0);
+    PMemBitmap result = CreateMemBitmap();
+    TransformRGB(picture, result, before, turn, scale, back, after);
+
+    ProcTransformRGB plain(AColorRGB(before.blue - 127.5, before.green - 127.5, before.red - 127.5), turn, scale, back,
+                           AColorRGB(after.blue + 127.5, after.green + 127.5, after.red + 127.5));
+    PMemBitmap expected = CreateMemBitmap();
+    ASSERT_TRUE(ExecuteBlockOperation1(picture, expected, plain));
+    EXPECT_TRUE(SamePixels(result, expected));
+}
+
 TEST(ColorMatching, OwnStatisticsChangeNothing)
 {
     const PMemBitmap pictures[] = {
