@@ -22,6 +22,7 @@ void ErrorDispersion::Prepare()
 {
     const std::size_t k = samples.size();
     all_.Resize(k);
+    near_.Resize(k);
     for (std::size_t i = 0; i < k; ++i)
         all_[i] = TEntry{double(samples[i].color.blue), double(samples[i].color.green),
                          double(samples[i].color.red), samples[i].radius};
@@ -81,24 +82,22 @@ std::uint64_t ErrorDispersion::BuildCell(std::size_t cell, int blue, int green, 
         near += n * n;
         far += f * f;
     };
+    // Least and greatest squared distances of every sample to the box, then the least greatest one.
+    double* const nearOf = near_.data();
     double minFar = std::numeric_limits<double>::max();
-    // First pass: the least greatest distance.
     for (std::size_t i = 0; i < k; ++i) {
         double near = 0, far = 0;
         span(all_[i].blue, low[0], near, far);
         span(all_[i].green, low[1], near, far);
         span(all_[i].red, low[2], near, far);
+        nearOf[i] = near;
         minFar = std::min(minFar, far);
     }
     const double nearestBound = minFar * (1 + 1e-9) + 1e-6;
     const std::uint64_t start = entries_.size();
     std::uint32_t length = 0;
     for (std::size_t i = 0; i < k; ++i) {
-        double near = 0, far = 0;
-        span(all_[i].blue, low[0], near, far);
-        span(all_[i].green, low[1], near, far);
-        span(all_[i].red, low[2], near, far);
-        if (near <= nearestBound || near < all_[i].radius2 * (1 + 1e-9) + 1e-6) {
+        if (nearOf[i] <= nearestBound || nearOf[i] < all_[i].radius2 * (1 + 1e-9) + 1e-6) {
             entries_.push_back(all_[i]);
             entrySample_.push_back(std::uint16_t(i));
             ++length;

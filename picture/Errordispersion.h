@@ -58,6 +58,7 @@ private:
     void Prepare();
 
     _TK::_CVec<TEntry, _TK::_CAl<TEntry>> all_;
+    _TK::_CVec<double, _TK::_CAl<double>> near_; // scratch of BuildCell, one per sample
     // Search grid over values from GridLow to GridLow + GridCells * GridStep per channel: per cell the start
     // of its list in entries_ (high 32 bits) and its length (low 32 bits); kUnbuilt before first use.
     static constexpr int GridLow = -64, GridStep = 8, GridCells = 48;
