@@ -11,7 +11,7 @@ namespace GrayDetail {
 
 // The weights 0.2989, 0.5866 and 0.1145 are whole multiples of 2^-56. So each product with a byte, and
 // each partial sum, is a whole number of 2^-56 units below 2^64: the extended-precision sum is exact, and
-// the level is that integer rounded once to a double. Integer arithmetic gives the same integer.
+// the level is that integer rounded once to a double.
 inline constexpr std::uint64_t kRedUnits = std::uint64_t(0.2989 * 0x1p56);
 inline constexpr std::uint64_t kGreenUnits = std::uint64_t(0.5866 * 0x1p56);
 inline constexpr std::uint64_t kBlueUnits = std::uint64_t(0.1145 * 0x1p56);
@@ -20,13 +20,30 @@ static_assert(double(kRedUnits) == 0.2989 * 0x1p56 && double(kGreenUnits) == 0.5
               "the weights are whole numbers of 2^-56 units");
 static_assert((kRedUnits + kGreenUnits + kBlueUnits) < (~std::uint64_t(0)) / 255, "the sum stays below 2^64");
 
+// The units of each weight times each byte, split at 2^24 into a high part (below 2^40) and a low part
+// (below 2^32), as doubles: the parts and the sums of three of them are whole numbers below 2^53, so exact.
+struct TGrayParts {
+    double high[3][256];
+    double low[3][256];
+};
+inline constexpr TGrayParts kGrayParts = [] {
+    TGrayParts t{};
+    const std::uint64_t weight[3] = {kRedUnits, kGreenUnits, kBlueUnits};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            t.high[c][v] = double((weight[c] >> 24) * std::uint64_t(v));
+            t.low[c][v] = double((weight[c] & 0xFFFFFF) * std::uint64_t(v));
+        }
+    return t;
+}();
+
 // AColorGray(pixel).gray, bit for bit.
 inline double GrayLevel(const ABaseColor& p)
 {
-    const std::uint64_t units = kRedUnits * p.red + kGreenUnits * p.green + kBlueUnits * p.blue;
-    // Both halves are exact doubles, so their sum is the one rounding to nearest; the scaling is exact.
-    const double level = double(std::uint32_t(units >> 32)) * 0x1p32 + double(std::uint32_t(units));
-    return level * 0x1p-56;
+    const double high = kGrayParts.high[0][p.red] + kGrayParts.high[1][p.green] + kGrayParts.high[2][p.blue];
+    const double low = kGrayParts.low[0][p.red] + kGrayParts.low[1][p.green] + kGrayParts.low[2][p.blue];
+    // high * 2^24 and low are exact, so their sum is the units rounded once to nearest; the scaling is exact.
+    return (high * 0x1p24 + low) * 0x1p-56;
 }
 
 // The byte of every channel of ABaseColor(AColorGray(g)): a grey has both chroma components exactly 0
