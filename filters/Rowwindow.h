@@ -11,20 +11,36 @@
 template <class T>
 using TRowVector = _TK::_CVec<T, _TK::_CAl<T>>;
 
+// Index i of a line of n elements mirrored about its first and last element without repeating them
+// (-1 is 1, n is n - 2), then limited to the line, so that a line shorter than the window never sends a
+// margin outside it.
+inline int MirrorIndex(int i, int n)
+{
+    if (i < 0)
+        i = -i;
+    if (i > n - 1)
+        i = 2 * (n - 1) - i;
+    return i < 0 ? 0 : (i > n - 1 ? n - 1 : i);
+}
+
 // Converts the W pixels of a row into elements m .. m + W - 1 of a buffer of count elements and fills the
 // margins by mirroring about the first and the last pixel (the edge pixel is not repeated): element m - k is
-// pixel k, element m + W - 1 + k is pixel W - 1 - k, up to the buffer's end. W must exceed the margins.
+// pixel k, element m + W - 1 + k is pixel W - 1 - k, up to the buffer's end; on a row too short for that,
+// the mirrored index is limited to the row.
 template <class T>
 void LoadRowMirrored(const ABaseColor* row, T* buffer, std::size_t count, unsigned width, unsigned margin)
 {
+    if (width == 0)
+        return;
     T* at = buffer + margin;
     for (unsigned x = 0; x < width; ++x)
         at[x] = T(row[x]);
+    const int w = static_cast<int>(width);
     for (unsigned k = 1; k <= margin; ++k)
-        buffer[margin - k] = at[k];
+        buffer[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
     const std::size_t last = std::size_t(margin) + width - 1;
     for (std::size_t k = 1; last + k < count; ++k)
-        buffer[last + k] = at[width - 1 - k];
+        buffer[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
 }
 
 // The row loader of the RGB frames: blue, green and red bytes as doubles, spare ignored.

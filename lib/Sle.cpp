@@ -22,7 +22,6 @@ std::uint32_t GetU32(const unsigned char* p)
 constexpr unsigned char Magic[3] = {0x53, 0x4C, 0x45};
 constexpr std::uint32_t MaxMatch = 18;
 constexpr std::uint32_t MinMatch = 3;
-constexpr std::uint32_t Window = 4096;
 
 } // namespace
 
@@ -48,7 +47,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
     else
         history = THistory(new _TK::TSleCompare);
     _TK::TSleCompare& finder = *history;
-    finder.SetInputEnd(input + size);
+    finder.SetInput(input, input + size);
 
     std::uint32_t position = 0;
     std::uint32_t written = 0;
@@ -77,7 +76,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
         std::uint32_t left = size - position;
         std::uint32_t maximum = left < MaxMatch ? left : MaxMatch;
         std::uint32_t length;
-        const unsigned char* match = finder.FindLongest(input + position, maximum, length);
+        const unsigned char* match = finder.FindMatch(input + position, maximum, length);
         if (length < MinMatch) {
             if (written >= size)
                 return 0;
@@ -91,8 +90,7 @@ std::uint32_t LzssEncode(const unsigned char* input, std::uint32_t size, unsigne
             std::uint32_t code = (distance - 1) << 4 | (length - MinMatch);
             output[written++] = static_cast<unsigned char>(code);
             output[written++] = static_cast<unsigned char>(code >> 8);
-            for (std::uint32_t k = 1; k < length; ++k)
-                finder.Insert(input + position + k);
+            finder.Insert(input + position + 1, length - 1);
             position += length;
         }
         ++items;
@@ -122,8 +120,6 @@ std::uint32_t LzssDecode(const unsigned char* payload, std::uint32_t size, SlePr
         if (items == 8) {
             flags = payload[consumed++];
             items = 0;
-            if (consumed == size)
-                break;
         }
         if (flags & (1u << items)) {
             if (size - consumed < 2)
@@ -145,7 +141,8 @@ std::uint32_t LzssDecode(const unsigned char* payload, std::uint32_t size, SlePr
             }
             produced += length;
         } else {
-            if (produced == capacity)
+            // A flag byte with nothing after it announces a literal that is missing.
+            if (consumed == size || produced == capacity)
                 return 0;
             output[produced++] = payload[consumed++];
         }

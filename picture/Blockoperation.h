@@ -7,8 +7,8 @@
 //
 // Failures: a driver (and its row body) catches std::bad_alloc raised inside the run and returns false;
 // every other exception passes to the caller. A false result never counts as success: the entry functions
-// raise std::bad_alloc for it (RaiseIfStopped). A three-row run needs at least 2 x 2 pixels; a smaller
-// source is refused with _TK::ALogicError before anything is touched.
+// raise std::bad_alloc for it (RaiseIfStopped). A three-row run on a picture of one row or one column
+// limits its mirrored rows and margins to the picture.
 #pragma once
 
 #include "filters/Rowwindow.h"
@@ -146,7 +146,12 @@ bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation
         const unsigned w = static_cast<unsigned>(width);
         const std::size_t length = std::size_t(w) + 2;
         TRowVector<T> a(length, T()), b(length, T()), c(length, T());
-        LoadBlockRow(sourceRows[1], b, w, 1);
+        if (height <= 0 || width <= 0)
+            return true;
+        // Rows 1 and H - 2 stand for rows -1 and H; a picture of one row mirrors onto itself.
+        const std::size_t mirrorTop = static_cast<std::size_t>(MirrorIndex(-1, height));
+        const std::size_t mirrorBottom = static_cast<std::size_t>(MirrorIndex(height, height));
+        LoadBlockRow(sourceRows[mirrorTop], b, w, 1);
         LoadBlockRow(sourceRows[0], c, w, 1);
         auto runRow = [&](int y) {
             ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
@@ -162,7 +167,7 @@ bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation
             runRow(y);
         }
         RotateRows(a, b, c);
-        LoadBlockRow(sourceRows[static_cast<std::size_t>(height) - 2], c, w, 1);
+        LoadBlockRow(sourceRows[mirrorBottom], c, w, 1);
         runRow(height - 1);
         return true;
     } catch (const std::bad_alloc&) {
@@ -208,9 +213,6 @@ bool ExecuteBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& opera
 template <class Op>
 bool ExecuteBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
-    // The mirrored margins and rows read column 1, column W - 2, row 1 and row H - 2.
-    if (source->Width() < 2 || source->Height() < 2)
-        throw _TK::ALogicError();
     try {
         if (!operation.Op::Begin(source->Width(), source->Height()))
             return false;

@@ -7,6 +7,9 @@
 #include "picture/Histogram.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 template <class C>
 struct YTypeSpace;
@@ -39,21 +42,91 @@ struct YTypeSpace<AColorYCrCb> {
     static double SecondMax() { return AColorYCrCb::CbMax; }
 };
 
+namespace YTypeDetail {
+
+// The adjusted pixel depends on the three components alone, and a photograph repeats its colours many
+// times, so a run remembers its results under the exact bits of the components: one pow and one gamut
+// clip per distinct colour instead of per pixel. A slot holds the last colour that hashed to it; every
+// slot starts out holding a true answer (the one for three zeros), so a slot whose key matches is right.
+struct alignas(32) MemoEntry {
+    std::uint64_t key[3];
+    ABaseColor pixel;
+    std::uint32_t bins; // the preview variant's three bins of pixel, ten bits each
+};
+
+// 2^15 slots (1 MiB): most repeats of a photograph's colours are caught and the slots stay near the core.
+inline constexpr unsigned kMemoBits = 15;
+inline constexpr std::size_t kMemoSize = std::size_t(1) << kMemoBits;
+
+struct MemoKey {
+    std::uint64_t bits[3];
+    std::size_t slot;
+};
+
+inline std::uint64_t Bits(double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+inline MemoKey KeyOf(double a, double b, double c)
+{
+    MemoKey k{{Bits(a), Bits(b), Bits(c)}, 0};
+    const std::uint64_t h =
+        (k.bits[0] ^ k.bits[1] * 0xC2B2AE3D27D4EB4Full ^ k.bits[2] * 0x165667B19E3779F9ull) * 0x9E3779B97F4A7C15ull;
+    k.slot = static_cast<std::size_t>(h >> (64 - kMemoBits));
+    return k;
+}
+
+inline bool Holds(const MemoEntry& e, const MemoKey& k)
+{
+    return ((e.key[0] ^ k.bits[0]) | (e.key[1] ^ k.bits[1]) | (e.key[2] ^ k.bits[2])) == 0;
+}
+
+inline void Fill(MemoEntry& e, const MemoKey& k, ABaseColor pixel, std::uint32_t bins)
+{
+    e.key[0] = k.bits[0];
+    e.key[1] = k.bits[1];
+    e.key[2] = k.bits[2];
+    e.pixel = pixel;
+    e.bins = bins;
+}
+
+} // namespace YTypeDetail
+
 template <class C>
 class TProcConvertYType : public TBlockOperation1<C> {
     using Space = YTypeSpace<C>;
 
 public:
-    TProcConvertYType(double gamma_, const C& scale_, const C& shift) : gamma(gamma_), scale(scale_)
+    TProcConvertYType(double gamma_, const C& scale_, const C& shift)
+        : gamma(gamma_), scale(scale_), memo(new YTypeDetail::MemoEntry[YTypeDetail::kMemoSize])
     {
         offset.y = shift.y + 127.5;
         Space::First(offset) = Space::First(shift) + Space::FirstCenter();
         Space::Second(offset) = Space::Second(shift) + Space::SecondCenter();
         firstCenter = Space::FirstCenter();
         secondCenter = Space::SecondCenter();
+        const YTypeDetail::MemoKey zero = YTypeDetail::KeyOf(0, 0, 0);
+        const ABaseColor p = Compute(C(0, 0, 0));
+        for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
+            YTypeDetail::Fill(memo[k], zero, p, 0);
     }
 
     ABaseColor Convert(const C& color) override
+    {
+        const YTypeDetail::MemoKey k = YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color));
+        YTypeDetail::MemoEntry& e = memo[k.slot];
+        if (YTypeDetail::Holds(e, k))
+            return e.pixel;
+        const ABaseColor p = Compute(color);
+        YTypeDetail::Fill(e, k, p, 0);
+        return p;
+    }
+
+    // The adjustment itself, step by step.
+    ABaseColor Compute(const C& color) const
     {
         double y;
         if (gamma == 0)
@@ -73,6 +146,8 @@ protected:
     double gamma;
     C scale;
     C offset;
+
+    std::unique_ptr<YTypeDetail::MemoEntry[]> memo;
 
 private:
     double firstCenter;
@@ -98,16 +173,36 @@ public:
         binScale2 = double(histogram2_.size() - 1) / (Space::SecondMax() - Space::SecondMin());
         firstMin = Space::FirstMin();
         secondMin = Space::SecondMin();
+        // The memo also keeps each pixel's bins where every histogram has at most 1024 of them.
+        packed = histogramY_.size() <= 1024 && histogram1_.size() <= 1024 && histogram2_.size() <= 1024;
+        if (packed) {
+            const std::uint32_t bins = Bins(this->memo[0].pixel);
+            for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
+                this->memo[k].bins = bins;
+        }
     }
 
     ABaseColor Convert(const C& color) override
     {
-        const ABaseColor p = Base::Convert(color);
-        const C result(p);
-        ++(*histogramY)[BinIndex(result.y * binScaleY + 0.5, histogramY->size())];
-        ++(*histogram1)[BinIndex((Space::First(result) - firstMin) * binScale1 + 0.5, histogram1->size())];
-        ++(*histogram2)[BinIndex((Space::Second(result) - secondMin) * binScale2 + 0.5, histogram2->size())];
-        return p;
+        if (!packed) {
+            const ABaseColor p = Base::Convert(color);
+            const C result(p);
+            ++(*histogramY)[BinIndex(result.y * binScaleY + 0.5, histogramY->size())];
+            ++(*histogram1)[BinIndex((Space::First(result) - firstMin) * binScale1 + 0.5, histogram1->size())];
+            ++(*histogram2)[BinIndex((Space::Second(result) - secondMin) * binScale2 + 0.5, histogram2->size())];
+            return p;
+        }
+        const YTypeDetail::MemoKey k = YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color));
+        YTypeDetail::MemoEntry& e = this->memo[k.slot];
+        if (!YTypeDetail::Holds(e, k)) {
+            const ABaseColor p = Base::Compute(color);
+            YTypeDetail::Fill(e, k, p, Bins(p));
+        }
+        const std::uint32_t bins = e.bins;
+        ++(*histogramY)[bins & 1023];
+        ++(*histogram1)[bins >> 10 & 1023];
+        ++(*histogram2)[bins >> 20];
+        return e.pixel;
     }
 
 protected:
@@ -119,6 +214,17 @@ protected:
     double binScale2;
 
 private:
+    // The three bins of pixel p, ten bits each (Y lowest).
+    std::uint32_t Bins(ABaseColor p) const
+    {
+        const C result(p);
+        const std::size_t y = BinIndex(result.y * binScaleY + 0.5, histogramY->size());
+        const std::size_t first = BinIndex((Space::First(result) - firstMin) * binScale1 + 0.5, histogram1->size());
+        const std::size_t second = BinIndex((Space::Second(result) - secondMin) * binScale2 + 0.5, histogram2->size());
+        return static_cast<std::uint32_t>(y | first << 10 | second << 20);
+    }
+
     double firstMin;
     double secondMin;
+    bool packed;
 };

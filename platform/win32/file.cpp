@@ -253,7 +253,7 @@ int RemoveEntry(const std::string& path, bool directory)
     if (r != 0 && errno == EACCES) {
         std::string parent = path.substr(0, path.find_last_of('/'));
         if (parent.empty())
-            parent = "/";
+            parent.assign(1, '/');
         struct stat st;
         if (stat(parent.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR) && chmod(parent.c_str(), st.st_mode | S_IWUSR) == 0)
             r = directory ? rmdir(path.c_str()) : unlink(path.c_str());

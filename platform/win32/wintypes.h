@@ -64,6 +64,16 @@ struct POINT {
     LONG y;
 };
 
+// The sizes and positions a window may take, asked for with WM_GETMINMAXINFO (lParam points to it).
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+
 // Error codes kept by GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;

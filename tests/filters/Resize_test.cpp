@@ -133,6 +133,10 @@ TEST(Resize, MatchesThePlainAlgorithmAtManySizes)
         ResizeBitmap(src, dst, s[0], s[1]);
         EXPECT_EQ(Pixels(dst), ReferenceResize(src, s[0], s[1])) << s[0] << "x" << s[1];
     }
+    // Windows wider than the unrolled tap counts, four targets at a time where the processor has AVX.
+    Fill(src, 97, 61, 3);
+    ResizeBitmap(src, dst, 9, 7);
+    EXPECT_EQ(Pixels(dst), ReferenceResize(src, 9, 7));
     // Lines of two and three samples grow through the completed curves.
     Fill(src, 3, 2, 4);
     ResizeBitmap(src, dst, 10, 7);

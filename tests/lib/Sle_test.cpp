@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,30 @@ std::vector<Bytes> VariedInputs()
         c = static_cast<unsigned char>(rng() & 1 ? d : -d);
     }
     inputs.push_back(deltas);
+    // Runs of one byte of every length up to 24 and beyond the window, each followed by a few bytes of a
+    // small alphabet: run lengths and the bytes after runs decide the matches, runs lose their start to
+    // the window's edge, and the input starts with a short run and ends inside a run.
+    Bytes runLengths{1, 1, 1, 0};
+    runLengths.insert(runLengths.end(), 30, 1);
+    while (runLengths.size() < 40000) {
+        const unsigned char v = static_cast<unsigned char>(rng() % 3);
+        const std::size_t length = rng() % 16 == 0 ? 3000 + rng() % 2000 : 1 + rng() % 24;
+        runLengths.insert(runLengths.end(), length, v);
+        for (unsigned k = rng() % 4; k > 0; --k)
+            runLengths.push_back(static_cast<unsigned char>(rng() % 4));
+    }
+    runLengths.insert(runLengths.end(), 50, 2);
+    inputs.push_back(runLengths);
+    // Short periods, and periods around the window's length, with a rare changed byte.
+    for (std::size_t period : {2u, 3u, 7u, 4095u, 4096u, 4097u}) {
+        Bytes pattern(period);
+        for (auto& c : pattern)
+            c = static_cast<unsigned char>(rng() % 6);
+        Bytes periodicPlus(3 * period + 5000);
+        for (std::size_t i = 0; i < periodicPlus.size(); ++i)
+            periodicPlus[i] = rng() % 500 == 0 ? static_cast<unsigned char>(rng()) : pattern[i % period];
+        inputs.push_back(periodicPlus);
+    }
     return inputs;
 }
 
@@ -249,12 +274,12 @@ TEST(Sle, FinderGivesThePlainWalksResults)
 {
     auto inputs = VariedInputs();
     for (const Bytes& in : inputs) {
-        _TK::TSleCompare finder;
-        finder.SetInputEnd(in.data() + in.size());
+        auto finder = std::make_unique<_TK::TSleCompare>();
+        finder->SetInput(in.data(), in.data() + in.size());
         const std::uint32_t n = std::uint32_t(in.size());
         for (std::uint32_t p = 0; p < n; ++p) {
             std::uint32_t m = std::min<std::uint32_t>(18, n - p), length, plainLength;
-            const unsigned char* q = finder.FindLongest(in.data() + p, m, length);
+            const unsigned char* q = finder->FindLongest(in.data() + p, m, length);
             const unsigned char* plain = PlainFindLongest(in.data(), p, m, plainLength);
             ASSERT_EQ(length, plainLength) << "at " << p;
             ASSERT_EQ(q, plain) << "at " << p;
@@ -354,7 +379,7 @@ TEST(Sle, DamagedStreamsDecodeToNothing)
         {"empty payload", {}, 64, 0},
         {"flag bit beyond the data", {0x02, 'x'}, 64, 0},
         {"last flag byte alone with a set bit", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x01}, 64, 0},
-        {"last flag byte alone and clear", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00}, 64, 8},
+        {"last flag byte alone and clear", {0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00}, 64, 0},
         {"match cut after one byte", {0x02, 'x', 0x00}, 64, 0},
         {"match before the first byte", {0x02, 'x', 0x10, 0x00}, 64, 0},
         {"match as first item", {0x01, 0x00, 0x00}, 64, 0},

@@ -180,13 +180,13 @@ TEST(BlockDrivers, SizingRefusalAndFailures)
     broken.at = 2;
     EXPECT_THROW(ExecuteBlockOperation1(NumberedPicture(4, 3), MakeBitmap(1, 1), broken), _TK::AIOError);
 
-    // The three-row frame needs two rows and two columns.
+    // One column or one row: the mirrors stay on the picture.
     RecordWindow record;
     PMemBitmap small = MakeBitmap(2, 2);
-    EXPECT_THROW(ExecuteBlockOperation3(NumberedPicture(1, 5), small, record), _TK::ALogicError);
-    EXPECT_THROW(ExecuteBlockOperation3(NumberedPicture(5, 1), small, record), _TK::ALogicError);
-    EXPECT_EQ(small->Width(), 2);
-    EXPECT_TRUE(record.windows.empty());
+    EXPECT_TRUE(ExecuteBlockOperation3(NumberedPicture(1, 5), small, record));
+    EXPECT_TRUE(ExecuteBlockOperation3(NumberedPicture(5, 1), small, record));
+    EXPECT_EQ(small->Width(), 5);
+    EXPECT_EQ(record.windows.size(), 10u);
 }
 
 class CountVisits final : public TSearchOperation1<ABaseColor> {

@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+
+#include "platform/win32/gui.h"
 
 namespace Vcl {
 
@@ -202,6 +205,30 @@ void TForm::changeEvent(QEvent* event)
         w32::NoteWindowActivated(handle_);
         emit Activated();
     }
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] { ApplyMaximizedBounds(); });
+}
+
+void TForm::ApplyMaximizedBounds()
+{
+    if (!(windowState() & Qt::WindowMaximized))
+        return;
+    // The window may narrow its maximised place: it answers WM_GETMINMAXINFO, filled first with the
+    // work area, and the answer is applied as its outer bounds.
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    MINMAXINFO info{};
+    info.ptMaxSize = POINT{area.right - area.left, area.bottom - area.top};
+    info.ptMaxPosition = POINT{0, 0};
+    info.ptMaxTrackSize = info.ptMaxSize;
+    Dispatch(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    const QRect outer(area.left + info.ptMaxPosition.x, area.top + info.ptMaxPosition.y, info.ptMaxSize.x,
+                      info.ptMaxSize.y);
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QPoint origin = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().topLeft()
+                                                           : QPoint();
+    const QPoint clientOffset = geometry().topLeft() - frameGeometry().topLeft();
+    setGeometry(QRect(outer.topLeft() + origin + clientOffset, outer.size() - frameExtra));
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)

@@ -77,6 +77,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Fits a maximised window to the place its WM_GETMINMAXINFO answer gives (relative to the work area).
+    void ApplyMaximizedBounds();
+
     // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
     void SetCancelButton(QWidget* button) { cancelButton_ = button; }
 

@@ -258,3 +258,40 @@ TEST_F(Layer, ActionsRunTheirHandlersAndUpdateWhenIdle)
 }
 
 } // namespace
+
+namespace {
+
+class TNarrowMaximized : public Vcl::TForm {
+public:
+    TNarrowMaximized() : TForm(nullptr, "TNarrowMaximized") {}
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_GETMINMAXINFO) {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMaxSize.y -= 60;
+            info->ptMaxPosition = POINT{0, 60};
+            return 0;
+        }
+        return TForm::Dispatch(message, wParam, lParam);
+    }
+};
+
+TEST_F(Layer, MaximizedWindowsTakeThePlaceTheyAskFor)
+{
+    SetDesktopMetricsSource([] {
+        ADesktopMetrics m = QtScreenMetrics();
+        return m;
+    });
+    TNarrowMaximized form;
+    form.showMaximized();
+    pumpEvents();
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_EQ(form.Top(), area.top + 60);
+    EXPECT_EQ(form.Left(), area.left);
+    EXPECT_EQ(form.Height(), area.bottom - area.top - 60);
+    EXPECT_EQ(form.Width(), area.right - area.left);
+    SetDesktopMetricsSource(nullptr);
+}
+
+} // namespace

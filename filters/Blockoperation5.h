@@ -1,0 +1,85 @@
+// The five-row window frame: runs an operation that sees each pixel with the two rows above and the two
+// rows below it, through a ring of five rows of doubles with two mirrored margin elements on each side.
+// Like the three-row frame, the driver is a template over the concrete operation class and calls it by
+// qualified name, so no per-pixel call goes through the virtual table; and a run that runs out of memory
+// ends with false, which the entry functions raise as std::bad_alloc (RaiseIfStopped).
+#pragma once
+
+#include "filters/Rowwindow.h"
+#include "picture/Acolor.h"
+#include "picture/Blockoperation.h"
+
+#include <new>
+
+// An operation on a pixel with the rows y - 2 .. y + 2; each pointer addresses the current column of its
+// row, and columns -2 .. +2 are readable.
+template <class T>
+class TBlockOperation5 {
+public:
+    virtual bool Begin(int /*width*/, int /*height*/) { return true; }
+    virtual ABaseColor operator()(const T* row0, const T* row1, const T* row2, const T* row3, const T* row4) = 0;
+
+protected:
+    ~TBlockOperation5() = default;
+};
+
+// The row body: sizes the destination like the source (height first, then width) and writes every pixel,
+// row 0 first, each row from the left. Row y sees the source rows y - 2 .. y + 2 mirrored about the edge
+// rows without repeating them: row 0 sees 2, 1, 0, 1, 2 and row H - 1 sees H - 3, H - 2, H - 1, H - 2,
+// H - 3. Pictures lower than the window have their mirrored rows limited to the picture.
+template <class Op>
+bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
+{
+    try {
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
+        BlockDetail::SizeLike(*destination, *source);
+        GetScanLines(destination, destinationRows);
+        const int height = source->Height();
+        const int width = source->Width();
+        if (height <= 0 || width <= 0)
+            return true;
+        const unsigned w = static_cast<unsigned>(width);
+        const std::size_t length = std::size_t(w) + 4;
+        auto row = [&](int y) { return sourceRows[static_cast<std::size_t>(MirrorIndex(y, height))]; };
+
+        TRowVector<AColorRGB> r0(length, AColorRGB()), r1(length, AColorRGB()), r2(length, AColorRGB()),
+            r3(length, AColorRGB()), r4(length, AColorRGB());
+        LoadRowRGB(row(-2), r1, w, 2);
+        LoadRowRGB(row(-1), r2, w, 2);
+        LoadRowRGB(row(0), r3, w, 2);
+        LoadRowRGB(row(1), r4, w, 2);
+        for (int y = 0; y < height; ++y) {
+            // The ring turns by exchanging storage; only the buffer that becomes row y + 2 is loaded.
+            r0.Swap(r1);
+            r1.Swap(r2);
+            r2.Swap(r3);
+            r3.Swap(r4);
+            LoadRowRGB(row(y + 2), r4, w, 2);
+            const AColorRGB* p0 = r0.begin() + 2;
+            const AColorRGB* p1 = r1.begin() + 2;
+            const AColorRGB* p2 = r2.begin() + 2;
+            const AColorRGB* p3 = r3.begin() + 2;
+            const AColorRGB* p4 = r4.begin() + 2;
+            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < width; ++x)
+                out[x] = operation.Op::operator()(p0 + x, p1 + x, p2 + x, p3 + x, p4 + x);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The driver: Begin with the source's size (false: the destination is not touched), then the row body.
+template <class Op>
+bool ExecuteBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
+{
+    try {
+        if (!operation.Op::Begin(source->Width(), source->Height()))
+            return false;
+        return RunBlockOperation5(source, destination, operation);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -1,0 +1,92 @@
+#include "platform/win32/tempfile.h"
+
+#include "platform/win32/drives.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsFolder(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+DWORD GetTempPathA(DWORD bufferSize, LPSTR buffer)
+{
+    const char* env = std::getenv("TMPDIR");
+    std::string posix = env && env[0] == '/' && IsFolder(env) ? std::string(env) : std::string("/tmp");
+    std::string windows;
+    if (!w32::PosixToWindows(posix, windows)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    if (windows.empty() || windows.back() != '\\')
+        windows += '\\';
+    if (windows.size() + 1 > bufferSize)
+        return DWORD(windows.size() + 1);
+    std::memcpy(buffer, windows.c_str(), windows.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return DWORD(windows.size());
+}
+
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
+{
+    if (!pathName || !tempFileName || unique != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder(pathName);
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    std::string posixFolder;
+    if (!w32::WindowsToPosix(folder, posixFolder)) // sets the last error
+        return 0;
+    struct stat st;
+    if (stat(posixFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return 0;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    // Windows uses at most three characters of the prefix; so do we.
+    std::string prefix(prefixString ? prefixString : "");
+    if (prefix.size() > 3)
+        prefix.resize(3);
+    for (char c : prefix)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
+            SetLastError(ERROR_INVALID_NAME);
+            return 0;
+        }
+    const std::string windowsName = folder + '\\' + prefix + "XXXXXX";
+    if (windowsName.size() + 1 > MAX_PATH || windowsName.size() > w32::kMaxWindowsPath) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::string pattern = posixFolder;
+    if (pattern.empty() || pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix + "XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    close(fd);
+    // mkstemp fills the six places with ASCII letters and digits; the Windows name takes the same ones.
+    std::string result = windowsName;
+    std::memcpy(&result[result.size() - 6], &pattern[pattern.size() - 6], 6);
+    std::memcpy(tempFileName, result.c_str(), result.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return 1;
+}

@@ -1,0 +1,121 @@
+// A picture window's surroundings in tests: a fake main window that records the messages it receives,
+// an injected work area, scripted message boxes and a private settings store.
+#pragma once
+
+#include "picture/Imagebuffer.h"
+#include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/runtime_env.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/gui.h"
+#include "ui/main/Preference.h"
+#include "ui/picture/PainterForm.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct AHostMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class TFakeHost : public Vcl::TForm, public APainterHost {
+public:
+    TFakeHost() : TForm(nullptr, "TFakeHost") {}
+    HWND PainterHostHandle() const override { return Handle(); }
+    int PainterHostHeight() const override { return barHeight; }
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        messages.push_back({message, wParam, lParam});
+        if (message == WM_DROPFILES) {
+            auto drop = reinterpret_cast<HDROP>(wParam);
+            UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < n; ++i) {
+                char name[260];
+                DragQueryFileA(drop, i, name, sizeof name);
+                dropped.push_back(name);
+            }
+            DragFinish(drop);
+            return 0x55;
+        }
+        return 0;
+    }
+
+    int barHeight = 60;
+    std::vector<AHostMessage> messages;
+    std::vector<std::string> dropped;
+};
+
+struct APainterTest : ::testing::Test {
+    void SetUp() override
+    {
+        const std::string& dir = TestTempDir();
+        setenv("GLIMMERPRESS_REGISTRY", (dir + "/registry").c_str(), 1);
+        // The settings key comes from the program's own file, which needs a drive letter.
+        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
+        w32::ReloadDriveTable();
+        SetDesktopMetricsSource([this] { return metrics; });
+        SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string&, UINT flags) {
+            boxes.push_back({owner, text, flags});
+            return 1;
+        });
+        TMemoryMode = 0;
+        APreference* p = APreference::Instance();
+        p->UndoBuffer = 5;
+        p->UndoInfinite = false;
+        p->BgColor = 0x808080;
+        host = new TFakeHost;
+    }
+    void TearDown() override
+    {
+        for (QPointer<TFormPainter>& w : windows)
+            delete w.data();
+        delete host;
+        QCoreApplication::processEvents();
+        SetMessageBoxResponder(nullptr);
+        SetDesktopMetricsSource(nullptr);
+        Graphics::SetPixelLimit(Graphics::kDefaultPixelLimit);
+    }
+
+    TFormPainter* NewWindow()
+    {
+        auto* w = new TFormPainter(nullptr, host);
+        windows.push_back(w);
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static PImageBuffer State(int width, int height, std::uint8_t mode = 1, std::uint8_t fill = 0)
+    {
+        PMemBitmap b = CreateMemBitmap();
+        b->SetSize(width, height);
+        std::memset(b->Bits(), fill, b->ByteSize());
+        return PImageBuffer(new AImageBuffer(b, mode));
+    }
+
+    struct ABox {
+        HWND owner;
+        std::string text;
+        UINT flags;
+    };
+
+    ADesktopMetrics metrics = [] {
+        ADesktopMetrics m;
+        m.workArea = RECT{10, 20, 1010, 760};
+        return m;
+    }();
+    TFakeHost* host = nullptr;
+    std::vector<QPointer<TFormPainter>> windows;
+    std::vector<ABox> boxes;
+};
+
+// Shift-JIS bytes of a UTF-8 text, for comparing with what message boxes received.
+std::string Sjis(std::u8string_view utf8);

@@ -1,0 +1,17 @@
+// Quick stretching of a picture into a canvas or an image control, on the shared nearest-neighbour
+// stretch: the view shows every zoom other than 100 % through it, and previews scale their sources.
+#pragma once
+
+#include "picture/Adib.h"
+#include "platform/vcl/core/canvas.h"
+
+namespace Vcl {
+class TImage;
+}
+
+// Draws the whole source stretched into the rectangle (0, 0, width, height) of the canvas, clipped to the
+// canvas's bitmap. Nothing is drawn for an empty source or a side that is not positive.
+void StretchDrawGraphic(PMemBitmap source, Graphics::TCanvas* canvas, int width, int height);
+
+// Sets the width, then the height of the bitmap that the image shows and stretch-draws the source into it.
+void ResizeImageFast(PMemBitmap source, Vcl::TImage* image, int width, int height);
