@@ -96,15 +96,18 @@ public:
 // (as LoadRowMirrored places them).
 inline void LoadGrayRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, unsigned width, unsigned margin)
 {
+    if (width == 0)
+        return;
     AColorGray* const b = buffer.begin();
     AColorGray* const at = b + margin;
     for (unsigned x = 0; x < width; ++x)
         at[x].gray = GrayDetail::GrayLevel(row[x]);
+    const int w = static_cast<int>(width);
     for (unsigned k = 1; k <= margin; ++k)
-        b[margin - k] = at[k];
+        b[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
     const std::size_t last = std::size_t(margin) + width - 1;
     for (std::size_t k = 1; last + k < buffer.size(); ++k)
-        b[last + k] = at[width - 1 - k];
+        b[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
 }
 
 // The loader the three-row frame takes for grey rows.
@@ -114,8 +117,7 @@ inline void LoadBlockRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, 
 }
 
 // Both fill the destination (sized like the source) and raise std::bad_alloc when the run stops for
-// want of memory; the 2-level conversion refuses a source under 2 x 2 with _TK::ALogicError, as the
-// three-row pass does.
+// want of memory.
 void ConvertToGray256(PMemBitmap source, PMemBitmap destination);
 void ConvertToGray2(PMemBitmap source, PMemBitmap destination);
 

@@ -344,15 +344,15 @@ std::vector<std::uint32_t> PlainGray2(const PMemBitmap& source)
         std::vector<double> row(std::size_t(w) + 2);
         for (int x = 0; x < w; ++x)
             row[std::size_t(x) + 1] = AColorGray(Pixel(source, x, y)).gray;
-        row[0] = row[2];
-        row[std::size_t(w) + 1] = row[std::size_t(w) - 1];
+        row[0] = row[std::size_t(MirrorIndex(-1, w)) + 1];
+        row[std::size_t(w) + 1] = row[std::size_t(MirrorIndex(w, w)) + 1];
         return row;
     };
     std::vector<std::uint32_t> out;
     double jitter = 3.141592653589793 - 3.0;
     std::vector<double> current = load(0), next;
     for (int y = 0; y < h; ++y) {
-        next = load(y + 1 < h ? y + 1 : h - 2);
+        next = load(y + 1 < h ? y + 1 : MirrorIndex(h, h));
         for (int x = 1; x <= w; ++x) {
             jitter = 3.141592653589793 * jitter;
             jitter = jitter - double((long long)jitter);
@@ -383,6 +383,9 @@ TEST(GreyFastPaths, TwoLevelsAsThePlainRule)
         Painted(2, 2, [](int x, int y) { return ABaseColor(std::uint8_t(100 * x), 90, std::uint8_t(200 * y)); }),
         Painted(40, 3, [](int x, int y) { return ABaseColor(std::uint8_t(x * 37 + y), std::uint8_t(x * x), std::uint8_t(255 - x)); }),
         Painted(64, 64, [](int, int) { return ABaseColor(128, 128, 128); }),
+        Painted(1, 9, [](int, int y) { return ABaseColor(std::uint8_t(30 * y), 140, 90); }),
+        Painted(9, 1, [](int x, int) { return ABaseColor(std::uint8_t(30 * x), 140, 90); }),
+        Painted(1, 1, [](int, int) { return ABaseColor(200, 100, 50); }),
     };
     for (const PMemBitmap& picture : pictures) {
         PMemBitmap result = CreateMemBitmap();
@@ -649,12 +652,13 @@ TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
 TEST(PaletteFastPaths, RowPassEqualsThePixelPass)
 {
     // Colours beyond 256, some far outside the palette's spheres, and edges where the shares are dropped.
+    const auto noise = [](int x, int y) {
+        const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+        return ABaseColor(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(x * y));
+    };
     const PMemBitmap pictures[] = {
-        Varied(203, 77),
-        Painted(61, 40, [](int x, int y) {
-            const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
-            return ABaseColor(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(x * y));
-        }),
+        Varied(203, 77), Painted(61, 40, noise),
+        Painted(1, 400, noise), Painted(400, 1, noise), // the mirrors of one column and one row
     };
     for (const PMemBitmap& picture : pictures) {
         PMemBitmap byPixel = CreateMemBitmap(), byRow = CreateMemBitmap();
