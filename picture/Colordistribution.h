@@ -82,6 +82,25 @@ void ExecuteSearchOperation1(PMemBitmap picture, Op& operation)
     RaiseIfStopped(SearchOperation1Driver(picture, operation));
 }
 
+// Counts every pixel of the picture into a distribution whose hash is empty, through a table of counts
+// indexed by the 24 colour bits, and then fills the buckets in ascending order of value: the same pairs,
+// counts and order as pixel by pixel, without a search per pixel. Pixels with a spare byte other than 0
+// are counted pixel by pixel afterwards. False (nothing counted) when the distribution is not empty or the
+// table cannot be had; std::bad_alloc when a bucket cannot grow (the pairs held still add up to pixelCount).
+bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution);
+
+// The count of a colour distribution: through the table where the picture is large enough to pay for it
+// and nothing is counted yet, else pixel by pixel.
+inline void ExecuteSearchOperation1(PMemBitmap picture, ColorDistribution& distribution)
+{
+    constexpr std::uint64_t kTablePixels = std::uint64_t(1) << 19;
+    if (distribution.Count() == 0 &&
+        std::uint64_t(picture->Width()) * std::uint64_t(picture->Height()) >= kTablePixels &&
+        CountColorsThroughTable(picture, distribution))
+        return;
+    RaiseIfStopped(SearchOperation1Driver(picture, distribution));
+}
+
 inline bool ColorDistribution::Visit(const ABaseColor& pixel)
 {
     TBucket& bucket = hash.buckets[HashFunc()(pixel)];

@@ -1,6 +1,7 @@
 #include "picture/Colormatching.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -20,6 +21,38 @@ AColorRGB FromVector(double red, double green, double blue)
     return AColorRGB(blue, green, red);
 }
 
+// The transform of a pixel depends on its three channels alone, and a photograph repeats its colours
+// nearby: results are remembered in a direct-mapped table keyed by the channels, so that a repeated colour
+// costs a look-up. A hit returns exactly what the transform returned for that colour.
+class TRememberedTransform final : public TBlockOperation1<ABaseColor> {
+public:
+    explicit TRememberedTransform(ProcTransformRGB& transform)
+        : transform_(transform), slots_(std::size_t(1) << kBits, TSlot{kEmpty, ABaseColor(0, 0, 0)})
+    {
+    }
+
+    ABaseColor Convert(const ABaseColor& pixel) override
+    {
+        const std::uint32_t key = pixel.Value() & 0x00FFFFFFu;
+        TSlot& slot = slots_[(key * 2654435761u) >> (32 - kBits)];
+        if (slot.key != key) {
+            slot.result = transform_.ProcTransformRGB::Convert(AColorRGB(pixel));
+            slot.key = key;
+        }
+        return slot.result;
+    }
+
+private:
+    static constexpr unsigned kBits = 16;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu; // no colour's key
+    struct TSlot {
+        std::uint32_t key;
+        ABaseColor result;
+    };
+    ProcTransformRGB& transform_;
+    _TK::_CVec<TSlot, _TK::_CAl<TSlot>> slots_;
+};
+
 } // namespace
 
 ProcTransformRGB::ProcTransformRGB(const AColorRGB& offset1_, const RMatrix& matrix1_, const AColorRGB& scale_,
@@ -35,7 +68,8 @@ void TransformRGB(PMemBitmap source, PMemBitmap destination, const AColorRGB& sh
                   const AColorRGB& shiftAfter)
 {
     ProcTransformRGB operation(Shifted(shiftBefore, -127.5), matrix1, scale, matrix2, Shifted(shiftAfter, 127.5));
-    RaiseIfStopped(ExecuteBlockOperation1(source, destination, operation));
+    TRememberedTransform remembered(operation);
+    RaiseIfStopped(ExecuteBlockOperation1(source, destination, remembered));
 }
 
 void TransformRGBScale(PMemBitmap source, PMemBitmap destination, const AColorRGB& shiftBefore,

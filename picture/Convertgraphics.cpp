@@ -52,5 +52,5 @@ void ConvertToColor256(PMemBitmap source, PMemBitmap destination)
         return;
     }
     ErrorDispersion operation(distribution, 256);
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteErrorDispersion(source, destination, operation));
 }

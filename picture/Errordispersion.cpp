@@ -1,5 +1,7 @@
 #include "picture/Errordispersion.h"
 
+#include "picture/Blockrows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,23 +21,14 @@ ErrorDispersion::ErrorDispersion(ColorDistribution& distribution, unsigned n)
 void ErrorDispersion::Prepare()
 {
     const std::size_t k = samples.size();
-    blue_.Resize(k);
-    green_.Resize(k);
-    red_.Resize(k);
-    radius2_.Resize(k);
-    for (std::size_t i = 0; i < k; ++i) {
-        blue_[i] = samples[i].color.blue;
-        green_[i] = samples[i].color.green;
-        red_[i] = samples[i].color.red;
-        radius2_[i] = samples[i].radius;
-    }
-    const std::size_t cells = std::size_t(GridCells) * GridCells * GridCells;
-    cellStart_.Resize(cells, 0);
-    cellLength_.Resize(cells, kUnbuilt);
-    pool_.Resize(0);
-    // Lists are built on first use during the pass; room up front so that they rarely need to grow.
-    pool_.Insert(pool_.end(), std::size_t(1) << 20, 0);
-    pool_.Resize(0);
+    all_.Resize(k);
+    near_.Resize(k);
+    for (std::size_t i = 0; i < k; ++i)
+        all_[i] = TEntry{double(samples[i].color.blue), double(samples[i].color.green),
+                         double(samples[i].color.red), samples[i].radius};
+    cells_.Resize(std::size_t(GridCells) * GridCells * GridCells, kUnbuilt);
+    entries_.Resize(0);
+    entrySample_.Resize(0);
 }
 
 std::size_t ErrorDispersion::ScanAll(const AColorRGB& value) const
@@ -44,9 +37,9 @@ std::size_t ErrorDispersion::ScanAll(const AColorRGB& value) const
     std::size_t best = 0;
     double bestD2 = 0;
     for (std::size_t i = 0; i < k; ++i) {
-        const double db = value.blue - blue_[i], dg = value.green - green_[i], dr = value.red - red_[i];
+        const double db = value.blue - all_[i].blue, dg = value.green - all_[i].green, dr = value.red - all_[i].red;
         const double d2 = db * db + dg * dg + dr * dr;
-        if (d2 < radius2_[i])
+        if (d2 < all_[i].radius2)
             return i;
         if (i == 0 || d2 < bestD2) {
             best = i;
@@ -56,7 +49,24 @@ std::size_t ErrorDispersion::ScanAll(const AColorRGB& value) const
     return best;
 }
 
-void ErrorDispersion::BuildCell(std::size_t cell, int blue, int green, int red)
+std::uint32_t ErrorDispersion::ChooseInLongList(const TEntry* list, std::uint32_t length, const AColorRGB& value)
+{
+    std::uint32_t nearest = 0;
+    double bestD2 = 0;
+    for (std::uint32_t n = 0; n < length; ++n) {
+        const double db = value.blue - list[n].blue, dg = value.green - list[n].green, dr = value.red - list[n].red;
+        const double d2 = db * db + dg * dg + dr * dr;
+        if (d2 < list[n].radius2)
+            return n;
+        if (n == 0 || d2 < bestD2) {
+            nearest = n;
+            bestD2 = d2;
+        }
+    }
+    return nearest;
+}
+
+std::uint64_t ErrorDispersion::BuildCell(std::size_t cell, int blue, int green, int red)
 {
     // The cell is the box [low, low + step] per channel. A sample is listed when its sphere reaches into
     // the box (it may hold a value there) or when it may be the nearest: its least distance to the box
@@ -72,29 +82,59 @@ void ErrorDispersion::BuildCell(std::size_t cell, int blue, int green, int red)
         near += n * n;
         far += f * f;
     };
+    // Least and greatest squared distances of every sample to the box, then the least greatest one.
+    double* const nearOf = near_.data();
     double minFar = std::numeric_limits<double>::max();
-    // First pass: the least greatest distance.
     for (std::size_t i = 0; i < k; ++i) {
         double near = 0, far = 0;
-        span(blue_[i], low[0], near, far);
-        span(green_[i], low[1], near, far);
-        span(red_[i], low[2], near, far);
+        span(all_[i].blue, low[0], near, far);
+        span(all_[i].green, low[1], near, far);
+        span(all_[i].red, low[2], near, far);
+        nearOf[i] = near;
         minFar = std::min(minFar, far);
     }
     const double nearestBound = minFar * (1 + 1e-9) + 1e-6;
-    cellStart_[cell] = std::uint32_t(pool_.size());
+    const std::uint64_t start = entries_.size();
     std::uint32_t length = 0;
     for (std::size_t i = 0; i < k; ++i) {
-        double near = 0, far = 0;
-        span(blue_[i], low[0], near, far);
-        span(green_[i], low[1], near, far);
-        span(red_[i], low[2], near, far);
-        if (near <= nearestBound || near < radius2_[i] * (1 + 1e-9) + 1e-6) {
-            pool_.push_back(std::uint16_t(i));
+        if (nearOf[i] <= nearestBound || nearOf[i] < all_[i].radius2 * (1 + 1e-9) + 1e-6) {
+            entries_.push_back(all_[i]);
+            entrySample_.push_back(std::uint16_t(i));
             ++length;
         }
     }
-    cellLength_[cell] = length;
+    cells_[cell] = start << 32 | length;
+    return cells_[cell];
+}
+
+void ErrorDispersion::Row(AColorRGB* current, AColorRGB* next, ABaseColor* out, unsigned width)
+{
+    AColorRGB value = current[0];
+    for (std::ptrdiff_t x = 0; x < std::ptrdiff_t(width); ++x) {
+        // The chosen sample's channels straight from the search's entry: the same doubles as the bytes.
+        const TChoice choice = Find(value);
+        const AColorRGB s(choice.entry->blue, choice.entry->green, choice.entry->red);
+        const AColorRGB e((value.blue - s.blue) / 16.0, (value.green - s.green) / 16.0, (value.red - s.red) / 16.0);
+        value.blue = current[x + 1].blue + e.blue * 7.0;
+        value.green = current[x + 1].green + e.green * 7.0;
+        value.red = current[x + 1].red + e.red * 7.0;
+        next[x - 1].blue += e.blue * 3.0;
+        next[x - 1].green += e.green * 3.0;
+        next[x - 1].red += e.red * 3.0;
+        next[x].blue += e.blue * 5.0;
+        next[x].green += e.green * 5.0;
+        next[x].red += e.red * 5.0;
+        next[x + 1].blue += e.blue;
+        next[x + 1].green += e.green;
+        next[x + 1].red += e.red;
+        const ABaseColor chosen = samples[choice.sample].color;
+        out[x] = ABaseColor(chosen.red, chosen.green, chosen.blue);
+    }
+}
+
+bool ExecuteErrorDispersion(PMemBitmap source, PMemBitmap destination, ErrorDispersion& operation)
+{
+    return ExecuteBlockRows3<AColorRGB>(source, destination, operation);
 }
 
 void SortedSampleCandidates(ColorDistribution::THash& hash, TVSamples& candidates)

@@ -5,6 +5,62 @@
 
 #include "picture/Blockoperation.h"
 
+#include <cstdint>
+
+namespace GrayDetail {
+
+// The weights 0.2989, 0.5866 and 0.1145 are whole multiples of 2^-56. So each product with a byte, and
+// each partial sum, is a whole number of 2^-56 units below 2^64: the extended-precision sum is exact, and
+// the level is that integer rounded once to a double.
+inline constexpr std::uint64_t kRedUnits = std::uint64_t(0.2989 * 0x1p56);
+inline constexpr std::uint64_t kGreenUnits = std::uint64_t(0.5866 * 0x1p56);
+inline constexpr std::uint64_t kBlueUnits = std::uint64_t(0.1145 * 0x1p56);
+static_assert(double(kRedUnits) == 0.2989 * 0x1p56 && double(kGreenUnits) == 0.5866 * 0x1p56 &&
+                  double(kBlueUnits) == 0.1145 * 0x1p56,
+              "the weights are whole numbers of 2^-56 units");
+static_assert((kRedUnits + kGreenUnits + kBlueUnits) < (~std::uint64_t(0)) / 255, "the sum stays below 2^64");
+
+// The units of each weight times each byte, split at 2^24 into a high part (below 2^40) and a low part
+// (below 2^32), as doubles: the parts and the sums of three of them are whole numbers below 2^53, so exact.
+struct TGrayParts {
+    double high[3][256];
+    double low[3][256];
+};
+inline constexpr TGrayParts kGrayParts = [] {
+    TGrayParts t{};
+    const std::uint64_t weight[3] = {kRedUnits, kGreenUnits, kBlueUnits};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            t.high[c][v] = double((weight[c] >> 24) * std::uint64_t(v));
+            t.low[c][v] = double((weight[c] & 0xFFFFFF) * std::uint64_t(v));
+        }
+    return t;
+}();
+
+// AColorGray(pixel).gray, bit for bit.
+inline double GrayLevel(const ABaseColor& p)
+{
+    const double high = kGrayParts.high[0][p.red] + kGrayParts.high[1][p.green] + kGrayParts.high[2][p.blue];
+    const double low = kGrayParts.low[0][p.red] + kGrayParts.low[1][p.green] + kGrayParts.low[2][p.blue];
+    // high * 2^24 and low are exact, so their sum is the units rounded once to nearest; the scaling is exact.
+    return (high * 0x1p24 + low) * 0x1p-56;
+}
+
+// The byte of every channel of ABaseColor(AColorGray(g)): a grey has both chroma components exactly 0
+// (2g - g - g and g - g), so the clip skips the room test and each channel is the grey level m itself.
+inline std::uint8_t GrayByte(double g)
+{
+    using namespace ColorConstant;
+    const double L = (g + g + g) * InvSqrt3;
+    if (!(L > 0))
+        return 0;
+    if (!(L < MaxLightness))
+        return 255;
+    return ColorDetail::ChannelByte(L * InvSqrt3);
+}
+
+} // namespace GrayDetail
+
 class ConvertGray256 final : public TBlockOperation1<AColorGray> {
 public:
     ABaseColor Convert(const AColorGray& gray) override { return ABaseColor(gray); }
@@ -16,15 +72,42 @@ public:
 
     ABaseColor operator()(const AColorGray* previous, AColorGray* current, AColorGray* next) override;
 
+    // operator() for columns 0 .. width - 1 of a row in order, results into out, with the value of the
+    // pixel to the right carried in a register rather than through the buffer. The current row is left as
+    // loaded: the pass never reads it again (it becomes the previous row, then is loaded afresh).
+    void Row(AColorGray* current, AColorGray* next, ABaseColor* out, unsigned width);
+
     // State of the threshold, in [0, 1): pi - 3 at the start, then frac(pi * jitter) once per pixel, each
     // product a plain double.
     double jitter = Pi - 3.0;
 };
 
-// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides.
+// The 256-level conversion taking the pixel itself: the same result as ConvertGray256 of its grey level.
+class ConvertGray256Pixel final : public TBlockOperation1<ABaseColor> {
+public:
+    ABaseColor Convert(const ABaseColor& p) override
+    {
+        const std::uint8_t v = GrayDetail::GrayByte(GrayDetail::GrayLevel(p));
+        return ABaseColor(v, v, v);
+    }
+};
+
+// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides
+// (as LoadRowMirrored places them).
 inline void LoadGrayRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, unsigned width, unsigned margin)
 {
-    LoadRowMirrored(row, buffer.begin(), buffer.size(), width, margin);
+    if (width == 0)
+        return;
+    AColorGray* const b = buffer.begin();
+    AColorGray* const at = b + margin;
+    for (unsigned x = 0; x < width; ++x)
+        at[x].gray = GrayDetail::GrayLevel(row[x]);
+    const int w = static_cast<int>(width);
+    for (unsigned k = 1; k <= margin; ++k)
+        b[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
+    const std::size_t last = std::size_t(margin) + width - 1;
+    for (std::size_t k = 1; last + k < buffer.size(); ++k)
+        b[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
 }
 
 // The loader the three-row frame takes for grey rows.
@@ -44,17 +127,11 @@ inline ABaseColor ConvertGray2::operator()(const AColorGray* /*previous*/, AColo
     jitter = jitter - static_cast<double>(static_cast<long long>(jitter)); // jitter < pi: the cast truncates
     const double threshold = 80 * jitter + 91.22;
     const double v = current->gray;
-    double e;
-    bool white;
-    if (v >= threshold) {
-        e = v - 255;
-        current->gray = 255;
-        white = true;
-    } else {
-        e = v;
-        current->gray = 0;
-        white = false;
-    }
+    // Without a branch (the choice is unpredictable): v - 0 is v for every v, -0 included.
+    const bool white = v >= threshold;
+    const double level = white ? 255.0 : 0.0;
+    double e = v - level;
+    current->gray = level;
     e = e / 16;
     current[1].gray += 7 * e;
     next[-1].gray += 3 * e;

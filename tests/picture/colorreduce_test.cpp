@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <limits>
 #include <vector>
@@ -36,6 +37,12 @@ std::vector<std::uint32_t> SampleColours(const TVSamples& samples)
 }
 
 const ABaseColor kBlack(0, 0, 0), kWhite(255, 255, 255), kRed(255, 0, 0);
+
+std::uint32_t Random(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Palette sample selection
@@ -299,6 +306,98 @@ TEST(ConvertToGray2, UniformPicturesDither)
     EXPECT_EQ(result->Height(), 2);
 }
 
+TEST(GreyFastPaths, LevelAndByteOfEveryPixelAsTheExtendedSumAndTheClip)
+{
+    for (std::uint32_t v = 0; v < (1u << 24); ++v) {
+        const ABaseColor p(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v));
+        const AColorGray plain(p);
+        const double fast = GrayDetail::GrayLevel(p);
+        ASSERT_EQ(std::memcmp(&fast, &plain.gray, sizeof fast), 0) << std::hex << v;
+        ConvertGray256Pixel op;
+        ASSERT_EQ(op.Convert(p).Value(), ABaseColor(plain).Value()) << std::hex << v;
+    }
+    // The grey clip on levels the pixels never give: near halves, outside the cube, not finite.
+    std::vector<double> levels = {0.0, -0.0, 1e-300, -1e-300, 254.5, 255.0, 255.49999999999997, 1e300, -1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max()};
+    for (int k = -2; k <= 257; ++k)
+        for (double d : {-1e-13, -1e-15, 0.0, 1e-15, 1e-13}) {
+            levels.push_back(k + 0.5 + d);
+            levels.push_back(std::nextafter(k + 0.5, k + 1.0));
+            levels.push_back(std::nextafter(k + 0.5, k - 1.0));
+        }
+    std::uint32_t seed = 3;
+    for (int i = 0; i < 100000; ++i)
+        levels.push_back(double(Random(seed) % 2800000) / 10000.0 - 10.0);
+    for (double g : levels) {
+        const std::uint8_t b = GrayDetail::GrayByte(g);
+        ASSERT_EQ(ABaseColor(b, b, b).Value(), ABaseColor(AColorGray(g)).Value()) << g;
+    }
+}
+
+// The 2-level conversion written out plainly: levels through AColorGray, branches, W + 2 row buffers
+// with mirrored margins, rows rotated as the three-row pass does.
+std::vector<std::uint32_t> PlainGray2(const PMemBitmap& source)
+{
+    const int w = source->Width(), h = source->Height();
+    auto load = [&](int y) {
+        std::vector<double> row(std::size_t(w) + 2);
+        for (int x = 0; x < w; ++x)
+            row[std::size_t(x) + 1] = AColorGray(Pixel(source, x, y)).gray;
+        row[0] = row[std::size_t(MirrorIndex(-1, w)) + 1];
+        row[std::size_t(w) + 1] = row[std::size_t(MirrorIndex(w, w)) + 1];
+        return row;
+    };
+    std::vector<std::uint32_t> out;
+    double jitter = 3.141592653589793 - 3.0;
+    std::vector<double> current = load(0), next;
+    for (int y = 0; y < h; ++y) {
+        next = load(y + 1 < h ? y + 1 : MirrorIndex(h, h));
+        for (int x = 1; x <= w; ++x) {
+            jitter = 3.141592653589793 * jitter;
+            jitter = jitter - double((long long)jitter);
+            const double threshold = 80 * jitter + 91.22;
+            double e;
+            if (current[x] >= threshold) {
+                e = current[x] - 255;
+                out.push_back(kWhite.Value());
+            } else {
+                e = current[x];
+                out.push_back(kBlack.Value());
+            }
+            e = e / 16;
+            current[x + 1] += 7 * e;
+            next[x - 1] += 3 * e;
+            next[x] += 5 * e;
+            next[x + 1] += e;
+        }
+        current = next;
+    }
+    return out;
+}
+
+TEST(GreyFastPaths, TwoLevelsAsThePlainRule)
+{
+    const PMemBitmap pictures[] = {
+        Varied(97, 61),
+        Painted(2, 2, [](int x, int y) { return ABaseColor(std::uint8_t(100 * x), 90, std::uint8_t(200 * y)); }),
+        Painted(40, 3, [](int x, int y) { return ABaseColor(std::uint8_t(x * 37 + y), std::uint8_t(x * x), std::uint8_t(255 - x)); }),
+        Painted(64, 64, [](int, int) { return ABaseColor(128, 128, 128); }),
+        Painted(1, 9, [](int, int y) { return ABaseColor(std::uint8_t(30 * y), 140, 90); }),
+        Painted(9, 1, [](int x, int) { return ABaseColor(std::uint8_t(30 * x), 140, 90); }),
+        Painted(1, 1, [](int, int) { return ABaseColor(200, 100, 50); }),
+    };
+    for (const PMemBitmap& picture : pictures) {
+        PMemBitmap result = CreateMemBitmap();
+        ConvertToGray2(picture, result);
+        std::vector<std::uint32_t> fast;
+        for (int y = 0; y < result->Height(); ++y)
+            for (int x = 0; x < result->Width(); ++x)
+                fast.push_back(Pixel(result, x, y).Value());
+        EXPECT_EQ(fast, PlainGray2(picture)) << picture->Width() << " x " << picture->Height();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Colour-mode conversion
 
@@ -393,12 +492,6 @@ TEST(ConvertToColor256, CopiesUpTo256ValuesAndReducesBeyond)
 
 namespace {
 
-std::uint32_t Random(std::uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-
 // Candidates in clusters, with repeated counts so that ties matter.
 TVSamples RandomCandidates(std::uint32_t seed, std::size_t count)
 {
@@ -489,16 +582,39 @@ TEST(PaletteFastPaths, SelectionChoosesAsThePlainPasses)
     }
 }
 
-TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
+// The nearest-sample rule written out plainly over every sample.
+std::size_t PlainSampleIndex(const TVSamples& samples, const AColorRGB& value)
+{
+    std::size_t expected = 0;
+    double bestD2 = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const AColorRGB s(samples[i].color);
+        const double db = value.blue - s.blue, dg = value.green - s.green, dr = value.red - s.red;
+        const double d2 = db * db + dg * dg + dr * dr;
+        if (d2 < samples[i].radius)
+            return i;
+        if (i == 0 || d2 < bestD2) {
+            expected = i;
+            bestD2 = d2;
+        }
+    }
+    return expected;
+}
+
+ErrorDispersion DispersionOf(const TVSamples& candidates)
 {
     std::vector<ABaseColor> pixels;
-    TVSamples candidates = RandomCandidates(5, 2000);
     for (const TColorSample& c : candidates)
         pixels.insert(pixels.end(), c.count, c.color);
     PMemBitmap picture = Painted(int(pixels.size()), 1, [&](int x, int) { return pixels[x]; });
     ColorDistribution distribution;
     ExecuteSearchOperation1(picture, distribution);
-    ErrorDispersion op(distribution, 256);
+    return ErrorDispersion(distribution, 256);
+}
+
+TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
+{
+    ErrorDispersion op = DispersionOf(RandomCandidates(5, 2000));
     ASSERT_EQ(op.samples.size(), 256u);
     std::uint32_t seed = 11;
     for (int t = 0; t < 200000; ++t) {
@@ -508,22 +624,52 @@ TEST(PaletteFastPaths, GridSearchChoosesAsTheRule)
             return t % 3 ? v : std::floor(v / 8) * 8;
         };
         const AColorRGB value(channel(), channel(), channel());
-        std::size_t expected = 0;
-        double bestD2 = 0;
-        for (std::size_t i = 0; i < op.samples.size(); ++i) {
-            const AColorRGB s(op.samples[i].color);
-            const double db = value.blue - s.blue, dg = value.green - s.green, dr = value.red - s.red;
-            const double d2 = db * db + dg * dg + dr * dr;
-            if (d2 < op.samples[i].radius) {
-                expected = i;
-                break;
+        ASSERT_EQ(op.FindSampleIndex(value), PlainSampleIndex(op.samples, value))
+            << value.blue << " " << value.green << " " << value.red;
+    }
+
+    // Colours on a shell about (-60, -60, -60): in the grid's corner cells nearly every sample may be the
+    // nearest, so their lists are long.
+    TVSamples shell;
+    for (int b = 0; b < 256 && shell.size() < 2000; b += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int r = 0; r < 256; ++r) {
+                const int d2 = (b + 60) * (b + 60) + (g + 60) * (g + 60) + (r + 60) * (r + 60);
+                if (d2 >= 200 * 200 && d2 < 201 * 201)
+                    shell.push_back(TColorSample{ABaseColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)),
+                                                 1 + Random(seed) % 7, kFresh});
             }
-            if (i == 0 || d2 < bestD2) {
-                expected = i;
-                bestD2 = d2;
-            }
-        }
-        ASSERT_EQ(op.FindSampleIndex(value), expected) << value.blue << " " << value.green << " " << value.red;
+    ErrorDispersion corner = DispersionOf(shell);
+    ASSERT_EQ(corner.samples.size(), 256u);
+    for (int t = 0; t < 20000; ++t) {
+        const AColorRGB value(double(Random(seed) % 900) / 100.0 - 64.0, double(Random(seed) % 900) / 100.0 - 64.0,
+                              double(Random(seed) % 900) / 100.0 - 64.0);
+        ASSERT_EQ(corner.FindSampleIndex(value), PlainSampleIndex(corner.samples, value))
+            << value.blue << " " << value.green << " " << value.red;
+    }
+}
+
+TEST(PaletteFastPaths, RowPassEqualsThePixelPass)
+{
+    // Colours beyond 256, some far outside the palette's spheres, and edges where the shares are dropped.
+    const auto noise = [](int x, int y) {
+        const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+        return ABaseColor(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(x * y));
+    };
+    const PMemBitmap pictures[] = {
+        Varied(203, 77), Painted(61, 40, noise),
+        Painted(1, 400, noise), Painted(400, 1, noise), // the mirrors of one column and one row
+    };
+    for (const PMemBitmap& picture : pictures) {
+        PMemBitmap byPixel = CreateMemBitmap(), byRow = CreateMemBitmap();
+        ColorDistribution d1, d2;
+        ExecuteSearchOperation1(picture, d1);
+        ExecuteSearchOperation1(picture, d2);
+        ASSERT_GT(d1.Count(), 256u);
+        ErrorDispersion op1(d1, 256), op2(d2, 256);
+        ASSERT_TRUE(ExecuteBlockOperation3(picture, byPixel, op1));
+        ASSERT_TRUE(ExecuteErrorDispersion(picture, byRow, op2));
+        EXPECT_TRUE(SamePixels(byPixel, byRow)) << picture->Width() << " x " << picture->Height();
     }
 }
 

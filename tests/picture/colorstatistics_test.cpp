@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 using namespace fixture;
 
@@ -126,6 +127,72 @@ TEST(ColorDistribution, OneColourAndASecondPictureAddUp)
     EXPECT_EQ(d.hash.buckets[0x123][0].second, 76u);
 }
 
+// Every (bucket, value, count) in walking order, then the pixel count.
+std::vector<std::uint64_t> Walk(const ColorDistribution& d)
+{
+    std::vector<std::uint64_t> walk;
+    for (unsigned b = 0; b < 4096; ++b)
+        for (const auto& pair : d.hash.buckets[b])
+            walk.push_back(std::uint64_t(b) << 52 | std::uint64_t(pair.first.Value()) << 20 | pair.second);
+    walk.push_back(d.pixelCount);
+    walk.push_back(d.Count());
+    return walk;
+}
+
+TEST(ColorDistribution, TableCountEqualsThePixelByPixelCount)
+{
+    auto noise = [](unsigned mask, unsigned spareEvery) {
+        return [=](int x, int y) {
+            const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+            ABaseColor c(std::uint8_t(h >> 8 & mask), std::uint8_t(h >> 16 & mask), std::uint8_t(h >> 24 & mask));
+            if (spareEvery && (h >> 3) % spareEvery == 0)
+                c.spare = std::uint8_t(h);
+            return c;
+        };
+    };
+    const PMemBitmap pictures[] = {
+        Painted(1024, 512, noise(0x3F, 0)),  // large enough for the table path of the plain entry
+        Painted(300, 200, noise(0xFF, 0)),   // almost every value once, long buckets
+        Painted(300, 200, noise(0x1F, 97)),  // repeats, and values with a spare byte
+        Painted(6, 1, noise(0xFF, 2)),       // mostly spare bytes
+        Varied(257, 130),
+    };
+    for (const PMemBitmap& picture : pictures) {
+        ColorDistribution plain;
+        ASSERT_TRUE(SearchOperation1Driver(picture, plain));
+        ColorDistribution table;
+        if (std::uint64_t(picture->Width()) * picture->Height() >= (1u << 19))
+            ExecuteSearchOperation1(picture, table);
+        else
+            ASSERT_TRUE(CountColorsThroughTable(picture, table));
+        EXPECT_EQ(Walk(table), Walk(plain)) << picture->Width() << " x " << picture->Height();
+    }
+
+    // A distribution that already holds colours is not counted through the table.
+    ColorDistribution d;
+    d.Visit(ABaseColor(1, 2, 3));
+    EXPECT_FALSE(CountColorsThroughTable(pictures[1], d));
+    EXPECT_EQ(d.pixelCount, 1u);
+}
+
+TEST(ColorDistribution, TableCountWithoutMemoryCountsNothingOrRaises)
+{
+    // Sixteen colours in bucket 0: its room of eight must grow.
+    PMemBitmap picture = Painted(16, 1, [](int x, int) { return ABaseColor(0, 0, std::uint8_t(16 * x)); });
+    {
+        ColorDistribution d;
+        FailingAllocation fail(1); // the row table, then the table itself
+        EXPECT_FALSE(CountColorsThroughTable(picture, d));
+        EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
+    }
+    {
+        ColorDistribution d;
+        FailingAllocation fail(2); // the row table and the table, then bucket 0
+        EXPECT_THROW(CountColorsThroughTable(picture, d), std::bad_alloc);
+        EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
+    }
+}
+
 TEST(ColorDistribution, LowerBoundOverSortedBucket)
 {
     ColorDistribution::TPair pairs[5];
@@ -242,6 +309,32 @@ const struct {
     const char* name;
     TMatch match;
 } kMatchTypes[] = {{"by channel", MatchColorByChannel}, {"by axis", MatchColorByAxis}};
+
+TEST(ColorMatching, TransformEqualsThePixelByPixelTransform)
+{
+    // More colours than the remembered results have room for, and colours that differ only in spare.
+    PMemBitmap picture = Painted(400, 300, [](int x, int y) {
+        const unsigned h = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) * 2246822519u;
+        ABaseColor c(std::uint8_t(h >> 24), std::uint8_t(h >> 16), std::uint8_t(y < 150 ? h >> 8 : x));
+        c.spare = std::uint8_t(x % 3 == 0 ? h : 0);
+        return c;
+    });
+    RMatrix turn(3, 3), back(3, 3);
+    const double a[9] = {0.6, -0.64, 0.48, 0.8, 0.48, -0.36, 0.0, 0.6, 0.8};
+    for (int i = 0; i < 9; ++i) {
+        turn(i / 3, i % 3) = a[i];
+        back(i % 3, i / 3) = a[i];
+    }
+    const AColorRGB before(-20, 3.5, 11), scale(1.7, 0.4, 2.2), after(30, -12.25, 0);
+    PMemBitmap result = CreateMemBitmap();
+    TransformRGB(picture, result, before, turn, scale, back, after);
+
+    ProcTransformRGB plain(AColorRGB(before.blue - 127.5, before.green - 127.5, before.red - 127.5), turn, scale, back,
+                           AColorRGB(after.blue + 127.5, after.green + 127.5, after.red + 127.5));
+    PMemBitmap expected = CreateMemBitmap();
+    ASSERT_TRUE(ExecuteBlockOperation1(picture, expected, plain));
+    EXPECT_TRUE(SamePixels(result, expected));
+}
 
 TEST(ColorMatching, OwnStatisticsChangeNothing)
 {
