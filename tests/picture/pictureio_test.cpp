@@ -22,7 +22,7 @@
 namespace fs = std::filesystem;
 using testbmp::Build;
 using testbmp::Bytes;
-using testbmp::Spec;
+using testbmp::BmpLayout;
 
 namespace {
 
@@ -164,14 +164,14 @@ TEST_F(PictureIo, ColourModesOfLoadedPictures)
         Bytes data;
         TColorMode mode;
     } cases[] = {
-        {"rgb.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 7)}), 1},
-        {"grey8.bmp", Build(Spec{8, 8, 8, 0, 40, 4, greys, {}, Bytes(64, 2)}), 3}, // short table, all grey
-        {"colour8.bmp", Build(Spec{8, 8, 8, 0, 40, 4, Palette({0, 0x404040, 0x808080, 0xFF0000}), {}, Bytes(64, 1)}), 2},
-        {"grey4.bmp", Build(Spec{8, 8, 4, 0, 40, 4, greys, {}, Bytes(32, 0x12)}), 5},
-        {"colour4.bmp", Build(Spec{8, 8, 4, 0, 40, 2, Palette({0x00FF00, 0}), {}, Bytes(32, 0x10)}), 4},
-        {"bw.bmp", Build(Spec{8, 8, 1, 0, 40, 2, Palette({0, 0xFFFFFF}), {}, Bytes(32, 0xAA)}), 7},
-        {"colour1.bmp", Build(Spec{8, 8, 1, 0, 40, 2, Palette({0, 0xFF}), {}, Bytes(32, 0xAA)}), 6},
-        {"rle8.bmp", Build(Spec{8, 8, 8, 1, 40, 4, greys, {}, {8, 3, 0, 1}}), 3},
+        {"rgb.bmp", Build(BmpLayout{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 7)}), 1},
+        {"grey8.bmp", Build(BmpLayout{8, 8, 8, 0, 40, 4, greys, {}, Bytes(64, 2)}), 3}, // short table, all grey
+        {"colour8.bmp", Build(BmpLayout{8, 8, 8, 0, 40, 4, Palette({0, 0x404040, 0x808080, 0xFF0000}), {}, Bytes(64, 1)}), 2},
+        {"grey4.bmp", Build(BmpLayout{8, 8, 4, 0, 40, 4, greys, {}, Bytes(32, 0x12)}), 5},
+        {"colour4.bmp", Build(BmpLayout{8, 8, 4, 0, 40, 2, Palette({0x00FF00, 0}), {}, Bytes(32, 0x10)}), 4},
+        {"bw.bmp", Build(BmpLayout{8, 8, 1, 0, 40, 2, Palette({0, 0xFFFFFF}), {}, Bytes(32, 0xAA)}), 7},
+        {"colour1.bmp", Build(BmpLayout{8, 8, 1, 0, 40, 2, Palette({0, 0xFF}), {}, Bytes(32, 0xAA)}), 6},
+        {"rle8.bmp", Build(BmpLayout{8, 8, 8, 1, 40, 4, greys, {}, {8, 3, 0, 1}}), 3},
         {"grey.jpg", Jpeg(8, 8, true), 3},
         {"colour.jpeg", Jpeg(9, 8, false), 1},
     };
@@ -192,9 +192,9 @@ TEST_F(PictureIo, ColourModesOfLoadedPictures)
 
 TEST_F(PictureIo, LoadFailureMapping)
 {
-    Put("small-w.bmp", Build(Spec{7, 100, 24, 0, 40, 0, {}, {}, Bytes(24 * 100, 0)}));
+    Put("small-w.bmp", Build(BmpLayout{7, 100, 24, 0, 40, 0, {}, {}, Bytes(24 * 100, 0)}));
     Put("small-h.jpg", Jpeg(100, 7, false));
-    Put("ok.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 0)}));
+    Put("ok.bmp", Build(BmpLayout{8, 8, 24, 0, 40, 0, {}, {}, Bytes(8 * 24, 0)}));
     Put("text.jpg", Bytes{'h', 'e', 'l', 'l', 'o'});
     Put("data.gif", Bytes(100, 1));
     Bytes emf(88, 0);
@@ -203,7 +203,7 @@ TEST_F(PictureIo, LoadFailureMapping)
     emf[16] = emf[20] = 99; // bounds 0..99
     std::memcpy(emf.data() + 40, " EMF", 4);
     Put("pic.emf", emf);
-    Put("bad.bmp", Build(Spec{8, 8, 24, 0, 40, 0, {}, {}, Bytes(10, 0)}));
+    Put("bad.bmp", Build(BmpLayout{8, 8, 24, 0, 40, 0, {}, {}, Bytes(10, 0)}));
     fs::create_directory(dir_ / "folder.bmp");
 
     struct Case {

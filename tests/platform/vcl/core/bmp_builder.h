@@ -20,7 +20,7 @@ inline void put32(Bytes& b, std::uint32_t v)
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-struct Spec {
+struct BmpLayout {
     std::int32_t width = 8, height = 8;
     unsigned bits = 24;
     std::uint32_t compression = 0;
@@ -31,7 +31,7 @@ struct Spec {
     Bytes pixels;
 };
 
-inline Bytes Build(const Spec& s)
+inline Bytes Build(const BmpLayout& s)
 {
     Bytes info;
     put32(info, s.infoSize);

@@ -15,7 +15,7 @@
 using Graphics::TBitmap;
 using testbmp::Build;
 using testbmp::Bytes;
-using testbmp::Spec;
+using testbmp::BmpLayout;
 
 namespace {
 
@@ -48,7 +48,7 @@ Bytes ReadFile(const std::filesystem::path& p)
 
 struct GoodCase {
     const char* name;
-    Spec spec;
+    BmpLayout layout;
     Graphics::TPixelFormat format;
     std::vector<std::uint32_t> pixels; // top row first
     std::size_t tableSize;
@@ -88,7 +88,7 @@ TEST(BmpDecoder, DecodesDepthsHeadersAndCompressions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes file = Build(c.spec);
+        Bytes file = Build(c.layout);
         TBitmap b;
         ASSERT_NO_THROW(Graphics::DecodeBmp(file.data(), file.size(), b));
         EXPECT_EQ(b.PixelFormat(), c.format);
@@ -100,8 +100,8 @@ TEST(BmpDecoder, DecodesDepthsHeadersAndCompressions)
 // Every prefix of a valid file is refused or decoded, never read past (the sanitizers watch).
 TEST(BmpDecoder, EveryTruncationIsRefusedOrDecoded)
 {
-    Spec s{5, 3, 4, 2, 40, 4, kPal4, {}, {3, 0x12, 0, 2, 0x31, 0, 0, 0, 0, 2, 2, 1, 3, 0x33, 0, 1}};
-    for (Bytes file : {Build(s), Build(Spec{9, 3, 1, 0, 40, 2, {0, 0, 0, 0, 255, 255, 255, 0}, {}, Bytes(24, 0x5A)})}) {
+    BmpLayout s{5, 3, 4, 2, 40, 4, kPal4, {}, {3, 0x12, 0, 2, 0x31, 0, 0, 0, 0, 2, 2, 1, 3, 0x33, 0, 1}};
+    for (Bytes file : {Build(s), Build(BmpLayout{9, 3, 1, 0, 40, 2, {0, 0, 0, 0, 255, 255, 255, 0}, {}, Bytes(24, 0x5A)})}) {
         for (std::size_t n = 0; n < file.size(); ++n) {
             Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
             TBitmap b;
@@ -116,7 +116,7 @@ TEST(BmpDecoder, EveryTruncationIsRefusedOrDecoded)
 TEST(BmpDecoder, PixelLimitRefusesBeforeAllocating)
 {
     // RLE data of a few bytes can describe a picture of any size: the header alone decides.
-    Bytes file = Build(Spec{100000, 100000, 8, 1, 40, 4, kPal4, {}, {0, 1}});
+    Bytes file = Build(BmpLayout{100000, 100000, 8, 1, 40, 4, kPal4, {}, {0, 1}});
     TBitmap b;
     EXPECT_THROW(Graphics::DecodeBmp(file.data(), file.size(), b), _TK::ALogicError);
     EXPECT_EQ(b.Width(), 0);
