@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/forms.h"
 #include "support/fake_desktop.h"
 #include "support/memory_store.h"
+#include "support/program_temp_dir.h"
 
 #include <QComboBox>
 
@@ -15,11 +16,7 @@ namespace {
 struct ControlState : ::testing::Test {
     static void SetUpTestSuite()
     {
-        static const bool once = [] {
-            static char dir[] = "/tmp/gp-ctl-XXXXXX";
-            return setenv("GLIMMERPRESS_RUNTIME_DIR", mkdtemp(dir), 1) == 0;
-        }();
-        (void)once;
+        setenv("GLIMMERPRESS_RUNTIME_DIR", ProgramTempDir("gp-ctl").c_str(), 1);
     }
     AMemoryStore store;
 };

@@ -2,6 +2,8 @@
 // program, waiting for its ready file and ending it. Every wait is bounded.
 #pragma once
 
+#include "support/program_temp_dir.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,10 +25,7 @@ namespace testproc {
 // handles for its life, so every test of one program (and every process it starts) shares one folder.
 inline const std::string& ProgramRuntimeFolder()
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/gp-ipc-run-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/run";
-    }();
+    static const std::string dir = ProgramTempDir("gp-ipc-run") + "/run";
     return dir;
 }
 
