@@ -10,24 +10,17 @@ double ToneLevel(int i, double gamma, double contrast, double offset)
     return (v - 127.5) * contrast + shifted;
 }
 
-namespace {
-
-// Grows and empties the four histograms in turn and forms their scales, (bins - 1) / 255 in extended
-// precision rounded to a double.
-void PrepareHistograms(AHistogram* const histograms[4], double binScales[4])
+AToneHistograms::AToneHistograms(AHistogram& mean, AHistogram& first, AHistogram& second, AHistogram& third,
+                                 bool complement)
+    : histograms{&mean, &first, &second, &third}
 {
+    // Each histogram is grown and emptied, and its scale is (bins - 1) / 255 in extended precision
+    // rounded to a double.
     for (int k = 0; k < 4; ++k) {
         PrepareHistogram(*histograms[k]);
-        const long double bins = static_cast<long double>(histograms[k]->size() - 1);
-        binScales[k] = static_cast<double>(bins * static_cast<long double>(1.0 / 255));
+        const long double size = static_cast<long double>(histograms[k]->size() - 1);
+        binScales[k] = static_cast<double>(size * static_cast<long double>(1.0 / 255));
     }
-}
-
-// Bin tables of the counting: the mean bin by the sum of the three result bytes (complemented for CMY),
-// the channel bins by the byte.
-void FillBinTables(AHistogram* const histograms[4], const double binScales[4], bool complement,
-                   unsigned int meanBin[766], unsigned int levelBin[4][256], unsigned int* bins[4])
-{
     for (int sum = 0; sum <= 765; ++sum) {
         const double t = (complement ? 765 - sum : sum) * (1.0 / 3);
         meanBin[sum] = static_cast<unsigned int>(BinIndex(t * binScales[0] + 0.5, histograms[0]->size()));
@@ -41,8 +34,6 @@ void FillBinTables(AHistogram* const histograms[4], const double binScales[4], b
         bins[k] = histograms[k]->begin();
 }
 
-} // namespace
-
 ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, const double* offset)
 {
     for (int i = 0; i < 256; ++i) {
@@ -54,10 +45,8 @@ ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, cons
 
 ProcConvertRGBEx::ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset,
                                    AHistogram& mean, AHistogram& red, AHistogram& green, AHistogram& blue)
-    : ProcConvertRGB(gamma, contrast, offset), histograms{&mean, &red, &green, &blue}
+    : ProcConvertRGB(gamma, contrast, offset), histograms(mean, red, green, blue, false)
 {
-    PrepareHistograms(histograms, binScales);
-    FillBinTables(histograms, binScales, false, meanBin, levelBin, bins);
 }
 
 ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, const double* offset)
@@ -71,10 +60,8 @@ ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, cons
 
 ProcConvertCMYEx::ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset,
                                    AHistogram& mean, AHistogram& cyan, AHistogram& magenta, AHistogram& yellow)
-    : ProcConvertCMY(gamma, contrast, offset), histograms{&mean, &cyan, &magenta, &yellow}
+    : ProcConvertCMY(gamma, contrast, offset), histograms(mean, cyan, magenta, yellow, true)
 {
-    PrepareHistograms(histograms, binScales);
-    FillBinTables(histograms, binScales, true, meanBin, levelBin, bins);
 }
 
 void ConvertRGB(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,

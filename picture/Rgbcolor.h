@@ -8,6 +8,29 @@
 // The tone curve of one channel at input level i (0 to 255).
 double ToneLevel(int i, double gamma, double contrast, double offset);
 
+// The four histograms of a tone adjustment's preview: the mean of the three result bytes and one per
+// channel (for CMY of their complements). The bins depend on a byte or on the sum of the three only, so
+// they are looked up in tables made once per run.
+class AToneHistograms {
+public:
+    AToneHistograms(AHistogram& mean, AHistogram& first, AHistogram& second, AHistogram& third, bool complement);
+
+    void Count(const ABaseColor& p)
+    {
+        ++bins[0][meanBin[p.red + p.green + p.blue]];
+        ++bins[1][levelBin[1][p.red]];
+        ++bins[2][levelBin[2][p.green]];
+        ++bins[3][levelBin[3][p.blue]];
+    }
+
+private:
+    AHistogram* histograms[4];
+    double binScales[4];
+    unsigned int* bins[4];
+    unsigned int meanBin[766]; // by R + G + B of the result
+    unsigned int levelBin[4][256];
+};
+
 class ProcConvertRGB : public TBlockOperation1<ABaseColor> {
 public:
     // Parameter arrays in the order blue, green, red.
@@ -33,20 +56,12 @@ public:
     ABaseColor Convert(const ABaseColor& pixel) override
     {
         const ABaseColor p = ProcConvertRGB::Convert(pixel);
-        ++bins[0][meanBin[p.red + p.green + p.blue]];
-        ++bins[1][levelBin[1][p.red]];
-        ++bins[2][levelBin[2][p.green]];
-        ++bins[3][levelBin[3][p.blue]];
+        histograms.Count(p);
         return p;
     }
 
 private:
-    AHistogram* histograms[4];
-    double binScales[4];
-    // The bins depend on a channel value or on the sum of the three only: looked up, formed as counted.
-    unsigned int* bins[4];
-    unsigned int meanBin[766];
-    unsigned int levelBin[4][256];
+    AToneHistograms histograms;
 };
 
 class ProcConvertCMY : public TBlockOperation1<ABaseColor> {
@@ -75,19 +90,12 @@ public:
     ABaseColor Convert(const ABaseColor& pixel) override
     {
         const ABaseColor p = ProcConvertCMY::Convert(pixel);
-        ++bins[0][meanBin[p.red + p.green + p.blue]];
-        ++bins[1][levelBin[1][p.red]];
-        ++bins[2][levelBin[2][p.green]];
-        ++bins[3][levelBin[3][p.blue]];
+        histograms.Count(p);
         return p;
     }
 
 private:
-    AHistogram* histograms[4];
-    double binScales[4];
-    unsigned int* bins[4];
-    unsigned int meanBin[766]; // by R + G + B of the result
-    unsigned int levelBin[4][256];
+    AToneHistograms histograms;
 };
 
 void ConvertRGB(PMemBitmap source, PMemBitmap destination, const double* gamma, const double* contrast,
