@@ -75,11 +75,6 @@ bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation
 template <class Op>
 bool ExecuteBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
-    try {
-        if (!operation.Op::Begin(source->Width(), source->Height()))
-            return false;
-        return RunBlockOperation5(source, destination, operation);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return BlockDetail::BeginThenRun(source, operation,
+                                     [&] { return RunBlockOperation5(source, destination, operation); });
 }

@@ -198,38 +198,42 @@ bool RunSearchOperation1(PMemBitmap source, Op& operation, TSearchOperation1Tag)
 // ---------------------------------------------------------------------------------------------------------
 // Drivers: Begin with the source's size (false: the destination is not touched), then the row body.
 
-template <class Op>
-bool ExecuteBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation)
+namespace BlockDetail {
+
+// Begin with the source's size, then the body; running out of memory anywhere gives false.
+template <class Op, class Body>
+bool BeginThenRun(const PMemBitmap& source, Op& operation, Body body)
 {
     try {
         if (!operation.Op::Begin(source->Width(), source->Height()))
             return false;
-        return RunBlockOperation1(source, destination, operation, BlockOperation1Tag(operation));
+        return body();
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+} // namespace BlockDetail
+
+template <class Op>
+bool ExecuteBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation)
+{
+    return BlockDetail::BeginThenRun(source, operation, [&] {
+        return RunBlockOperation1(source, destination, operation, BlockOperation1Tag(operation));
+    });
 }
 
 template <class Op>
 bool ExecuteBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
-    try {
-        if (!operation.Op::Begin(source->Width(), source->Height()))
-            return false;
+    return BlockDetail::BeginThenRun(source, operation, [&] {
         return RunBlockOperation3(source, destination, operation, BlockOperation3Tag(operation));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 template <class Op>
 bool SearchOperation1Driver(PMemBitmap source, Op& operation)
 {
-    try {
-        if (!operation.Op::Begin(source->Width(), source->Height()))
-            return false;
-        return RunSearchOperation1(source, operation, SearchOperation1Tag(operation));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return BlockDetail::BeginThenRun(
+        source, operation, [&] { return RunSearchOperation1(source, operation, SearchOperation1Tag(operation)); });
 }
