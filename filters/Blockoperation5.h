@@ -5,7 +5,7 @@
 // ends with false, which the entry functions raise as std::bad_alloc (RaiseIfStopped).
 #pragma once
 
-#include "filters/Rowwindow.h"
+#include "picture/Rowwindow.h"
 #include "picture/Acolor.h"
 #include "picture/Blockoperation.h"
 

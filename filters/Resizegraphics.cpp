@@ -2,7 +2,7 @@
 
 #include "lib/Containers.h"
 #include "lib/Interhermite.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "filters/Gamutclip.h"
 #include "picture/Acolor.h"
 

@@ -1,6 +1,6 @@
 #include "filters/Rotategraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // written: the input's first four bytes are the block's size field, the rest its data; a sender holds
 // the block. Reading must never pass the block or crash.
 #include "lib/SharedMem.h"
-#include "ui/main/Interproc.h"
+#include "ui/main/services/Interproc.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Picture loading over outside bytes: the first byte picks the extension (BMP or JPEG), the rest is the
 // file. Every input must load or be refused with the loader's exceptions.
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Loadgraphics.h"
 #include "platform/win32/drives.h"
 

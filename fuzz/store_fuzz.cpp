@@ -1,6 +1,6 @@
 // Swap-file reading over outside bytes: every input must read back or be refused with the reader's
 // exceptions; what reads back has the size its header gives.
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Imagebuffer.h"
 #include "platform/win32/drives.h"
 

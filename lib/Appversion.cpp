@@ -1,6 +1,6 @@
 #include "lib/Appversion.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/version.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "lib/Containers.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <cmath>
 #include <type_traits>

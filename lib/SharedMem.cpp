@@ -1,7 +1,7 @@
 #include "lib/SharedMem.h"
 
 #include "lib/Mutex.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/message.h"
 
 #include <cstdio>

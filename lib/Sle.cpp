@@ -1,6 +1,6 @@
 #include "lib/Sle.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <cstring>
 

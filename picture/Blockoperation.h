@@ -11,9 +11,9 @@
 // limits its mirrored rows and margins to the picture.
 #pragma once
 
-#include "filters/Rowwindow.h"
+#include "picture/Rowwindow.h"
 #include "lib/Containers.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Acolor.h"
 #include "picture/Adib.h"
 

@@ -1,6 +1,6 @@
 #include "picture/Convertgraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Errordispersion.h"
 #include "picture/Grayconvert.h"
 

@@ -6,7 +6,7 @@
 
 #include "lib/Files.h"
 #include "lib/Sle.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <cstring>
 #include <limits>

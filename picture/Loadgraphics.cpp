@@ -1,6 +1,6 @@
 #include "picture/Loadgraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Fileextension.h"
 #include "platform/vcl/core/jpeg.h"
 #include "platform/vcl/core/metafile.h"

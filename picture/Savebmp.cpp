@@ -1,6 +1,6 @@
 #include "picture/Savebmp.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "picture/Savegraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Savebmp.h"
 #include "platform/vcl/core/jpeg.h"
 

@@ -1,6 +1,6 @@
 #include "filters/Resizegraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "filters/Resizegraphics.h"
 
 #include "lib/Interhermite.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "picture/Acolor.h"
 
 #include <gtest/gtest.h>

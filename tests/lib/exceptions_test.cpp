@@ -1,4 +1,4 @@
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <gtest/gtest.h>
 

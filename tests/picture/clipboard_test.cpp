@@ -1,6 +1,6 @@
 #include "picture/Clipboard.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/clipboard.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "picture/Grayconvert.h"
 #include "picture_fixtures.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 
 #include <gtest/gtest.h>
 

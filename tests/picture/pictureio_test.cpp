@@ -3,7 +3,7 @@
 #include "picture/Savebmp.h"
 #include "picture/Savegraphics.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bmp_builder.h"
 #include "platform/vcl/core/jpeg.h"
 #include "platform/win32/drives.h"

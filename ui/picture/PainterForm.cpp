@@ -6,7 +6,7 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/main/Preference.h"
+#include "ui/main/services/Preference.h"
 
 #include <QPalette>
 

@@ -5,7 +5,7 @@
 #include "lib/Messagebox.h"
 #include "lib/Sjistext.h"
 #include "picture/Waitcursor.h"
-#include "ui/main/Preference.h"
+#include "ui/main/services/Preference.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "platform/vcl/core/bmpdecoder.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bitmap.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/vcl/core/metafile.h"
 
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/stream.h"
 
 #include <cstdint>

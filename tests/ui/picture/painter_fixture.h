@@ -8,7 +8,7 @@
 #include "platform/vcl/qt/runtime_env.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
-#include "ui/main/Preference.h"
+#include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QCoreApplication>

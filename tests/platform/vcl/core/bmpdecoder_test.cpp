@@ -1,7 +1,7 @@
 #include "platform/vcl/core/bmpdecoder.h"
 
 #include "bmp_builder.h"
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bitmap.h"
 
 #include <gtest/gtest.h>

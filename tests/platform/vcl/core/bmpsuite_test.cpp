@@ -1,5 +1,5 @@
 // The well-formed files of the public BMP suite decode to the pixels that Qt's own BMP reader gives.
-#include "lib/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bitmap.h"
 #include "platform/vcl/core/bmpdecoder.h"
 

@@ -1,5 +1,5 @@
 // Row buffers of the row-window frames: a picture row converted into colour values with mirrored margins.
-// Header-only, so that the picture store's three-row driver can use it without linking the filters.
+// Header-only: the picture store's three-row driver and the filters both build on it.
 #pragma once
 
 #include "lib/Containers.h"

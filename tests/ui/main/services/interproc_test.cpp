@@ -1,5 +1,5 @@
 #include "lib/SharedMem.h"
-#include "ui/main/Interproc.h"
+#include "ui/main/services/Interproc.h"
 
 #include "platform/win32/process_support.h"
 

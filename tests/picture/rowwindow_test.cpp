@@ -1,4 +1,4 @@
-#include "filters/Rowwindow.h"
+#include "picture/Rowwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/main/Preference.h"
+#include "ui/main/services/Preference.h"
 
 #include "lib/Appversion.h"
 #include "lib/Filename.h"
