@@ -9,7 +9,7 @@
 #include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
-#include "ui/picture/PainterFrame.h"
+#include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ui/picture/PainterFrame.h"
+#include "ui/picture/frame/PainterFrame.h"
 
 #include "platform/vcl/core/screen.h"
 #include "platform/vcl/qt/input.h"

@@ -1,4 +1,4 @@
-#include "ui/picture/Stretchdraw.h"
+#include "ui/picture/frame/Stretchdraw.h"
 
 #include "filters/Resizegraphics.h"
 #include "platform/vcl/qt/image.h"

@@ -1,9 +1,9 @@
-#include "ui/picture/PainterFrame.h"
+#include "ui/picture/frame/PainterFrame.h"
 
 #include "platform/vcl/core/screen.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/windowmap.h"
-#include "ui/picture/Stretchdraw.h"
+#include "ui/picture/frame/Stretchdraw.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
