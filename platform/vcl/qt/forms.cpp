@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -237,6 +238,16 @@ void TForm::keyPressEvent(QKeyEvent* event)
         if (cancelButton_ && cancelButton_->isEnabled())
             SetModalResult(mrCancel);
         return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The key reaches the form when the focused control does not take it.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QAbstractButton* button = focused ? focused : defaultButton_;
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }
