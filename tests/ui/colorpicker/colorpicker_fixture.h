@@ -3,35 +3,17 @@
 #pragma once
 
 #include "platform/vcl/qt/input.h"
+#include "support/shown_form.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 
-#include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
-inline TFormColorSelection* ShownPicker()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* picker = dynamic_cast<TFormColorSelection*>(w); picker && picker->isVisible())
-            return picker;
-    return nullptr;
-}
-
 // Execute on an owner whose font has the given class-library height; `act` runs once the dialog is shown
-// and must end it (a dialog left open is cancelled).
-inline bool RunPicker(TColor& color, const std::function<void(TFormColorSelection&)>& act, int ownerHeight = -13)
+// (a dialog it leaves open is cancelled).
+inline bool RunPicker(TColor& color, std::function<void(TFormColorSelection&)> act, int ownerHeight = -13)
 {
     QWidget owner;
     owner.setFont(GothicFont(ownerHeight));
-    QTimer::singleShot(0, [act] {
-        TFormColorSelection* picker = ShownPicker();
-        if (!picker)
-            return;
-        act(*picker);
-        if (picker->ModalResult() == Vcl::mrNone)
-            picker->SetModalResult(Vcl::mrCancel);
-    });
+    WhenShown<TFormColorSelection>(std::move(act));
     return TFormColorSelection::Execute(&owner, color);
 }
