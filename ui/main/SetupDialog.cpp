@@ -176,7 +176,7 @@ void TDialogSetup::FormShow()
     }
     CheckAllowMultiOpen->setChecked(p->AllowMultiOpen);
     // A stored colour code with a high byte is shown, and stored back, as the colour of its low bytes.
-    PanelBgcolor->SetColor(p->BgColor & 0xFFFFFF);
+    PanelBgcolor->SetColor(p->BackgroundColor());
     CheckColorModify->setChecked(p->ColorFullDialog);
 }
 
