@@ -3,12 +3,12 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/windowmap.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -134,6 +134,9 @@ void TForm::Close()
     if (closing_)
         return;
     closing_ = true;
+    // The one exit of a modal form: a close without a result is a Cancel, already while it is queried.
+    if (loop_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
     bool canClose = true;
     emit CloseQuery(canClose);
     if (!canClose) {
@@ -143,9 +146,6 @@ void TForm::Close()
         return;
     }
     if (loop_) {
-        // The one exit of a modal form: a close without a result is a Cancel.
-        if (modalResult_ == mrNone)
-            modalResult_ = mrCancel;
         closing_ = false;
         loop_->quit();
         return;
@@ -239,11 +239,10 @@ void TForm::keyPressEvent(QKeyEvent* event)
             SetModalResult(mrCancel);
         return;
     }
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // The key reaches the form when the focused control does not take it.
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QAbstractButton* button = focused ? focused : defaultButton_;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* button = focused && focused->window() == this ? focused : defaultButton_;
         if (button && button->isEnabled() && button->isVisible()) {
             button->click();
             return;

@@ -83,7 +83,7 @@ protected:
 
     // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
     void SetCancelButton(QWidget* button) { cancelButton_ = button; }
-    // The default button: Enter presses it unless the focus is on another button, which Enter presses.
+    // The button that Enter presses unless another button has the focus, which Enter then presses.
     void SetDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
 
 private:
