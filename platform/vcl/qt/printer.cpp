@@ -157,8 +157,18 @@ TPrinter* SetPrinter(TPrinter* printer)
 
 bool TQtPrinterDialogs::ExecuteSetup(HWND owner)
 {
-    QPageSetupDialog dialog(&ProgramPrinter().Device(), WidgetOfHandle(owner));
-    return dialog.exec() == QDialog::Accepted;
+    QPrinter& printer = ProgramPrinter().Device();
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, WidgetOfHandle(owner));
+        return dialog.exec() == QDialog::Accepted;
+    }
+    // Qt's page setup serves system printers only. Printing into a file, the print dialog stands in: it
+    // chooses a system printer or the file, and the page; its copy count is not kept.
+    QPrintDialog dialog(&printer, WidgetOfHandle(owner));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    printer.setCopyCount(1);
+    return accepted;
 }
 
 bool TQtPrinterDialogs::ExecutePrint(HWND owner, int& copies)

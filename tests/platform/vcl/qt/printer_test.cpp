@@ -2,14 +2,21 @@
 #include "platform/vcl/qt/printer.h"
 #include "platform/vcl/qt/runtime_env.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -105,6 +112,56 @@ TEST(QtPrinter, AJobReachesItsFileOnlyWhenEnded)
     printer.EndDoc();
     EXPECT_FALSE(printer.Printing());
     EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+// Answers the next dialog of type D that comes up (the answer may set its controls first and must end it).
+template <class D>
+void AnswerDialog(std::function<void(D*)> answer, int tries = 500)
+{
+    QTimer::singleShot(10, [answer, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
+                answer(dialog);
+                return;
+            }
+        if (tries > 0)
+            AnswerDialog<D>(answer, tries - 1);
+    });
+}
+
+TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
+{
+    Printers::TPrinterDialogs* dialogs = Printers::PrinterDialogs();
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintCollateCopies));
+        auto* copies = d->findChild<QSpinBox*>("copies");
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(copies->value(), 1);
+        copies->setValue(3);
+        d->accept();
+    });
+    int copies = 0;
+    EXPECT_TRUE(dialogs->ExecutePrint(0, copies));
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+    EXPECT_FALSE(dialogs->ExecutePrint(0, copies));
+
+    // Printer setup: Qt's page setup on a system printer; into a file (as here, without a system printer)
+    // the print dialog, whose copies are not kept.
+    if (Printers::ProgramPrinter().Device().outputFormat() == QPrinter::NativeFormat) {
+        AnswerDialog<QPageSetupDialog>([](QPageSetupDialog* d) { d->reject(); });
+        EXPECT_FALSE(dialogs->ExecuteSetup(0));
+        return;
+    }
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        d->findChild<QSpinBox*>("copies")->setValue(4);
+        d->accept();
+    });
+    EXPECT_TRUE(dialogs->ExecuteSetup(0));
+    EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
 }
 
 } // namespace
