@@ -4,6 +4,7 @@
 
 #include "lib/Sjistext.h"
 #include "support/dialog_fixture.h"
+#include "support/dialog_screenshot.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -151,6 +152,24 @@ TEST_F(ModeDialog, APreviewThatCannotBeMadeIsShownAndTheDialogGoesOn)
     EXPECT_EQ(boxes[0].text, std::string(_TK::SjisFromUtf8(u8"<画像モード変更>\nメモリーの残り容量が足りません。"
                                                             u8"そのため処理を行えませんでした。").CStr()));
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
+}
+
+TEST_F(ModeDialog, ScreenshotWithAPhotograph)
+{
+    const PMemBitmap photo = SharedPhotograph("boats.jpg");
+    if (!photo)
+        GTEST_SKIP() << "the shared photographs are not there: no screenshot";
+    TColorMode mode = 1;
+    WhenModal([&](Vcl::TForm& form) {
+        auto& d = static_cast<TDialogMode&>(form);
+        d.RadioNewMode->Button(1)->click();
+        CheckScreenshot(d, "mode-dialog.png",
+                        {d.LabelName, d.PanelClient, d.PanelBottom});
+        CheckScreenshot(d, "mode-dialog.png",
+                        {d.LabelCurrentMode, d.InfoCurrentMode, d.RadioNewMode, d.PanelImage});
+        d.ButtonCancel->click();
+    });
+    TDialogMode::Execute(nullptr, _TK::SjisLiteral<u8"1. P:\\boats.jpg">(), photo, mode);
 }
 
 } // namespace
