@@ -2,6 +2,7 @@
 
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -119,12 +119,14 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
     PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
     PanelBottomRight->setFixedWidth(177);
-    ButtonOk = new QPushButton(QStringLiteral("OK"), PanelBottomRight);
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
     ButtonOk->setGeometry(0, 0, 88, 21);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), PanelBottomRight);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), PanelBottomRight);
     ButtonCancel->setGeometry(88, 0, 88, 21);
-    SetDefaultButton(ButtonOk);
-    SetCancelButton(ButtonCancel);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
 
     for (QWidget* sheet : {SheetBasic, SheetExtension, SheetRGB}) {
         auto* l = new QVBoxLayout(sheet);
@@ -164,8 +166,6 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     };
     for (QSlider* bar : {TrackBarR, TrackBarG, TrackBarB})
         connect(bar, &QSlider::valueChanged, this, [this](int) { TrackBarRChange(); });
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrCancel); });
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
 
     try {

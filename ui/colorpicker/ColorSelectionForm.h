@@ -11,11 +11,11 @@
 
 class QLabel;
 class QPainter;
-class QPushButton;
 class QSlider;
 class QTabWidget;
 
 namespace Vcl {
+class TButton;
 class TListBox;
 class TPanel;
 } // namespace Vcl
@@ -67,8 +67,8 @@ public:
     Vcl::TPanel* PanelBottom;
     Vcl::TPanel* PanelBottomClient;
     Vcl::TPanel* PanelBottomRight;
-    QPushButton* ButtonOk;
-    QPushButton* ButtonCancel;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
 
     // The rows of the two lists in table order: item i of a list is entry i of its vector.
     AColors BasicColors;

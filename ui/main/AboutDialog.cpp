@@ -3,6 +3,7 @@
 #include "lib/Appversion.h"
 #include "lib/Containers.h"
 #include "lib/Placement.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
@@ -67,9 +68,10 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
 
     ButtonSystemInfo = new QPushButton(QStringLiteral(u"システム情報"), this);
     ButtonSystemInfo->setGeometry(8, 97, 88, 21);
-    ButtonOk = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
     ButtonOk->setGeometry(470 - 8 - 88, 97, 88, 21);
-    SetDefaultButton(ButtonOk);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
 
     PanelSystemInfo = newInfoPanel(this, clNavy, QRect(8, 126, 454, 97));
     LabelOsName = newLabel(PanelSystemInfo, 68, 12, QStringLiteral(u"オペレーティングシステム"));
@@ -82,7 +84,6 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     InfoComputerUser = newLabel(PanelSystemInfo, 240, 72);
 
     connect(ButtonSystemInfo, &QPushButton::clicked, this, [this] { ButtonSystemInfoClick(); });
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
 
     AAppVersion version(AFileName::ModuleFileName(nullptr));
     setText(InfoAppName, version.FileDescription());

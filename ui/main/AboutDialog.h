@@ -8,8 +8,9 @@ class QLabel;
 class QPushButton;
 
 namespace Vcl {
+class TButton;
 class TPanel;
-}
+} // namespace Vcl
 
 class TDialogAbout : public Vcl::TForm {
 public:
@@ -27,7 +28,7 @@ public:
     QLabel* InfoAppVersion;
     QLabel* InfoCopyright;
     QPushButton* ButtonSystemInfo;
-    QPushButton* ButtonOk;
+    Vcl::TButton* ButtonOk;
     Vcl::TPanel* PanelSystemInfo;
     QLabel* LabelOsName;
     QLabel* InfoOsName;

@@ -1,5 +1,6 @@
 #include "ui/main/SetupDialog.h"
 
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
@@ -84,8 +85,9 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
     PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
     PanelBottomRight->setFixedWidth(89);
-    ButtonClose = new QPushButton(QStringLiteral("Close"), PanelBottomRight);
+    ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setGeometry(1, 0, 88, 21);
+    ButtonClose->SetModalResult(Vcl::mrOk);
     PageControl = new QTabWidget(this);
     PageControl->setDocumentMode(true); // flat buttons rather than a framed notebook
 
@@ -141,7 +143,6 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
 
     connect(CheckUndoFinite, &QCheckBox::toggled, this, [this] { CheckUndoFiniteClick(); });
     connect(ButtonSelBgcolor, &QPushButton::clicked, this, [this] { ButtonSelBgcolorClick(); });
-    connect(ButtonClose, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
     connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });
     FormCreate();

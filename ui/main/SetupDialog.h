@@ -15,8 +15,9 @@ class QSpinBox;
 class QTabWidget;
 
 namespace Vcl {
+class TButton;
 class TPanel;
-}
+} // namespace Vcl
 
 class TDialogSetup : public Vcl::TForm {
 public:
@@ -26,7 +27,7 @@ public:
     Vcl::TPanel* PanelBottom;
     Vcl::TPanel* PanelBottomClient;
     Vcl::TPanel* PanelBottomRight;
-    QPushButton* ButtonClose;
+    Vcl::TButton* ButtonClose;
     QTabWidget* PageControl;
 
     QWidget* SheetUndo;

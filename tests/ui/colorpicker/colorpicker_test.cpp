@@ -1,5 +1,6 @@
 #include "colorpicker_fixture.h"
 
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
 

@@ -2,6 +2,7 @@
 // else) and checked for its size and its Japanese texts.
 #include "colorpicker_fixture.h"
 
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/listbox.h"
 #include "support/program_temp_dir.h"
 #include "support/screenshot_check.h"

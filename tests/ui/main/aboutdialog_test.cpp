@@ -1,6 +1,7 @@
 #include "main_fixture.h"
 
 #include "lib/Appversion.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
