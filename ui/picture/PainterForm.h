@@ -7,6 +7,7 @@
 #include "lib/Filename.h"
 #include "lib/Mstring.h"
 #include "picture/Imagebuffer.h"
+#include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
 #include "ui/picture/frame/PainterFrame.h"
@@ -103,6 +104,53 @@ public:
     LRESULT WMRelayout();
 
     APainterHost* Host() const { return host_; }
+
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
+    // The window's shortcuts: scrolling, moving the selection, its status, undo and redo.
+    TActionList* ActionList = nullptr;
+    TAction* ActionLargeUp = nullptr;
+    TAction* ActionLargeDown = nullptr;
+    TAction* ActionLargeLeft = nullptr;
+    TAction* ActionLargeRight = nullptr;
+    TAction* ActionPageUp = nullptr;
+    TAction* ActionPageDown = nullptr;
+    TAction* ActionSmallUp = nullptr;
+    TAction* ActionSmallDown = nullptr;
+    TAction* ActionSmallLeft = nullptr;
+    TAction* ActionSmallRight = nullptr;
+    TAction* ActionSelSmallUp = nullptr;
+    TAction* ActionSelSmallDown = nullptr;
+    TAction* ActionSelSmallLeft = nullptr;
+    TAction* ActionSelSmallRight = nullptr;
+    TAction* ActionSelLargeUp = nullptr;
+    TAction* ActionSelLargeDown = nullptr;
+    TAction* ActionSelLargeLeft = nullptr;
+    TAction* ActionSelLargeRight = nullptr;
+    TAction* ActionSelChangeStatus = nullptr;
+    TAction* ActionSelStart = nullptr;
+    TAction* ActionSelCancel = nullptr;
+    TAction* ActionUndo = nullptr;
+    TAction* ActionRedo = nullptr;
+
+    // Chooses what the keys and the mouse move; SelNone ends the selection. Always true.
+    bool SetSelectStatus(std::uint8_t code);
+    // Keeps the selection's size in the preferences "sel dx" and "sel dy"; false without a selection.
+    bool RecordSelectionSize();
+    // The image's mouse: the left button moves the edges of the status to the pixel under it (also while
+    // it is held and moved), the right button pans.
+    void FramePainterImageMouseDown(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseMove(QObject* sender, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseUp(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+
+private:
+    void CreateSelectionActions();
+    // SelStatus falls back to SelNone once the view shows no region (a new picture removes it).
+    void ForgetLostSelection();
+    // One selection step by the arrow keys: dx or dy is the signed step, the other 0.
+    void StepSelection(int dx, int dy);
+    // Moves the edges of the status to the picture pixel under image point (x, y).
+    void MoveSelectionTo(int x, int y);
+    bool selectionDragging_ = false;
 
 private:
     void layoutChildren();
