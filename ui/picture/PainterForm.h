@@ -214,6 +214,7 @@ public:
     void FramePainterImageMouseUp(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
 
 private:
+    // ---- Command frame (PainterForm_Command.cpp) ----
     // The view as a command found it, to put back when the command fails after changing it.
     struct AViewState {
         std::uint8_t zoom;
@@ -227,6 +228,7 @@ private:
     void ReportCommandFailure(int title, unsigned failures) noexcept;
     static void ProbeCommandStep(ACommandStep step);
 
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
     void CreateSelectionActions();
     // SelStatus falls back to SelNone once the view shows no region (a new picture removes it).
     void ForgetLostSelection();
