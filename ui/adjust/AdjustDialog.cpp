@@ -265,6 +265,7 @@ QLabel* TDialogColorAdjust::AddSliderLabel(AGroup& group, const char* name)
 {
     auto* label = new QLabel(group.PanelSlider);
     label->setObjectName(name);
+    label->setAutoFillBackground(true); // opaque: its repaint need not repaint the group box beneath
     label->setGeometry(0, group.sliderTop, group.PanelSlider->width(), kLabelHeight);
     group.sliderTop += kLabelHeight;
     return label;
@@ -289,6 +290,7 @@ QLabel* AddInfo(QFrame* panel, int& top, const char* name, const QString& text, 
 {
     auto* label = new QLabel(text, panel);
     label->setObjectName(name);
+    label->setAutoFillBackground(true);
     label->setGeometry(kInfoBorder, top, panel->width() - 2 * kInfoBorder, kLabelHeight);
     if (value)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
