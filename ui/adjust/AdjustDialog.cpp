@@ -125,6 +125,8 @@ QFrame* MakePanel(QWidget* parent, const char* name, QRect bounds, int bevel)
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
+    // Panels paint their own background: the labels on them match it, and repainting a label stops here.
+    panel->setAutoFillBackground(true);
     if (bevel > 0) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(bevel);

@@ -10,15 +10,20 @@
 #include "support/program_temp_dir.h"
 #include "ui/main/services/Preference.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QString>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +93,71 @@ struct AAdjustTest : ::testing::Test {
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     // A UTF-8 literal as a plain string.
     static std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }
+    // A slider label's text: a blank, the word, a blank and the value.
+    static std::string SliderText(std::u8string_view word, const std::string& value)
+    {
+        std::string text(1, ' ');
+        text.append(word.begin(), word.end());
+        text += ' ';
+        text += value;
+        return text;
+    }
+
+    // Acts on the visible dialog of class D once its modal loop runs.
+    template <class D>
+    static void Later(std::function<void(D*)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = dynamic_cast<D*>(w); d && d->isVisible())
+                    act(d);
+        });
+    }
+
+    // Grabs the dialog into a PNG in the test program's folder and checks its size and that every text
+    // given (labels, buttons, group captions) has its glyphs in the font and leaves ink where it stands.
+    static void ExpectScreenshot(QWidget& dialog, const std::string& name, QSize size,
+                                 std::initializer_list<const QWidget*> texts)
+    {
+        QApplication::processEvents();
+        const QString file = QString::fromStdString(ProgramTempDir() + "/" + name + ".png");
+        ASSERT_TRUE(dialog.grab().save(file, "PNG"));
+        const QImage shot(file);
+        EXPECT_EQ(shot.size(), size) << name;
+        for (const QWidget* w : texts) {
+            QString text;
+            if (auto* label = qobject_cast<const QLabel*>(w))
+                text = label->text();
+            else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+                text = button->text();
+            else
+                text = w->property("title").toString();
+            ASSERT_FALSE(text.isEmpty()) << name << " " << w->objectName().toStdString();
+            const QFontMetrics metrics(w->font());
+            for (QChar ch : text)
+                EXPECT_TRUE(metrics.inFont(ch)) << name << " " << text.toStdString();
+            const QRect r(w->mapTo(&dialog, QPoint()), w->size());
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ink += qGray(shot.pixel(x, y)) < 96;
+            EXPECT_GT(ink, 20) << name << " " << text.toStdString();
+        }
+    }
+
+    // A photograph of the shared folder as a bitmap, or a plain picture where the folder is absent.
+    static PMemBitmap Photo(const char* file)
+    {
+        QImage image(QString::fromStdString(std::string(GP_SHARED_DIR "/data/photos/") + file));
+        if (image.isNull())
+            return Picture(320, 200, 0x4080C0);
+        image = image.convertToFormat(QImage::Format_RGB32);
+        PMemBitmap b = CreateMemBitmap();
+        b->SetSize(image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(b->ScanLine(y), image.constScanLine(y), b->RowBytes());
+        return b;
+    }
 
     struct ABox {
         HWND owner;

@@ -41,15 +41,6 @@ struct RgbDialog : AAdjustTest {
         d->previews = 0;
         return d;
     }
-    // Acts on the dialog once its modal loop runs.
-    static void Later(std::function<void(TDialogRGB*)> act)
-    {
-        QTimer::singleShot(0, [act] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = dynamic_cast<TDialogRGB*>(w); d && d->isVisible())
-                    act(d);
-        });
-    }
     static void Choose(TDialogColorAdjust& d, int item)
     {
         d.ComboRec->setCurrentIndex(item);
@@ -159,10 +150,10 @@ TEST_F(RgbDialog, TransferLabelsGiveTheInputAndOutputRangesOfEachChannel)
         EXPECT_EQ(Text(d->LabelInMax[1]), "255.0"); // the other channels stay
     }
     // The labels of the sliders themselves.
-    EXPECT_EQ(Text(d->LabelShift[2]), " " + U8(u8"平行移動") + " 0");
-    EXPECT_EQ(Text(d->LabelScale[2]), " " + U8(u8"倍率") + " 2.00");
+    EXPECT_EQ(Text(d->LabelShift[2]), SliderText(u8"平行移動", "0"));
+    EXPECT_EQ(Text(d->LabelScale[2]), SliderText(u8"倍率", "2.00"));
     d->TrackGamma[0]->SetPosition(5);
-    EXPECT_EQ(Text(d->LabelGamma[0]), " " + U8(u8"ガンマ") + " 0.05");
+    EXPECT_EQ(Text(d->LabelGamma[0]), SliderText(u8"ガンマ", "0.05"));
 }
 
 TEST_F(RgbDialog, TheMasterGroupRedrawsEveryCurveAChannelOnlyItsOwn)
@@ -425,7 +416,7 @@ TEST_F(RgbDialog, ExecuteAnswersFalseForCancelAndForNeutralSliders)
     };
     for (const Case& c : cases) {
         boxes.clear();
-        Later(c.act);
+        Later<TDialogRGB>(c.act);
         double gamma[3] = {42, 42, 42}, scale[3] = {42, 42, 42}, shift[3] = {42, 42, 42};
         EXPECT_EQ(TDialogRGB::Execute(nullptr, cmRGB, true, pic, gamma, scale, shift), c.result) << c.how;
         EXPECT_EQ(scale[0] != 42, c.written) << c.how;
@@ -448,7 +439,7 @@ TEST_F(RgbDialog, AFailureWhileASliderMovesIsShownAndTheDialogStaysOpen)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, (MessageText(17) + "\n" + MessageText(32)).CStr());
     EXPECT_EQ(boxes[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(Text(d->LabelShift[1]), " " + U8(u8"平行移動") + " 10");
+    EXPECT_EQ(Text(d->LabelShift[1]), SliderText(u8"平行移動", "10"));
     EXPECT_TRUE(d->isVisible());
     Graphics::SetPixelLimit(Graphics::kDefaultPixelLimit);
     d->TrackShift[1]->SetPosition(0);
@@ -457,44 +448,17 @@ TEST_F(RgbDialog, AFailureWhileASliderMovesIsShownAndTheDialogStaysOpen)
 
 TEST_F(RgbDialog, ScreenshotsInBothLayoutsShowTheJapaneseTexts)
 {
-    const std::string photo = GP_SHARED_DIR "/data/photos/cups.jpg";
-    QImage source(QString::fromStdString(photo));
-    PMemBitmap pic = Picture(320, 200, 0x4080C0);
-    if (!source.isNull()) {
-        source = source.convertToFormat(QImage::Format_RGB32);
-        pic->SetSize(source.width(), source.height());
-        for (int y = 0; y < source.height(); ++y)
-            std::memcpy(pic->ScanLine(y), source.constScanLine(y), pic->RowBytes());
-    }
+    PMemBitmap pic = Photo("cups.jpg");
     for (bool full : {true, false}) {
         SetScreen(full ? 1280 : 800, full ? 1024 : 600);
         auto d = Open(pic);
         d->TrackGamma[0]->SetPosition(80);
         d->TrackShift[1]->SetPosition(25);
-        QApplication::processEvents();
-        const QString file = QString::fromStdString(ProgramTempDir() + (full ? "/rgb-full.png" : "/rgb-compact.png"));
-        ASSERT_TRUE(d->grab().save(file, "PNG"));
-        const QImage shot(file);
-        EXPECT_EQ(shot.size(), full ? QSize(1010, 627) : QSize(600, 535));
-        // Every Japanese text has its glyphs in the dialog's font (no empty boxes) and leaves ink where it
-        // stands.
-        const QWidget* texts[] = {d->LabelShift[1], d->LabelScale[2], d->LabelGamma[3], d->ButtonInit, d->ButtonDelRec};
-        for (const QWidget* w : texts) {
-            const QString text = w == d->ButtonInit || w == d->ButtonDelRec ? static_cast<const QPushButton*>(w)->text()
-                                                                           : static_cast<const QLabel*>(w)->text();
-            const QFontMetrics metrics(w->font());
-            for (QChar ch : text)
-                EXPECT_TRUE(metrics.inFont(ch)) << text.toStdString();
-            const QRect r(w->mapTo(d.get(), QPoint()), w->size());
-            int ink = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    ink += qGray(shot.pixel(x, y)) < 96;
-            EXPECT_GT(ink, 20) << text.toStdString();
-        }
-        for (const QString& caption : {d->Group[1]->title(), d->windowTitle(), d->ComboRec->itemText(0)})
-            for (QChar ch : caption)
-                EXPECT_TRUE(QFontMetrics(d->font()).inFont(ch)) << caption.toStdString();
+        ExpectScreenshot(*d, full ? "rgb-full" : "rgb-compact", full ? QSize(1010, 627) : QSize(600, 535),
+                         {d->LabelShift[1], d->LabelScale[2], d->LabelGamma[3], d->ButtonInit, d->ButtonDelRec,
+                          d->Group[0], d->Group[1]});
+        for (QChar ch : d->windowTitle() + d->ComboRec->itemText(0))
+            EXPECT_TRUE(QFontMetrics(d->font()).inFont(ch));
     }
 }
 
