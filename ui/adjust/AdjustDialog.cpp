@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -137,12 +136,11 @@ QFrame* MakePanel(QWidget* parent, const char* name, QRect bounds, int bevel)
     return panel;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect bounds)
+Vcl::TButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect bounds)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new Vcl::TButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(bounds);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -201,8 +199,11 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     PanelBottomMain = MakePanel(PanelBottom, "PanelBottomMain", QRect(2, 2, kFullWidth - 4 - 177, 21), 0);
     PanelBottomRight = MakePanel(PanelBottom, "PanelBottomRight", QRect(kFullWidth - 2 - 177, 2, 177, 21), 0);
     ButtonOk = MakeButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
     ButtonCancel = MakeButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
-    SetCancelButton(ButtonCancel);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
 
     shiftWord_ = QStringLiteral(" ") + Text(108) + QStringLiteral(" ");
     scaleWord_ = QStringLiteral(" ") + Text(109) + QStringLiteral(" ");
@@ -219,8 +220,6 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     connect(ButtonInit, &QPushButton::clicked, this, [this] { ButtonInitClick(); });
     connect(ButtonRec, &QPushButton::clicked, this, [this] { ButtonRecClick(); });
     connect(ButtonDelRec, &QPushButton::clicked, this, [this] { ButtonDelRecClick(); });
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrCancel); });
 }
 
 TDialogColorAdjust::~TDialogColorAdjust() = default;
@@ -386,19 +385,6 @@ LRESULT TDialogColorAdjust::WMDisplayChange(WPARAM, LPARAM lParam)
         SetModalResult(Vcl::mrCancel);
     }
     return 0;
-}
-
-void TDialogColorAdjust::keyPressEvent(QKeyEvent* event)
-{
-    // Enter presses the button that has the focus, else the default button, OK.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        else
-            ButtonOk->click();
-        return;
-    }
-    TForm::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------

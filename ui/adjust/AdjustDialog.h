@@ -9,6 +9,7 @@
 #include "lib/Mstring.h"
 #include "picture/Adib.h"
 #include "picture/Histogram.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/image.h"
 #include "platform/vcl/qt/trackbar.h"
@@ -24,7 +25,6 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 // The class library's fixed-point formatting of a number with `digits` decimals: the value as 18
 // significant decimal digits, rounded half away from zero at the last decimal shown.
@@ -87,14 +87,14 @@ public:
     TFramePainter* FrameSource; // the unadjusted copy
     QFrame* PanelTop;
     QComboBox* ComboRec;
-    QPushButton* ButtonInit;
-    QPushButton* ButtonRec;
-    QPushButton* ButtonDelRec;
+    Vcl::TButton* ButtonInit;
+    Vcl::TButton* ButtonRec;
+    Vcl::TButton* ButtonDelRec;
     QFrame* PanelBottom;
     QFrame* PanelBottomMain;
     QFrame* PanelBottomRight;
-    QPushButton* ButtonOk;
-    QPushButton* ButtonCancel;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
 
     // The presets of the dialog's colour model; its model tells the dialog which space it shows.
     _TK::ASharedPtr<APreferenceColor> PresetStore;
@@ -200,8 +200,6 @@ protected:
     }
     // The text of MessageText as a Qt string.
     static QString Text(int index);
-
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowHandlerError(int message) noexcept;

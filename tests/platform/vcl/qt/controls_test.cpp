@@ -1,104 +1,83 @@
-// The track bar's Windows keys, the one-line input box and the display-change notice.
-#include "platform/vcl/qt/displaychange.h"
+// Dialog controls of the layer: radio groups as the class library lays them out and signals them, and
+// buttons that end a modal form.
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
-#include "platform/vcl/qt/inputquery.h"
-#include "platform/vcl/qt/trackbar.h"
+#include "platform/vcl/qt/radiogroup.h"
 #include "runtime_env.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
-TEST(TrackBar, KeysMoveItTheWindowsWayAndChangesAreRaisedOnlyForNewPositions)
-{
-    struct Case {
-        int key;
-        int position;
-    } cases[] = {{Qt::Key_Left, 49},   {Qt::Key_Up, 49},       {Qt::Key_Right, 51}, {Qt::Key_Down, 51},
-                 {Qt::Key_PageUp, 40}, {Qt::Key_PageDown, 60}, {Qt::Key_Home, 0},   {Qt::Key_End, 100}};
-    Vcl::TTrackBar bar(nullptr);
-    bar.SetRange(0, 100);
-    bar.SetPageSize(10);
-    int changes = 0;
-    QObject::connect(&bar, &QSlider::valueChanged, [&] { ++changes; });
-    for (const Case& c : cases) {
-        bar.SetPosition(50);
-        changes = 0;
-        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
-        QApplication::sendEvent(&bar, &press);
-        EXPECT_EQ(bar.Position(), c.position) << c.key;
-        EXPECT_EQ(changes, 1);
-    }
-    changes = 0;
-    bar.SetPosition(100);
-    EXPECT_EQ(changes, 0);
-    bar.SetPosition(500);
-    EXPECT_EQ(bar.Position(), 100);
-    EXPECT_EQ(changes, 0);
-    bar.SetPosition(-500);
-    EXPECT_EQ(bar.Position(), 0);
-    EXPECT_EQ(changes, 1);
-}
-
-TEST(InputQuery, TheBoxGivesTheTextOnOkAndNothingOnCancel)
+TEST(RadioGroup, FillsColumnsTopToBottomAndSignalsOnlyChanges)
 {
     TestTempDir();
-    for (bool accept : {true, false}) {
-        QTimer::singleShot(0, [accept] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QInputDialog*>(w); box && box->isVisible()) {
-                    EXPECT_EQ(box->windowTitle(), QStringLiteral("caption"));
-                    EXPECT_EQ(box->labelText(), QStringLiteral("prompt"));
-                    EXPECT_EQ(box->textValue(), QStringLiteral("offered"));
-                    box->setTextValue(QStringLiteral("typed"));
-                    accept ? box->accept() : box->reject();
-                }
-        });
-        QString value = QStringLiteral("offered");
-        EXPECT_EQ(InputQuery(nullptr, QStringLiteral("caption"), QStringLiteral("prompt"), value), accept);
-        EXPECT_EQ(value, accept ? QStringLiteral("typed") : QStringLiteral("offered"));
+    Vcl::TRadioGroup group("g", nullptr);
+    QFont f = group.font();
+    f.setPixelSize(16);
+    group.setFont(f);
+    group.resize(437, 98);
+    group.SetColumns(2);
+    group.SetItems({"a", "b", "c", "d", "e"});
+    // Three rows: a b c in the first column, d e in the second; cells of (437 - 10) / 2 = 213 by
+    // (98 - 16 - 5) / 3 = 25, the first row below the caption's 16 + 1 pixels.
+    const QPoint expected[] = {{8, 18}, {8, 43}, {8, 68}, {221, 18}, {221, 43}};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(group.Button(i)->pos(), expected[i]) << i;
+
+    int clicks = 0;
+    QObject::connect(&group, &Vcl::TRadioGroup::Click, [&] { ++clicks; });
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.Button(3)->click();
+    group.Button(3)->click(); // no change, no Click
+    EXPECT_EQ(group.ItemIndex(), 3);
+    EXPECT_EQ(clicks, 1);
+    group.SetItemIndex(1); // set by the program: a change all the same
+    EXPECT_EQ(clicks, 2);
+    group.SetItemIndex(-1);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_EQ(clicks, 3);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(group.Button(i)->isChecked());
+}
+
+TEST(Button, EnterAndEscapeFromAnyControlReachTheDefaultAndCancelButtons)
+{
+    TestTempDir();
+    Vcl::TForm form(nullptr);
+    auto* edit = new QLineEdit(&form);
+    auto* ok = new Vcl::TButton("OK", &form);
+    ok->SetDefault(true);
+    ok->SetModalResult(Vcl::mrOk);
+    auto* cancel = new Vcl::TButton("Cancel", &form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(Vcl::mrCancel);
+    cancel->move(0, 40);
+
+    const struct {
+        bool okEnabled;
+        Qt::Key key;
+        int result;
+    } cases[] = {{true, Qt::Key_Return, Vcl::mrOk}, {true, Qt::Key_Enter, Vcl::mrOk},
+                 {true, Qt::Key_Escape, Vcl::mrCancel}, {false, Qt::Key_Escape, Vcl::mrCancel}};
+    for (const auto& c : cases) {
+        ok->setEnabled(c.okEnabled);
+        QTimer::singleShot(0, [&] { QTest::keyClick(edit, c.key); });
+        EXPECT_EQ(form.ShowModal(), c.result);
     }
-    // A responder answers in place of the box.
-    SetInputQueryResponder([](const QString&, const QString&, QString& v) {
-        v += QStringLiteral("!");
-        return true;
+    // Enter with the default button disabled leaves the form open.
+    ok->setEnabled(false);
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(form.ModalResult(), Vcl::mrNone);
+        QTest::keyClick(edit, Qt::Key_Escape);
     });
-    QString value = QStringLiteral("a");
-    EXPECT_TRUE(InputQuery(nullptr, QString(), QString(), value));
-    EXPECT_EQ(value, QStringLiteral("a!"));
-    SetInputQueryResponder(nullptr);
-}
-
-class TNoticeForm : public Vcl::TForm {
-public:
-    TNoticeForm() : TForm(nullptr, "TNoticeForm") {}
-    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_DISPLAYCHANGE)
-            notices.push_back({wParam, lParam});
-        return 0;
-    }
-    std::vector<std::pair<WPARAM, LPARAM>> notices;
-};
-
-TEST(DisplayChange, EveryTopLevelFormHearsTheNewSize)
-{
-    TestTempDir();
-    WatchDisplayChanges();
-    TNoticeForm a, b;
-    BroadcastDisplayChange(800, 600);
-    for (TNoticeForm* f : {&a, &b}) {
-        ASSERT_EQ(f->notices.size(), 1u);
-        EXPECT_EQ(f->notices[0].first, 32u);
-        EXPECT_EQ(f->notices[0].second, (600 << 16) | 800);
-    }
+    EXPECT_EQ(form.ShowModal(), Vcl::mrCancel);
 }
 
 } // namespace
