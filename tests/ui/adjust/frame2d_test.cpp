@@ -1,5 +1,7 @@
 // The graph frame's drawing rules on small images.
 #include "ui/adjust/Frame2D.h"
+#include "ui/adjust/HLSDialog.h"
+#include "ui/adjust/YTypeDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,28 @@ TEST_F(Graph, EveryDrawingStartsFromTheBackgroundAndTheLimitsThatGiveNoScaleDraw
     Size(0, 0);
     frame.DrawDiscrete(bars);
     EXPECT_EQ(frame.Image->Picture().Width(), 0);
+}
+
+TEST(DialogGraphs, ReadOnlyTheBinsTheirHistogramsHave)
+{
+    // A histogram of 10 bins (what the conversions grow an empty one to) with 100 pixels in bin 9, and one
+    // of 300 bins: every graph reads within its histogram, and columns past 127 or without pixels are 0.
+    AHistogram shortOne(10, 0u), longOne(300, 1u);
+    shortOne[9] = 100;
+    const SpaceHLSDialog::AGraphDistS s(shortOne, 100);
+    EXPECT_DOUBLE_EQ(s.GetValue(9), 9.0 / 127);
+    EXPECT_EQ(s.GetValue(10), 0.0);
+    EXPECT_DOUBLE_EQ(s.Sum(), 9.0 / 127);
+    const SpaceHLSDialog::AGraphDistH h(shortOne, 100);
+    EXPECT_DOUBLE_EQ(h.GetValue(8), 0.25);
+    EXPECT_DOUBLE_EQ(h.GetValue(9), 0.5);
+    EXPECT_EQ(h.GetValue(127), 0.0);
+    EXPECT_EQ(AGraphBinPairs(shortOne, 100).GetValue(4), 1.0);
+    EXPECT_EQ(AGraphBinPairs(shortOne, 100).GetValue(5), 0.0);
+    EXPECT_EQ(SpaceColorModifyDialog::AGraphDistX(longOne, 300).GetValue(128), 0.0);
+    EXPECT_DOUBLE_EQ(SpaceColorModifyDialog::AGraphDistX(longOne, 300).GetValue(127), 1.0 / 300);
+    EXPECT_EQ(SpaceColorModifyDialog::AGraphDistX(longOne, 0).GetValue(0), 0.0); // no pixels
+    EXPECT_EQ(AGraphBinPairs(longOne, 300).GetValue(-1), 0.0);
 }
 
 } // namespace
