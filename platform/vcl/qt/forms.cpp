@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/windowmap.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -133,6 +134,9 @@ void TForm::Close()
     if (closing_)
         return;
     closing_ = true;
+    // The one exit of a modal form: a close without a result is a Cancel, already while it is queried.
+    if (loop_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
     bool canClose = true;
     emit CloseQuery(canClose);
     if (!canClose) {
@@ -142,9 +146,6 @@ void TForm::Close()
         return;
     }
     if (loop_) {
-        // The one exit of a modal form: a close without a result is a Cancel.
-        if (modalResult_ == mrNone)
-            modalResult_ = mrCancel;
         closing_ = false;
         loop_->quit();
         return;
@@ -237,6 +238,15 @@ void TForm::keyPressEvent(QKeyEvent* event)
         if (cancelButton_ && cancelButton_->isEnabled())
             SetModalResult(mrCancel);
         return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* button = focused && focused->window() == this ? focused : defaultButton_;
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }
