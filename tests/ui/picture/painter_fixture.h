@@ -11,8 +11,10 @@
 #include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,3 +121,18 @@ struct APainterTest : ::testing::Test {
 
 // Shift-JIS bytes of a UTF-8 text, for comparing with what message boxes received.
 std::string Sjis(std::u8string_view utf8);
+
+// Runs action on the next visible top-level window of type T once the event loop runs (inside a modal
+// loop started after this call). A missing window fails the test.
+template <class T, class F>
+void WhenShown(F action)
+{
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = dynamic_cast<T*>(w); t && t->isVisible()) {
+                action(t);
+                return;
+            }
+        ADD_FAILURE() << "no window of the expected type is shown";
+    });
+}
