@@ -7,11 +7,13 @@
 #include "lib/Filename.h"
 #include "lib/Mstring.h"
 #include "picture/Imagebuffer.h"
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
+#include <memory>
 
 // Messages between the picture windows and the main window. wParam carries the window number, lParam
 // the sending picture window (a TFormPainter*, meaningful inside this process only).
@@ -37,6 +39,31 @@ public:
     TView* View;
     TContents* Contents;
     AFileName FileName;
+
+    // The close routine: true when the window may close. Modified contents are asked about (ask: 0 save,
+    // 1 discard, 2 keep); saving without a file name asks one with choose first.
+    using AAskSave = int (*)(TView* view, TContents* contents);
+    using ASelectFileName = bool (*)(TView* view, TContents* contents, AFileName& name);
+    bool CloseQuery(AAskSave ask, ASelectFileName choose)
+    {
+        if (!Contents->IsModified())
+            return true;
+        switch (ask(View, Contents)) {
+        case 0:
+            break;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
+        if (!FileName.Empty())
+            return Contents->SaveFile(FileName);
+        AFileName name;
+        if (!choose(View, Contents, name) || !Contents->SaveFile(name))
+            return false;
+        FileName = name;
+        return true;
+    }
 };
 
 // Which part of the selection the keys and the mouse move.
@@ -104,10 +131,26 @@ public:
 
     APainterHost* Host() const { return host_; }
 
-    // Loading, saving, pasting and closing (PainterForm_File, _Clipboard, _Close). Each operation with a
-    // title shows its own failures and returns false.
+    // Loading, saving, pasting and closing (PainterForm_File, _SaveDialog, _Clipboard, _Close). Each
+    // operation with a title shows its own failures and returns false.
     bool OpenFile(const AFileName& name);
     bool LoadFile(const AFileName& name);
+    bool SaveFile(const AFileName& name);
+    bool Save();
+    bool SaveAs();
+    // Saving under the file name: a picture of a savable mode, modified, with a name. Save as: the mode.
+    bool CanSave() const;
+    bool CanSaveAs() const;
+    // Asks a file name in one of view's save dialogs, starting from name; false on Cancel.
+    static bool SelectSaveFileName(TFormPainter* view, TFormPainter* contents, AFileName& name);
+    // The save dialogs' check of the chosen name before they close.
+    void SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose);
+    // The question before a modified picture closes: 0 save, 1 discard, 2 keep the window.
+    static int AskSave(TFormPainter* view, TFormPainter* contents);
+
+    // The save dialogs: the plain one, and the one with a picture preview (the preference "dialog").
+    std::unique_ptr<Vcl::TSaveDialog> SaveDialog = std::make_unique<Vcl::TSaveDialog>(this);
+    std::unique_ptr<Vcl::TSavePictureDialog> SavePictureDialog = std::make_unique<Vcl::TSavePictureDialog>(this);
 
 private:
     void layoutChildren();

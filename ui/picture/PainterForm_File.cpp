@@ -4,9 +4,11 @@
 #include "lib/Messagebox.h"
 #include "lib/Sjistext.h"
 #include "picture/Loadgraphics.h"
+#include "picture/Savegraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/exceptions.h"
+#include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
 
 #include <new>
@@ -33,6 +35,12 @@ AFailureKind CurrentFailure()
     } catch (...) {
         return AFailureKind::Other;
     }
+}
+
+// The colour modes that both file formats can take back as they are.
+bool IsSavableMode(std::uint8_t mode)
+{
+    return mode == 1 || mode == 2 || mode == 3 || mode == 7;
 }
 
 } // namespace
@@ -113,4 +121,98 @@ bool TFormPainter::LoadFile(const AFileName& name)
         ShowOperationFailure(_TK::SjisLiteral<u8"<読み込み>">(), texts);
         return false;
     }
+}
+
+bool TFormPainter::SaveFile(const AFileName& name)
+{
+    try {
+        TWaitCursor wait;
+        if (!Picture)
+            throw _TK::ALogicError();
+        PMemBitmap bitmap = Picture->GetBitmap();
+        TColorMode mode = Picture->colorMode;
+        if (!IsPictureFileName(name))
+            throw _TK::ALogicError();
+        int quality = 100;
+        if (GetFileType(name) == 15 &&
+            !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))
+            return false;
+        const int used = SaveGraphicsFile(name, bitmap, &mode, quality, false);
+        if (used != quality)
+            ShowMessageBox(Handle(),
+                           _TK::SjisLiteral<u8"指定された画質よりも低い画質で保存されました。\n"
+                                            u8"保存された画像は実色数が少なくなっている可能性があります。">(),
+                           3);
+        if (mode != Picture->colorMode) {
+            if (Picture->colorMode == 2)
+                ShowMessageBox(Handle(),
+                               _TK::SjisLiteral<u8"画像はカラー 256 色ですが、カラー 16777216 色画像として保存されました。">(),
+                               3);
+            else if (Picture->colorMode == 7)
+                ShowMessageBox(Handle(),
+                               _TK::SjisLiteral<u8"画像は白黒 2 階調ですが、白黒 256 階調画像として保存されました。">(), 3);
+        }
+        // The view already shows these pixels; only the state and its mode are new.
+        PImageBuffer state(new AImageBuffer(bitmap, mode));
+        UndoList.clear();
+        RedoList.clear();
+        HistoryTrimmed = false;
+        Picture = state;
+        UpdateStatus();
+        PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
+                     reinterpret_cast<LPARAM>(this));
+        return true;
+    } catch (...) {
+        AFailureTexts texts;
+        texts.access = FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\nファイルに書き出せませんでした。">(),
+                                 name.Text());
+        texts.compression =
+            FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\nJPEG圧縮に失敗しました。">(), name.Text());
+        texts.format = FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\n画像形式を認識できませんでした。">(),
+                                 name.Text());
+        ShowOperationFailure(_TK::SjisLiteral<u8"<保存>">(), texts);
+        return false;
+    }
+}
+
+bool TFormPainter::Save()
+{
+    try {
+        if (Manager->FileName.Empty()) {
+            AFileName name;
+            if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+                return false;
+            Manager->FileName = name;
+        } else if (!SaveFile(Manager->FileName)) {
+            return false;
+        }
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::SaveAs()
+{
+    try {
+        AFileName name = Manager->FileName;
+        if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+            return false;
+        Manager->FileName = name;
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::CanSave() const
+{
+    return !Manager->FileName.Empty() && IsModified() && IsSavableMode(Picture->colorMode);
+}
+
+bool TFormPainter::CanSaveAs() const
+{
+    return Picture && IsSavableMode(Picture->colorMode);
 }
