@@ -148,6 +148,12 @@ public:
     // The question before a modified picture closes: 0 save, 1 discard, 2 keep the window.
     static int AskSave(TFormPainter* view, TFormPainter* contents);
 
+    // The selection to the internal buffer or the clipboard; a picture from either as a new state.
+    bool CopyToBuffer(PMemBitmap& out);
+    bool CopyToClipboard();
+    bool PasteFromBuffer(PMemBitmap source);
+    bool PasteFromClipboard();
+
     // The save dialogs: the plain one, and the one with a picture preview (the preference "dialog").
     std::unique_ptr<Vcl::TSaveDialog> SaveDialog = std::make_unique<Vcl::TSaveDialog>(this);
     std::unique_ptr<Vcl::TSavePictureDialog> SavePictureDialog = std::make_unique<Vcl::TSavePictureDialog>(this);
@@ -171,6 +177,11 @@ private:
     };
     // Shows the failure being handled (called inside a catch) as one box: title, line break, message.
     void ShowOperationFailure(const AMString& title, const AFailureTexts& texts);
+    // A new bitmap of the selection as the view holds it, cut from the current picture.
+    PMemBitmap CopySelection();
+    // A loaded or pasted picture becomes the current state, shown at 100 % without a selection, with a
+    // fresh history; the main window hears of the new label. A failure leaves the view as it was.
+    void TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode);
 
     APainterHost* host_;
 };

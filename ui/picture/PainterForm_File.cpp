@@ -89,7 +89,6 @@ bool TFormPainter::OpenFile(const AFileName& name)
 
 bool TFormPainter::LoadFile(const AFileName& name)
 {
-    bool viewChanged = false;
     try {
         TWaitCursor wait;
         if (!IsPictureFileName(name))
@@ -97,21 +96,9 @@ bool TFormPainter::LoadFile(const AFileName& name)
         PMemBitmap bitmap = CreateMemBitmap();
         TColorMode mode = 0;
         LoadGraphicsFile(name, bitmap, &mode);
-        PImageBuffer state(new AImageBuffer(bitmap, mode));
-        viewChanged = true;
-        FramePainter->SetPictureZoom(bitmap, dsS0100, false);
-        UndoList.clear();
-        RedoList.clear();
-        HistoryTrimmed = false;
-        Picture = state;
-        UpdateStatus();
-        PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
-                     reinterpret_cast<LPARAM>(this));
+        TakeNewPicture(bitmap, mode);
         return true;
     } catch (...) {
-        // The view goes back to the picture the window still holds.
-        if (viewChanged)
-            ShowCurrentPicture();
         AFailureTexts texts;
         texts.access = FormatArg(_TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n%s\n画像データにアクセスできません。">(),
                                  name.Text());
@@ -121,6 +108,24 @@ bool TFormPainter::LoadFile(const AFileName& name)
         ShowOperationFailure(_TK::SjisLiteral<u8"<読み込み>">(), texts);
         return false;
     }
+}
+
+void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
+{
+    PImageBuffer state(new AImageBuffer(bitmap, mode));
+    try {
+        FramePainter->SetPictureZoom(bitmap, dsS0100, false);
+    } catch (...) {
+        ShowCurrentPicture();
+        throw;
+    }
+    UndoList.clear();
+    RedoList.clear();
+    HistoryTrimmed = false;
+    Picture = state;
+    UpdateStatus();
+    PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
+                 reinterpret_cast<LPARAM>(this));
 }
 
 bool TFormPainter::SaveFile(const AFileName& name)
