@@ -124,6 +124,11 @@ public:
     bool Redo();
     void PushHistory(PImageBuffer newState);
 
+    // Printing of the current picture on the current printer, each copy a job of its own; false after a
+    // message (PainterForm_Print.cpp).
+    bool PrintSimple(int copies);
+    bool PrintMinute(int copies);
+
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
     LRESULT WMGetMinMaxInfo(MINMAXINFO* info);

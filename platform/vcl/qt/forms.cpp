@@ -3,7 +3,6 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/windowmap.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -134,7 +133,8 @@ void TForm::Close()
     if (closing_)
         return;
     closing_ = true;
-    // The one exit of a modal form: a close without a result is a Cancel, already while it is queried.
+    // The one exit of a modal form: a close without a result (the close box) is a Cancel, which the
+    // close query already sees.
     if (loop_ && modalResult_ == mrNone)
         modalResult_ = mrCancel;
     bool canClose = true;
@@ -238,15 +238,6 @@ void TForm::keyPressEvent(QKeyEvent* event)
         if (cancelButton_ && cancelButton_->isEnabled())
             SetModalResult(mrCancel);
         return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-        QAbstractButton* button = focused && focused->window() == this ? focused : defaultButton_;
-        if (button && button->isEnabled() && button->isVisible()) {
-            button->click();
-            return;
-        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -9,7 +9,6 @@
 
 #include <string>
 
-class QAbstractButton;
 class QEventLoop;
 
 namespace Vcl {
@@ -83,8 +82,6 @@ protected:
 
     // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
     void SetCancelButton(QWidget* button) { cancelButton_ = button; }
-    // The button that Enter presses unless another button has the focus, which Enter then presses.
-    void SetDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
 
 private:
     bool closing_ = false;
@@ -93,7 +90,6 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
     QWidget* cancelButton_ = nullptr;
-    QAbstractButton* defaultButton_ = nullptr;
     // Bounds set before the window had a frame, applied again once it is shown.
     bool boundsPending_ = false;
     QRect pendingBounds_;

@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -145,56 +144,11 @@ TEST_F(Layer, ModalFormsEndThroughTheCloseQuery)
     EXPECT_FALSE(form.isVisible());
 
     // The close box of a modal form gives Cancel, and the close query already sees it.
-    int seen = -1;
+    int seen = Vcl::mrNone;
     QObject::connect(&form, &Vcl::TForm::CloseQuery, [&](bool&) { seen = form.ModalResult(); });
     QTimer::singleShot(0, [&] { form.Close(); });
     EXPECT_EQ(form.ShowModal(), Vcl::mrCancel);
     EXPECT_EQ(seen, Vcl::mrCancel);
-}
-
-// Enter presses the focused button, else the default button; Escape the cancel button.
-class TButtonForm : public Vcl::TForm {
-public:
-    TButtonForm() : TForm(nullptr, "TButtonForm")
-    {
-        ok = new QPushButton("OK", this);
-        cancel = new QPushButton("Cancel", this);
-        edit = new QPushButton("Other", this);
-        edit->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(ok, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
-        QObject::connect(cancel, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrCancel); });
-        SetDefaultButton(ok);
-        SetCancelButton(cancel);
-    }
-    QPushButton* ok;
-    QPushButton* cancel;
-    QPushButton* edit;
-};
-
-TEST_F(Layer, EnterAndEscapePressTheFormsButtons)
-{
-    TButtonForm form;
-    const struct {
-        QWidget* focus;
-        int key;
-        int result;
-    } cases[] = {
-        {nullptr, Qt::Key_Return, Vcl::mrOk},
-        {nullptr, Qt::Key_Enter, Vcl::mrOk},
-        {form.cancel, Qt::Key_Return, Vcl::mrCancel},
-        {form.ok, Qt::Key_Escape, Vcl::mrCancel},
-    };
-    for (const auto& c : cases) {
-        QTimer::singleShot(0, [&] {
-            if (c.focus)
-                c.focus->setFocus();
-            else
-                form.setFocus();
-            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
-            QCoreApplication::sendEvent(&form, &press);
-        });
-        EXPECT_EQ(form.ShowModal(), c.result) << c.key;
-    }
 }
 
 TEST_F(Layer, CloseActionFreeDeletesTheForm)
