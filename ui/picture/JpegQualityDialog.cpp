@@ -3,6 +3,7 @@
 #include "lib/Containers.h"
 #include "lib/Placement.h"
 #include "lib/Registry.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
@@ -10,7 +11,7 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
+#include <QPalette>
 #include <QSlider>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
 {
     setObjectName("DialogJpegQuality");
     // A tool window: a caption with a close box, no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("保存時の画質を選択"));
     setFont(GothicFont(-16));
     setFixedSize(485, 292);
@@ -38,12 +39,16 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
 
     PanelImage = new QFrame(this);
     PanelImage->setObjectName("PanelImage");
-    PanelImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PanelImage->setLineWidth(2);
+    // A lowered outer and a raised inner bevel: an etched line of two pixels.
+    PanelImage->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    PanelImage->setLineWidth(1);
     PanelImage->setGeometry(481 - 208, 32, 208, 123);
     ImageView = new TFramePainter(PanelImage);
     ImageView->setObjectName("ImageView");
+    ImageView->setFocusPolicy(Qt::NoFocus);
     ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
+    const QColor face = palette().color(QPalette::Window);
+    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
 
     LabelMin = new QLabel(QStringLiteral("低画質/高圧縮"), this);
     LabelMin->setObjectName("LabelMin");
@@ -63,16 +68,16 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     TrackBarQuality->setTickPosition(QSlider::TicksAbove);
     TrackBarQuality->setGeometry(15, 187, 455, 40);
 
-    ButtonOk = new QPushButton(QStringLiteral("OK"), this);
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
     ButtonOk->setObjectName("ButtonOk");
     ButtonOk->setGeometry(323, 259, 75, 25);
-    ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), this);
     ButtonCancel->setObjectName("ButtonCancel");
     ButtonCancel->setGeometry(406, 259, 75, 25);
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrCancel); });
-    SetDefaultButton(ButtonOk);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
     SetCancelButton(ButtonCancel);
     TrackBarQuality->setFocus();
 

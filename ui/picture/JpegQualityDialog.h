@@ -5,12 +5,12 @@
 
 #include "lib/Mstring.h"
 #include "picture/Adib.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 class QFrame;
 class QLabel;
-class QPushButton;
 class QSlider;
 
 class TDialogJpegQuality : public Vcl::TForm {
@@ -23,8 +23,8 @@ public:
     QLabel* LabelMin;
     QLabel* LabelMax;
     QSlider* TrackBarQuality;
-    QPushButton* ButtonOk;
-    QPushButton* ButtonCancel;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
 
     // Runs the dialog for the picture (an empty handle shows no preview). False when cancelled, with
     // *quality untouched; else true with *quality = 10 x the position, at least 1.

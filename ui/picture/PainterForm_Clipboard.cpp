@@ -1,23 +1,13 @@
 // Copying the selection to the internal buffer or the clipboard, and pasting a picture from either.
 #include "ui/picture/PainterForm.h"
 
-#include "lib/Sjistext.h"
 #include "picture/Clipboard.h"
 #include "picture/Extractgraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/win32/exceptions.h"
+#include "ui/main/services/Messagetext.h"
 
 #include <stdexcept>
-
-namespace {
-
-const AMString& PasteRefusedMessage()
-{
-    return _TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n画像データの構造を認識できません。\n"
-                            u8"また、8 * 8 ピクセルより小さい画像を扱うこともできません。">();
-}
-
-} // namespace
 
 PMemBitmap TFormPainter::CopySelection()
 {
@@ -36,7 +26,7 @@ bool TFormPainter::CopyToBuffer(PMemBitmap& out)
         out = CopySelection();
         return true;
     } catch (...) {
-        ShowOperationFailure(_TK::SjisLiteral<u8"<バッファにコピー>">(), AFailureTexts());
+        ShowOperationFailure(MessageText(9), AFailureTexts());
         return false;
     }
 }
@@ -48,7 +38,7 @@ bool TFormPainter::CopyToClipboard()
         ::CopyToClipboard(selection);
         return true;
     } catch (...) {
-        ShowOperationFailure(_TK::SjisLiteral<u8"<クリップボードにコピー>">(), AFailureTexts());
+        ShowOperationFailure(MessageText(10), AFailureTexts());
         return false;
     }
 }
@@ -65,8 +55,8 @@ bool TFormPainter::PasteFromBuffer(PMemBitmap source)
         return true;
     } catch (...) {
         AFailureTexts texts;
-        texts.format = PasteRefusedMessage();
-        ShowOperationFailure(_TK::SjisLiteral<u8"<バッファから貼り付け>">(), texts);
+        texts.format = MessageText(51);
+        ShowOperationFailure(MessageText(11), texts);
         return false;
     }
 }
@@ -81,8 +71,8 @@ bool TFormPainter::PasteFromClipboard()
         return true;
     } catch (...) {
         AFailureTexts texts;
-        texts.format = PasteRefusedMessage();
-        ShowOperationFailure(_TK::SjisLiteral<u8"<クリップボードから貼り付け>">(), texts);
+        texts.format = MessageText(51);
+        ShowOperationFailure(MessageText(12), texts);
         return false;
     }
 }

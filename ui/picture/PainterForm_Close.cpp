@@ -2,13 +2,13 @@
 #include "ui/picture/PainterForm.h"
 
 #include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "platform/win32/gui.h"
+#include "ui/main/services/Messagetext.h"
 
 int TFormPainter::AskSave(TFormPainter* view, TFormPainter*)
 {
     const AMString text =
-        FormatArg(_TK::SjisLiteral<u8"編集中の画像\n%s\nは変更されています。保存しますか?">(), MakePictureLabel(view));
+        FormatArg(MessageText(59), MakePictureLabel(view));
     switch (ShowMessageBox(view->Handle(), text, 2)) {
     case IDYES:
         return 0;

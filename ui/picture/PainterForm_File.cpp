@@ -2,12 +2,12 @@
 #include "ui/picture/PainterForm.h"
 
 #include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "picture/Loadgraphics.h"
 #include "picture/Savegraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/exceptions.h"
+#include "ui/main/services/Messagetext.h"
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
 
@@ -57,17 +57,10 @@ void TFormPainter::ShowOperationFailure(const AMString& title, const AFailureTex
         return;
     }
     if (kind == AFailureKind::MemoryManagement) {
-        ShowMessageBox(Handle(),
-                       title + "\n" + _TK::SjisLiteral<u8"独自メモリー管理に問題が生じました。そのため処理を行えませんでした。">(),
-                       5);
+        ShowMessageBox(Handle(), title + "\n" + MessageText(34), 5);
         return;
     }
-    ShowMessageBox(Handle(),
-                   title + "\n" +
-                       (kind == AFailureKind::Memory
-                            ? _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">()
-                            : _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">()),
-                   5);
+    ShowMessageBox(Handle(), title + "\n" + MessageText(kind == AFailureKind::Memory ? 32 : 33), 5);
     try {
         UpdateStatus();
     } catch (...) {
@@ -100,12 +93,9 @@ bool TFormPainter::LoadFile(const AFileName& name)
         return true;
     } catch (...) {
         AFailureTexts texts;
-        texts.access = FormatArg(_TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n%s\n画像データにアクセスできません。">(),
-                                 name.Text());
-        texts.format = FormatArg(_TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n%s\n画像データの構造を認識できません。\n"
-                                                  u8"また、8 * 8 ピクセルより小さい画像を扱うこともできません。">(),
-                                 name.Text());
-        ShowOperationFailure(_TK::SjisLiteral<u8"<読み込み>">(), texts);
+        texts.access = FormatArg(MessageText(49), name.Text());
+        texts.format = FormatArg(MessageText(50), name.Text());
+        ShowOperationFailure(MessageText(29), texts);
         return false;
     }
 }
@@ -144,18 +134,12 @@ bool TFormPainter::SaveFile(const AFileName& name)
             return false;
         const int used = SaveGraphicsFile(name, bitmap, &mode, quality, false);
         if (used != quality)
-            ShowMessageBox(Handle(),
-                           _TK::SjisLiteral<u8"指定された画質よりも低い画質で保存されました。\n"
-                                            u8"保存された画像は実色数が少なくなっている可能性があります。">(),
-                           3);
+            ShowMessageBox(Handle(), MessageText(38), 3);
         if (mode != Picture->colorMode) {
             if (Picture->colorMode == 2)
-                ShowMessageBox(Handle(),
-                               _TK::SjisLiteral<u8"画像はカラー 256 色ですが、カラー 16777216 色画像として保存されました。">(),
-                               3);
+                ShowMessageBox(Handle(), MessageText(42), 3);
             else if (Picture->colorMode == 7)
-                ShowMessageBox(Handle(),
-                               _TK::SjisLiteral<u8"画像は白黒 2 階調ですが、白黒 256 階調画像として保存されました。">(), 3);
+                ShowMessageBox(Handle(), MessageText(43), 3);
         }
         // The view already shows these pixels; only the state and its mode are new.
         PImageBuffer state(new AImageBuffer(bitmap, mode));
@@ -169,13 +153,10 @@ bool TFormPainter::SaveFile(const AFileName& name)
         return true;
     } catch (...) {
         AFailureTexts texts;
-        texts.access = FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\nファイルに書き出せませんでした。">(),
-                                 name.Text());
-        texts.compression =
-            FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\nJPEG圧縮に失敗しました。">(), name.Text());
-        texts.format = FormatArg(_TK::SjisLiteral<u8"画像の保存に失敗しました。\n%s\n画像形式を認識できませんでした。">(),
-                                 name.Text());
-        ShowOperationFailure(_TK::SjisLiteral<u8"<保存>">(), texts);
+        texts.access = FormatArg(MessageText(53), name.Text());
+        texts.compression = FormatArg(MessageText(54), name.Text());
+        texts.format = FormatArg(MessageText(55), name.Text());
+        ShowOperationFailure(MessageText(30), texts);
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "lib/Sjistext.h"
 #include "platform/win32/gui.h"
 #include "ui/main/services/Changeextension.h"
+#include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/Picturefilename.h"
 
@@ -63,37 +64,30 @@ void TFormPainter::SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose)
     try {
         const HWND owner = sender->Handle();
         auto ask = [owner](const AMString& text, TMessageBoxKind kind) {
-            return ShowMessageBox(owner, _TK::SjisLiteral<u8"<保存>">() + "\n" + text, kind);
+            return ShowMessageBox(owner, MessageText(30) + "\n" + text, kind);
         };
         AFileName name(sender->FileName.c_str());
         const AFileName extension = GetFileExtension(name);
         const bool jpeg = extension == AFileName(".jpg") || extension == AFileName(".jpeg");
         const bool bitmap = extension == AFileName(".bmp");
         if (jpeg && sender->FilterIndex == 3) {
-            if (ask(_TK::SjisLiteral<u8"ファイル名の拡張子が指示しているのは JPEG 形式ですが、\n"
-                                     u8"ファイルの種類ではビットマップ形式か指定されています。\n"
-                                     u8"ファイル名どおり JPEG 形式で保存しますか?">(),
-                    1) == IDNO) {
+            if (ask(MessageText(60), 1) == IDNO) {
                 canClose = false;
                 return;
             }
         } else if (bitmap && (sender->FilterIndex == 1 || sender->FilterIndex == 2)) {
-            if (ask(_TK::SjisLiteral<u8"ファイル名の拡張子が指示しているのはビットマップ形式ですが、\n"
-                                     u8"ファイルの種類では JPEG 形式か指定されています。\n"
-                                     u8"ファイル名どおりビットマップ形式で保存しますか?">(),
-                    1) == IDNO) {
+            if (ask(MessageText(61), 1) == IDNO) {
                 canClose = false;
                 return;
             }
         } else if (!extension.Empty() && !jpeg && !bitmap) {
-            ask(_TK::SjisLiteral<u8"未知の画像形式が指定されています。">(), 4);
+            ask(MessageText(39), 4);
             canClose = false;
             return;
         }
         if (extension.Empty())
             name = AFileName(name.Text() + FilterExtension(sender->FilterIndex));
-        if (IsFile(name) &&
-            ask(_TK::SjisLiteral<u8"指定した名前と同名のファイルがすでに存在します。\n上書きしてよいですか?">(), 1) == IDNO)
+        if (IsFile(name) && ask(MessageText(62), 1) == IDNO)
             canClose = false;
     } catch (...) {
     }
