@@ -26,7 +26,7 @@ bool TFormPainter::CopyToBuffer(PMemBitmap& out)
         out = CopySelection();
         return true;
     } catch (...) {
-        ShowOperationFailure(MessageText(9), AFailureTexts());
+        ShowOperationFailure(9, AFailureTexts());
         return false;
     }
 }
@@ -38,7 +38,7 @@ bool TFormPainter::CopyToClipboard()
         ::CopyToClipboard(selection);
         return true;
     } catch (...) {
-        ShowOperationFailure(MessageText(10), AFailureTexts());
+        ShowOperationFailure(10, AFailureTexts());
         return false;
     }
 }
@@ -56,7 +56,7 @@ bool TFormPainter::PasteFromBuffer(PMemBitmap source)
     } catch (...) {
         AFailureTexts texts;
         texts.format = MessageText(51);
-        ShowOperationFailure(MessageText(11), texts);
+        ShowOperationFailure(11, texts);
         return false;
     }
 }
@@ -72,7 +72,7 @@ bool TFormPainter::PasteFromClipboard()
     } catch (...) {
         AFailureTexts texts;
         texts.format = MessageText(51);
-        ShowOperationFailure(MessageText(12), texts);
+        ShowOperationFailure(12, texts);
         return false;
     }
 }

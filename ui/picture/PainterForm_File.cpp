@@ -11,31 +11,8 @@
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
 
-#include <new>
 
 namespace {
-
-enum class AFailureKind { Access, Compression, Format, MemoryManagement, Memory, Other };
-
-// The kind of the failure being handled; the order of the catches is the order of the rows.
-AFailureKind CurrentFailure()
-{
-    try {
-        throw;
-    } catch (const _TK::AIOError&) {
-        return AFailureKind::Access;
-    } catch (const _TK::ARuntimeError&) {
-        return AFailureKind::Compression;
-    } catch (const _TK::ALogicError&) {
-        return AFailureKind::Format;
-    } catch (const AKrdError&) {
-        return AFailureKind::MemoryManagement;
-    } catch (const std::bad_alloc&) {
-        return AFailureKind::Memory;
-    } catch (...) {
-        return AFailureKind::Other;
-    }
-}
 
 // The colour modes that both file formats can take back as they are.
 bool IsSavableMode(std::uint8_t mode)
@@ -45,24 +22,26 @@ bool IsSavableMode(std::uint8_t mode)
 
 } // namespace
 
-void TFormPainter::ShowOperationFailure(const AMString& title, const AFailureTexts& texts)
+// The failures of the file itself come first; the others are shown as every command shows them.
+void TFormPainter::ShowOperationFailure(int title, const AFailureTexts& texts) noexcept
 {
-    AFailureKind kind = CurrentFailure();
-    const AMString* own = kind == AFailureKind::Access        ? &texts.access
-                          : kind == AFailureKind::Compression ? &texts.compression
-                          : kind == AFailureKind::Format      ? &texts.format
-                                                              : nullptr;
-    if (own && !own->Empty()) {
-        ShowMessageBox(Handle(), title + "\n" + *own, 4);
-        return;
-    }
-    if (kind == AFailureKind::MemoryManagement) {
-        ShowMessageBox(Handle(), title + "\n" + MessageText(34), 5);
-        return;
-    }
-    ShowMessageBox(Handle(), title + "\n" + MessageText(kind == AFailureKind::Memory ? 32 : 33), 5);
+    const AMString* own = nullptr;
     try {
-        UpdateStatus();
+        throw;
+    } catch (const _TK::AIOError&) {
+        own = &texts.access;
+    } catch (const _TK::ARuntimeError&) {
+        own = &texts.compression;
+    } catch (const _TK::ALogicError&) {
+        own = &texts.format;
+    } catch (...) {
+    }
+    if (!own || own->Empty()) {
+        ReportCommandFailure(title, cfPlain);
+        return;
+    }
+    try {
+        ShowMessageBox(Handle(), MessageText(title) + "\n" + *own, 4);
     } catch (...) {
     }
 }
@@ -95,7 +74,7 @@ bool TFormPainter::LoadFile(const AFileName& name)
         AFailureTexts texts;
         texts.access = FormatArg(MessageText(49), name.Text());
         texts.format = FormatArg(MessageText(50), name.Text());
-        ShowOperationFailure(MessageText(29), texts);
+        ShowOperationFailure(29, texts);
         return false;
     }
 }
@@ -103,10 +82,11 @@ bool TFormPainter::LoadFile(const AFileName& name)
 void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
 {
     PImageBuffer state(new AImageBuffer(bitmap, mode));
+    const AViewState view = SaveView();
     try {
         FramePainter->SetPictureZoom(bitmap, dsS0100, false);
     } catch (...) {
-        ShowCurrentPicture();
+        RestoreView(view);
         throw;
     }
     UndoList.clear();
@@ -156,7 +136,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
         texts.access = FormatArg(MessageText(53), name.Text());
         texts.compression = FormatArg(MessageText(54), name.Text());
         texts.format = FormatArg(MessageText(55), name.Text());
-        ShowOperationFailure(MessageText(30), texts);
+        ShowOperationFailure(30, texts);
         return false;
     }
 }

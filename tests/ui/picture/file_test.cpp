@@ -130,6 +130,29 @@ TEST_F(Load, AFailureKeepsThePictureTheWindowHeld)
     EXPECT_EQ(std::string(w->Manager->FileName.CStr()), std::string(Name("good.bmp").CStr()));
 }
 
+// Failures outside the file are shown as every command shows them: here the swap file of the new
+// state cannot be made (a temporary folder that anybody may change, without the sticky bit, is refused).
+TEST_F(Load, AFailureOfTheMemoryManagementShowsTheMessageEveryCommandShows)
+{
+    Write("a.bmp", Bitmap(8, 8));
+    TFormPainter* w = NewWindow();
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    fs::create_directory(Path("open"));
+    fs::permissions(Path("open"), fs::perms::all);
+    setenv("TMPDIR", Path("open").c_str(), 1);
+    TMemoryMode = 1;
+    EXPECT_FALSE(w->OpenFile(Name("a.bmp")));
+    TMemoryMode = 0;
+    if (tmp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmp.c_str(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Sjis(u8"<読み込み>\n独自メモリー管理に問題が生じました。そのため処理を行えませんでした。"));
+    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_FALSE(w->Picture);
+}
+
 // A file the user may not read. Root reads every file, so the child process gives up that power first.
 TEST_F(Load, AFileWithoutReadPermissionCannotBeReached)
 {
