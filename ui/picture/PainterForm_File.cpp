@@ -11,10 +11,9 @@
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
 
-
 namespace {
 
-// The colour modes that both file formats can take back as they are.
+// The colour modes the save commands are offered for: full colour, 256 colours, 256 and 2 grey levels.
 bool IsSavableMode(std::uint8_t mode)
 {
     return mode == 1 || mode == 2 || mode == 3 || mode == 7;
@@ -93,7 +92,7 @@ void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
     RedoList.clear();
     HistoryTrimmed = false;
     Picture = state;
-    UpdateStatus();
+    RefreshStatus();
     PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
                  reinterpret_cast<LPARAM>(this));
 }
@@ -127,7 +126,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
         RedoList.clear();
         HistoryTrimmed = false;
         Picture = state;
-        UpdateStatus();
+        RefreshStatus();
         PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
                      reinterpret_cast<LPARAM>(this));
         return true;

@@ -20,6 +20,7 @@ const char* FilterExtension(int filterIndex)
     return filterIndex >= 1 && filterIndex <= 3 ? kFilterExtensions[filterIndex - 1] : kFilterExtensions[0];
 }
 
+// The settings both save dialogs share: their filter, options and check of the chosen name.
 void PrepareSaveDialog(TFormPainter* view, Vcl::TOpenDialog& dialog)
 {
     const AMString& filter =
