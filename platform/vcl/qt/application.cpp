@@ -6,6 +6,8 @@
 #include "platform/win32/message.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -30,6 +32,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [] { RunIdleHandlers(); });
+    WatchScreenChanges();
 }
 
 TApplication::~TApplication() = default;
@@ -112,6 +115,57 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageA(window, message, wParam, lParam);
     });
     return TRUE;
+}
+
+void SendToTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A window may close another while it handles the notice: look each one up again before sending.
+    std::vector<HWND> handles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (HWND h = HandleOfWidget(w))
+            handles.push_back(h);
+    for (HWND h : handles)
+        if (WidgetOfHandle(h))
+            SendMessageA(h, message, wParam, lParam);
+}
+
+namespace {
+
+void displayChanged()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = screen->geometry().size();
+    SendToTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
+                          MAKELPARAM(static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height())));
+}
+
+void watchScreen(QScreen* screen)
+{
+    if (!screen)
+        return;
+    QObject::connect(screen, &QScreen::availableGeometryChanged, screen, [screen] {
+        if (screen == QGuiApplication::primaryScreen())
+            SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    });
+    QObject::connect(screen, &QScreen::geometryChanged, screen, [screen] {
+        if (screen == QGuiApplication::primaryScreen())
+            displayChanged();
+    });
+}
+
+} // namespace
+
+void WatchScreenChanges()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [](QScreen* screen) { watchScreen(screen); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [](QScreen*) { displayChanged(); });
 }
 
 bool ShowWidget(QWidget* widget, int command)

@@ -169,8 +169,21 @@ void TForm::Close()
     }
 }
 
-LRESULT TForm::Dispatch(UINT, WPARAM, LPARAM)
+void TForm::BringToFront()
 {
+    raise();
+}
+
+void TForm::SetFocus()
+{
+    raise();
+    activateWindow();
+}
+
+LRESULT TForm::Dispatch(UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE)
+        Close();
     return 0;
 }
 
@@ -184,6 +197,9 @@ void TForm::closeEvent(QCloseEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window system's own show events (a minimised window restored) are not the form being shown.
+    if (event->spontaneous())
+        return;
     if (boundsPending_) {
         QRect b = pendingBounds_;
         SetBounds(b.left(), b.top(), b.width(), b.height());
