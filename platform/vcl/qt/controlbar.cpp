@@ -36,13 +36,13 @@ const TControlBar::ABand* TControlBar::find(const QWidget* control) const
 int TControlBar::BandLeft(const QWidget* control) const
 {
     const ABand* b = find(control);
-    return b ? b->left : 0;
+    return !b ? 0 : b->visible ? b->control->x() : b->left;
 }
 
 int TControlBar::BandTop(const QWidget* control) const
 {
     const ABand* b = find(control);
-    return b ? b->top : 0;
+    return !b ? 0 : b->visible ? b->control->y() : b->top;
 }
 
 bool TControlBar::BandVisible(const QWidget* control) const
@@ -119,8 +119,10 @@ void TControlBar::Relayout()
     int rowIndex = 0;
     for (auto& [number, members] : rows) {
         for (size_t i : members) {
+            // Rows close up for good: a band dragged to a row later meets the others under one top.
             bands_[i].top = rowIndex * rh + InsetTop;
-            bands_[i].control->resize(NaturalSize(bands_[i].control).width(), rh - InsetTop - InsetBottom);
+            QWidget* c = bands_[i].control;
+            c->setGeometry(c->x(), bands_[i].top, NaturalSize(c).width(), rh - InsetTop - InsetBottom);
         }
         ++rowIndex;
     }
@@ -138,10 +140,9 @@ void TControlBar::Relayout()
                          [this](size_t a, size_t b) { return bands_[a].left < bands_[b].left; });
         int x = 0; // the right edge of the band before
         for (size_t i : members) {
-            ABand& b = bands_[i];
-            b.left = std::max(b.left, x + InsetLeft);
-            b.control->move(b.left, b.top);
-            x = b.left + b.control->width() + InsetRight;
+            QWidget* c = bands_[i].control;
+            c->move(std::max(bands_[i].left, x + InsetLeft), c->y());
+            x = c->x() + c->width() + InsetRight;
         }
     }
 
@@ -161,8 +162,8 @@ void TControlBar::paintEvent(QPaintEvent*)
     for (const ABand& b : bands_) {
         if (!b.visible)
             continue;
-        const int top = b.top - InsetTop;
-        for (int x : {b.left - 9, b.left - 6}) {
+        const int top = b.control->y() - InsetTop;
+        for (int x : {b.control->x() - 9, b.control->x() - 6}) {
             p.setPen(palette().color(QPalette::Light));
             p.drawLine(x, top + 3, x, top + rh - 4);
             p.setPen(palette().color(QPalette::Mid));
@@ -182,8 +183,9 @@ int TControlBar::bandAtGrip(const QPoint& point) const
     const int rh = rowHeight();
     for (size_t i = 0; i < bands_.size(); ++i) {
         const ABand& b = bands_[i];
-        if (b.visible && point.x() >= b.left - InsetLeft && point.x() < b.left && point.y() >= b.top - InsetTop &&
-            point.y() < b.top - InsetTop + rh)
+        const QPoint at = b.control->pos();
+        if (b.visible && point.x() >= at.x() - InsetLeft && point.x() < at.x() && point.y() >= at.y() - InsetTop &&
+            point.y() < at.y() - InsetTop + rh)
             return static_cast<int>(i);
     }
     return -1;
@@ -193,7 +195,7 @@ void TControlBar::mousePressEvent(QMouseEvent* event)
 {
     dragged_ = event->button() == Qt::LeftButton ? bandAtGrip(event->position().toPoint()) : -1;
     if (dragged_ >= 0)
-        dragOffset_ = event->position().toPoint().x() - bands_[dragged_].left;
+        dragOffset_ = event->position().toPoint().x() - bands_[dragged_].control->x();
     QWidget::mousePressEvent(event);
 }
 

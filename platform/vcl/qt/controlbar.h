@@ -28,6 +28,7 @@ public:
     // Adds a control (a tool bar) as a band at its place, shown or hidden.
     void AddBand(QWidget* control, int left, int top, bool visible);
 
+    // The place of the band's control (for a hidden band: the place it keeps for when it is shown).
     int BandLeft(const QWidget* control) const;
     int BandTop(const QWidget* control) const;
     bool BandVisible(const QWidget* control) const;
@@ -57,6 +58,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A band's left as asked (by the program or a drag) orders the bands in their row; where the layout
+    // put its control is what BandLeft reports. The top is the row's, once the rows have closed up.
     struct ABand {
         QWidget* control;
         int left;
