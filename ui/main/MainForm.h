@@ -1,0 +1,282 @@
+// The program's main window: a bar across the top of the work area with the menu, the control bar of
+// nine tool bars and the list of open pictures. It keeps the picture windows in activation order
+// (element 0 is the front picture that single-picture commands act on), opens picture files from every
+// road (command line, dialog, drop, a second start's hand-over) and enables its actions from the state
+// of the pictures and the clipboard whenever the event loop is about to wait.
+//
+// One class, split by concern:
+//   MainForm.cpp           components, menus, tool bars, form and control-bar events
+//   MainForm_Update.cpp    enabling and checking of the actions
+//   MainForm_Messages.cpp  the message map and the picture-window list
+//   MainForm_Open.cpp      opening picture files
+//   MainForm_Interproc.cpp the name handed over by a second start
+//   MainForm_File.cpp, MainForm_View.cpp, MainForm_Effect.cpp, MainForm_Help.cpp,
+//   MainForm_SizeMatch.cpp, MainForm_ColorMatch.cpp, MainForm_Print.cpp, MainForm_Window.cpp,
+//   MainForm_Toolbars.cpp  the commands by menu, and the tool-bar layout
+#pragma once
+
+#include "lib/Containers.h"
+#include "lib/Filename.h"
+#include "platform/vcl/qt/actions.h"
+#include "platform/vcl/qt/controlbar.h"
+#include "platform/vcl/qt/forms.h"
+#include "ui/picture/PainterForm.h"
+
+#include <QIcon>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+// The picture windows, in the order the main window keeps them.
+using AForms = _TK::_CVec<TFormPainter*>;
+
+class TFormQuorvane : public Vcl::TForm, public APainterHost {
+    Q_OBJECT
+public:
+    explicit TFormQuorvane(QWidget* owner);
+    ~TFormQuorvane() override;
+
+    TActionList* ActionList;
+
+    // Menu "ファイル(&F)".
+    TAction* ActionFileOpen;
+    TAction* ActionFileSave;
+    TAction* ActionFileSaveAs;
+    TAction* ActionFileClose;
+    TAction* ActionFileCloseAll;
+    TAction* ActionFileProperty;
+    TAction* ActionFileSetupPrinter;
+    TAction* ActionFilePrintSimple;
+    TAction* ActionFilePrintMinute;
+    TAction* ActionFilePrintSimpleAll;
+    TAction* ActionFilePrintMinuteAll;
+    TAction* ActionFileExit;
+    // Menu "表示(&S)".
+    TAction* ActionShowS0025;
+    TAction* ActionShowS0050;
+    TAction* ActionShowS0100;
+    TAction* ActionShowS0200;
+    TAction* ActionShowS0400;
+    TAction* ActionShowAdjust;
+    TAction* ActionShowS0100All;
+    TAction* ActionShowAdjustAll;
+    // Menu "編集(&E)": undo and redo, the selection submenu, the clipboard and trimming.
+    TAction* ActionEditUndo;
+    TAction* ActionEditRedo;
+    TAction* ActionEditUndoAll;
+    TAction* ActionEditRedoAll;
+    TAction* ActionSelLeft;
+    TAction* ActionSelUp;
+    TAction* ActionSelRight;
+    TAction* ActionSelDown;
+    TAction* ActionSelUpLeft;
+    TAction* ActionSelDownRight;
+    TAction* ActionSelDownLeft;
+    TAction* ActionSelUpRight;
+    TAction* ActionSelWholeMove;
+    TAction* ActionSelRecordSize;
+    TAction* ActionSelCopyToClipboard;
+    TAction* ActionSelPasteFromClipboardNew;
+    TAction* ActionSelTrim;
+    TAction* ActionSelTrimNew;
+    // Menu "変更(&T)".
+    TAction* ActionTransformRotate090;
+    TAction* ActionTransformRotate180;
+    TAction* ActionTransformRotate270;
+    TAction* ActionTransformReverse;
+    TAction* ActionTransformResize;
+    TAction* ActionTransformColorMode;
+    TAction* ActionTransformColorModeAll;
+    // Menu "効果(&E)".
+    TAction* ActionEffectRGB;
+    TAction* ActionEffectHLS;
+    TAction* ActionEffectYIQ;
+    TAction* ActionEffectCMY;
+    TAction* ActionEffectYCrCb;
+    TAction* ActionEffectSharpWeak;
+    TAction* ActionEffectSharpMedium;
+    TAction* ActionEffectSharpCustom;
+    TAction* ActionEffectSharpEdge;
+    TAction* ActionEffectSmoothWeak;
+    TAction* ActionEffectSmoothMedium;
+    TAction* ActionEffectSmoothCustom;
+    TAction* ActionEffectSmoothEdge;
+    TAction* ActionEffectNoiseClear1;
+    TAction* ActionEffectNoiseClear2;
+    TAction* ActionEffectNegaPosi;
+    TAction* ActionEffectNoiseClear1All;
+    TAction* ActionEffectNoiseClear2All;
+    // Menu "マッチング(&M)".
+    TAction* ActionMatchSizeRegion;
+    TAction* ActionMatchSizePicture;
+    TAction* ActionMatchColorType1;
+    TAction* ActionMatchColorType2;
+    TAction* ActionMatchColorMethod;
+    // Menu "ウィンドウ(&W)".
+    TAction* ActionWindowTileHorizontal;
+    TAction* ActionWindowTileVertical;
+    TAction* ActionWindowMinimizeAll;
+    // Menu "環境(&P)": the tool bars shown and hidden, the preferences.
+    TAction* ActionToolbarFileList;
+    TAction* ActionToolbarFileOpen;
+    TAction* ActionToolbarFileSave;
+    TAction* ActionToolbarFileClose;
+    TAction* ActionToolbarFileInfo;
+    TAction* ActionToolbarShow;
+    TAction* ActionToolbarUndo;
+    TAction* ActionToolbarSelect;
+    TAction* ActionToolbarWindow;
+    TAction* ActionPreferenceSetup;
+    // Menu "ヘルプ(&H)".
+    TAction* ActionHelpContents;
+    TAction* ActionHelpSearch;
+    TAction* ActionHelpAbout;
+
+    // The pictures of the actions, indices 0 to 34, shown on the tool-bar buttons and beside the menu
+    // items.
+    std::vector<QIcon> ImageList;
+
+    QMenuBar* MainMenu;
+    QMenu* MenuFile;
+    QMenu* MenuShow;
+    QMenu* MenuEdit;
+    QMenu* MenuEditSelect;
+    QMenu* MenuTransform;
+    QMenu* MenuTransformRotate;
+    QMenu* MenuEffect;
+    QMenu* MenuEffectColor;
+    QMenu* MenuEffectSharp;
+    QMenu* MenuEffectSmooth;
+    QMenu* MenuEffectNoise;
+    QMenu* MenuEffectNoiseAll;
+    QMenu* MenuMatch;
+    QMenu* MenuMatchSize;
+    QMenu* MenuMatchColor;
+    QMenu* MenuWindow;
+    QMenu* MenuPreference;
+    QMenu* MenuPreferenceToolbar;
+    QMenu* MenuHelp;
+
+    // The tool bars, in the order of the stored layout.
+    Vcl::TControlBar* ControlBar;
+    QToolBar* ToolbarFileList;
+    QComboBox* ComboFiles;
+    QToolBar* ToolbarFileOpen;
+    QToolBar* ToolbarFileSave;
+    QToolBar* ToolbarFileClose;
+    QToolBar* ToolbarFileInfo;
+    QToolBar* ToolbarShow;
+    QToolBar* ToolbarUndo;
+    QToolBar* ToolbarSelect;
+    QToolBar* ToolbarWindow;
+
+    // The open picture windows in activation order; item i of ComboFiles belongs to element i. The main
+    // window does not own them: each frees itself when it closes and leaves the list by WM_PAINTERCLOSE.
+    AForms Painters;
+
+    // Form events.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose(Vcl::TCloseAction& action);
+    void FormDestroy();
+    void ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth);
+    void ControlBarResize();
+    void ToolbarFileListResize();
+    void ComboFilesChange(int index);
+
+    // Enabling and checking of every action from the pictures, the selection and the clipboard.
+    void ActionListUpdate(TAction* action, bool& handled);
+
+    // The message map and its handlers; each handler catches what goes wrong inside it and reports it.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WMSettingChange(WPARAM wParam, LPARAM lParam);
+    LRESULT WMGetMinMaxInfo(MINMAXINFO* info);
+    LRESULT WMDisplayChange(WPARAM wParam, LPARAM lParam);
+    LRESULT WMDropFiles(WPARAM wParam);
+    LRESULT WMPainterActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMPainterCaption(LPARAM lParam);
+    LRESULT WMPainterClose(LPARAM lParam);
+    LRESULT WMRelayout(WPARAM wParam, LPARAM lParam);
+    LRESULT WMInterProcOpen(LPARAM lParam);
+
+    // Opening picture files: one name in a new window (or the window that shows it already brought
+    // forward); a list in its order, asking after a failure whether to stop. True when opened.
+    bool OpenPictureFile(const AFileName& name);
+    bool OpenPictureFiles(const AFileNames& names);
+
+    // Tool-bar layout, restored at the first show and stored at closing.
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+
+    // The picture windows' view of the main window.
+    HWND PainterHostHandle() const override { return Handle(); }
+    int PainterHostHeight() const override { return Height(); }
+
+    // Command handlers, by menu. A command without a handler here stays disabled.
+    // File commands and picture information (MainForm_File.cpp).
+    void ActionFileExitExecute(TAction* sender);
+    // View, edit and selection commands (MainForm_View.cpp).
+    void ActionEditUndoExecute(TAction* sender);
+    void ActionEditRedoExecute(TAction* sender);
+    void ActionEditUndoAllExecute(TAction* sender);
+    void ActionEditRedoAllExecute(TAction* sender);
+    // Effect, transform and batch commands (MainForm_Effect.cpp).
+    // Preferences, help and About (MainForm_Help.cpp).
+    // Size matching (MainForm_SizeMatch.cpp).
+    // Colour matching (MainForm_ColorMatch.cpp).
+    // Printing (MainForm_Print.cpp).
+    // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
+
+    // The batch pattern of the commands for every picture: the command on each window that passes the
+    // test, in list order; after a failure on any but the last window the question whether to stop
+    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop. Windows that close
+    // meanwhile are passed over. Then the beep if asked for, and the focus to the front window.
+    void RunBatch(const std::function<bool(TFormPainter*)>& test,
+                  const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
+
+    // The front picture window, nullptr when none is open.
+    TFormPainter* FrontPainter() const { return Painters.empty() ? nullptr : Painters[0]; }
+    // Gives the front picture window the focus, if there is one.
+    void FocusFrontPainter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateImages();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    // The handler of an action runs only when the action is still enabled after the state is taken again.
+    void Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*));
+    // The menu and the control bar fill the window; its height is theirs.
+    void LayoutChildren();
+    void FixClientHeight();
+
+    // Steps of the first show that run once the window is on the screen: the command line's files, then
+    // dropped files accepted.
+    void OpenCommandLineFiles();
+
+    // Keeps Painters and ComboFiles in step: a new window enters both at the front, or neither.
+    void InsertPainter(TFormPainter* painter);
+    void RemovePainterAt(size_t index);
+    // The index of a window in Painters, or -1.
+    int IndexOfPainter(const TFormPainter* painter) const;
+    // Which of the modified windows to save at closing; false: the user cancelled.
+    bool SelectPicturesToSave(AForms& forms);
+    // Saves one picture under its name (asking one when it has none); false when that failed or was
+    // cancelled.
+    bool SavePainter(TFormPainter* painter);
+    // Saves the windows from the last to the first and then closes every picture window; false (with the
+    // failed window focused) at the first save that fails or is cancelled. Used by the close query.
+    bool SaveAndCloseAll(AForms& forms);
+};
+
+// The program's main form (the entry point sets it).
+extern TFormQuorvane* FormQuorvane;

@@ -1,0 +1,6 @@
+#include "ui/main/MainForm.h"
+
+void TFormQuorvane::ActionFileExitExecute(TAction*)
+{
+    Close();
+}
