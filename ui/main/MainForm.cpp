@@ -521,8 +521,15 @@ bool TFormQuorvane::SelectPicturesToSave(AForms& forms)
 void TFormQuorvane::FormClose(Vcl::TCloseAction&)
 {
     DragAcceptFiles(Handle(), FALSE);
-    SaveToolbarLayout();
-    APreference::Release();
+    // The program ends whatever happens here: a layout or preferences that cannot be stored stay unstored.
+    try {
+        SaveToolbarLayout();
+    } catch (...) {
+    }
+    try {
+        APreference::Release();
+    } catch (...) {
+    }
 }
 
 void TFormQuorvane::FormDestroy()

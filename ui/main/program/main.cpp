@@ -27,7 +27,7 @@ void RunApplication(int& argc, char** argv)
         app.setQuitOnLastWindowClosed(false);
         std::unique_ptr<TFormQuorvane> form(new TFormQuorvane(nullptr));
         FormQuorvane = form.get();
-        QObject::connect(form.get(), &Vcl::TForm::Closed, &app, [&app] { app.quit(); });
+        QObject::connect(form.get(), &Vcl::TForm::Closed, &app, [] { QCoreApplication::exit(0); });
         form->show();
         app.exec();
         FormQuorvane = nullptr;
