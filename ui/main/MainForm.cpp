@@ -263,11 +263,49 @@ void TFormQuorvane::CreateActions()
     }
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
 
-    Connect(ActionFileExit, &TFormQuorvane::ActionFileExitExecute);
-    Connect(ActionEditUndo, &TFormQuorvane::ActionEditUndoExecute);
-    Connect(ActionEditRedo, &TFormQuorvane::ActionEditRedoExecute);
-    Connect(ActionEditUndoAll, &TFormQuorvane::ActionEditUndoAllExecute);
-    Connect(ActionEditRedoAll, &TFormQuorvane::ActionEditRedoAllExecute);
+    const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
+        {&F::ActionFileExit, &F::ActionFileExitExecute},
+        {&F::ActionShowS0025, &F::ActionShowS0025Execute},
+        {&F::ActionShowS0050, &F::ActionShowS0050Execute},
+        {&F::ActionShowS0100, &F::ActionShowS0100Execute},
+        {&F::ActionShowS0200, &F::ActionShowS0200Execute},
+        {&F::ActionShowS0400, &F::ActionShowS0400Execute},
+        {&F::ActionShowAdjust, &F::ActionShowAdjustExecute},
+        {&F::ActionShowS0100All, &F::ActionShowS0100AllExecute},
+        {&F::ActionShowAdjustAll, &F::ActionShowAdjustAllExecute},
+        {&F::ActionEditUndo, &F::ActionEditUndoExecute},
+        {&F::ActionEditRedo, &F::ActionEditRedoExecute},
+        {&F::ActionEditUndoAll, &F::ActionEditUndoAllExecute},
+        {&F::ActionEditRedoAll, &F::ActionEditRedoAllExecute},
+        {&F::ActionSelLeft, &F::ActionSelLeftExecute},
+        {&F::ActionSelUp, &F::ActionSelUpExecute},
+        {&F::ActionSelRight, &F::ActionSelRightExecute},
+        {&F::ActionSelDown, &F::ActionSelDownExecute},
+        {&F::ActionSelUpLeft, &F::ActionSelUpLeftExecute},
+        {&F::ActionSelDownRight, &F::ActionSelDownRightExecute},
+        {&F::ActionSelDownLeft, &F::ActionSelDownLeftExecute},
+        {&F::ActionSelUpRight, &F::ActionSelUpRightExecute},
+        {&F::ActionSelWholeMove, &F::ActionSelWholeMoveExecute},
+        {&F::ActionSelRecordSize, &F::ActionSelRecordSizeExecute},
+        {&F::ActionSelTrim, &F::ActionSelTrimExecute},
+        {&F::ActionTransformRotate090, &F::ActionTransformRotate090Execute},
+        {&F::ActionTransformRotate180, &F::ActionTransformRotate180Execute},
+        {&F::ActionTransformRotate270, &F::ActionTransformRotate270Execute},
+        {&F::ActionTransformReverse, &F::ActionTransformReverseExecute},
+        {&F::ActionEffectSharpWeak, &F::ActionEffectSharpWeakExecute},
+        {&F::ActionEffectSharpMedium, &F::ActionEffectSharpMediumExecute},
+        {&F::ActionEffectSharpEdge, &F::ActionEffectSharpEdgeExecute},
+        {&F::ActionEffectSmoothWeak, &F::ActionEffectSmoothWeakExecute},
+        {&F::ActionEffectSmoothMedium, &F::ActionEffectSmoothMediumExecute},
+        {&F::ActionEffectSmoothEdge, &F::ActionEffectSmoothEdgeExecute},
+        {&F::ActionEffectNoiseClear1, &F::ActionEffectNoiseClear1Execute},
+        {&F::ActionEffectNoiseClear2, &F::ActionEffectNoiseClear2Execute},
+        {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
+        {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
+        {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+    };
+    for (const auto& [action, handler] : handlers)
+        Connect(this->*action, handler);
 }
 
 void TFormQuorvane::Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*))

@@ -222,11 +222,45 @@ public:
     // File commands and picture information (MainForm_File.cpp).
     void ActionFileExitExecute(TAction* sender);
     // View, edit and selection commands (MainForm_View.cpp).
+    void ActionShowS0025Execute(TAction* sender);
+    void ActionShowS0050Execute(TAction* sender);
+    void ActionShowS0100Execute(TAction* sender);
+    void ActionShowS0200Execute(TAction* sender);
+    void ActionShowS0400Execute(TAction* sender);
+    void ActionShowAdjustExecute(TAction* sender);
+    void ActionShowS0100AllExecute(TAction* sender);
+    void ActionShowAdjustAllExecute(TAction* sender);
     void ActionEditUndoExecute(TAction* sender);
     void ActionEditRedoExecute(TAction* sender);
     void ActionEditUndoAllExecute(TAction* sender);
     void ActionEditRedoAllExecute(TAction* sender);
+    void ActionSelLeftExecute(TAction* sender);
+    void ActionSelUpExecute(TAction* sender);
+    void ActionSelRightExecute(TAction* sender);
+    void ActionSelDownExecute(TAction* sender);
+    void ActionSelUpLeftExecute(TAction* sender);
+    void ActionSelDownRightExecute(TAction* sender);
+    void ActionSelDownLeftExecute(TAction* sender);
+    void ActionSelUpRightExecute(TAction* sender);
+    void ActionSelWholeMoveExecute(TAction* sender);
+    void ActionSelRecordSizeExecute(TAction* sender);
+    void ActionSelTrimExecute(TAction* sender);
     // Effect, transform and batch commands (MainForm_Effect.cpp).
+    void ActionTransformRotate090Execute(TAction* sender);
+    void ActionTransformRotate180Execute(TAction* sender);
+    void ActionTransformRotate270Execute(TAction* sender);
+    void ActionTransformReverseExecute(TAction* sender);
+    void ActionEffectSharpWeakExecute(TAction* sender);
+    void ActionEffectSharpMediumExecute(TAction* sender);
+    void ActionEffectSharpEdgeExecute(TAction* sender);
+    void ActionEffectSmoothWeakExecute(TAction* sender);
+    void ActionEffectSmoothMediumExecute(TAction* sender);
+    void ActionEffectSmoothEdgeExecute(TAction* sender);
+    void ActionEffectNoiseClear1Execute(TAction* sender);
+    void ActionEffectNoiseClear2Execute(TAction* sender);
+    void ActionEffectNegaPosiExecute(TAction* sender);
+    void ActionEffectNoiseClear1AllExecute(TAction* sender);
+    void ActionEffectNoiseClear2AllExecute(TAction* sender);
     // Preferences, help and About (MainForm_Help.cpp).
     // Size matching (MainForm_SizeMatch.cpp).
     // Colour matching (MainForm_ColorMatch.cpp).
@@ -239,6 +273,12 @@ public:
     // meanwhile are passed over. Then the beep if asked for, and the focus to the front window.
     void RunBatch(const std::function<bool(TFormPainter*)>& test,
                   const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
+
+    // The single-picture command pattern: the command on the front window, the information beep when it
+    // succeeded, the focus back to the front window.
+    void RunFrontCommand(const std::function<bool(TFormPainter*)>& command);
+    // A selection button: switches the front window's selection state to the button's and back off.
+    void ToggleSelectStatus(std::uint8_t status);
 
     // The front picture window, nullptr when none is open.
     TFormPainter* FrontPainter() const { return Painters.empty() ? nullptr : Painters[0]; }

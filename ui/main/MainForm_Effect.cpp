@@ -9,6 +9,98 @@
 
 #include <optional>
 
+void TFormQuorvane::RunFrontCommand(const std::function<bool(TFormPainter*)>& command)
+{
+    if (command(FrontPainter()))
+        MessageBeep(MB_ICONASTERISK);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionTransformRotate090Execute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(1); });
+}
+
+void TFormQuorvane::ActionTransformRotate180Execute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(2); });
+}
+
+void TFormQuorvane::ActionTransformRotate270Execute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(3); });
+}
+
+void TFormQuorvane::ActionTransformReverseExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(4); });
+}
+
+// Strengths in percent, the higher the weaker.
+void TFormQuorvane::ActionEffectSharpWeakExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->Sharp(95.0); });
+}
+
+void TFormQuorvane::ActionEffectSharpMediumExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->Sharp(75.0); });
+}
+
+void TFormQuorvane::ActionEffectSharpEdgeExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->SharpEdge(); });
+}
+
+void TFormQuorvane::ActionEffectSmoothWeakExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->Smooth(95.0); });
+}
+
+void TFormQuorvane::ActionEffectSmoothMediumExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->Smooth(60.0); });
+}
+
+void TFormQuorvane::ActionEffectSmoothEdgeExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->SmoothEdge(); });
+}
+
+void TFormQuorvane::ActionEffectNoiseClear1Execute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->NoiseClear1(); });
+}
+
+void TFormQuorvane::ActionEffectNoiseClear2Execute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->NoiseClear2(); });
+}
+
+void TFormQuorvane::ActionEffectNegaPosiExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->NegaPosi(); });
+}
+
+namespace {
+
+bool FullColourOrGrey(const TFormPainter* p)
+{
+    return p->Picture && (p->Picture->colorMode == 1 || p->Picture->colorMode == 3);
+}
+
+} // namespace
+
+void TFormQuorvane::ActionEffectNoiseClear1AllExecute(TAction*)
+{
+    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear1(); }, 22, true, true);
+}
+
+void TFormQuorvane::ActionEffectNoiseClear2AllExecute(TAction*)
+{
+    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear2(); }, 23, true, true);
+}
+
 void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,
                              const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor,
                              bool beep)

@@ -2,6 +2,56 @@
 
 #include "ui/main/services/Messagetext.h"
 
+// The display size, undo, redo, recording the size and trimming of the front picture: its command, the
+// focus back to it, no beep.
+void TFormQuorvane::ActionShowS0025Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0025);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0050Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0050);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0100Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0100);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0200Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0200);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0400Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0400);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowAdjustExecute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsAdjust);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0100AllExecute(TAction*)
+{
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsS0100); }, 6,
+             true, false);
+}
+
+void TFormQuorvane::ActionShowAdjustAllExecute(TAction*)
+{
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsAdjust); }, 7,
+             true, false);
+}
+
 void TFormQuorvane::ActionEditUndoExecute(TAction*)
 {
     FrontPainter()->Undo();
@@ -24,4 +74,71 @@ void TFormQuorvane::ActionEditRedoAllExecute(TAction*)
 {
     RunBatch([](TFormPainter* p) { return p->CanRedo(); }, [](TFormPainter* p) { return p->Redo(); }, 5, false,
              false);
+}
+
+void TFormQuorvane::ToggleSelectStatus(std::uint8_t status)
+{
+    TFormPainter* front = FrontPainter();
+    // The stored state agrees with the view first: a hidden frame means no state.
+    if (!front->FramePainter->RegionShown)
+        front->SelStatus = SelNone;
+    front->SetSelectStatus(front->SelStatus != status ? status : static_cast<std::uint8_t>(SelNone));
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelLeft);
+}
+
+void TFormQuorvane::ActionSelUpExecute(TAction*)
+{
+    ToggleSelectStatus(SelTop);
+}
+
+void TFormQuorvane::ActionSelRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelRight);
+}
+
+void TFormQuorvane::ActionSelDownExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottom);
+}
+
+void TFormQuorvane::ActionSelUpLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelTopLeft);
+}
+
+void TFormQuorvane::ActionSelDownRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottomRight);
+}
+
+void TFormQuorvane::ActionSelDownLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottomLeft);
+}
+
+void TFormQuorvane::ActionSelUpRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelTopRight);
+}
+
+void TFormQuorvane::ActionSelWholeMoveExecute(TAction*)
+{
+    ToggleSelectStatus(SelWholeMove);
+}
+
+void TFormQuorvane::ActionSelRecordSizeExecute(TAction*)
+{
+    FrontPainter()->RecordSelectionSize();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelTrimExecute(TAction*)
+{
+    FrontPainter()->Trim();
+    FocusFrontPainter();
 }

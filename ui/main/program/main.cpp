@@ -17,6 +17,8 @@ namespace {
 // Runs the application and its main window; whatever escapes is shown in the standard error box.
 void RunApplication(int& argc, char** argv)
 {
+    // The menu bar is part of the main window, never the desktop's global menu (no bus to ask).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     TApplication app(argc, argv);
     try {
         app.SetTitle(QStringLiteral("Glimmerpress"));

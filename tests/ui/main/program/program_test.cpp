@@ -128,17 +128,28 @@ bool ProgramWindows(size_t pictures, HWND& main, std::vector<HWND>& painters)
     return main != 0 && painters.size() == pictures;
 }
 
-// An X server of its own on a free display, ended with the test.
+// An X server of its own, ended with the test. Its display number is drawn from a range far from the
+// usual ones, since servers of other users of this machine may share /tmp; a number in use makes the
+// server end at once, and another is tried.
 class AXServer {
 public:
     AXServer()
     {
         const std::string xvfb = FindProgram("Xvfb");
+        for (int attempt = 0; attempt < 5 && !xvfb.empty() && display_.empty(); ++attempt)
+            Start(xvfb, 2000 + static_cast<int>((getpid() * 7919L + attempt * 104729L) % 8000));
+    }
+    ~AXServer() { Stop(); }
+    const std::string& Display() const { return display_; }
+
+private:
+    void Start(const std::string& xvfb, int number)
+    {
         int fds[2];
-        if (xvfb.empty() || pipe(fds) != 0)
+        if (pipe(fds) != 0)
             return;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+        std::vector<std::string> args{xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
+                                      "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -150,23 +161,25 @@ public:
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
+        // The server writes its display number once it takes clients; it ends without a word when it
+        // cannot have the number.
+        std::string written;
         char c = 0;
         while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            written += c;
         close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        if (written.empty())
+            Stop();
+        else
+            display_ = ":" + written;
     }
-    ~AXServer()
+    void Stop()
     {
         if (pid_ > 0)
             testproc::Kill(pid_);
+        pid_ = -1;
     }
-    const std::string& Display() const { return display_; }
 
-private:
     pid_t pid_ = -1;
     std::string display_;
 };
