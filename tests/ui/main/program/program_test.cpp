@@ -241,6 +241,10 @@ TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
         GTEST_SKIP() << "no X server to start (Xvfb is installed by scripts/install-deps)";
     variables["DISPLAY"] = server.Display();
     variables["QT_QPA_PLATFORM"] = "xcb";
+    // Under the sanitizers: the keyboard library of the X platform hands strndup a length beyond its
+    // buffer (the string ends before it), which strict string checks take for an overflow.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        variables["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
 
     const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg", kPhotos + "/cups.jpg"}, variables,
                               root + "/output");
