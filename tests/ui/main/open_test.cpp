@@ -1,5 +1,6 @@
 #include "mainform_fixture.h"
 
+#include "lib/Messagebox.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/win32/module.h"
 
@@ -71,6 +72,10 @@ TEST_F(Opening, NamesAreResolvedAgainstTheProgramsFolderAndChecked)
     Picture("x/PIC.BMP");
     std::ofstream(Posix("x/pic.gif")) << "GIF89a";
     fs::create_directories(Posix("folder.bmp"));
+    // Message boxes take their caption from the program's version block once: before the program seems to
+    // live in T:\prog, where it has none.
+    ShowMessageBox(0, AMString("caption"), 3);
+    desktop.boxes.clear();
     w32::OverrideModuleFileName("T:\\prog\\glimmerpress");
     APreference::Instance()->AllowMultiOpen = true;
     const std::string missing = Sjis(u8"\nファイルは存在しないか、アクセスできない状態にあります。");
