@@ -264,6 +264,10 @@ void TFormQuorvane::CreateActions()
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
 
     const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
+        {&F::ActionFileSave, &F::ActionFileSaveExecute},
+        {&F::ActionFileSaveAs, &F::ActionFileSaveAsExecute},
+        {&F::ActionFileClose, &F::ActionFileCloseExecute},
+        {&F::ActionFileCloseAll, &F::ActionFileCloseAllExecute},
         {&F::ActionFileExit, &F::ActionFileExitExecute},
         {&F::ActionShowS0025, &F::ActionShowS0025Execute},
         {&F::ActionShowS0050, &F::ActionShowS0050Execute},
@@ -287,7 +291,10 @@ void TFormQuorvane::CreateActions()
         {&F::ActionSelUpRight, &F::ActionSelUpRightExecute},
         {&F::ActionSelWholeMove, &F::ActionSelWholeMoveExecute},
         {&F::ActionSelRecordSize, &F::ActionSelRecordSizeExecute},
+        {&F::ActionSelCopyToClipboard, &F::ActionSelCopyToClipboardExecute},
+        {&F::ActionSelPasteFromClipboardNew, &F::ActionSelPasteFromClipboardNewExecute},
         {&F::ActionSelTrim, &F::ActionSelTrimExecute},
+        {&F::ActionSelTrimNew, &F::ActionSelTrimNewExecute},
         {&F::ActionTransformRotate090, &F::ActionTransformRotate090Execute},
         {&F::ActionTransformRotate180, &F::ActionTransformRotate180Execute},
         {&F::ActionTransformRotate270, &F::ActionTransformRotate270Execute},
@@ -503,26 +510,25 @@ void TFormQuorvane::OpenCommandLineFiles()
 
 void TFormQuorvane::FormCloseQuery(bool& canClose)
 {
-    canClose = false;
+    canClose = SaveAndCloseAll();
+}
+
+bool TFormQuorvane::SaveAndCloseAll()
+{
     AForms modified;
     for (TFormPainter* p : Painters)
         if (p->IsModified())
             modified.push_back(p);
     if (!modified.empty() && !SelectPicturesToSave(modified)) {
         FocusFrontPainter();
-        return;
+        return false;
     }
-    canClose = SaveAndCloseAll(modified);
-}
-
-bool TFormQuorvane::SaveAndCloseAll(AForms& forms)
-{
     TWaitCursor wait;
     // A window closed during a save (its own dialogs are modal, so only by the program) is passed over.
-    std::vector<QPointer<TFormPainter>> kept(forms.begin(), forms.end());
+    std::vector<QPointer<TFormPainter>> kept(modified.begin(), modified.end());
     for (size_t i = kept.size(); i-- > 0;) {
         TFormPainter* p = kept[i];
-        if (p && !SavePainter(p)) {
+        if (p && !p->Save()) {
             p->SetFocus();
             return false;
         }
@@ -531,13 +537,6 @@ bool TFormQuorvane::SaveAndCloseAll(AForms& forms)
         if (i < Painters.size())
             Painters[i]->CloseWithoutQuery();
     return true;
-}
-
-bool TFormQuorvane::SavePainter(TFormPainter*)
-{
-    // The picture window cannot write its picture yet: a picture kept for saving keeps the program
-    // running, as a save that fails does, so that nothing is lost.
-    return false;
 }
 
 bool TFormQuorvane::SelectPicturesToSave(AForms& forms)

@@ -220,6 +220,10 @@ public:
 
     // Command handlers, by menu. A command without a handler here stays disabled.
     // File commands and picture information (MainForm_File.cpp).
+    void ActionFileSaveExecute(TAction* sender);
+    void ActionFileSaveAsExecute(TAction* sender);
+    void ActionFileCloseExecute(TAction* sender);
+    void ActionFileCloseAllExecute(TAction* sender);
     void ActionFileExitExecute(TAction* sender);
     // View, edit and selection commands (MainForm_View.cpp).
     void ActionShowS0025Execute(TAction* sender);
@@ -244,7 +248,10 @@ public:
     void ActionSelUpRightExecute(TAction* sender);
     void ActionSelWholeMoveExecute(TAction* sender);
     void ActionSelRecordSizeExecute(TAction* sender);
+    void ActionSelCopyToClipboardExecute(TAction* sender);
+    void ActionSelPasteFromClipboardNewExecute(TAction* sender);
     void ActionSelTrimExecute(TAction* sender);
+    void ActionSelTrimNewExecute(TAction* sender);
     // Effect, transform and batch commands (MainForm_Effect.cpp).
     void ActionTransformRotate090Execute(TAction* sender);
     void ActionTransformRotate180Execute(TAction* sender);
@@ -308,14 +315,16 @@ private:
     void RemovePainterAt(size_t index);
     // The index of a window in Painters, or -1.
     int IndexOfPainter(const TFormPainter* painter) const;
-    // Which of the modified windows to save at closing; false: the user cancelled.
+    // Closing every picture window, as the close query and close all do: the modified windows are
+    // offered for saving, the kept ones saved from the last to the first, then every window closes without
+    // a question. False when the user cancelled or a save failed or was cancelled (that window then has
+    // the focus): nothing is closed.
+    bool SaveAndCloseAll();
+    // Which of the modified windows to save; false: the user cancelled.
     bool SelectPicturesToSave(AForms& forms);
-    // Saves one picture under its name (asking one when it has none); false when that failed or was
-    // cancelled.
-    bool SavePainter(TFormPainter* painter);
-    // Saves the windows from the last to the first and then closes every picture window; false (with the
-    // failed window focused) at the first save that fails or is cancelled. Used by the close query.
-    bool SaveAndCloseAll(AForms& forms);
+    // A new picture window at the front of the list, given its picture by the function; closed again
+    // when that fails or throws (and the throw passed on).
+    TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
 };
 
 // The program's main form (the entry point sets it).

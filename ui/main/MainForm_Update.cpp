@@ -23,11 +23,6 @@ bool FullOrGrey(std::uint8_t mode)
     return mode == 1 || mode == 3;
 }
 
-bool Savable(std::uint8_t mode)
-{
-    return mode == 1 || mode == 2 || mode == 3 || mode == 7;
-}
-
 } // namespace
 
 void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
@@ -116,9 +111,8 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
     const bool selecting = front->SelStatus != SelNone;
     const RECT& region = view->Region;
 
-    // A file name, a change and a mode that can be written (the picture window's CanSave, CanSaveAs).
-    SetEnabled(ActionFileSave, !front->Manager->FileName.Empty() && front->IsModified() && Savable(mode));
-    SetEnabled(ActionFileSaveAs, Savable(mode));
+    SetEnabled(ActionFileSave, front->CanSave());
+    SetEnabled(ActionFileSaveAs, front->CanSaveAs());
     for (TAction* a : {ActionFileClose, ActionFileCloseAll, ActionFileProperty, ActionFileSetupPrinter,
                        ActionFilePrintSimple, ActionFilePrintMinute})
         SetEnabled(a, true);

@@ -1,6 +1,10 @@
 #include "ui/main/MainForm.h"
 
+#include "lib/Messagebox.h"
+#include "platform/win32/gui.h"
 #include "ui/main/services/Messagetext.h"
+
+#include <QPointer>
 
 // The display size, undo, redo, recording the size and trimming of the front picture: its command, the
 // focus back to it, no beep.
@@ -137,8 +141,52 @@ void TFormQuorvane::ActionSelRecordSizeExecute(TAction*)
     FocusFrontPainter();
 }
 
+void TFormQuorvane::ActionSelCopyToClipboardExecute(TAction*)
+{
+    FrontPainter()->CopyToClipboard();
+    FocusFrontPainter();
+}
+
+TFormPainter* TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fill)
+{
+    QPointer<TFormPainter> painter = new TFormPainter(this, this);
+    try {
+        InsertPainter(painter);
+        if (!fill(painter) && painter)
+            painter->Close(); // its close notice takes it out of the list again
+        return painter;
+    } catch (...) {
+        // No empty window stays behind, in the list or out of it.
+        if (painter)
+            painter->CloseWithoutQuery();
+        throw;
+    }
+}
+
+void TFormQuorvane::ActionSelPasteFromClipboardNewExecute(TAction*)
+{
+    try {
+        NewPainterWith([](TFormPainter* p) { return p->PasteFromClipboard(); });
+        MessageBeep(MB_ICONASTERISK);
+    } catch (...) {
+        ShowMessageBox(Handle(), MessageText(52), 4);
+    }
+}
+
 void TFormQuorvane::ActionSelTrimExecute(TAction*)
 {
     FrontPainter()->Trim();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelTrimNewExecute(TAction*)
+{
+    PMemBitmap selection;
+    if (!FrontPainter()->CopyToBuffer(selection)) {
+        FocusFrontPainter();
+        return;
+    }
+    NewPainterWith([&selection](TFormPainter* p) { return p->PasteFromBuffer(selection); });
+    MessageBeep(MB_ICONASTERISK);
     FocusFrontPainter();
 }

@@ -1,7 +1,10 @@
 #include "mainform_fixture.h"
 
 #include "lib/SharedMem.h"
+#include "platform/win32/file.h"
 #include "platform/win32/message.h"
+
+#include <QApplication>
 
 #include <filesystem>
 
@@ -72,14 +75,31 @@ TEST_F(Closing, EachChangedPictureIsAskedAboutFrontFirst)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(Closing, APictureThatCannotBeSavedKeepsTheProgramRunning)
+TEST_F(Closing, KeptPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
 {
     OpenThree();
-    desktop.answers = {IDNO, IDYES}; // the window behind the front one is to be saved
-    form->Close();
+    windows[0]->PushHistory(windows[0]->Picture); // all three changed now: c, b, a in the list
+    for (TFormPainter* p : {windows[0], windows[1], windows[2]})
+        ASSERT_TRUE(p->IsModified());
+    // b cannot be written: the layer keeps the read-only flag also for root.
+    ASSERT_TRUE(SetFileAttributesA("T:\\b.bmp", FILE_ATTRIBUTE_READONLY));
+    desktop.answers = {IDYES, IDYES, IDYES, IDOK}; // keep all three; then b's save failure
+    form->ActionList->UpdateActions();
+    form->ActionFileCloseAll->trigger();
     Pump();
-    EXPECT_TRUE(AllOpen());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(AllOpen()) << "nothing closes";
+    EXPECT_FALSE(windows[0]->IsModified()) << "a, the last, was saved first";
+    EXPECT_TRUE(windows[1]->IsModified());
+    EXPECT_TRUE(windows[2]->IsModified()) << "c was never reached";
+    EXPECT_EQ(QApplication::activeWindow(), windows[1].data()) << "the window whose save failed";
+
+    // Writable again: the close saves b and c and ends.
+    ASSERT_TRUE(SetFileAttributesA("T:\\b.bmp", 0));
+    desktop.answers = {IDYES, IDYES};
+    form->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form->Painters.empty());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(Closing, CancelKeepsEveryPictureAndTheProgram)

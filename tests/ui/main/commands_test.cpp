@@ -178,3 +178,56 @@ TEST_F(Commands, BatchesPassOverPicturesTheyDoNotSuitAndAskAfterAFailure)
 }
 
 } // namespace
+
+#include "platform/vcl/qt/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+namespace {
+
+TEST_F(Commands, NewPicturesFromTheClipboardAndTheSelection)
+{
+    InstallQtClipboard();
+    TFormPainter* a = Open("a.bmp");
+    a->SetSelectStatus(SelLeft);
+    a->FramePainter->SetRegion(RECT{2, 2, 12, 11});
+    Trigger(form->ActionSelCopyToClipboard);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(10, 9));
+
+    desktop.beeps.clear();
+    Trigger(form->ActionSelPasteFromClipboardNew);
+    ASSERT_EQ(form->Painters.size(), 2u);
+    TFormPainter* pasted = form->Painters[0];
+    EXPECT_EQ(pasted->Picture->width, 10);
+    EXPECT_TRUE(pasted->IsModified()) << "no file name";
+    EXPECT_EQ(Labels()[0], std::to_string(pasted->WindowNumber) + ". ");
+    EXPECT_EQ(desktop.beeps.size(), 1u);
+
+    // A picture too small to take: the new window says why and goes again; the beep still sounds.
+    QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+    desktop.boxes.clear();
+    Trigger(form->ActionSelPasteFromClipboardNew);
+    Pump();
+    EXPECT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.beeps.size(), 2u);
+    EXPECT_EQ(form->Painters.size(), 2u);
+    ExpectInStep();
+    QGuiApplication::clipboard()->clear();
+
+    // Crop into a new picture: the new window comes first, the old picture stays.
+    a->SetFocus();
+    Pump();
+    ASSERT_EQ(form->Painters[0], a);
+    desktop.beeps.clear();
+    Trigger(form->ActionSelTrimNew);
+    ASSERT_EQ(form->Painters.size(), 3u);
+    EXPECT_EQ(form->Painters[0]->Picture->width, 10);
+    EXPECT_EQ(form->Painters[0]->Picture->height, 9);
+    EXPECT_EQ(a->Picture->width, 16);
+    EXPECT_EQ(desktop.beeps.size(), 1u);
+    ExpectInStep();
+}
+
+} // namespace
