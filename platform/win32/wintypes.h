@@ -80,7 +80,6 @@ constexpr unsigned WM_DISPLAYCHANGE = 0x007E;
 // System messages that the layer delivers to the program's top-level windows.
 constexpr unsigned WM_CLOSE = 0x0010;         // close the window as its close box would
 constexpr unsigned WM_SETTINGCHANGE = 0x001A; // wParam: the setting changed (SPI_SETWORKAREA: the work area)
-constexpr unsigned WM_DISPLAYCHANGE = 0x007E; // wParam: bits per pixel; lParam: screen width, height << 16
 
 constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
 {

@@ -253,6 +253,11 @@ public:
     void ActionSelTrimExecute(TAction* sender);
     void ActionSelTrimNewExecute(TAction* sender);
     // Effect, transform and batch commands (MainForm_Effect.cpp).
+    void ActionEffectRGBExecute(TAction* sender);
+    void ActionEffectHLSExecute(TAction* sender);
+    void ActionEffectYIQExecute(TAction* sender);
+    void ActionEffectCMYExecute(TAction* sender);
+    void ActionEffectYCrCbExecute(TAction* sender);
     void ActionTransformRotate090Execute(TAction* sender);
     void ActionTransformRotate180Execute(TAction* sender);
     void ActionTransformRotate270Execute(TAction* sender);

@@ -2,6 +2,7 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
+#include "ui/main/services/PreferenceColor.h"
 #include "platform/win32/gui.h"
 #include "ui/main/services/Messagetext.h"
 
@@ -34,6 +35,32 @@ void TFormQuorvane::ActionTransformRotate270Execute(TAction*)
 void TFormQuorvane::ActionTransformReverseExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(4); });
+}
+
+// The colour adjustments run their dialogs inside the picture window.
+void TFormQuorvane::ActionEffectRGBExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->EffectRGB(cmRGB); });
+}
+
+void TFormQuorvane::ActionEffectHLSExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->EffectHLS(); });
+}
+
+void TFormQuorvane::ActionEffectYIQExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->EffectYType(cmYIQ); });
+}
+
+void TFormQuorvane::ActionEffectCMYExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->EffectRGB(cmCMY); });
+}
+
+void TFormQuorvane::ActionEffectYCrCbExecute(TAction*)
+{
+    RunFrontCommand([](TFormPainter* p) { return p->EffectYType(cmYCrCb); });
 }
 
 // Strengths in percent, the higher the weaker.

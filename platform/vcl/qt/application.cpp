@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/application.h"
 
+#include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/win32/gui.h"
@@ -131,27 +132,13 @@ void SendToTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam)
 
 namespace {
 
-void displayChanged()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize size = screen->geometry().size();
-    SendToTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
-                          MAKELPARAM(static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height())));
-}
-
-void watchScreen(QScreen* screen)
+void watchWorkArea(QScreen* screen)
 {
     if (!screen)
         return;
     QObject::connect(screen, &QScreen::availableGeometryChanged, screen, [screen] {
         if (screen == QGuiApplication::primaryScreen())
             SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    });
-    QObject::connect(screen, &QScreen::geometryChanged, screen, [screen] {
-        if (screen == QGuiApplication::primaryScreen())
-            displayChanged();
     });
 }
 
@@ -163,9 +150,9 @@ void WatchScreenChanges()
     if (!app)
         return;
     for (QScreen* screen : QGuiApplication::screens())
-        watchScreen(screen);
-    QObject::connect(app, &QGuiApplication::screenAdded, app, [](QScreen* screen) { watchScreen(screen); });
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [](QScreen*) { displayChanged(); });
+        watchWorkArea(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [](QScreen* screen) { watchWorkArea(screen); });
+    WatchDisplayChanges();
 }
 
 bool ShowWidget(QWidget* widget, int command)

@@ -51,7 +51,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SendToTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam);
 // Turns changes of the screens into the system's notices (the application does it at start): a change of
 // the primary screen's available area sends WM_SETTINGCHANGE with SPI_SETWORKAREA, a change of its size
-// or of the primary screen itself WM_DISPLAYCHANGE with the depth and the new size.
+// WM_DISPLAYCHANGE (WatchDisplayChanges).
 void WatchScreenChanges();
 
 // ShowWindow commands and raising, applied to a widget (shared by every window target).

@@ -231,3 +231,31 @@ TEST_F(Commands, NewPicturesFromTheClipboardAndTheSelection)
 }
 
 } // namespace
+
+#include <QTimer>
+
+namespace {
+
+TEST_F(Commands, ColourAdjustmentsRunTheirDialogInThePictureWindow)
+{
+    TFormPainter* p = Open("a.bmp");
+    for (TAction* TFormQuorvane::*action : {&TFormQuorvane::ActionEffectRGB, &TFormQuorvane::ActionEffectHLS,
+                                            &TFormQuorvane::ActionEffectYIQ, &TFormQuorvane::ActionEffectCMY,
+                                            &TFormQuorvane::ActionEffectYCrCb}) {
+        SCOPED_TRACE((form.data()->*action)->text().toStdString());
+        QWidget* dialog = nullptr;
+        // The dialog comes up modal over the picture; it is cancelled as soon as it shows.
+        QTimer::singleShot(0, [&] {
+            dialog = QApplication::activeModalWidget();
+            if (dialog)
+                dialog->close();
+        });
+        desktop.beeps.clear();
+        Trigger(form.data()->*action);
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_FALSE(p->CanUndo()) << "cancelled: unchanged";
+        EXPECT_TRUE(desktop.beeps.empty());
+    }
+}
+
+} // namespace
