@@ -11,6 +11,7 @@
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 #include "ui/main/services/Messagetext.h"
+#include "ui/main/ToolbarImages.h"
 #include "ui/main/services/Preference.h"
 
 #include <QComboBox>
@@ -19,8 +20,6 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -229,22 +228,7 @@ TFormQuorvane::~TFormQuorvane()
 
 void TFormQuorvane::CreateImages()
 {
-    // Plain placeholder pictures: a sign or a short text for each image, in the program's own font.
-    static const char16_t* const signs[35] = {
-        u"開", u"保", u"情", u"戻", u"進", u"25", u"50", u"100", u"200", u"400", u"□", u"90", u"180", u"270",
-        u"⇔", u"←", u"↑", u"→", u"↓", u"┌", u"┐", u"┘", u"└", u"名", u"≪", u"≫", u"1:1", u"■", u"‖", u"＝",
-        u"＿", u"×", u"××", u"◇", u"記"};
-    for (const char16_t* sign : signs) {
-        const QString text = QString::fromUtf16(sign);
-        QPixmap picture(16, 16);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setFont(GothicFont(text.size() == 1 ? -14 : text.size() == 2 ? -9 : -7));
-        p.setPen(QColor(0x20, 0x20, 0x60));
-        p.drawText(picture.rect(), Qt::AlignCenter, text);
-        p.end();
-        ImageList.push_back(QIcon(picture));
-    }
+    ImageList = MakeActionImages();
 }
 
 void TFormQuorvane::CreateActions()
