@@ -299,6 +299,18 @@ void TFormQuorvane::CreateActions()
         {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
         {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
         {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+        {&F::ActionWindowTileHorizontal, &F::ActionWindowTileHorizontalExecute},
+        {&F::ActionWindowTileVertical, &F::ActionWindowTileVerticalExecute},
+        {&F::ActionWindowMinimizeAll, &F::ActionWindowMinimizeAllExecute},
+        {&F::ActionToolbarFileList, &F::ActionToolbarFileListExecute},
+        {&F::ActionToolbarFileOpen, &F::ActionToolbarFileOpenExecute},
+        {&F::ActionToolbarFileSave, &F::ActionToolbarFileSaveExecute},
+        {&F::ActionToolbarFileClose, &F::ActionToolbarFileCloseExecute},
+        {&F::ActionToolbarFileInfo, &F::ActionToolbarFileInfoExecute},
+        {&F::ActionToolbarShow, &F::ActionToolbarShowExecute},
+        {&F::ActionToolbarUndo, &F::ActionToolbarUndoExecute},
+        {&F::ActionToolbarSelect, &F::ActionToolbarSelectExecute},
+        {&F::ActionToolbarWindow, &F::ActionToolbarWindowExecute},
     };
     for (const auto& [action, handler] : handlers)
         Connect(this->*action, handler);

@@ -278,6 +278,23 @@ public:
     // Colour matching (MainForm_ColorMatch.cpp).
     // Printing (MainForm_Print.cpp).
     // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
+    void ActionWindowTileHorizontalExecute(TAction* sender);
+    void ActionWindowTileVerticalExecute(TAction* sender);
+    void ActionWindowMinimizeAllExecute(TAction* sender);
+    void ActionToolbarFileListExecute(TAction* sender);
+    void ActionToolbarFileOpenExecute(TAction* sender);
+    void ActionToolbarFileSaveExecute(TAction* sender);
+    void ActionToolbarFileCloseExecute(TAction* sender);
+    void ActionToolbarFileInfoExecute(TAction* sender);
+    void ActionToolbarShowExecute(TAction* sender);
+    void ActionToolbarUndoExecute(TAction* sender);
+    void ActionToolbarSelectExecute(TAction* sender);
+    void ActionToolbarWindowExecute(TAction* sender);
+    // Tiles the picture windows over the work area below the bar, in rows side by side or in columns one
+    // above the other, each restored to its normal state first; then the front window has the focus.
+    void TileWindows(bool sideBySide);
+    // Shows a hidden tool bar or hides a shown one, its action's check mark with it.
+    void ToggleToolbar(QToolBar* toolbar, TAction* action);
 
     // The batch pattern of the commands for every picture: the command on each window that passes the
     // test, in list order; after a failure on any but the last window the question whether to stop
