@@ -248,10 +248,12 @@ void TFormQuorvane::CreateActions()
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
 
     const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
+        {&F::ActionFileOpen, &F::ActionFileOpenExecute},
         {&F::ActionFileSave, &F::ActionFileSaveExecute},
         {&F::ActionFileSaveAs, &F::ActionFileSaveAsExecute},
         {&F::ActionFileClose, &F::ActionFileCloseExecute},
         {&F::ActionFileCloseAll, &F::ActionFileCloseAllExecute},
+        {&F::ActionFileProperty, &F::ActionFilePropertyExecute},
         {&F::ActionFileExit, &F::ActionFileExitExecute},
         {&F::ActionShowS0025, &F::ActionShowS0025Execute},
         {&F::ActionShowS0050, &F::ActionShowS0050Execute},

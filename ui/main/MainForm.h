@@ -19,12 +19,14 @@
 #include "lib/Filename.h"
 #include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/controlbar.h"
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QIcon>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -141,6 +143,10 @@ public:
     // items.
     std::vector<QIcon> ImageList;
 
+    // The open dialogs: the plain one, and the one with a picture preview (the preference "dialog").
+    std::unique_ptr<Vcl::TOpenDialog> OpenDialog = std::make_unique<Vcl::TOpenDialog>(this);
+    std::unique_ptr<Vcl::TOpenPictureDialog> OpenPictureDialog = std::make_unique<Vcl::TOpenPictureDialog>(this);
+
     QMenuBar* MainMenu;
     QMenu* MenuFile;
     QMenu* MenuShow;
@@ -220,6 +226,8 @@ public:
 
     // Command handlers, by menu. A command without a handler here stays disabled.
     // File commands and picture information (MainForm_File.cpp).
+    void ActionFileOpenExecute(TAction* sender);
+    void ActionFilePropertyExecute(TAction* sender);
     void ActionFileSaveExecute(TAction* sender);
     void ActionFileSaveAsExecute(TAction* sender);
     void ActionFileCloseExecute(TAction* sender);
