@@ -353,7 +353,8 @@ void TDialogHLS::SetSliders(int shiftL, int scaleL, int gammaL, int scaleS, int 
 void TDialogHLS::SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                                       const std::int32_t shift[4])
 {
-    SetSliders(shift[0], scale[0], gamma[0], scale[1], shift[2]);
+    // A stored hue beyond the slider's ends keeps its turn, as the stored preset applies it.
+    SetSliders(shift[0], scale[0], gamma[0], scale[1], HueTurn(shift[2]));
 }
 
 void TDialogHLS::SetSlidersToDefaults()

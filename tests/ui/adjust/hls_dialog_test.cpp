@@ -169,8 +169,21 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
         APreferenceHLS store;
         const std::int32_t gamma[4] = {150, 0, 0, 0}, scale[4] = {80, 500, 0, 0}, shift[4] = {-20, 0, -90, 0};
         store.WriteRecord(0, AMString("p"), gamma, scale, shift);
+        // A hue beyond the slider's ends, as a hand-edited store may hold: 359 degrees is a turn of -1.
+        const std::int32_t turn[4] = {0, 0, 359, 0}, neutral[4] = {100, 100, 100, 100};
+        store.WriteRecord(1, AMString("turn"), neutral, neutral, turn);
     }
     auto d = Open(Picture(8, 8));
+    d->ComboRec->setCurrentIndex(2);
+    d->ComboRecChange();
+    EXPECT_EQ(d->TrackShiftH->Position(), -1);
+    double a[5], b[5];
+    d->GetValues(a[0], a[1], a[2], a[3], a[4]);
+    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(1, b[0], b[1], b[2], b[3], b[4]);
+    EXPECT_EQ(a[4], b[4]); // the dialog turns the picture as the stored preset does
+    EXPECT_NEAR(a[4], 359 * std::numbers::pi / 180, 1e-14);
+
+    d->previews = 0;
     d->ComboRec->setCurrentIndex(1);
     d->ComboRecChange();
     EXPECT_EQ(d->TrackShiftL->Position(), -20);
@@ -187,7 +200,7 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].caption.toStdString(), U8(u8"HLS カラー"));
     std::int32_t g[4], s[4], t[4];
-    d->PresetStore->ReadRecord(1, g, s, t);
+    d->PresetStore->ReadRecord(2, g, s, t);
     const std::int32_t wantG[4] = {150, 0, 0, 0}, wantS[4] = {80, 250, 0, 0}, wantT[4] = {-20, 0, -90, 0};
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(g[c], wantG[c]);
@@ -195,9 +208,8 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
         EXPECT_EQ(t[c], wantT[c]);
     }
     // The stored preset gives the picture window the values the dialog hands out.
-    double a[5], b[5];
     d->GetValues(a[0], a[1], a[2], a[3], a[4]);
-    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(1, b[0], b[1], b[2], b[3], b[4]);
+    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(2, b[0], b[1], b[2], b[3], b[4]);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(a[k], b[k]) << k;
 
