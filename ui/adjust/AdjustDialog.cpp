@@ -86,8 +86,10 @@ double AGraphToneCurve::GetValue(double x) const
     double y;
     if (gamma_ == 0)
         y = scale_ + shift_;
-    else if (gamma_ == 1)
+    else if (gamma_ == 1 && unitInExtended_)
         y = static_cast<double>((2 * (x * (1.0L / 255)) - 1) * scale_ + shift_);
+    else if (gamma_ == 1)
+        y = (2 * x / 255 - 1) * scale_ + shift_;
     else
         y = (2 * std::pow(x / 255, gamma_) - 1) * scale_ + shift_;
     return std::min(std::max(y, GetYMin()), GetYMax());

@@ -52,10 +52,15 @@ private:
 
 // The transfer curve of a channel, lightness or luminance adjustment for input x in 0 .. 255, built with
 // S = 127.5 x the scale and T = the shift + 127.5: y = (2 (x / 255)^gamma - 1) S + T (gamma 0: S + T), held
-// to 0 .. 255. It is the curve the colour operations apply.
+// to 0 .. 255. It is the curve the colour operations apply. The straight curve (gamma 1) is
+// (2 x / 255 - 1) S + T in double, or, with unitInExtended, 2 (x times 1/255 held in extended precision):
+// the two differ in the last bit often enough to move a plotted point by a row.
 class AGraphToneCurve : public ABaseContinuous2DGraph {
 public:
-    AGraphToneCurve(double gamma, double S, double T) : gamma_(gamma), scale_(S), shift_(T) {}
+    AGraphToneCurve(double gamma, double S, double T, bool unitInExtended = false)
+        : gamma_(gamma), scale_(S), shift_(T), unitInExtended_(unitInExtended)
+    {
+    }
     bool IsPointMode() const override { return true; }
     TColor GetColor() const override { return kGraphColor; }
     double GetXMin() const override { return 0.0; }
@@ -68,6 +73,7 @@ private:
     double gamma_;
     double scale_;
     double shift_;
+    bool unitInExtended_;
 };
 
 // The input range and output range of such a curve (gamma, S, T as above): the inputs that reach 0 and 255,

@@ -14,8 +14,12 @@ namespace SpaceRGBDialog {
 
 // The histogram of a group: 256 bins shown as 128 bars of bin pairs, on 0 .. 0.05 of the pixels.
 using AGraphDist = AGraphBinPairs;
-// A channel's transfer curve from its gamma, 127.5 x its scale and its shift + 127.5.
-using AGraphTrans = AGraphToneCurve;
+// A channel's transfer curve from its gamma, 127.5 x its scale and its shift + 127.5; the straight curve
+// takes x times 1/255 in extended precision.
+class AGraphTrans : public AGraphToneCurve {
+public:
+    AGraphTrans(double gamma, double S, double T) : AGraphToneCurve(gamma, S, T, true) {}
+};
 
 } // namespace SpaceRGBDialog
 
