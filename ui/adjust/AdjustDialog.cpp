@@ -70,15 +70,10 @@ QString FloatToStrFixed(long double value, int digits)
     return QString::fromLatin1(n);
 }
 
-AGraphBinPairs::AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels)
+AGraphBinPairs::AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
-    const std::size_t n = histogram.size();
-    for (std::size_t i = 0; i < 128; ++i) {
-        const std::uint64_t a = 2 * i < n ? histogram[2 * i] : 0;
-        const std::uint64_t b = 2 * i + 1 < n ? histogram[2 * i + 1] : 0;
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(a + b) / static_cast<long double>(pixels));
-    }
+    for (std::size_t i = 0; i < 128; ++i)
+        bars[i] = Share(static_cast<long double>(Bin(histogram, 2 * i) + Bin(histogram, 2 * i + 1)), pixels);
 }
 
 double AGraphToneCurve::GetValue(double x) const

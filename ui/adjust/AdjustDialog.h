@@ -34,20 +34,41 @@ QString FloatToStrFixed(long double value, int digits);
 constexpr TColor kGraphBackColor = 0x800000; // navy
 constexpr TColor kGraphColor = 0xFFFF00;     // aqua
 
-// A histogram as bars of pairs of bins: bar i = (h[2i] + h[2i + 1]) / pixels, on a value axis from 0 to
-// 0.05, so that a pair holding 5 % of the pixels fills the graph. Bins the histogram lacks count 0; with
-// no pixels every bar is 0.
-class AGraphBinPairs : public ABaseDiscrete2DGraph {
+// The histograms of the dialogs as 128 aqua bars, one a column, on a value axis from 0 to yMax; each
+// dialog's graph class fills the bars from its histogram. Columns past the bars are 0.
+class AGraphBars : public ABaseDiscrete2DGraph {
 public:
-    AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels);
     bool IsPointMode() const override { return false; }
     TColor GetColor() const override { return kGraphColor; }
     double GetYMin() const override { return 0.0; }
-    double GetYMax() const override { return 0.05; }
+    double GetYMax() const override { return yMax_; }
     double GetValue(int column) const override { return column >= 0 && column < 128 ? bars[column] : 0.0; }
 
-private:
+protected:
+    explicit AGraphBars(double yMax) : yMax_(yMax) {}
+    ~AGraphBars() = default;
+    // Bin k of a histogram; 0 for a bin it lacks.
+    static std::uint64_t Bin(const AHistogram& histogram, std::size_t k)
+    {
+        return k < histogram.size() ? histogram[k] : 0;
+    }
+    // A count as a share of the pixels, divided in extended precision; 0 without pixels.
+    static double Share(long double count, std::uint64_t pixels)
+    {
+        return pixels == 0 ? 0.0 : static_cast<double>(count / static_cast<long double>(pixels));
+    }
+
     double bars[128];
+
+private:
+    double yMax_;
+};
+
+// A histogram as bars of pairs of bins: bar i = (h[2i] + h[2i + 1]) / pixels, on a value axis from 0 to
+// 0.05, so that a pair holding 5 % of the pixels fills the graph.
+class AGraphBinPairs : public AGraphBars {
+public:
+    AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels);
 };
 
 // The transfer curve of a channel, lightness or luminance adjustment for input x in 0 .. 255, built with

@@ -11,35 +11,21 @@
 
 namespace SpaceHLSDialog {
 
-namespace {
-
-// Bin k of a histogram, 0 for a bin it lacks.
-std::uint64_t Bin(const AHistogram& h, std::size_t k)
-{
-    return k < h.size() ? h[k] : 0;
-}
-
-} // namespace
-
-AGraphDistS::AGraphDistS(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistS::AGraphDistS(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.02)
 {
     sum = 0;
     for (int i = 0; i < 128; ++i) {
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(i) * Bin(histogram, std::size_t(i)) *
-                                                    (1.0 / 127) / static_cast<long double>(pixels));
+        bars[i] = Share(static_cast<long double>(i) * Bin(histogram, std::size_t(i)) * (1.0 / 127), pixels);
         sum += bars[i];
     }
 }
 
-AGraphDistH::AGraphDistH(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistH::AGraphDistH(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
     for (std::size_t i = 0; i < 128; ++i) {
         const std::uint64_t left = Bin(histogram, (i + 127) % 128);
         const std::uint64_t right = Bin(histogram, (i + 1) % 128);
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(2 * Bin(histogram, i) + left + right) *
-                                                    0.25 / static_cast<long double>(pixels));
+        bars[i] = Share(static_cast<long double>(2 * Bin(histogram, i) + left + right) * 0.25, pixels);
     }
 }
 

@@ -12,13 +12,10 @@
 
 namespace SpaceColorModifyDialog {
 
-AGraphDistX::AGraphDistX(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistX::AGraphDistX(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
-    for (std::size_t i = 0; i < 128; ++i) {
-        const std::uint64_t count = i < histogram.size() ? histogram[i] : 0;
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(count) / static_cast<long double>(pixels));
-    }
+    for (std::size_t i = 0; i < 128; ++i)
+        bars[i] = Share(static_cast<long double>(Bin(histogram, i)), pixels);
 }
 
 double AGraphTrans1::GetValue(double x) const
