@@ -148,9 +148,5 @@ protected:
     void ShowParticulars() override;
     void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                               const std::int32_t shift[4]) override;
-    void SetSlidersToDefaults() override;
     void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const override;
-
-private:
-    void SetSliders(int shiftL, int scaleL, int gammaL, int scaleS, int shiftH);
 };

@@ -82,11 +82,12 @@ protected:
     void ShowParticulars() override;
     void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                               const std::int32_t shift[4]) override;
-    void SetSlidersToDefaults() override;
     void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const override;
 
 private:
     bool IsCMY() const { return PresetStore->GetModel() == cmCMY; }
     // Whether any slider of group c stands off its default.
     bool GroupMoved(int c) const;
+    // The curves that group c's sliders change: its own, or for the master group all three.
+    void UpdateTransferGraphs(int c);
 };

@@ -281,6 +281,7 @@ TEST_F(HlsDialog, StripsAndScreenshots)
         ExpectScreenshot(*s, full ? "hls-full" : "hls-compact", full ? QSize(1010, 627) : QSize(600, 535),
                          {s->LabelShiftL, s->LabelScaleS, s->LabelShiftH, s->ButtonRec, s->GroupL, s->GroupS, s->GroupH});
         EXPECT_EQ(s->windowTitle().toStdString(), U8(u8"HLS カラー"));
+        EXPECT_TRUE(s->GroupA->title().isEmpty() && s->GroupA->findChildren<QWidget*>().isEmpty());
     }
 }
 
