@@ -16,26 +16,8 @@
 
 namespace {
 
-class TCountingHLS : public TDialogHLS {
-public:
-    using TDialogHLS::TDialogHLS;
-    void UpdatePreview() override
-    {
-        ++previews;
-        TDialogHLS::UpdatePreview();
-    }
-    int previews = 0;
-};
-
 struct HlsDialog : AAdjustTest {
-    std::unique_ptr<TCountingHLS> Open(PMemBitmap picture)
-    {
-        auto d = std::make_unique<TCountingHLS>(nullptr);
-        d->SetSource(picture);
-        d->show();
-        d->previews = 0;
-        return d;
-    }
+    static std::unique_ptr<TCounting<TDialogHLS>> Open(PMemBitmap picture) { return Show<TDialogHLS>(picture); }
     // Bytes blue, green, red.
     static constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGrey = 0x777777;
 };
@@ -98,19 +80,14 @@ TEST_F(HlsDialog, AHueTurnOfAThirdMapsBlueToRedAsThePictureStoreDoes)
     d->TrackShiftH->SetPosition(120);
     PMemBitmap expected = CreateMemBitmap();
     ConvertHLS(d->Source, expected, 0, 1, 1, 1, 2 * std::numbers::pi / 3);
-    const PMemBitmap shown = d->FrameTarget->Bitmap;
-    ASSERT_EQ(shown->ByteSize(), expected->ByteSize());
-    EXPECT_EQ(std::memcmp(shown->Bits(), expected->Bits(), shown->ByteSize()), 0);
-    const std::uint32_t p = Pixel(shown, 5, 5);
+    ExpectPreview(*d, expected);
+    const std::uint32_t p = Pixel(d->FrameTarget->Bitmap, 5, 5);
     EXPECT_GE(p >> 16, 254u);          // red
     EXPECT_LE(p & 0xFFFF, 0x0101u);    // no green or blue to speak of
     EXPECT_EQ(d->previews, 1);
 
     // Neutral settings give every colour back.
-    PMemBitmap pic = Picture(16, 16);
-    auto* px = reinterpret_cast<std::uint32_t*>(pic->Bits());
-    for (int i = 0; i < 256; ++i)
-        px[i] = static_cast<std::uint32_t>(i * 0x0F0B07) & 0xFFFFFF;
+    PMemBitmap pic = Colours(0x0F0B07);
     auto n = Open(pic);
     for (int y = 0; y < n->Source->Height(); y += 37)
         for (int x = 0; x < n->Source->Width(); x += 37)
