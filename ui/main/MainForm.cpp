@@ -2,7 +2,6 @@
 
 #include "lib/Appversion.h"
 #include "lib/Commandline.h"
-#include "lib/Messagebox.h"
 #include "lib/Sjistext.h"
 #include "picture/Imagebuffer.h"
 #include "picture/Waitcursor.h"
@@ -10,7 +9,7 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/main/SaveSelectForm.h"
 #include "ui/main/ToolbarImages.h"
 #include "ui/main/services/Preference.h"
 
@@ -522,7 +521,7 @@ bool TFormQuorvane::SaveAndCloseAll()
     for (TFormPainter* p : Painters)
         if (p->IsModified())
             modified.push_back(p);
-    if (!modified.empty() && !SelectPicturesToSave(modified)) {
+    if (!modified.empty() && !TFormSaveSelect::Execute(this, modified)) {
         FocusFrontPainter();
         return false;
     }
@@ -539,22 +538,6 @@ bool TFormQuorvane::SaveAndCloseAll()
     for (size_t i = Painters.size(); i-- > 0;)
         if (i < Painters.size())
             Painters[i]->CloseWithoutQuery();
-    return true;
-}
-
-bool TFormQuorvane::SelectPicturesToSave(AForms& forms)
-{
-    // Each modified picture in turn: Yes keeps it for saving, No closes it unsaved, Cancel keeps the
-    // program running.
-    AForms kept;
-    for (TFormPainter* p : forms) {
-        const int answer = ShowMessageBox(Handle(), FormatArg(MessageText(59), MakePictureLabel(p)), 2);
-        if (answer == IDYES)
-            kept.push_back(p);
-        else if (answer != IDNO)
-            return false;
-    }
-    forms = kept;
     return true;
 }
 

@@ -350,8 +350,6 @@ private:
     // a question. False when the user cancelled or a save failed or was cancelled (that window then has
     // the focus): nothing is closed.
     bool SaveAndCloseAll();
-    // Which of the modified windows to save; false: the user cancelled.
-    bool SelectPicturesToSave(AForms& forms);
     // A new picture window at the front of the list, given its picture by the function; closed again
     // when that fails or throws (and the throw passed on).
     TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
