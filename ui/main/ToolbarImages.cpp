@@ -321,7 +321,7 @@ void Draw(QPainter& p, int index)
     case 26: // every picture at 100 %
         Box(p, 3, 0, 15, 11, kPaper);
         Box(p, 0, 3, 12, 15, kPaper);
-        PixelText(p, 2, 7, "1:1", kInk);
+        PixelText(p, 2, 7, "1:1", kBlue);
         break;
     case 27: // every picture fitted
         Box(p, 4, 0, 15, 10, kPaper);
