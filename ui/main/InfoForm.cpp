@@ -3,21 +3,10 @@
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-Vcl::TPanel* NewPanel(QWidget* parent, const char* name, Vcl::TBevelCut outer = Vcl::bvNone,
-                      Vcl::TBevelCut inner = Vcl::bvNone)
-{
-    auto* panel = new Vcl::TPanel(parent, outer, inner);
-    panel->setObjectName(name);
-    return panel;
-}
-
-} // namespace
 
 TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
 {
@@ -32,7 +21,7 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     form->setContentsMargins(4, 4, 4, 4);
     form->setSpacing(0);
 
-    PanelClient = NewPanel(this, "PanelClient", Vcl::bvRaised);
+    PanelClient = Vcl::NewPanel(this, "PanelClient", Vcl::bvRaised);
     PanelClient->SetBevelWidth(6);
     PanelClient->SetBorderWidth(6);
     auto* client = new QHBoxLayout(PanelClient);
@@ -52,15 +41,14 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     QPalette memo = Memo->palette();
     memo.setColor(QPalette::Base, palette().color(QPalette::Window));
     Memo->setPalette(memo);
-    PanelImage = NewPanel(Splitter, "PanelImage", Vcl::bvLowered, Vcl::bvRaised);
+    PanelImage = Vcl::NewPanel(Splitter, "PanelImage", Vcl::bvLowered, Vcl::bvRaised);
     auto* image = new QHBoxLayout(PanelImage);
     image->setContentsMargins(0, 0, 0, 0);
     image->setSpacing(0);
     ImageView = new TFramePainter(PanelImage);
     ImageView->setObjectName("ImageView");
     ImageView->setFocusPolicy(Qt::NoFocus);
-    const QColor face = palette().color(QPalette::Window);
-    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+    SetFaceBackground(*ImageView);
     image->addWidget(ImageView);
     Splitter->addWidget(Memo);
     Splitter->addWidget(PanelImage);
@@ -70,14 +58,14 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     client->addWidget(Splitter);
     form->addWidget(PanelClient, 1);
 
-    PanelBottom = NewPanel(this, "PanelBottom");
+    PanelBottom = Vcl::NewPanel(this, "PanelBottom");
     PanelBottom->SetBorderWidth(4);
     PanelBottom->setFixedHeight(29);
     auto* bottom = new QHBoxLayout(PanelBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    PanelBottomClient = NewPanel(PanelBottom, "PanelBottomClient");
-    PanelBottomRight = NewPanel(PanelBottom, "PanelBottomRight");
+    PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
+    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
     PanelBottomRight->setFixedWidth(88);
     ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setObjectName("ButtonClose");

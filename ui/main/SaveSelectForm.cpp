@@ -1,7 +1,6 @@
 #include "ui/main/SaveSelectForm.h"
 
 #include "lib/Filename.h"
-#include "lib/Messagebox.h"
 #include "lib/Placement.h"
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
@@ -10,12 +9,12 @@
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -95,13 +94,6 @@ int ShapeOf(const TFormPainter* p)
     return w > h ? 116 : w < h ? 115 : 117;
 }
 
-Vcl::TPanel* NewPanel(QWidget* parent, const char* name, Vcl::TBevelCut outer = Vcl::bvNone,
-                      Vcl::TBevelCut inner = Vcl::bvNone)
-{
-    auto* panel = new Vcl::TPanel(parent, outer, inner);
-    panel->setObjectName(name);
-    return panel;
-}
 
 Vcl::TButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int width)
 {
@@ -138,7 +130,7 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     LabelSpacer1 = NewSpacer(this, "LabelSpacer1");
     LabelSpacer2 = NewSpacer(this, "LabelSpacer2");
 
-    PanelClient = NewPanel(this, "PanelClient", Vcl::bvRaised);
+    PanelClient = Vcl::NewPanel(this, "PanelClient", Vcl::bvRaised);
     PanelClient->SetBevelWidth(kClientFrame / 2);
     PanelClient->SetBorderWidth(kClientFrame / 2);
     auto* client = new QHBoxLayout(PanelClient);
@@ -153,14 +145,13 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
         ListView->AddColumn(QString::fromUtf16(c.caption), c.width, c.alignment);
     ListView->SetCheckBoxes(true);
     ListView->SetHideSelection(false);
-    PanelPainter = NewPanel(Splitter, "PanelPainter", Vcl::bvLowered, Vcl::bvRaised);
+    PanelPainter = Vcl::NewPanel(Splitter, "PanelPainter", Vcl::bvLowered, Vcl::bvRaised);
     auto* preview = new QHBoxLayout(PanelPainter);
     preview->setContentsMargins(0, 0, 0, 0);
     FramePainter = new TFramePainter(PanelPainter);
     FramePainter->setObjectName("FramePainter");
     FramePainter->setFocusPolicy(Qt::NoFocus);
-    const QColor face = palette().color(QPalette::Window);
-    FramePainter->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+    SetFaceBackground(*FramePainter);
     preview->addWidget(FramePainter);
     Splitter->addWidget(ListView);
     Splitter->addWidget(PanelPainter);
@@ -170,17 +161,17 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     Splitter->setSizes({400, kViewerWidth + 2 * kPreviewBevels});
     client->addWidget(Splitter);
 
-    PanelBottom = NewPanel(this, "PanelBottom");
+    PanelBottom = Vcl::NewPanel(this, "PanelBottom");
     PanelBottom->setFixedHeight(21);
     auto* bottom = new QHBoxLayout(PanelBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    PanelButtons = NewPanel(PanelBottom, "PanelButtons");
+    PanelButtons = Vcl::NewPanel(PanelBottom, "PanelButtons");
     PanelButtons->setFixedWidth(301);
     ButtonSelectAll = NewButton(PanelButtons, "ButtonSelectAll", QStringLiteral("全て選択"), 0, 150);
     ButtonDiselectAll = NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), 151, 150);
-    PanelBottomClient = NewPanel(PanelBottom, "PanelBottomClient");
-    PanelBottomRight = NewPanel(PanelBottom, "PanelBottomRight");
+    PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
+    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
     PanelBottomRight->setFixedWidth(178);
     ButtonOk = NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), 0, 88);
     ButtonOk->SetModalResult(Vcl::mrOk);
@@ -368,29 +359,10 @@ void TFormSaveSelect::ListViewSelectItem(Vcl::TListItem* item, bool selected)
 {
     if (PanelPainter->isHidden())
         return;
-    const PMemBitmap shown = FramePainter->Bitmap;
-    const auto zoom = static_cast<DisplaySize>(FramePainter->Zoom);
-    int message;
-    try {
-        TFormPainter* painter = PainterOf(item);
-        FramePainter->SetPictureZoom(selected && painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(),
-                                     dsAdjust, false);
-        return;
-    } catch (const AKrdError&) {
-        message = 34;
-    } catch (const std::bad_alloc&) {
-        message = 32;
-    } catch (...) {
-        message = 33;
-    }
-    // The preview keeps what it showed; rather empty than half drawn.
-    try {
-        FramePainter->SetPictureZoom(shown, zoom, false);
-    } catch (...) {
-        try {
-            FramePainter->SetPictureZoom(PMemBitmap(), dsAdjust, false);
-        } catch (...) {
-        }
-    }
-    ShowMessageBox(Handle(), MessageText(30) + "\n" + MessageText(message), 5);
+    // Losing the selection empties the preview.
+    TFormPainter* painter = PainterOf(item);
+    ShowFittedPreview(
+        *FramePainter,
+        [&] { return selected && painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(); },
+        Handle(), MessageText(30));
 }

@@ -43,6 +43,10 @@ private:
     std::int32_t color_;
 };
 
+// A panel with the component name (the form's stored state and tests find it by it) and the bevels
+// given; unlike the constructor, no bevel by default.
+TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer = bvNone, TBevelCut inner = bvNone);
+
 // Qt's colour of a 0x00BBGGRR value (the high byte is ignored).
 QColor QColorOfTColor(std::int32_t color);
 

@@ -35,6 +35,13 @@ struct SaveSelect : AMainFormTest {
         p->Picture->height = height;
         return p;
     }
+    static AForms Forms(std::initializer_list<TFormPainter*> windows)
+    {
+        AForms forms;
+        for (TFormPainter* p : windows)
+            forms.push_back(p);
+        return forms;
+    }
     // Runs the dialog over the windows; `act` works in it while it is shown and ends it.
     bool Run(AForms& forms, std::function<void(TFormSaveSelect&)> act)
     {
@@ -67,9 +74,7 @@ TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
     TFormPainter* wide = Window("pics/Wide.bmp", 1600, 1200);
     TFormPainter* tall = Window("pics/sub/tall.bmp", 1200, 1600);
     TFormPainter* square = Window("square.bmp", 512, 512);
-    AForms forms;
-    for (TFormPainter* p : {wide, tall, square})
-        forms.push_back(p);
+    AForms forms = Forms({wide, tall, square});
     const AForms passed = forms;
     const bool result = Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(f.windowTitle().toStdString(), "閉じる");
@@ -123,9 +128,7 @@ TEST_F(SaveSelect, CheckingCountsAndHandsBackTheCheckedRowsInTheirOrder)
     TFormPainter* a = Window("a.bmp", 16, 12);
     TFormPainter* b = Window("b.bmp", 16, 12);
     TFormPainter* c = Window("c.bmp", 16, 12);
-    AForms forms;
-    for (TFormPainter* p : {a, b, c})
-        forms.push_back(p);
+    AForms forms = Forms({a, b, c});
     EXPECT_TRUE(Run(forms, [&](TFormSaveSelect& f) {
         f.ButtonSelectAll->click();
         EXPECT_EQ(f.LabelInfo->text().toStdString(), "選択: 3 (チェックマークをつけた画像は上書き保存されます。)");
@@ -159,9 +162,7 @@ TEST_F(SaveSelect, EachColumnSorts)
     TFormPainter* large = Window("C.bmp", 46341, 46341);
     TFormPainter* small = Window("sub/a.bmp", 200, 100);
     TFormPainter* tall = Window("d.bmp", 100, 300);
-    AForms forms;
-    for (TFormPainter* p : {huge, large, small, tall})
-        forms.push_back(p);
+    AForms forms = Forms({huge, large, small, tall});
     Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(Column(f, 6)[0], "4,294,967,296");
         // Every click turns the direction over, on the same column or another one.
@@ -190,9 +191,7 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
 {
     TFormPainter* a = Window("a.bmp", 16, 12);
     TFormPainter* b = Window("b.bmp", 16, 12);
-    AForms forms;
-    forms.push_back(a);
-    forms.push_back(b);
+    AForms forms = Forms({a, b});
 
     APreference::Instance()->UsePictureDialog = false;
     Run(forms, [&](TFormSaveSelect& f) {
@@ -239,8 +238,7 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
 TEST_F(SaveSelect, ColumnWidthsAndThePreviewWidthComeBack)
 {
     APreference::Instance()->UsePictureDialog = true;
-    AForms forms;
-    forms.push_back(Window("a.bmp", 16, 12));
+    AForms forms = Forms({Window("a.bmp", 16, 12)});
     int outerWidth = 0;
     Run(forms, [&](TFormSaveSelect& f) {
         outerWidth = f.Width();

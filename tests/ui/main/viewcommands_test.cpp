@@ -43,6 +43,20 @@ struct ViewCommands : AMainFormTest {
         ASSERT_EQ(QApplication::activeWindow(), form.data());
         desktop.beeps.clear();
     }
+    // From the reset state and what `prepare` adds: a click on the action, which no command may beep
+    // for, and after which the front picture has the focus.
+    void Run(TAction* action, const std::function<void()>& prepare)
+    {
+        Reset();
+        if (prepare)
+            prepare();
+        form->ActionList->UpdateActions();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        Pump();
+        EXPECT_TRUE(desktop.beeps.empty());
+        EXPECT_EQ(QApplication::activeWindow(), front);
+    }
     // A shown selection in the front picture.
     void Select() const
     {
@@ -99,18 +113,9 @@ TEST_F(ViewCommands, FrontPictureCommands)
          }},
     };
     for (const auto& c : cases) {
-        TAction* action = form.data()->*c.action;
-        SCOPED_TRACE(action->text().toStdString());
-        Reset();
-        if (c.prepare)
-            c.prepare();
-        form->ActionList->UpdateActions();
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        Pump();
+        SCOPED_TRACE((form.data()->*c.action)->text().toStdString());
+        Run(form.data()->*c.action, c.prepare);
         c.check();
-        EXPECT_TRUE(desktop.beeps.empty());
-        EXPECT_EQ(QApplication::activeWindow(), front);
         ASSERT_EQ(form->Painters[0], front);
         // The picture behind is untouched.
         EXPECT_EQ(behind->FramePainter->Zoom, dsS0100);
@@ -137,18 +142,10 @@ TEST_F(ViewCommands, CommandsForEveryPicture)
          [](TFormPainter* p) { EXPECT_FALSE(p->CanRedo()); EXPECT_TRUE(p->CanUndo()); }},
     };
     for (const auto& c : cases) {
-        TAction* action = form.data()->*c.action;
-        SCOPED_TRACE(action->text().toStdString());
-        Reset();
-        if (c.prepare)
-            c.prepare();
-        form->ActionList->UpdateActions();
-        action->trigger();
-        Pump();
+        SCOPED_TRACE((form.data()->*c.action)->text().toStdString());
+        Run(form.data()->*c.action, c.prepare);
         c.check(front);
         c.check(behind);
-        EXPECT_TRUE(desktop.beeps.empty());
-        EXPECT_EQ(QApplication::activeWindow(), front);
     }
 }
 

@@ -50,8 +50,7 @@ TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int client
     ImageView->setObjectName("ImageView");
     ImageView->setFocusPolicy(Qt::NoFocus);
     ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
-    const QColor face = palette().color(QPalette::Window);
-    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+    SetFaceBackground(*ImageView);
 
     PanelBottom = panel(this, "PanelBottom", QFrame::NoFrame, QFrame::Plain, 0);
     PanelBottomClient = panel(PanelBottom, "PanelBottomClient", QFrame::NoFrame, QFrame::Plain, 0);
@@ -96,15 +95,20 @@ void TPreviewDialog::AlignControls()
     PanelClient->setGeometry(kBorderWidth, top, inner, bottom - top);
 }
 
-bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+void SetFaceBackground(TFramePainter& frame)
 {
-    if (!picture)
-        return true;
-    const PMemBitmap previous = ImageView->Bitmap;
-    const auto zoom = static_cast<DisplaySize>(ImageView->Zoom);
+    const QColor face = frame.window()->palette().color(QPalette::Window);
+    frame.SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+}
+
+bool ShowFittedPreview(TFramePainter& frame, const std::function<PMemBitmap()>& picture, HWND owner,
+                       const AMString& title)
+{
+    const PMemBitmap previous = frame.Bitmap;
+    const auto zoom = static_cast<DisplaySize>(frame.Zoom);
     int message;
     try {
-        ImageView->SetPictureZoom(picture, dsAdjust, false);
+        frame.SetPictureZoom(picture(), dsAdjust, false);
         return true;
     } catch (const AKrdError&) {
         message = 34;
@@ -114,15 +118,22 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
         message = 33;
     }
     try {
-        ImageView->SetPictureZoom(previous, zoom, false);
+        frame.SetPictureZoom(previous, zoom, false);
     } catch (...) {
         try {
-            ImageView->SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            frame.SetPictureZoom(PMemBitmap(), dsAdjust, false);
         } catch (...) {
         }
     }
-    ShowMessageBox(Handle(), title + "\n" + MessageText(message), 5);
+    ShowMessageBox(owner, title + "\n" + MessageText(message), 5);
     return false;
+}
+
+bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+{
+    if (!picture)
+        return true;
+    return ShowFittedPreview(*ImageView, [&picture] { return picture; }, Handle(), title);
 }
 
 void TPreviewDialog::PutButtonsLastInTabOrder(QWidget* last)

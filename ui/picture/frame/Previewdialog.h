@@ -13,6 +13,19 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <functional>
+
+// Shows the picture that `picture` gives in a preview frame, fitted to it (enlarging too), without a
+// selection. Making or drawing the picture may fail: the frame then keeps what it showed before (or
+// shows nothing rather than half a picture), the failure is shown as an error owned by `owner` (the title,
+// a line break and the message of the own memory management, of memory or of system resources) and the
+// result is false.
+bool ShowFittedPreview(TFramePainter& frame, const std::function<PMemBitmap()>& picture, HWND owner,
+                       const AMString& title);
+
+// Gives a preview frame the face colour of its window as background.
+void SetFaceBackground(TFramePainter& frame);
+
 class TPreviewDialog : public Vcl::TForm {
 public:
     // A fixed tool window of the given client height (485 pixels wide, a border of 4 pixels), in the
