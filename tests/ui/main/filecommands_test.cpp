@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <stdexcept>
@@ -108,8 +109,10 @@ struct FileCommands : AMainFormTest {
         bool preview = false;
         int waitCursors = 0;
         QSize size;
+        int result = 0;
     };
-    AShown Information()
+    // Closed with the button, or with the key given, pressed in the memo.
+    AShown Information(int key = 0)
     {
         AShown shown;
         WhenShown<TFormInfo>([&](TFormInfo& f) {
@@ -120,7 +123,11 @@ struct FileCommands : AMainFormTest {
             shown.size = f.size();
             if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
                 f.grab().save(QString("%1/info-%2.png").arg(keep).arg(form->Painters[0]->WindowNumber));
-            f.ButtonClose->click();
+            if (key)
+                QTest::keyClick(f.Memo, Qt::Key(key));
+            else
+                f.ButtonClose->click();
+            shown.result = f.ModalResult();
         });
         Trigger(form->ActionFileProperty);
         Pump();
@@ -156,11 +163,14 @@ TEST_F(FileCommands, InformationOnAPhotographAndOnA256ColourPicture)
     TFormPainter* q = form->Painters[0];
     Pump();
     ASSERT_EQ(q->Picture->colorMode, 2);
-    shown = Information();
+    shown = Information(Qt::Key_Return);
+    EXPECT_EQ(shown.result, Vcl::mrCancel) << "Enter closes the form";
     EXPECT_EQ(shown.report, "[番号]　　" + std::to_string(q->WindowNumber) +
                                 "\n[名前]　　T:\\pal8.bmp\n[サイズ]　127 * 64 ピクセル (8,128 画素)\n"
                                 "[モード]　カラー 256 色\n[実色数]　" +
                                 Grouped(Colours(q)) + " 色\n");
+    EXPECT_EQ(Information(Qt::Key_Escape).result, Vcl::mrCancel) << "so does Escape";
+    EXPECT_EQ(Information().result, Vcl::mrCancel);
 }
 
 TEST_F(FileCommands, AFailedAnalysisShowsItsMessageAndNoForm)
