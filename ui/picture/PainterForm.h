@@ -73,13 +73,13 @@ public:
 // Which part of the selection the keys and the mouse move.
 enum SelectStatus : std::uint8_t {
     SelLeft = 0,
-    SelTop = 1,
+    SelUp = 1,
     SelRight = 2,
-    SelBottom = 3,
-    SelTopLeft = 4,
-    SelTopRight = 5,
-    SelBottomLeft = 6,
-    SelBottomRight = 7,
+    SelDown = 3,
+    SelUpLeft = 4,
+    SelUpRight = 5,
+    SelDownLeft = 6,
+    SelDownRight = 7,
     SelWholeMove = 8,
     SelNone = 9
 };
