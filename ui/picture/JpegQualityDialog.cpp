@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
-#include <QSlider>
 
 #include <algorithm>
 
@@ -58,14 +57,12 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelMax->setGeometry(470 - 200, 167, 200, 18);
 
-    TrackBarQuality = new QSlider(Qt::Horizontal, this);
+    TrackBarQuality = new Vcl::TTrackBar(this);
     TrackBarQuality->setObjectName("TrackBarQuality");
-    TrackBarQuality->setRange(0, 10);
-    TrackBarQuality->setValue(10);
-    TrackBarQuality->setSingleStep(1);
-    TrackBarQuality->setPageStep(1);
-    TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setTickPosition(QSlider::TicksAbove);
+    TrackBarQuality->SetRange(0, 10);
+    TrackBarQuality->SetPosition(10);
+    TrackBarQuality->SetPageSize(1);
+    TrackBarQuality->SetFrequency(1);
     TrackBarQuality->setGeometry(15, 187, 455, 40);
 
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
@@ -94,7 +91,7 @@ bool TDialogJpegQuality::Execute(QWidget* owner, const AMString& label, PMemBitm
     PlaceWindow(dialog->Handle(), HandleOfWidget(owner), 11, true);
     if (dialog->ShowModal() == Vcl::mrCancel)
         return false;
-    *quality = std::max(1, 10 * dialog->TrackBarQuality->value());
+    *quality = std::max(1, 10 * dialog->TrackBarQuality->Position());
     return true;
 }
 
@@ -103,8 +100,8 @@ void TDialogJpegQuality::FormShow()
 {
     try {
         _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
-        const int position = store.ReadInteger(kSection, kStrength, TrackBarQuality->maximum());
-        TrackBarQuality->setValue(std::clamp(position, TrackBarQuality->minimum(), TrackBarQuality->maximum()));
+        const int position = store.ReadInteger(kSection, kStrength, TrackBarQuality->Max());
+        TrackBarQuality->SetPosition(std::clamp(position, TrackBarQuality->Min(), TrackBarQuality->Max()));
     } catch (...) {
     }
 }
@@ -115,7 +112,7 @@ void TDialogJpegQuality::FormCloseQuery(bool&)
         return;
     try {
         _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
-        store.WriteInteger(kSection, kStrength, TrackBarQuality->value());
+        store.WriteInteger(kSection, kStrength, TrackBarQuality->Position());
     } catch (...) {
     }
 }
