@@ -2,12 +2,8 @@
 // current place and the redo list.
 #include "ui/picture/PainterForm.h"
 
-#include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "picture/Waitcursor.h"
 #include "ui/main/services/Preference.h"
-
-#include <new>
 
 namespace {
 
@@ -16,26 +12,9 @@ bool SameSize(const PImageBuffer& a, const PImageBuffer& b)
     return a && b && a->width == b->width && a->height == b->height;
 }
 
-// The error box of a failed history step: the operation's title, a line break and the message.
-void ShowHistoryError(HWND owner, const AMString& title, const AMString& message)
-{
-    ShowMessageBox(owner, title + "\n" + message, 5);
-}
-
-const AMString& KrdMessage()
-{
-    return _TK::SjisLiteral<u8"独自メモリー管理に問題が生じました。そのため処理を行えませんでした。">();
-}
-
-const AMString& MemoryMessage()
-{
-    return _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">();
-}
-
-const AMString& ResourceMessage()
-{
-    return _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">();
-}
+// MessageText indexes of the steps' titles.
+constexpr int kUndoTitle = 2;
+constexpr int kRedoTitle = 4;
 
 } // namespace
 
@@ -117,14 +96,11 @@ bool TFormPainter::Undo()
         Picture = p;
         UpdateStatus();
         return true;
-    } catch (const AKrdError&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), KrdMessage());
-    } catch (const std::bad_alloc&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), MemoryMessage());
     } catch (...) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), ResourceMessage());
+        // Steps done stay done; the status bar is left as it is.
+        ReportCommandFailure(kUndoTitle, {}, false);
+        return false;
     }
-    return false;
 }
 
 bool TFormPainter::Redo()
@@ -147,12 +123,9 @@ bool TFormPainter::Redo()
         Picture = p;
         UpdateStatus();
         return true;
-    } catch (const AKrdError&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), KrdMessage());
-    } catch (const std::bad_alloc&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), MemoryMessage());
     } catch (...) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), ResourceMessage());
+        // Steps done stay done; the status bar is left as it is.
+        ReportCommandFailure(kRedoTitle, {}, false);
+        return false;
     }
-    return false;
 }

@@ -1,14 +1,12 @@
 #include "ui/picture/frame/Previewdialog.h"
 
-#include "lib/Messagebox.h"
-#include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/picture/frame/Failuremessage.h"
 
 #include <QPalette>
 
-#include <new>
+#include <exception>
 
 namespace {
 
@@ -102,16 +100,12 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
         return true;
     const PMemBitmap previous = ImageView->Bitmap;
     const auto zoom = static_cast<DisplaySize>(ImageView->Zoom);
-    int message;
+    std::exception_ptr failure;
     try {
         ImageView->SetPictureZoom(picture, dsAdjust, false);
         return true;
-    } catch (const AKrdError&) {
-        message = 34;
-    } catch (const std::bad_alloc&) {
-        message = 32;
     } catch (...) {
-        message = 33;
+        failure = std::current_exception();
     }
     try {
         ImageView->SetPictureZoom(previous, zoom, false);
@@ -121,7 +115,7 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
         } catch (...) {
         }
     }
-    ShowMessageBox(Handle(), title + "\n" + MessageText(message), 5);
+    ShowOperationFailure(Handle(), title, failure);
     return false;
 }
 
