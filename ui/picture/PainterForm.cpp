@@ -1,11 +1,11 @@
 #include "ui/picture/PainterForm.h"
 
 #include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
+#include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 
 #include <QPalette>
@@ -235,9 +235,9 @@ LRESULT TFormPainter::WMRelayout()
             SetTop(area.top);
         SetWindowState(state);
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(Handle(), _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">(), 5);
+        ShowMessageBox(Handle(), MessageText(32), 5);
     } catch (...) {
-        ShowMessageBox(Handle(), _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">(), 5);
+        ShowMessageBox(Handle(), MessageText(33), 5);
     }
     return 0;
 }
