@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ class TFakeHost : public Vcl::TForm, public APainterHost {
 public:
     TFakeHost() : TForm(nullptr, "TFakeHost") {}
     HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return barHeight; }
+    int PainterHostHeight() const override
+    {
+        if (heightFailure)
+            heightFailure();
+        return barHeight;
+    }
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         messages.push_back({message, wParam, lParam});
@@ -53,6 +59,7 @@ public:
     }
 
     int barHeight = 60;
+    std::function<void()> heightFailure; // throws, to make the window's layout fail
     std::vector<AHostMessage> messages;
     std::vector<std::string> dropped;
 };
