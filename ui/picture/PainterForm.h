@@ -315,6 +315,8 @@ private:
     void TrimHistory();
     // Shows the current state again after a history step failed half-way.
     void ShowCurrentPicture() noexcept;
+    // Undo (true) or redo (false): one state back or forth.
+    bool StepHistory(bool undo);
     // Asks about a modified picture before the window closes.
     bool QueryCloseContents();
 

@@ -73,59 +73,45 @@ void TFormPainter::ShowCurrentPicture() noexcept
     }
 }
 
-// A step moves one state between a list and the current place. The list entry that receives the current
-// state is made before the view changes, and a view that fails is set back to the current state, so a
-// failure leaves view, current state and lists as they were.
-bool TFormPainter::Undo()
+// A step moves one state between a list and the current place: undo takes the last undo state and puts
+// the current one at the front of the redo list, redo the mirror image. The list entry that receives the
+// current state is made before the view changes, and a view that fails is set back to the current state,
+// so a failure leaves view, current state and lists as they were.
+bool TFormPainter::StepHistory(bool undo)
 {
-    if (UndoList.empty())
+    PImageBufferList& from = undo ? UndoList : RedoList;
+    PImageBufferList& to = undo ? RedoList : UndoList;
+    if (from.empty())
         return false;
     try {
         TWaitCursor wait;
-        PImageBuffer p = UndoList.back();
+        PImageBuffer p = undo ? from.back() : from.front();
         PMemBitmap bitmap = p->GetBitmap();
-        RedoList.push_front(Picture);
+        undo ? to.push_front(Picture) : to.push_back(Picture);
         try {
             FramePainter->SetPicture(bitmap, SameSize(Picture, p), false);
         } catch (...) {
-            RedoList.pop_front();
+            undo ? to.pop_front() : to.pop_back();
             ShowCurrentPicture();
             throw;
         }
-        UndoList.pop_back();
+        undo ? from.pop_back() : from.pop_front();
         Picture = p;
         UpdateStatus();
         return true;
     } catch (...) {
         // Steps done stay done; the status bar is left as it is.
-        ReportCommandFailure(kUndoTitle, {}, false);
+        ReportCommandFailure(undo ? kUndoTitle : kRedoTitle, {}, false);
         return false;
     }
 }
 
+bool TFormPainter::Undo()
+{
+    return StepHistory(true);
+}
+
 bool TFormPainter::Redo()
 {
-    if (RedoList.empty())
-        return false;
-    try {
-        TWaitCursor wait;
-        PImageBuffer p = RedoList.front();
-        PMemBitmap bitmap = p->GetBitmap();
-        UndoList.push_back(Picture);
-        try {
-            FramePainter->SetPicture(bitmap, SameSize(Picture, p), false);
-        } catch (...) {
-            UndoList.pop_back();
-            ShowCurrentPicture();
-            throw;
-        }
-        RedoList.pop_front();
-        Picture = p;
-        UpdateStatus();
-        return true;
-    } catch (...) {
-        // Steps done stay done; the status bar is left as it is.
-        ReportCommandFailure(kRedoTitle, {}, false);
-        return false;
-    }
+    return StepHistory(false);
 }
