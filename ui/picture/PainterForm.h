@@ -325,6 +325,9 @@ private:
     // A loaded or pasted picture becomes the current state, shown at 100 % without a selection, with a
     // fresh history; the main window hears of the new label. A failure leaves the view as it was.
     void TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode);
+    // The state becomes current with a fresh history (after a load, a paste or a save); the status bar
+    // is renewed and the main window hears of the label.
+    void TakeFreshState(const PImageBuffer& state);
 
     APainterHost* host_;
 };

@@ -71,6 +71,11 @@ void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
         RestoreView(view);
         throw;
     }
+    TakeFreshState(state);
+}
+
+void TFormPainter::TakeFreshState(const PImageBuffer& state)
+{
     UndoList.clear();
     RedoList.clear();
     HistoryTrimmed = false;
@@ -104,14 +109,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
                 ShowMessageBox(Handle(), MessageText(43), 3);
         }
         // The view already shows these pixels; only the state and its mode are new.
-        PImageBuffer state(new AImageBuffer(bitmap, mode));
-        UndoList.clear();
-        RedoList.clear();
-        HistoryTrimmed = false;
-        Picture = state;
-        RefreshStatus();
-        PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
-                     reinterpret_cast<LPARAM>(this));
+        TakeFreshState(PImageBuffer(new AImageBuffer(bitmap, mode)));
         return true;
     } catch (...) {
         ReportCommandFailure(kSaveTitle, {.access = kSaveAccessMessage,
