@@ -8,10 +8,10 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QPalette>
 
 #include <algorithm>
 
@@ -36,18 +36,8 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     LabelName->setObjectName("LabelName");
     LabelName->setGeometry(4, 4, 477, 20);
 
-    PanelImage = new QFrame(this);
-    PanelImage->setObjectName("PanelImage");
-    // A lowered outer and a raised inner bevel: an etched line of two pixels.
-    PanelImage->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    PanelImage->setLineWidth(1);
+    PanelImage = CreatePreviewPanel(this, ImageView);
     PanelImage->setGeometry(481 - 208, 32, 208, 123);
-    ImageView = new TFramePainter(PanelImage);
-    ImageView->setObjectName("ImageView");
-    ImageView->setFocusPolicy(Qt::NoFocus);
-    ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
-    const QColor face = palette().color(QPalette::Window);
-    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
 
     LabelMin = new QLabel(QStringLiteral("低画質/高圧縮"), this);
     LabelMin->setObjectName("LabelMin");
