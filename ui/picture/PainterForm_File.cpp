@@ -122,15 +122,12 @@ bool TFormPainter::SaveFile(const AFileName& name)
 
 bool TFormPainter::Save()
 {
+    // Without a name, saving asks one as saving under a new name does, starting from nothing.
+    if (Manager->FileName.Empty())
+        return SaveAs();
     try {
-        if (Manager->FileName.Empty()) {
-            AFileName name;
-            if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
-                return false;
-            Manager->FileName = name;
-        } else if (!SaveFile(Manager->FileName)) {
+        if (!SaveFile(Manager->FileName))
             return false;
-        }
         UpdateStatus();
         return true;
     } catch (...) {
