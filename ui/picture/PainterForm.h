@@ -109,6 +109,11 @@ public:
 
     APainterHost* Host() const { return host_; }
 
+    // Loading, saving, pasting and closing (PainterForm_File, _Clipboard, _Close). Each operation with a
+    // title shows its own failures and returns false.
+    bool OpenFile(const AFileName& name);
+    bool LoadFile(const AFileName& name);
+
 private:
     void layoutChildren();
     // Trims the histories to the undo depth after a change of preferences.
@@ -117,6 +122,17 @@ private:
     void ShowCurrentPicture() noexcept;
     // Asks about a modified picture before the window closes.
     bool QueryCloseContents();
+
+    // The messages of a file or clipboard operation for the failures of its own: a file that cannot be
+    // reached, a JPEG compression that fails, data the operation cannot take. An empty text leaves that
+    // failure to the rows every command shares.
+    struct AFailureTexts {
+        AMString access;
+        AMString compression;
+        AMString format;
+    };
+    // Shows the failure being handled (called inside a catch) as one box: title, line break, message.
+    void ShowOperationFailure(const AMString& title, const AFailureTexts& texts);
 
     APainterHost* host_;
 };

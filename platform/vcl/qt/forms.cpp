@@ -133,6 +133,10 @@ void TForm::Close()
     if (closing_)
         return;
     closing_ = true;
+    // The one exit of a modal form: a close without a result (the close box) is a Cancel, which the
+    // close query already sees.
+    if (loop_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
     bool canClose = true;
     emit CloseQuery(canClose);
     if (!canClose) {
@@ -142,9 +146,6 @@ void TForm::Close()
         return;
     }
     if (loop_) {
-        // The one exit of a modal form: a close without a result is a Cancel.
-        if (modalResult_ == mrNone)
-            modalResult_ = mrCancel;
         closing_ = false;
         loop_->quit();
         return;
