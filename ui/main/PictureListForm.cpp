@@ -37,9 +37,9 @@ int Sign(long long a, long long b)
     return (a > b) - (a < b);
 }
 
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, int width)
+Vcl::TButton* MakeButton(const QString& caption, QWidget* parent, const char* name, int width)
 {
-    auto* button = new QPushButton(caption, parent);
+    auto* button = new Vcl::TButton(caption, parent);
     button->setObjectName(name);
     button->setFixedSize(width, 21);
     return button;
@@ -148,7 +148,7 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     ButtonAdd = MakeButton(QStringLiteral("変更へ"), PanelButtons, "ButtonAdd", 120);
     ButtonDelAll = MakeButton(QStringLiteral("すべてを戻す"), PanelButtons, "ButtonDelAll", 120);
     ButtonDel = MakeButton(QStringLiteral("戻す"), PanelButtons, "ButtonDel", 120);
-    for (QPushButton* b : {ButtonSetStandard, ButtonAddAll, ButtonAdd, ButtonDelAll, ButtonDel})
+    for (Vcl::TButton* b : {ButtonSetStandard, ButtonAddAll, ButtonAdd, ButtonDelAll, ButtonDel})
         if (b)
             buttons->addWidget(b);
     buttons->addStretch(1);
@@ -195,7 +195,10 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     okCancel->setContentsMargins(0, 0, 0, 0);
     ButtonOk = MakeButton(QStringLiteral("OK"), PanelBottomRight, "ButtonOk", 88);
     ButtonCancel = MakeButton(QStringLiteral("Cancel"), PanelBottomRight, "ButtonCancel", 88);
-    ButtonOk->setDefault(true);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
     okCancel->addWidget(ButtonOk);
     okCancel->addWidget(ButtonCancel);
     bottom->addWidget(PanelBottomRight);
@@ -216,8 +219,6 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
     connect(ButtonDelAll, &QPushButton::clicked, this, [this] { ButtonDelAllClick(); });
     connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
-    connect(ButtonOk, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrOk); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(Vcl::mrCancel); });
 }
 
 TFormPictureLists::~TFormPictureLists() = default;

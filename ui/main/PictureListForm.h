@@ -8,6 +8,7 @@
 
 #include "lib/Mstring.h"
 #include "lib/Registry.h"
+#include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/listview.h"
 #include "ui/main/PictureBatch.h"
@@ -15,7 +16,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 #include <QSplitter>
 
 #include <cstdint>
@@ -38,11 +38,11 @@ public:
     QFrame* PanelImageLoaded;
     TFramePainter* ImageLoaded;
     QWidget* PanelButtons;
-    QPushButton* ButtonSetStandard; // nullptr in a form without a standard picture
-    QPushButton* ButtonAddAll;
-    QPushButton* ButtonAdd;
-    QPushButton* ButtonDelAll;
-    QPushButton* ButtonDel;
+    Vcl::TButton* ButtonSetStandard; // nullptr in a form without a standard picture
+    Vcl::TButton* ButtonAddAll;
+    Vcl::TButton* ButtonAdd;
+    Vcl::TButton* ButtonDelAll;
+    Vcl::TButton* ButtonDel;
     QSplitter* Splitter;
     QWidget* PanelClient;
     QLabel* LabelStandard;
@@ -54,8 +54,8 @@ public:
     TFramePainter* ImageModified;
     QWidget* PanelBottom;
     QWidget* PanelBottomRight;
-    QPushButton* ButtonOk;
-    QPushButton* ButtonCancel;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
 
     // The column of the last sort and the direction of the sort under way; one toggle per sortable list,
     // inverted by every header click of that list (so the first click sorts descending).

@@ -1,6 +1,7 @@
 #include "ui/main/SizeMatchRegionForm.h"
 
 #include "lib/gui/Controlstate.h"
+#include "platform/vcl/core/sysutils.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Preference.h"
 
@@ -45,30 +46,15 @@ const AStandardSize kSizeTable[] = {
 };
 constexpr int kSizeTableCount = sizeof kSizeTable / sizeof kSizeTable[0];
 
-// A whole number as the toolkit reads one: blanks, an optional sign, then decimal digits to the end,
-// inside the signed 32-bit range.
+// A side as the toolkit's conversion reads it; false for a text that is no whole number.
 bool TextToSide(const QString& text, std::int32_t& value)
 {
-    const std::string s = text.toStdString();
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    if (i == s.size())
+    try {
+        value = Sysutils::StrToInt(text.toStdString());
+        return true;
+    } catch (const Sysutils::EConvertError&) {
         return false;
-    const long long limit = negative ? 2147483648LL : 2147483647LL;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > limit)
-            return false;
     }
-    value = static_cast<std::int32_t>(negative ? -v : v);
-    return true;
 }
 
 QString QStringOf(const AMString& sjis)
