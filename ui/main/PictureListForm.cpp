@@ -325,17 +325,20 @@ AMString TFormPictureLists::ItemText(const TListItem* item, int column)
     return AMString(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+void TFormPictureLists::SetItemText(TListItem* item, int column, const AMString& text)
+{
+    item->setText(column, QStringFromSjisLossy(std::string_view(text.CStr(), text.Length())));
+    item->setData(column, kSjisRole, QByteArray(text.CStr(), static_cast<int>(text.Length())));
+}
+
 TListItem* TFormPictureLists::AddPictureItem(TListView* list, TFormPainter* painter)
 {
     _TK::_CVec<AMString> texts = PictureTexts(*painter);
     for (const AMString& text : ExtraItemTexts(*painter))
         texts.push_back(text);
-    QStringList shown;
-    for (const AMString& text : texts)
-        shown << QStringFromSjisLossy(std::string_view(text.CStr(), text.Length()));
-    TListItem* item = list->AddItem(shown, painter);
+    TListItem* item = list->AddItem({}, painter);
     for (size_t c = 0; c < texts.size(); ++c)
-        item->setData(static_cast<int>(c), kSjisRole, QByteArray(texts[c].CStr(), static_cast<int>(texts[c].Length())));
+        SetItemText(item, static_cast<int>(c), texts[c]);
     return item;
 }
 

@@ -92,8 +92,9 @@ public:
 
     // The window of a row (nullptr once it has closed).
     static TFormPainter* PainterOf(const Vcl::TListItem* item);
-    // A column's text as the system keeps it (Shift-JIS).
+    // A column's text as the system keeps it (Shift-JIS), and as it is set.
     static AMString ItemText(const Vcl::TListItem* item, int column);
+    static void SetItemText(Vcl::TListItem* item, int column, const AMString& text);
 
 protected:
     // A form of the given size (also its minimum) with the lists' five columns; withStandard adds the

@@ -85,9 +85,10 @@ void TListView::SetColumnWidth(int column, int width)
 TListItem* TListView::AddItem(const QStringList& texts, QObject* data)
 {
     auto* item = new TListItem;
-    for (int i = 0; i < texts.size() && i < columnCount(); ++i) {
-        item->setText(i, texts[i]);
+    for (int i = 0; i < columnCount(); ++i) {
         item->setTextAlignment(i, Qt::Alignment(headerItem()->textAlignment(i)));
+        if (i < texts.size())
+            item->setText(i, texts[i]);
     }
     item->SetData(data);
     if (checkBoxes_)
