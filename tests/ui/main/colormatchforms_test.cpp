@@ -24,10 +24,7 @@ TEST_F(ColorMatchForms, TheFormKeepsPlacementAndFifteenColumnWidths)
     TFormPainter* a = Picture(100, 100);
     TFormPainter* b = Picture(100, 100);
     auto form = std::make_unique<TFormColorMatch>(host);
-    AForms forms;
-    forms.push_back(a);
-    forms.push_back(b);
-    form->SetPictures(forms);
+    form->SetPictures(Forms({a, b}));
     std::vector<int> shown;
     QTimer::singleShot(0, form.get(), [&] {
         for (Vcl::TListView* list : {form->ListLoaded, form->ListStandard, form->ListModified})

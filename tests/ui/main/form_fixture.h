@@ -35,6 +35,14 @@ struct APictureFormTest : APainterTest {
         return w;
     }
 
+    static AForms Forms(std::initializer_list<TFormPainter*> windows)
+    {
+        AForms forms;
+        for (TFormPainter* w : windows)
+            forms.push_back(w);
+        return forms;
+    }
+
     // The store on the program's key joined with a key name.
     static _TK::ARegistry Store(const char* keyName)
     {

@@ -24,14 +24,6 @@ std::string Join(std::initializer_list<const TFormPainter*> windows)
     return s;
 }
 
-AForms Forms(std::initializer_list<TFormPainter*> windows)
-{
-    AForms forms;
-    for (TFormPainter* w : windows)
-        forms.push_back(w);
-    return forms;
-}
-
 void ClickHeader(Vcl::TListView* list, int column)
 {
     list->OnColumnClick(column);

@@ -20,14 +20,6 @@ std::vector<int> Widths(const Vcl::TListView* list)
     return widths;
 }
 
-AForms Forms(std::initializer_list<TFormPainter*> windows)
-{
-    AForms forms;
-    for (TFormPainter* w : windows)
-        forms.push_back(w);
-    return forms;
-}
-
 TEST_F(SizeMatchForms, APictureFormKeepsItsStateOnEveryCloseCancelIncluded)
 {
     TFormPainter* a = Picture(100, 100);
