@@ -38,6 +38,7 @@ TFormPainter::TFormPainter(QWidget* owner, APainterHost* host)
     FramePainter = new TFramePainter(this);
     // The window handles the image's left button itself; the frame's own background press does nothing.
     FramePainter->OnMouseDown = nullptr;
+    CreateSelectionActions();
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
     connect(this, &TForm::Activated, this, [this] { FormActivate(); });

@@ -6,12 +6,15 @@
 #include "lib/Containers.h"
 #include "lib/Filename.h"
 #include "lib/Mstring.h"
+#include "picture/Colorstatistics.h"
 #include "picture/Imagebuffer.h"
+#include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
+#include <functional>
 
 // Messages between the picture windows and the main window. wParam carries the window number, lParam
 // the sending picture window (a TFormPainter*, meaningful inside this process only).
@@ -54,6 +57,18 @@ enum SelectStatus : std::uint8_t {
 };
 
 using PImageBufferList = _TK::_CLi<PImageBuffer>;
+
+// The steps of a picture command at which tests can make it fail (TFormPainter::CommandFaultInjector):
+// after the operation, once the view shows the result, before the history takes it, and while the status
+// bar is renewed.
+enum class ACommandStep { Operation, Show, Push, Status };
+
+// Extra entries of a command's failure table.
+enum ACommandFailures : unsigned {
+    cfPlain = 0,
+    cfFormatError = 1,     // _TK::ALogicError is a picture the command cannot convert (its own warning)
+    cfNoStatusRefresh = 2, // no status refresh after the memory and resource messages
+};
 
 class TFormPainter : public Vcl::TForm {
 public:
@@ -113,6 +128,125 @@ public:
     // title shows its own failures and returns false.
     bool OpenFile(const AFileName& name);
     bool LoadFile(const AFileName& name);
+
+    // ---- Command frame (PainterForm_Command.cpp) ----
+    // Every command that changes the picture runs through these. A command's steps run under its failure
+    // table: the title is the command's MessageText index; steps return the command's result. A window
+    // without a picture runs nothing and gives false. A failure shows the title, "\n" and its message
+    // (the wait cursor and every intermediate already released) and gives false.
+    using ACommandSteps = std::function<bool()>;
+    using APictureOperation = std::function<void(PMemBitmap source, PMemBitmap destination)>;
+    bool RunCommand(int title, const ACommandSteps& steps, unsigned failures = cfPlain);
+    // The plain frame inside RunCommand: wait cursor, source bitmap, new bitmap, the operation, then
+    // CommitPicture with the current colour mode.
+    bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
+    // The same steps with the colour mode of the result given (for use inside RunCommand).
+    bool ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
+    // The operation's result becomes the current picture: a new state, shown without a selection, pushed
+    // on the history, the status renewed; true. When showing or pushing fails, the view shows the current
+    // picture again as it was (zoom, scroll positions, selection) before the failure goes on.
+    bool CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout);
+    // A command's own message box: the title, "\n" and the message (both MessageText indexes).
+    void ShowCommandMessage(int title, int message, unsigned char kind) noexcept;
+    // The status bar renewed after a command; a failure here leaves a stale bar, nothing more.
+    void RefreshStatus() noexcept;
+    // Tests throw from here to make a command fail at a step; empty in the program.
+    static std::function<void(ACommandStep)> CommandFaultInjector;
+
+    // ---- Geometry commands (PainterForm_Geometry.cpp) ----
+    // Cuts the selection out (sides of at least 8 pixels).
+    bool Trim();
+    // Shows the picture at another DisplaySize; no history entry.
+    bool ChangeDisplaySize(std::uint8_t size);
+    // 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn clockwise, 4 mirrored left to right.
+    bool RotateReverse(std::uint8_t code);
+    // High quality for full colour and 256 grey levels, nearest neighbour for the palette modes.
+    bool Resize(std::int32_t width, std::int32_t height);
+    // To TColorMode 1, 2, 3 or 7.
+    bool ChangeColorMode(std::uint8_t mode);
+
+    // ---- Filter commands (PainterForm_Filter.cpp) ----
+    // Full colour and 256 grey levels only (false for other modes, without a message). The strength is
+    // the centre's share in percent: the higher, the weaker.
+    bool Sharp(double strength);
+    bool SharpEdge();
+    bool Smooth(double strength);
+    bool SmoothEdge();
+    // Edge-preserving smoothing.
+    bool NoiseClear1();
+    // Precise noise removal.
+    bool NoiseClear2();
+    bool NegaPosi();
+
+    // ---- Analysis and colour matching (PainterForm_Analysis.cpp) ----
+    // Fill the caller's object from the current picture; nothing else changes.
+    bool GetColorDistribution(ColorDistribution& distribution);
+    bool GetColorStatistics(ColorStatistics& statistics);
+    // Match the picture's colours to a reference's statistics, by channel (1) or by principal axes (2).
+    bool MatchColorType1(const ColorStatistics& reference);
+    bool MatchColorType2(const ColorStatistics& reference);
+
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
+    // The window's shortcuts: scrolling, moving the selection, its status, undo and redo.
+    TActionList* ActionList = nullptr;
+    TAction* ActionLargeUp = nullptr;
+    TAction* ActionLargeDown = nullptr;
+    TAction* ActionLargeLeft = nullptr;
+    TAction* ActionLargeRight = nullptr;
+    TAction* ActionPageUp = nullptr;
+    TAction* ActionPageDown = nullptr;
+    TAction* ActionSmallUp = nullptr;
+    TAction* ActionSmallDown = nullptr;
+    TAction* ActionSmallLeft = nullptr;
+    TAction* ActionSmallRight = nullptr;
+    TAction* ActionSelSmallUp = nullptr;
+    TAction* ActionSelSmallDown = nullptr;
+    TAction* ActionSelSmallLeft = nullptr;
+    TAction* ActionSelSmallRight = nullptr;
+    TAction* ActionSelLargeUp = nullptr;
+    TAction* ActionSelLargeDown = nullptr;
+    TAction* ActionSelLargeLeft = nullptr;
+    TAction* ActionSelLargeRight = nullptr;
+    TAction* ActionSelChangeStatus = nullptr;
+    TAction* ActionSelStart = nullptr;
+    TAction* ActionSelCancel = nullptr;
+    TAction* ActionUndo = nullptr;
+    TAction* ActionRedo = nullptr;
+
+    // Chooses what the keys and the mouse move; SelNone ends the selection. Always true.
+    bool SetSelectStatus(std::uint8_t code);
+    // Keeps the selection's size in the preferences "sel dx" and "sel dy"; false without a selection.
+    bool RecordSelectionSize();
+    // The image's mouse: the left button moves the edges of the status to the pixel under it (also while
+    // it is held and moved), the right button pans.
+    void FramePainterImageMouseDown(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseMove(QObject* sender, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseUp(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+
+private:
+    // ---- Command frame (PainterForm_Command.cpp) ----
+    // The view as a command found it, to put back when the command fails after changing it.
+    struct AViewState {
+        std::uint8_t zoom;
+        int horzPosition;
+        int vertPosition;
+        bool regionShown;
+        RECT region;
+    };
+    AViewState SaveView() const;
+    void RestoreView(const AViewState& view) noexcept;
+    void ReportCommandFailure(int title, unsigned failures) noexcept;
+    static void ProbeCommandStep(ACommandStep step);
+
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
+    void CreateSelectionActions();
+    // SelStatus falls back to SelNone once the view shows no region (a new picture removes it).
+    void ForgetLostSelection();
+    // One selection step by the arrow keys: dx or dy is the signed step, the other 0.
+    void StepSelection(int dx, int dy);
+    // Moves the edges of the status to the picture pixel under image point (x, y).
+    void MoveSelectionTo(int x, int y);
+    bool selectionDragging_ = false;
 
 private:
     void layoutChildren();
