@@ -177,6 +177,25 @@ TEST_F(SizeMatchBatch, WindowsClosedBeforeOrDuringTheBatchArePassedOver)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(SizeMatchBatch, ASideBeyondAnyPictureGetsTheResizesOwnRefusal)
+{
+    TFormPainter* a = Picture(8, 16);
+    TFormPainter* b = Picture(16, 8);
+    answers = {IDOK, IDNO, IDOK};
+    MatchSizes(host->Handle(), {a, b}, 0, Reference(kMax, 100),
+               [](TFormPainter& p, std::int32_t w, std::int32_t h) { return p.Resize(w, h); });
+    // a would be twice 2^31 - 1 pixels high, which is no side: the resize refuses it. b's size is a
+    // picture side each (2^31 - 1 x 2^30 - 1), past any memory.
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text,
+              _TK::SjisFromUtf8(u8"<サイズ変更>\n画像サイズが小さすぎます。そのため処理を行えませんでした。").CStr());
+    EXPECT_EQ(boxes[1].flags & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(boxes[2].text,
+              _TK::SjisFromUtf8(u8"<サイズ変更>\nメモリーの残り容量が足りません。そのため処理を行えませんでした。").CStr());
+    EXPECT_EQ(a->Picture->height, 16);
+    EXPECT_EQ(b->Picture->width, 16);
+}
+
 TEST_F(SizeMatchBatch, NoReferenceOrNoRulePassesTargetsOver)
 {
     TFormPainter* a = Picture(100, 100);
