@@ -487,10 +487,12 @@ void TFormPictureLists::ListLoadedSelectItem(TListView* sender, TListItem* item,
 void TFormPictureLists::ShowPreview(TFramePainter* frame, TFormPainter* painter)
 {
     const PMemBitmap shown = frame->Bitmap;
+    bool touched = false;
     try {
         PMemBitmap bitmap;
         if (painter && painter->Picture)
             bitmap = painter->Picture->GetBitmap();
+        touched = true;
         frame->SetPictureZoom(bitmap, dsAdjust, false);
     } catch (...) {
         int message = kResourceMessage;
@@ -502,10 +504,16 @@ void TFormPictureLists::ShowPreview(TFramePainter* frame, TFormPainter* painter)
             message = kMemoryMessage;
         } catch (...) {
         }
-        try {
-            frame->SetPictureZoom(shown, dsAdjust, false);
-        } catch (...) {
-            // The preview stays empty rather than half drawn.
+        if (touched) {
+            try {
+                frame->SetPictureZoom(shown, dsAdjust, false);
+            } catch (...) {
+                // Rather empty than half drawn.
+                try {
+                    frame->SetPictureZoom(PMemBitmap(), dsAdjust, false);
+                } catch (...) {
+                }
+            }
         }
         try {
             ShowMessageBox(Handle(), MessageText(PreviewTitle) + "\n" + MessageText(message), 5);
