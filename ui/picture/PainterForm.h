@@ -9,12 +9,14 @@
 #include "picture/Colorstatistics.h"
 #include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/actions.h"
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // Messages between the picture windows and the main window. wParam carries the window number, lParam
 // the sending picture window (a TFormPainter*, meaningful inside this process only).
@@ -40,6 +42,31 @@ public:
     TView* View;
     TContents* Contents;
     AFileName FileName;
+
+    // The close routine: true when the window may close. Modified contents are asked about (ask: 0 save,
+    // 1 discard, 2 keep); saving without a file name asks one with choose first.
+    using AAskSave = int (*)(TView* view, TContents* contents);
+    using ASelectFileName = bool (*)(TView* view, TContents* contents, AFileName& name);
+    bool CloseQuery(AAskSave ask, ASelectFileName choose)
+    {
+        if (!Contents->IsModified())
+            return true;
+        switch (ask(View, Contents)) {
+        case 0:
+            break;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
+        if (!FileName.Empty())
+            return Contents->SaveFile(FileName);
+        AFileName name;
+        if (!choose(View, Contents, name) || !Contents->SaveFile(name))
+            return false;
+        FileName = name;
+        return true;
+    }
 };
 
 // Which part of the selection the keys and the mouse move.
@@ -124,10 +151,32 @@ public:
 
     APainterHost* Host() const { return host_; }
 
-    // Loading, saving, pasting and closing (PainterForm_File, _Clipboard, _Close). Each operation with a
-    // title shows its own failures and returns false.
+    // Loading, saving, pasting and closing (PainterForm_File, _SaveDialog, _Clipboard, _Close). Each
+    // operation with a title shows its own failures and returns false.
     bool OpenFile(const AFileName& name);
     bool LoadFile(const AFileName& name);
+    bool SaveFile(const AFileName& name);
+    bool Save();
+    bool SaveAs();
+    // Saving under the file name: a picture of a savable mode, modified, with a name. Save as: the mode.
+    bool CanSave() const;
+    bool CanSaveAs() const;
+    // Asks a file name in one of view's save dialogs, starting from name; false on Cancel.
+    static bool SelectSaveFileName(TFormPainter* view, TFormPainter* contents, AFileName& name);
+    // The save dialogs' check of the chosen name before they close.
+    void SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose);
+    // The question before a modified picture closes: 0 save, 1 discard, 2 keep the window.
+    static int AskSave(TFormPainter* view, TFormPainter* contents);
+
+    // The selection to the internal buffer or the clipboard; a picture from either as a new state.
+    bool CopyToBuffer(PMemBitmap& out);
+    bool CopyToClipboard();
+    bool PasteFromBuffer(PMemBitmap source);
+    bool PasteFromClipboard();
+
+    // The save dialogs: the plain one, and the one with a picture preview (the preference "dialog").
+    std::unique_ptr<Vcl::TSaveDialog> SaveDialog = std::make_unique<Vcl::TSaveDialog>(this);
+    std::unique_ptr<Vcl::TSavePictureDialog> SavePictureDialog = std::make_unique<Vcl::TSavePictureDialog>(this);
 
     // ---- Command frame (PainterForm_Command.cpp) ----
     // Every command that changes the picture runs through these. A command's steps run under its failure
@@ -265,8 +314,14 @@ private:
         AMString compression;
         AMString format;
     };
-    // Shows the failure being handled (called inside a catch) as one box: title, line break, message.
-    void ShowOperationFailure(const AMString& title, const AFailureTexts& texts);
+    // Shows the failure being handled (called inside a catch) as one box: the title (a message number),
+    // a line break and the message.
+    void ShowOperationFailure(int title, const AFailureTexts& texts) noexcept;
+    // A new bitmap of the selection as the view holds it, cut from the current picture.
+    PMemBitmap CopySelection();
+    // A loaded or pasted picture becomes the current state, shown at 100 % without a selection, with a
+    // fresh history; the main window hears of the new label. A failure leaves the view as it was.
+    void TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode);
 
     APainterHost* host_;
 };

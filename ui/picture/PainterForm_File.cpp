@@ -2,66 +2,45 @@
 #include "ui/picture/PainterForm.h"
 
 #include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "picture/Loadgraphics.h"
+#include "picture/Savegraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/exceptions.h"
+#include "ui/main/services/Messagetext.h"
+#include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
-
-#include <new>
 
 namespace {
 
-enum class AFailureKind { Access, Compression, Format, MemoryManagement, Memory, Other };
-
-// The kind of the failure being handled; the order of the catches is the order of the rows.
-AFailureKind CurrentFailure()
+// The colour modes the save commands are offered for: full colour, 256 colours, 256 and 2 grey levels.
+bool IsSavableMode(std::uint8_t mode)
 {
-    try {
-        throw;
-    } catch (const _TK::AIOError&) {
-        return AFailureKind::Access;
-    } catch (const _TK::ARuntimeError&) {
-        return AFailureKind::Compression;
-    } catch (const _TK::ALogicError&) {
-        return AFailureKind::Format;
-    } catch (const AKrdError&) {
-        return AFailureKind::MemoryManagement;
-    } catch (const std::bad_alloc&) {
-        return AFailureKind::Memory;
-    } catch (...) {
-        return AFailureKind::Other;
-    }
+    return mode == 1 || mode == 2 || mode == 3 || mode == 7;
 }
 
 } // namespace
 
-void TFormPainter::ShowOperationFailure(const AMString& title, const AFailureTexts& texts)
+// The failures of the file itself come first; the others are shown as every command shows them.
+void TFormPainter::ShowOperationFailure(int title, const AFailureTexts& texts) noexcept
 {
-    AFailureKind kind = CurrentFailure();
-    const AMString* own = kind == AFailureKind::Access        ? &texts.access
-                          : kind == AFailureKind::Compression ? &texts.compression
-                          : kind == AFailureKind::Format      ? &texts.format
-                                                              : nullptr;
-    if (own && !own->Empty()) {
-        ShowMessageBox(Handle(), title + "\n" + *own, 4);
-        return;
-    }
-    if (kind == AFailureKind::MemoryManagement) {
-        ShowMessageBox(Handle(),
-                       title + "\n" + _TK::SjisLiteral<u8"独自メモリー管理に問題が生じました。そのため処理を行えませんでした。">(),
-                       5);
-        return;
-    }
-    ShowMessageBox(Handle(),
-                   title + "\n" +
-                       (kind == AFailureKind::Memory
-                            ? _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">()
-                            : _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">()),
-                   5);
+    const AMString* own = nullptr;
     try {
-        UpdateStatus();
+        throw;
+    } catch (const _TK::AIOError&) {
+        own = &texts.access;
+    } catch (const _TK::ARuntimeError&) {
+        own = &texts.compression;
+    } catch (const _TK::ALogicError&) {
+        own = &texts.format;
+    } catch (...) {
+    }
+    if (!own || own->Empty()) {
+        ReportCommandFailure(title, cfPlain);
+        return;
+    }
+    try {
+        ShowMessageBox(Handle(), MessageText(title) + "\n" + *own, 4);
     } catch (...) {
     }
 }
@@ -81,7 +60,6 @@ bool TFormPainter::OpenFile(const AFileName& name)
 
 bool TFormPainter::LoadFile(const AFileName& name)
 {
-    bool viewChanged = false;
     try {
         TWaitCursor wait;
         if (!IsPictureFileName(name))
@@ -89,28 +67,117 @@ bool TFormPainter::LoadFile(const AFileName& name)
         PMemBitmap bitmap = CreateMemBitmap();
         TColorMode mode = 0;
         LoadGraphicsFile(name, bitmap, &mode);
-        PImageBuffer state(new AImageBuffer(bitmap, mode));
-        viewChanged = true;
+        TakeNewPicture(bitmap, mode);
+        return true;
+    } catch (...) {
+        AFailureTexts texts;
+        texts.access = FormatArg(MessageText(49), name.Text());
+        texts.format = FormatArg(MessageText(50), name.Text());
+        ShowOperationFailure(29, texts);
+        return false;
+    }
+}
+
+void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
+{
+    PImageBuffer state(new AImageBuffer(bitmap, mode));
+    const AViewState view = SaveView();
+    try {
         FramePainter->SetPictureZoom(bitmap, dsS0100, false);
+    } catch (...) {
+        RestoreView(view);
+        throw;
+    }
+    UndoList.clear();
+    RedoList.clear();
+    HistoryTrimmed = false;
+    Picture = state;
+    RefreshStatus();
+    PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
+                 reinterpret_cast<LPARAM>(this));
+}
+
+bool TFormPainter::SaveFile(const AFileName& name)
+{
+    try {
+        TWaitCursor wait;
+        if (!Picture)
+            throw _TK::ALogicError();
+        PMemBitmap bitmap = Picture->GetBitmap();
+        TColorMode mode = Picture->colorMode;
+        if (!IsPictureFileName(name))
+            throw _TK::ALogicError();
+        int quality = 100;
+        if (GetFileType(name) == 15 &&
+            !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))
+            return false;
+        const int used = SaveGraphicsFile(name, bitmap, &mode, quality, false);
+        if (used != quality)
+            ShowMessageBox(Handle(), MessageText(38), 3);
+        if (mode != Picture->colorMode) {
+            if (Picture->colorMode == 2)
+                ShowMessageBox(Handle(), MessageText(42), 3);
+            else if (Picture->colorMode == 7)
+                ShowMessageBox(Handle(), MessageText(43), 3);
+        }
+        // The view already shows these pixels; only the state and its mode are new.
+        PImageBuffer state(new AImageBuffer(bitmap, mode));
         UndoList.clear();
         RedoList.clear();
         HistoryTrimmed = false;
         Picture = state;
-        UpdateStatus();
+        RefreshStatus();
         PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
                      reinterpret_cast<LPARAM>(this));
         return true;
     } catch (...) {
-        // The view goes back to the picture the window still holds.
-        if (viewChanged)
-            ShowCurrentPicture();
         AFailureTexts texts;
-        texts.access = FormatArg(_TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n%s\n画像データにアクセスできません。">(),
-                                 name.Text());
-        texts.format = FormatArg(_TK::SjisLiteral<u8"画像の読み込みに失敗しました。\n%s\n画像データの構造を認識できません。\n"
-                                                  u8"また、8 * 8 ピクセルより小さい画像を扱うこともできません。">(),
-                                 name.Text());
-        ShowOperationFailure(_TK::SjisLiteral<u8"<読み込み>">(), texts);
+        texts.access = FormatArg(MessageText(53), name.Text());
+        texts.compression = FormatArg(MessageText(54), name.Text());
+        texts.format = FormatArg(MessageText(55), name.Text());
+        ShowOperationFailure(30, texts);
         return false;
     }
+}
+
+bool TFormPainter::Save()
+{
+    try {
+        if (Manager->FileName.Empty()) {
+            AFileName name;
+            if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+                return false;
+            Manager->FileName = name;
+        } else if (!SaveFile(Manager->FileName)) {
+            return false;
+        }
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::SaveAs()
+{
+    try {
+        AFileName name = Manager->FileName;
+        if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+            return false;
+        Manager->FileName = name;
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::CanSave() const
+{
+    return !Manager->FileName.Empty() && IsModified() && IsSavableMode(Picture->colorMode);
+}
+
+bool TFormPainter::CanSaveAs() const
+{
+    return Picture && IsSavableMode(Picture->colorMode);
 }

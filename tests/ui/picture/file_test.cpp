@@ -1,73 +1,13 @@
 // Loading into the picture window: what a loaded picture gives the window, and every load failure with
 // its message.
-#include "painter_fixture.h"
+#include "file_fixture.h"
 #include "support/child_process.h"
-
-#include "lib/Sjistext.h"
-#include "picture/Savegraphics.h"
 
 #include <QCoreApplication>
 
-#include <filesystem>
-#include <fstream>
-
 #include <sys/stat.h>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// A folder of the test's own on drive T:, and the window's file operations watched through the boxes
-// they show and the messages the main window receives.
-struct AFileTest : APainterTest {
-    void SetUp() override
-    {
-        APainterTest::SetUp();
-        name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(Folder());
-        fs::create_directories(Folder());
-    }
-
-    std::string Folder() const { return TestTempDir() + "/" + name_; }
-    std::string Path(const std::string& name) const { return Folder() + "/" + name; }
-    AFileName Name(const std::string& name) const { return AFileName(("T:\\" + name_ + "\\" + name).c_str()); }
-
-    void Write(const std::string& name, const PMemBitmap& bitmap, TColorMode mode = 1)
-    {
-        SaveGraphicsFile(Name(name), bitmap, &mode, 100, false);
-    }
-    static void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-    int CaptionMessages() const
-    {
-        int n = 0;
-        for (const AHostMessage& m : host->messages)
-            n += m.message == WM_PAINTERCAPTION;
-        return n;
-    }
-
-    static PMemBitmap Bitmap(int width, int height, std::uint8_t shade = 0x40)
-    {
-        PMemBitmap b = CreateMemBitmap();
-        b->SetSize(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                auto* p = static_cast<std::uint8_t*>(b->ScanLine(y)) + 4 * x;
-                p[0] = static_cast<std::uint8_t>(x * 9 + shade);
-                p[1] = static_cast<std::uint8_t>(y * 13);
-                p[2] = static_cast<std::uint8_t>((x + y) * 5);
-                p[3] = 0;
-            }
-        return b;
-    }
-    static bool SamePixels(const PMemBitmap& a, const PMemBitmap& b)
-    {
-        return a->Width() == b->Width() && a->Height() == b->Height() &&
-               std::memcmp(a->Bits(), b->Bits(), a->ByteSize()) == 0;
-    }
-
-    std::string name_;
-};
 
 std::string LoadMessage(const std::string& name, std::u8string_view reason)
 {
@@ -188,6 +128,29 @@ TEST_F(Load, AFailureKeepsThePictureTheWindowHeld)
     EXPECT_EQ(w->Picture, before);
     EXPECT_EQ(w->FramePainter->Bitmap, before->GetBitmap());
     EXPECT_EQ(std::string(w->Manager->FileName.CStr()), std::string(Name("good.bmp").CStr()));
+}
+
+// Failures outside the file are shown as every command shows them: here the swap file of the new
+// state cannot be made (a temporary folder that anybody may change, without the sticky bit, is refused).
+TEST_F(Load, AFailureOfTheMemoryManagementShowsTheMessageEveryCommandShows)
+{
+    Write("a.bmp", Bitmap(8, 8));
+    TFormPainter* w = NewWindow();
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    fs::create_directory(Path("open"));
+    fs::permissions(Path("open"), fs::perms::all);
+    setenv("TMPDIR", Path("open").c_str(), 1);
+    TMemoryMode = 1;
+    EXPECT_FALSE(w->OpenFile(Name("a.bmp")));
+    TMemoryMode = 0;
+    if (tmp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmp.c_str(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Sjis(u8"<読み込み>\n独自メモリー管理に問題が生じました。そのため処理を行えませんでした。"));
+    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+    EXPECT_FALSE(w->Picture);
 }
 
 // A file the user may not read. Root reads every file, so the child process gives up that power first.
