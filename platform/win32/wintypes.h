@@ -73,6 +73,9 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+// Sent to every top-level window when the display changes: wParam the bits per pixel, lParam the new width
+// in the low word and the height in the high word.
+constexpr unsigned WM_DISPLAYCHANGE = 0x007E;
 
 // Error codes kept by GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;

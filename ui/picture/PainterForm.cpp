@@ -78,7 +78,7 @@ void TFormPainter::FormShow()
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     SetLeft(area.left);
     SetTop(area.top + host_->PainterHostHeight());
-    FramePainter->SetBackColor(APreference::Instance()->BgColor);
+    FramePainter->SetBackColor(APreference::Instance()->BackgroundColor());
     DragAcceptFiles(Handle(), TRUE);
     UpdateStatus();
 }
@@ -177,7 +177,7 @@ bool TFormPainter::ApplyPreference()
 {
     try {
         TrimHistory();
-        FramePainter->SetBackColor(APreference::Instance()->BgColor);
+        FramePainter->SetBackColor(APreference::Instance()->BackgroundColor());
         return true;
     } catch (...) {
         return false;

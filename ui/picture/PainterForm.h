@@ -12,6 +12,7 @@
 #include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
+#include "ui/main/services/PreferenceColor.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
@@ -226,6 +227,19 @@ public:
     // Precise noise removal.
     bool NoiseClear2();
     bool NegaPosi();
+
+    // ---- Colour commands (PainterForm_Color.cpp) ----
+    // The whole picture in one colour model as one undoable step, under the title of the colour change.
+    // Each answers false, without a message, for a colour mode it does not take (RGB and CMY: full colour
+    // and 256 grey levels; the others: full colour only) and for a model outside its range.
+    // The three dialog commands take the picture's bitmap before the dialog, so that the dialog previews
+    // the very pixels converted afterwards; a dialog cancelled or left neutral answers false.
+    bool EffectRGB(TColorModel model); // cmRGB or cmCMY
+    bool EffectHLS();
+    bool EffectYType(TColorModel model); // cmYIQ or cmYCrCb
+    // Applies stored preset `index` of the model without a dialog (no neutral test: a neutral preset still
+    // makes a step); for RGB and CMY on a grey picture its all-colour values act on every channel.
+    bool ApplyColorMethod(TColorModel model, std::int32_t index);
 
     // ---- Analysis and colour matching (PainterForm_Analysis.cpp) ----
     // Fill the caller's object from the current picture; nothing else changes.

@@ -149,6 +149,10 @@ const std::vector<ACommand>& AllCommands()
              [](TFormPainter* w) { return w->MatchColorType1(reference); }},
             {"MatchColorType2", u8"<カラーマッチング 2>", false, true,
              [](TFormPainter* w) { return w->MatchColorType2(reference); }},
+            {"ApplyColorMethod RGB", u8"<色合いの変更>", false, true,
+             [](TFormPainter* w) { return w->ApplyColorMethod(cmRGB, 0); }},
+            {"ApplyColorMethod HLS", u8"<色合いの変更>", false, true,
+             [](TFormPainter* w) { return w->ApplyColorMethod(cmHLS, 0); }},
         };
     }();
     return commands;
