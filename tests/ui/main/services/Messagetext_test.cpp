@@ -26,7 +26,7 @@ std::string Bytes(const AMString& text) { return std::string(text.CStr(), text.L
 const char* AsChars(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // Numbers that no command uses: deliberately empty.
-const std::set<int> Unused = {28, 46, 74, 75, 84};
+const std::set<int> Unused = {28, 74, 75, 84};
 
 TEST(MessageText, SampleEntriesAreTheQuotedTexts)
 {
@@ -44,6 +44,7 @@ TEST(MessageText, SampleEntriesAreTheQuotedTexts)
         {34, u8"独自メモリー管理に問題が生じました。そのため処理を行えませんでした。"},
         {37, u8"モニター解像度の変更を検知しました。\nダイアログボックスを開きなおしてください。"},
         {41, u8"画像サイズが小さすぎます。そのため処理を行えませんでした。"},
+        {46, u8"画像を開けませんでした。\n%s"},
         {48, u8"画像を開けませんでした。\n%s\n画像形式を認識できませんでした。"},
         {58, u8"開かれている全画像を印刷します。\n精密印刷には大量の時間とメモリーが必要になります。\n"
              u8"大量の部数を一度に印刷しないことをお勧めします。\n設定にかかわらず、部数単位での印刷はできません。\n"
@@ -107,8 +108,9 @@ TEST(MessageText, EveryEntryConvertsAndKeepsItsGroupsShape)
         ASSERT_FALSE(text.empty()) << "entry " << i;
         if (i <= 31) { // operation titles
             EXPECT_TRUE(text.front() == '<' && text.back() == '>') << "entry " << i << ": " << text;
-        } else if (i <= 65) { // messages and questions
-            EXPECT_TRUE(text.ends_with(AsChars(u8"。")) || text.ends_with("?")) << "entry " << i << ": " << text;
+        } else if (i <= 65) { // messages and questions (the file name of 46 ends its message)
+            EXPECT_TRUE(text.ends_with(AsChars(u8"。")) || text.ends_with("?") || text.ends_with("\n%s"))
+                << "entry " << i << ": " << text;
         }
     }
 }
