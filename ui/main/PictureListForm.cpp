@@ -1,30 +1,24 @@
 #include "ui/main/PictureListForm.h"
 
 #include "lib/Filename.h"
-#include "lib/Messagebox.h"
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 using Vcl::TListItem;
 using Vcl::TListView;
 
 namespace {
-
-// MessageText indexes of a preview's failures.
-constexpr int kMemoryMessage = 32;
-constexpr int kResourceMessage = 33;
-constexpr int kKrdMessage = 34;
 
 // Wider than any screen: a stored width beyond it is damage.
 constexpr std::int32_t kMaxColumnWidth = 2000;
@@ -486,40 +480,9 @@ void TFormPictureLists::ListLoadedSelectItem(TListView* sender, TListItem* item,
 
 void TFormPictureLists::ShowPreview(TFramePainter* frame, TFormPainter* painter)
 {
-    const PMemBitmap shown = frame->Bitmap;
-    bool touched = false;
-    try {
-        PMemBitmap bitmap;
-        if (painter && painter->Picture)
-            bitmap = painter->Picture->GetBitmap();
-        touched = true;
-        frame->SetPictureZoom(bitmap, dsAdjust, false);
-    } catch (...) {
-        int message = kResourceMessage;
-        try {
-            throw;
-        } catch (const AKrdError&) {
-            message = kKrdMessage;
-        } catch (const std::bad_alloc&) {
-            message = kMemoryMessage;
-        } catch (...) {
-        }
-        if (touched) {
-            try {
-                frame->SetPictureZoom(shown, dsAdjust, false);
-            } catch (...) {
-                // Rather empty than half drawn.
-                try {
-                    frame->SetPictureZoom(PMemBitmap(), dsAdjust, false);
-                } catch (...) {
-                }
-            }
-        }
-        try {
-            ShowMessageBox(Handle(), MessageText(PreviewTitle) + "\n" + MessageText(message), 5);
-        } catch (...) {
-        }
-    }
+    ShowPreviewPicture(
+        *frame, [painter] { return painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(); },
+        Handle(), MessageText(PreviewTitle));
 }
 
 void TFormPictureLists::UpdateButtons()

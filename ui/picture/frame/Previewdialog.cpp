@@ -96,15 +96,17 @@ void TPreviewDialog::AlignControls()
     PanelClient->setGeometry(kBorderWidth, top, inner, bottom - top);
 }
 
-bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+bool ShowPreviewPicture(TFramePainter& frame, const std::function<PMemBitmap()>& take, HWND owner,
+                        const AMString& title)
 {
-    if (!picture)
-        return true;
-    const PMemBitmap previous = ImageView->Bitmap;
-    const auto zoom = static_cast<DisplaySize>(ImageView->Zoom);
+    const PMemBitmap previous = frame.Bitmap;
+    const auto zoom = static_cast<DisplaySize>(frame.Zoom);
+    bool touched = false;
     int message;
     try {
-        ImageView->SetPictureZoom(picture, dsAdjust, false);
+        const PMemBitmap picture = take();
+        touched = true;
+        frame.SetPictureZoom(picture, dsAdjust, false);
         return true;
     } catch (const AKrdError&) {
         message = 34;
@@ -113,16 +115,29 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
     } catch (...) {
         message = 33;
     }
-    try {
-        ImageView->SetPictureZoom(previous, zoom, false);
-    } catch (...) {
+    if (touched) {
         try {
-            ImageView->SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            frame.SetPictureZoom(previous, zoom, false);
         } catch (...) {
+            try {
+                frame.SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            } catch (...) {
+            }
         }
     }
-    ShowMessageBox(Handle(), title + "\n" + MessageText(message), 5);
+    try {
+        ShowMessageBox(owner, title + "\n" + MessageText(message), 5);
+    } catch (...) {
+        // No box can be shown: the result still tells the caller.
+    }
     return false;
+}
+
+bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+{
+    if (!picture)
+        return true;
+    return ShowPreviewPicture(*ImageView, [&picture] { return picture; }, Handle(), title);
 }
 
 void TPreviewDialog::PutButtonsLastInTabOrder(QWidget* last)
