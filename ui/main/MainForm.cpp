@@ -315,6 +315,11 @@ void TFormQuorvane::CreateActions()
         {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
         {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
         {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+        {&F::ActionMatchSizeRegion, &F::ActionMatchSizeRegionExecute},
+        {&F::ActionMatchSizePicture, &F::ActionMatchSizePictureExecute},
+        {&F::ActionMatchColorType1, &F::ActionMatchColorType1Execute},
+        {&F::ActionMatchColorType2, &F::ActionMatchColorType2Execute},
+        {&F::ActionMatchColorMethod, &F::ActionMatchColorMethodExecute},
     };
     for (const auto& [action, handler] : handlers)
         Connect(this->*action, handler);

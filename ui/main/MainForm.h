@@ -20,6 +20,7 @@
 #include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/controlbar.h"
 #include "platform/vcl/qt/forms.h"
+#include "ui/main/PictureBatch.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QIcon>
@@ -31,9 +32,6 @@ class QComboBox;
 class QMenu;
 class QMenuBar;
 class QToolBar;
-
-// The picture windows, in the order the main window keeps them.
-using AForms = _TK::_CVec<TFormPainter*>;
 
 class TFormQuorvane : public Vcl::TForm, public APainterHost {
     Q_OBJECT
@@ -274,8 +272,16 @@ public:
     void ActionEffectNoiseClear1AllExecute(TAction* sender);
     void ActionEffectNoiseClear2AllExecute(TAction* sender);
     // Preferences, help and About (MainForm_Help.cpp).
-    // Size matching (MainForm_SizeMatch.cpp).
-    // Colour matching (MainForm_ColorMatch.cpp).
+    // Size matching (MainForm_SizeMatch.cpp): the picked pictures fitted to a typed or standard size, or
+    // to the size of a standard picture read afresh for each of them.
+    void ActionMatchSizeRegionExecute(TAction* sender);
+    void ActionMatchSizePictureExecute(TAction* sender);
+    // Colour matching (MainForm_ColorMatch.cpp): the picked full-colour pictures matched to the statistics
+    // of a standard picture by channel (type 1) or by principal axes (type 2); a stored preset of a colour
+    // model applied to the picked pictures it can adjust.
+    void ActionMatchColorType1Execute(TAction* sender);
+    void ActionMatchColorType2Execute(TAction* sender);
+    void ActionMatchColorMethodExecute(TAction* sender);
     // Printing (MainForm_Print.cpp).
     // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
 

@@ -1,12 +1,8 @@
 #include "ui/main/MainForm.h"
 
-#include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
 #include "ui/main/services/PreferenceColor.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Messagetext.h"
-
-#include <QPointer>
 
 #include <optional>
 
@@ -135,18 +131,9 @@ void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,
     std::optional<TWaitCursor> wait;
     if (waitCursor)
         wait.emplace();
-    for (size_t i = 0; i < Painters.size(); ++i) {
-        // The list is read afresh at every step: a window that closed meanwhile has left it.
-        QPointer<TFormPainter> p = Painters[i];
-        if (!test(p))
-            continue;
-        const bool done = command(p);
-        if (!done && i + 1 < Painters.size() &&
-            ShowMessageBox(Handle(), MessageText(title) + "\n" + MessageText(63), 1) == IDYES)
-            break;
-        if (p)
-            p->repaint();
-    }
+    RunPictureBatch(
+        Handle(), TargetsOf(Painters), title, [&](TFormPainter& painter) { return command(&painter); },
+        [&](TFormPainter& painter) { return test(&painter); });
     if (beep)
         MessageBeep(MB_ICONASTERISK);
     FocusFrontPainter();

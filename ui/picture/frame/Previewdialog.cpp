@@ -101,29 +101,40 @@ void TPreviewDialog::AlignControls()
     PanelClient->setGeometry(kBorderWidth, top, inner, bottom - top);
 }
 
-bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+bool ShowPreviewPicture(TFramePainter& frame, const std::function<PMemBitmap()>& take, HWND owner,
+                        const AMString& title)
 {
-    if (!picture)
-        return true;
-    const PMemBitmap previous = ImageView->Bitmap;
-    const auto zoom = static_cast<DisplaySize>(ImageView->Zoom);
+    const PMemBitmap previous = frame.Bitmap;
+    const auto zoom = static_cast<DisplaySize>(frame.Zoom);
+    bool touched = false;
     std::exception_ptr failure;
     try {
-        ImageView->SetPictureZoom(picture, dsAdjust, false);
+        const PMemBitmap picture = take();
+        touched = true;
+        frame.SetPictureZoom(picture, dsAdjust, false);
         return true;
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        ImageView->SetPictureZoom(previous, zoom, false);
-    } catch (...) {
+    if (touched) {
         try {
-            ImageView->SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            frame.SetPictureZoom(previous, zoom, false);
         } catch (...) {
+            try {
+                frame.SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            } catch (...) {
+            }
         }
     }
-    ShowOperationFailure(Handle(), title, failure);
+    ShowOperationFailure(owner, title, failure);
     return false;
+}
+
+bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& title)
+{
+    if (!picture)
+        return true;
+    return ShowPreviewPicture(*ImageView, [&picture] { return picture; }, Handle(), title);
 }
 
 void TPreviewDialog::PutButtonsLastInTabOrder(QWidget* last)
