@@ -262,11 +262,16 @@ public:
     void ActionTransformRotate180Execute(TAction* sender);
     void ActionTransformRotate270Execute(TAction* sender);
     void ActionTransformReverseExecute(TAction* sender);
+    void ActionTransformResizeExecute(TAction* sender);
+    void ActionTransformColorModeExecute(TAction* sender);
+    void ActionTransformColorModeAllExecute(TAction* sender);
     void ActionEffectSharpWeakExecute(TAction* sender);
     void ActionEffectSharpMediumExecute(TAction* sender);
+    void ActionEffectSharpCustomExecute(TAction* sender);
     void ActionEffectSharpEdgeExecute(TAction* sender);
     void ActionEffectSmoothWeakExecute(TAction* sender);
     void ActionEffectSmoothMediumExecute(TAction* sender);
+    void ActionEffectSmoothCustomExecute(TAction* sender);
     void ActionEffectSmoothEdgeExecute(TAction* sender);
     void ActionEffectNoiseClear1Execute(TAction* sender);
     void ActionEffectNoiseClear2Execute(TAction* sender);
@@ -281,8 +286,11 @@ public:
 
     // The batch pattern of the commands for every picture: the command on each window that passes the
     // test, in list order; after a failure on any but the last window the question whether to stop
-    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop. Windows that close
-    // meanwhile are passed over. Then the beep if asked for, and the focus to the front window.
+    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop; each window that ran
+    // is repainted at once. The list is read afresh at every step: a window that leaves it during its
+    // command is passed over without a question, and the window that takes its place still runs. Then
+    // the beep if asked for, and the focus to the front window. The wait cursor, when asked for, stays
+    // from the start to the end.
     void RunBatch(const std::function<bool(TFormPainter*)>& test,
                   const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
 

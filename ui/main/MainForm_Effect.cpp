@@ -2,13 +2,47 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
-#include "ui/main/services/PreferenceColor.h"
 #include "platform/win32/gui.h"
+#include "ui/adjust/StrengthDialog.h"
+#include "ui/main/ModeDialog.h"
+#include "ui/main/ResizeDialog.h"
 #include "ui/main/services/Messagetext.h"
+#include "ui/main/services/PreferenceColor.h"
 
 #include <QPointer>
 
 #include <optional>
+
+namespace {
+
+// Titles of the commands whose dialog shows the picture.
+constexpr int kResizeTitle = 15;
+constexpr int kColorModeTitle = 16;
+constexpr int kSharpTitle = 18;
+constexpr int kSmoothTitle = 20;
+
+// The dialog of a front-picture command, given the window's label and the bitmap of its current picture
+// for its preview: true with its value on OK.
+using APreviewDialog = std::function<bool(const AMString& label, const PMemBitmap& picture)>;
+
+// Runs the dialog on the front picture. Reading the picture may fail (its swap file, memory), and so may
+// making the dialog: the failure is shown under the command's title as the command's own would be, and
+// counts as a cancel, so that nothing changes.
+bool AskWithPreview(TFormPainter* front, int title, const APreviewDialog& dialog)
+{
+    bool accepted = false;
+    front->RunCommand(
+        title,
+        [&] {
+            const PMemBitmap picture = front->Picture->GetBitmap();
+            accepted = dialog(MakePictureLabel(front), picture);
+            return accepted;
+        },
+        cfNoStatusRefresh);
+    return accepted;
+}
+
+} // namespace
 
 void TFormQuorvane::RunFrontCommand(const std::function<bool(TFormPainter*)>& command)
 {
@@ -35,6 +69,45 @@ void TFormQuorvane::ActionTransformRotate270Execute(TAction*)
 void TFormQuorvane::ActionTransformReverseExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(4); });
+}
+
+void TFormQuorvane::ActionTransformResizeExecute(TAction*)
+{
+    TFormPainter* front = FrontPainter();
+    std::int32_t width = front->Picture->width;
+    std::int32_t height = front->Picture->height;
+    if (AskWithPreview(front, kResizeTitle, [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogResize::Execute(front, label, picture, &width, &height);
+        }))
+        RunFrontCommand([width, height](TFormPainter* p) { return p->Resize(width, height); });
+    else
+        FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionTransformColorModeExecute(TAction*)
+{
+    TFormPainter* front = FrontPainter();
+    TColorMode mode = 0;
+    if (AskWithPreview(front, kColorModeTitle, [&](const AMString& label, const PMemBitmap& picture) {
+            // Read after the picture: a state in a swap file renews its mode from the file.
+            mode = front->Picture->colorMode;
+            return TDialogMode::Execute(front, label, picture, mode);
+        }))
+        RunFrontCommand([mode](TFormPainter* p) { return p->ChangeColorMode(mode); });
+    else
+        FocusFrontPainter();
+}
+
+// One mode for every picture, asked before the batch without a picture to show (8: no current mode).
+void TFormQuorvane::ActionTransformColorModeAllExecute(TAction*)
+{
+    TColorMode mode = 8;
+    if (!TDialogMode::Execute(this, AMString(), PMemBitmap(), mode)) {
+        FocusFrontPainter();
+        return;
+    }
+    RunBatch([](TFormPainter*) { return true; }, [mode](TFormPainter* p) { return p->ChangeColorMode(mode); },
+             kColorModeTitle, true, true);
 }
 
 // The colour adjustments run their dialogs inside the picture window.
@@ -74,6 +147,18 @@ void TFormQuorvane::ActionEffectSharpMediumExecute(TAction*)
     RunFrontCommand([](TFormPainter* p) { return p->Sharp(75.0); });
 }
 
+void TFormQuorvane::ActionEffectSharpCustomExecute(TAction*)
+{
+    TFormPainter* front = FrontPainter();
+    double strength = 0;
+    if (AskWithPreview(front, kSharpTitle, [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSharpStrength(front, label, picture, &strength);
+        }))
+        RunFrontCommand([strength](TFormPainter* p) { return p->Sharp(strength); });
+    else
+        FocusFrontPainter();
+}
+
 void TFormQuorvane::ActionEffectSharpEdgeExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->SharpEdge(); });
@@ -87,6 +172,18 @@ void TFormQuorvane::ActionEffectSmoothWeakExecute(TAction*)
 void TFormQuorvane::ActionEffectSmoothMediumExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->Smooth(60.0); });
+}
+
+void TFormQuorvane::ActionEffectSmoothCustomExecute(TAction*)
+{
+    TFormPainter* front = FrontPainter();
+    double strength = 0;
+    if (AskWithPreview(front, kSmoothTitle, [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSoftStrength(front, label, picture, &strength);
+        }))
+        RunFrontCommand([strength](TFormPainter* p) { return p->Smooth(strength); });
+    else
+        FocusFrontPainter();
 }
 
 void TFormQuorvane::ActionEffectSmoothEdgeExecute(TAction*)
@@ -135,17 +232,25 @@ void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,
     std::optional<TWaitCursor> wait;
     if (waitCursor)
         wait.emplace();
-    for (size_t i = 0; i < Painters.size(); ++i) {
-        // The list is read afresh at every step: a window that closed meanwhile has left it.
+    for (size_t i = 0; i < Painters.size();) {
+        // The list is read afresh at every step.
         QPointer<TFormPainter> p = Painters[i];
-        if (!test(p))
+        if (!test(p)) {
+            ++i;
             continue;
+        }
         const bool done = command(p);
+        // A window that closed during its command has left the list, and the next one has its index. One
+        // that came to the front moved from here to 0, the ones before it one place on: the next to run
+        // is at i + 1 either way.
+        if (IndexOfPainter(p) < 0)
+            continue;
         if (!done && i + 1 < Painters.size() &&
             ShowMessageBox(Handle(), MessageText(title) + "\n" + MessageText(63), 1) == IDYES)
             break;
         if (p)
             p->repaint();
+        ++i;
     }
     if (beep)
         MessageBeep(MB_ICONASTERISK);
