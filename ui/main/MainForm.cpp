@@ -320,6 +320,10 @@ void TFormQuorvane::CreateActions()
         {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
         {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
         {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+        {&F::ActionPreferenceSetup, &F::ActionPreferenceSetupExecute},
+        {&F::ActionHelpContents, &F::ActionHelpContentsExecute},
+        {&F::ActionHelpSearch, &F::ActionHelpSearchExecute},
+        {&F::ActionHelpAbout, &F::ActionHelpAboutExecute},
     };
     for (const auto& [action, handler] : handlers)
         Connect(this->*action, handler);

@@ -279,6 +279,10 @@ public:
     void ActionEffectNoiseClear1AllExecute(TAction* sender);
     void ActionEffectNoiseClear2AllExecute(TAction* sender);
     // Preferences, help and About (MainForm_Help.cpp).
+    void ActionPreferenceSetupExecute(TAction* sender);
+    void ActionHelpContentsExecute(TAction* sender);
+    void ActionHelpSearchExecute(TAction* sender);
+    void ActionHelpAboutExecute(TAction* sender);
     // Size matching (MainForm_SizeMatch.cpp).
     // Colour matching (MainForm_ColorMatch.cpp).
     // Printing (MainForm_Print.cpp).
