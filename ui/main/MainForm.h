@@ -286,6 +286,11 @@ public:
     // Size matching (MainForm_SizeMatch.cpp).
     // Colour matching (MainForm_ColorMatch.cpp).
     // Printing (MainForm_Print.cpp).
+    void ActionFileSetupPrinterExecute(TAction* sender);
+    void ActionFilePrintSimpleExecute(TAction* sender);
+    void ActionFilePrintMinuteExecute(TAction* sender);
+    void ActionFilePrintSimpleAllExecute(TAction* sender);
+    void ActionFilePrintMinuteAllExecute(TAction* sender);
     // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
 
     // The batch pattern of the commands for every picture: the command on each window that passes the
