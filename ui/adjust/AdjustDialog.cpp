@@ -70,15 +70,10 @@ QString FloatToStrFixed(long double value, int digits)
     return QString::fromLatin1(n);
 }
 
-AGraphBinPairs::AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels)
+AGraphBinPairs::AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
-    const std::size_t n = histogram.size();
-    for (std::size_t i = 0; i < 128; ++i) {
-        const std::uint64_t a = 2 * i < n ? histogram[2 * i] : 0;
-        const std::uint64_t b = 2 * i + 1 < n ? histogram[2 * i + 1] : 0;
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(a + b) / static_cast<long double>(pixels));
-    }
+    for (std::size_t i = 0; i < 128; ++i)
+        bars[i] = Share(static_cast<long double>(Bin(histogram, 2 * i) + Bin(histogram, 2 * i + 1)), pixels);
 }
 
 double AGraphToneCurve::GetValue(double x) const
@@ -86,8 +81,10 @@ double AGraphToneCurve::GetValue(double x) const
     double y;
     if (gamma_ == 0)
         y = scale_ + shift_;
-    else if (gamma_ == 1)
+    else if (gamma_ == 1 && unitInExtended_)
         y = static_cast<double>((2 * (x * (1.0L / 255)) - 1) * scale_ + shift_);
+    else if (gamma_ == 1)
+        y = (2 * x / 255 - 1) * scale_ + shift_;
     else
         y = (2 * std::pow(x / 255, gamma_) - 1) * scale_ + shift_;
     return std::min(std::max(y, GetYMin()), GetYMax());
@@ -205,10 +202,8 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
 
-    shiftWord_ = QStringLiteral(" ") + Text(108) + QStringLiteral(" ");
-    scaleWord_ = QStringLiteral(" ") + Text(109) + QStringLiteral(" ");
-    gammaWord_ = QStringLiteral(" ") + Text(110) + QStringLiteral(" ");
-    rotationWord_ = QStringLiteral(" ") + Text(111) + QStringLiteral(" ");
+    for (int kind = skShift; kind <= skRotation; ++kind)
+        words_[kind] = QStringLiteral(" ") + Text(108 + kind) + QStringLiteral(" ");
 
     connect(this, &Vcl::TForm::Shown, this, [this] {
         if (!shown_) {
@@ -262,6 +257,15 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
     return g;
 }
 
+TDialogColorAdjust::AGroup TDialogColorAdjust::MakeEmptyGroup(int top)
+{
+    AGroup g;
+    g.Group = new QGroupBox(this);
+    g.Group->setObjectName("GroupA");
+    g.Group->setGeometry(kPreviewSide, top, kGroupWidth, kGroupHeight);
+    return g;
+}
+
 QLabel* TDialogColorAdjust::AddSliderLabel(AGroup& group, const char* name)
 {
     auto* label = new QLabel(group.PanelSlider);
@@ -311,6 +315,31 @@ QLabel* TDialogColorAdjust::AddDInfoLabel(AGroup& group, const char* name, const
     return AddInfo(group.PanelDInfo, group.dinfoTop, name, text, value);
 }
 
+void TDialogColorAdjust::AddClipRangeLabels(AGroup& group, const std::string& suffix, QLabel*& clipMin,
+                                            QLabel*& clipMax, QLabel*& rangeMin, QLabel*& rangeMax)
+{
+    auto name = [&](const char* stem) { return stem + suffix; };
+    AddDInfoLabel(group, name("LabelClip").c_str(), QString::fromUtf16(u"クリップ"), false);
+    clipMin = AddDInfoLabel(group, name("LabelClipMin").c_str(), QString(), true);
+    clipMax = AddDInfoLabel(group, name("LabelClipMax").c_str(), QString(), true);
+    AddDInfoLabel(group, name("LabelRange").c_str(), QString::fromUtf16(u"範囲"), false);
+    rangeMin = AddDInfoLabel(group, name("LabelRangeMin").c_str(), QString(), true);
+    rangeMax = AddDInfoLabel(group, name("LabelRangeMax").c_str(), QString(), true);
+}
+
+void TDialogColorAdjust::AddTransferLabels(AGroup& group, const std::string& suffix, const std::string& outCaption,
+                                           QLabel*& inMin, QLabel*& inMax, QLabel*& outMin, QLabel*& outMax,
+                                           const QString& low, const QString& high)
+{
+    auto name = [&](const char* stem) { return stem + suffix; };
+    AddTInfoLabel(group, name("LabelIn").c_str(), QString::fromUtf16(u"入力"), false);
+    inMin = AddTInfoLabel(group, name("LabelInMin").c_str(), low, true);
+    inMax = AddTInfoLabel(group, name("LabelInMax").c_str(), high, true);
+    AddTInfoLabel(group, outCaption.c_str(), QString::fromUtf16(u"出力"), false);
+    outMin = AddTInfoLabel(group, name("LabelOutMin").c_str(), low, true);
+    outMax = AddTInfoLabel(group, name("LabelOutMax").c_str(), high, true);
+}
+
 void TDialogColorAdjust::FormCreate(AGroup* groups[4])
 {
     FullDialog = GetSystemMetrics(SM_CXSCREEN) >= 1024 && GetSystemMetrics(SM_CYSCREEN) >= 768 &&
@@ -329,11 +358,13 @@ void TDialogColorAdjust::FormCreate(AGroup* groups[4])
     const int gridTop = kCompactPreviewHeight + kTopHeight;
     for (int i = 0; i < 4; ++i) {
         AGroup& g = *groups[i];
+        g.Group->setGeometry((i % 2) * kPreviewSide, gridTop + (i / 2) * kGroupHeight, kPreviewSide, kGroupHeight);
+        if (!g.PanelSlider)
+            continue; // an empty group
         g.PanelDInfo->hide();
         g.PanelDist->hide();
         g.PanelTInfo->hide();
         g.PanelTrans->hide();
-        g.Group->setGeometry((i % 2) * kPreviewSide, gridTop + (i / 2) * kGroupHeight, kPreviewSide, kGroupHeight);
         g.PanelSlider->setGeometry(kGroupLeftInset, kGroupTopInset, kPreviewSide - 4, kPanelHeight);
         for (QWidget* child : g.PanelSlider->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             child->setGeometry(0, child->y(), kPreviewSide - 4, child->height());
@@ -446,24 +477,19 @@ void TDialogColorAdjust::ShowLabel(QLabel* label, const QString& text)
     label->repaint();
 }
 
-void TDialogColorAdjust::ShowShiftLabel(QLabel* label, int position)
+void TDialogColorAdjust::SizeHistograms(AHistogram histograms[3], const TFrame2DGraph* second,
+                                        const TFrame2DGraph* third)
 {
-    ShowLabel(label, shiftWord_ + QString::number(position));
+    histograms[0].Resize(256, 0u);
+    histograms[1].Resize(static_cast<std::size_t>(second->Image->Width()), 0u);
+    histograms[2].Resize(static_cast<std::size_t>(third->Image->Width()), 0u);
 }
 
-void TDialogColorAdjust::ShowScaleLabel(QLabel* label, int position)
+void TDialogColorAdjust::ShowSliderLabel(TSliderKind kind, QLabel* label, int position)
 {
-    ShowLabel(label, scaleWord_ + FloatToStrFixed(static_cast<long double>(position) * 0.01, 2));
-}
-
-void TDialogColorAdjust::ShowGammaLabel(QLabel* label, int position)
-{
-    ShowLabel(label, gammaWord_ + FloatToStrFixed(static_cast<long double>(position) * 0.01, 2));
-}
-
-void TDialogColorAdjust::ShowRotationLabel(QLabel* label, int position)
-{
-    ShowLabel(label, rotationWord_ + QString::number(position));
+    const bool factor = kind == skScale || kind == skGamma;
+    ShowLabel(label, words_[kind] + (factor ? FloatToStrFixed(static_cast<long double>(position) * 0.01, 2)
+                                            : QString::number(position)));
 }
 
 void TDialogColorAdjust::PrepareStrip(Vcl::TImage* strip)
@@ -514,12 +540,9 @@ void TDialogColorAdjust::ComboRecChange()
 {
     Guarded([this] {
         const int index = ComboRec->currentIndex();
-        if (index <= 0) {
-            SetSlidersToDefaults();
-            return;
-        }
-        std::int32_t gamma[4], scale[4], shift[4];
-        PresetStore->ReadRecord(index - 1, gamma, scale, shift);
+        std::int32_t gamma[4] = {100, 100, 100, 100}, scale[4] = {100, 100, 100, 100}, shift[4] = {0, 0, 0, 0};
+        if (index > 0)
+            PresetStore->ReadRecord(index - 1, gamma, scale, shift);
         SetSlidersFromPreset(gamma, scale, shift);
     });
 }

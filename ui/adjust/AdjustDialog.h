@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class QComboBox;
 class QFrame;
@@ -34,28 +35,54 @@ QString FloatToStrFixed(long double value, int digits);
 constexpr TColor kGraphBackColor = 0x800000; // navy
 constexpr TColor kGraphColor = 0xFFFF00;     // aqua
 
-// A histogram as bars of pairs of bins: bar i = (h[2i] + h[2i + 1]) / pixels, on a value axis from 0 to
-// 0.05, so that a pair holding 5 % of the pixels fills the graph. Bins the histogram lacks count 0; with
-// no pixels every bar is 0.
-class AGraphBinPairs : public ABaseDiscrete2DGraph {
+// The histograms of the dialogs as 128 aqua bars, one a column, on a value axis from 0 to yMax; each
+// dialog's graph class fills the bars from its histogram. Columns past the bars are 0.
+class AGraphBars : public ABaseDiscrete2DGraph {
 public:
-    AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels);
     bool IsPointMode() const override { return false; }
     TColor GetColor() const override { return kGraphColor; }
     double GetYMin() const override { return 0.0; }
-    double GetYMax() const override { return 0.05; }
+    double GetYMax() const override { return yMax_; }
     double GetValue(int column) const override { return column >= 0 && column < 128 ? bars[column] : 0.0; }
 
-private:
+protected:
+    explicit AGraphBars(double yMax) : yMax_(yMax) {}
+    ~AGraphBars() = default;
+    // Bin k of a histogram; 0 for a bin it lacks.
+    static std::uint64_t Bin(const AHistogram& histogram, std::size_t k)
+    {
+        return k < histogram.size() ? histogram[k] : 0;
+    }
+    // A count as a share of the pixels, divided in extended precision; 0 without pixels.
+    static double Share(long double count, std::uint64_t pixels)
+    {
+        return pixels == 0 ? 0.0 : static_cast<double>(count / static_cast<long double>(pixels));
+    }
+
     double bars[128];
+
+private:
+    double yMax_;
+};
+
+// A histogram as bars of pairs of bins: bar i = (h[2i] + h[2i + 1]) / pixels, on a value axis from 0 to
+// 0.05, so that a pair holding 5 % of the pixels fills the graph.
+class AGraphBinPairs : public AGraphBars {
+public:
+    AGraphBinPairs(const AHistogram& histogram, std::uint64_t pixels);
 };
 
 // The transfer curve of a channel, lightness or luminance adjustment for input x in 0 .. 255, built with
 // S = 127.5 x the scale and T = the shift + 127.5: y = (2 (x / 255)^gamma - 1) S + T (gamma 0: S + T), held
-// to 0 .. 255. It is the curve the colour operations apply.
+// to 0 .. 255. It is the curve the colour operations apply. The straight curve (gamma 1) is
+// (2 x / 255 - 1) S + T in double, or, with unitInExtended, 2 (x times 1/255 held in extended precision):
+// the two differ in the last bit often enough to move a plotted point by a row.
 class AGraphToneCurve : public ABaseContinuous2DGraph {
 public:
-    AGraphToneCurve(double gamma, double S, double T) : gamma_(gamma), scale_(S), shift_(T) {}
+    AGraphToneCurve(double gamma, double S, double T, bool unitInExtended = false)
+        : gamma_(gamma), scale_(S), shift_(T), unitInExtended_(unitInExtended)
+    {
+    }
     bool IsPointMode() const override { return true; }
     TColor GetColor() const override { return kGraphColor; }
     double GetXMin() const override { return 0.0; }
@@ -68,6 +95,7 @@ private:
     double gamma_;
     double scale_;
     double shift_;
+    bool unitInExtended_;
 };
 
 // The input range and output range of such a curve (gamma, S, T as above): the inputs that reach 0 and 255,
@@ -145,12 +173,23 @@ protected:
     // dinfoWidth is the distribution information panel's width (the slider panel takes what is left).
     AGroup MakeGroup(int top, const QString& caption, const char* suffix, const char* sliderPanel,
                      bool transferGraph, bool histogram, int dinfoWidth = 77);
+    // GroupA: the fourth cell of the compact grid, with neither caption nor contents.
+    AGroup MakeEmptyGroup(int top);
     // The label above a slider, and the slider (a horizontal track bar, page 10, ticks every 10 above).
     QLabel* AddSliderLabel(AGroup& group, const char* name);
     Vcl::TTrackBar* AddSlider(AGroup& group, const char* name, ASliderRange range, int position);
     // An information label (alTop, 13 high) in the transfer or distribution information panel.
     QLabel* AddTInfoLabel(AGroup& group, const char* name, const QString& text, bool value);
     QLabel* AddDInfoLabel(AGroup& group, const char* name, const QString& text, bool value);
+    // The clip and range labels of a histogram: "クリップ", its minimum and maximum, "範囲", its minimum and
+    // maximum ("LabelClip" + suffix, "LabelClipMin" + suffix ...).
+    void AddClipRangeLabels(AGroup& group, const std::string& suffix, QLabel*& clipMin, QLabel*& clipMax,
+                            QLabel*& rangeMin, QLabel*& rangeMax);
+    // The range labels of a transfer curve: "入力", its minimum and maximum, "出力" (named outCaption), its
+    // minimum and maximum ("LabelIn" + suffix, "LabelInMin" + suffix ...); the values start as low and high.
+    void AddTransferLabels(AGroup& group, const std::string& suffix, const std::string& outCaption, QLabel*& inMin,
+                           QLabel*& inMax, QLabel*& outMin, QLabel*& outMax, const QString& low = QString(),
+                           const QString& high = QString());
 
     // Chooses the layout once the groups stand (the four cells of the compact grid in order) and fixes the
     // form's size.
@@ -161,11 +200,10 @@ protected:
 
     // What each dialog does in FormShow after the preset list is filled.
     virtual void ShowParticulars() = 0;
-    // The sliders from a stored preset (in the dialog's order), to their defaults, and the twelve numbers
-    // recorded for a preset.
+    // The sliders from a stored preset (in the dialog's order; the record of no preset, gamma and scale 100
+    // and shift 0, sets the defaults), and the twelve numbers recorded for a preset.
     virtual void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                                       const std::int32_t shift[4]) = 0;
-    virtual void SetSlidersToDefaults() = 0;
     virtual void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const = 0;
 
     // Shows a new preview in FrameTarget and repaints it at once.
@@ -174,11 +212,23 @@ protected:
     void ShowClipLabels(const AHistogram& histogram, std::uint64_t pixels, QLabel* minimum, QLabel* maximum);
     // The first and the last bin in use; both keep their texts when every bin is empty.
     void ShowRangeLabels(const AHistogram& histogram, QLabel* minimum, QLabel* maximum);
-    // The slider label texts: " " + word + " " + value.
-    void ShowShiftLabel(QLabel* label, int position);
-    void ShowScaleLabel(QLabel* label, int position);
-    void ShowGammaLabel(QLabel* label, int position);
-    void ShowRotationLabel(QLabel* label, int position);
+    // A histogram of 256 bins and two of as many bins as the images of their graphs are wide.
+    static void SizeHistograms(AHistogram histograms[3], const TFrame2DGraph* second, const TFrame2DGraph* third);
+    // The slider label texts: " " + word + " " + value (the position, or position x 0.01 with 2 decimals
+    // for scale and gamma).
+    enum TSliderKind { skShift, skScale, skGamma, skRotation };
+    void ShowSliderLabel(TSliderKind kind, QLabel* label, int position);
+    // The body of every slider's change handler, in this order: the slider's label from its position,
+    // repainted at once; the preview; the transfer curves that depend on the slider.
+    template <class F>
+    void SliderChanged(TSliderKind kind, QLabel* label, const Vcl::TTrackBar* track, F redrawCurves)
+    {
+        Guarded([&] {
+            ShowSliderLabel(kind, label, track->Position());
+            UpdatePreview();
+            redrawCurves();
+        });
+    }
     // Sets a label and repaints it at once.
     static void ShowLabel(QLabel* label, const QString& text);
     // Prepares a colour strip for drawing (its bitmap at the control's size) and draws column x in colour.
@@ -208,5 +258,5 @@ private:
     void AddItem(const AMString& name);
 
     bool shown_ = false;
-    QString shiftWord_, scaleWord_, gammaWord_, rotationWord_;
+    QString words_[4]; // of the slider labels, by TSliderKind
 };

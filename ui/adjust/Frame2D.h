@@ -61,8 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Sizes the bitmap to the image, sets the pen for bars and fills the background; false when there is
-    // no room to plot in.
-    bool begin(bool pointMode, TColor color);
-    void plotColumn(int column, double value, double yMin, double ky, bool pointMode, TColor color);
+    // Sizes the bitmap to the image, sets the pen for bars, fills the background and, where the columns
+    // have values (columns) and the limits give a scale, plots valueAt(i) for every column i.
+    template <class ValueAt>
+    void plot(bool pointMode, TColor color, double yMin, double yMax, bool columns, ValueAt valueAt);
 };

@@ -11,35 +11,21 @@
 
 namespace SpaceHLSDialog {
 
-namespace {
-
-// Bin k of a histogram, 0 for a bin it lacks.
-std::uint64_t Bin(const AHistogram& h, std::size_t k)
-{
-    return k < h.size() ? h[k] : 0;
-}
-
-} // namespace
-
-AGraphDistS::AGraphDistS(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistS::AGraphDistS(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.02)
 {
     sum = 0;
     for (int i = 0; i < 128; ++i) {
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(i) * Bin(histogram, std::size_t(i)) *
-                                                    (1.0 / 127) / static_cast<long double>(pixels));
+        bars[i] = Share(static_cast<long double>(i) * Bin(histogram, std::size_t(i)) * (1.0 / 127), pixels);
         sum += bars[i];
     }
 }
 
-AGraphDistH::AGraphDistH(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistH::AGraphDistH(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
     for (std::size_t i = 0; i < 128; ++i) {
         const std::uint64_t left = Bin(histogram, (i + 127) % 128);
         const std::uint64_t right = Bin(histogram, (i + 1) % 128);
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(2 * Bin(histogram, i) + left + right) *
-                                                    0.25 / static_cast<long double>(pixels));
+        bars[i] = Share(static_cast<long double>(2 * Bin(histogram, i) + left + right) * 0.25, pixels);
     }
 }
 
@@ -72,7 +58,7 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true, true);
     AGroup s = MakeGroup(180, QString::fromUtf16(u"彩度 (S)"), "S", "PanelS", true, true);
     AGroup h = MakeGroup(320, QString::fromUtf16(u"色相 (H)"), "H", "PanelH", true, true);
-    AGroup a = MakeGroup(460, QString(), "A", "PanelA", false, false);
+    AGroup a = MakeEmptyGroup(460);
     GroupL = l.Group;
     GroupS = s.Group;
     GroupH = h.Group;
@@ -89,25 +75,11 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     LabelShiftH = AddSliderLabel(h, "LabelShiftH");
     TrackShiftH = AddSlider(h, "TrackShiftH", kHueRange, 0);
 
-    AddTInfoLabel(l, "LabelInL", QString::fromUtf16(u"入力"), false);
-    LabelInMinL = AddTInfoLabel(l, "LabelInMinL", QStringLiteral("0.0"), true);
-    LabelInMaxL = AddTInfoLabel(l, "LabelInMaxL", QStringLiteral("255.0"), true);
-    AddTInfoLabel(l, "LabelOutL", QString::fromUtf16(u"出力"), false);
-    LabelOutMinL = AddTInfoLabel(l, "LabelOutMinL", QStringLiteral("0.0"), true);
-    LabelOutMaxL = AddTInfoLabel(l, "LabelOutMaxL", QStringLiteral("255.0"), true);
-    AddDInfoLabel(l, "LabelClipL", QString::fromUtf16(u"クリップ"), false);
-    LabelClipMinL = AddDInfoLabel(l, "LabelClipMinL", QString(), true);
-    LabelClipMaxL = AddDInfoLabel(l, "LabelClipMaxL", QString(), true);
-    AddDInfoLabel(l, "LabelRangeL", QString::fromUtf16(u"範囲"), false);
-    LabelRangeMinL = AddDInfoLabel(l, "LabelRangeMinL", QString(), true);
-    LabelRangeMaxL = AddDInfoLabel(l, "LabelRangeMaxL", QString(), true);
-
-    AddTInfoLabel(s, "LabelInS", QString::fromUtf16(u"入力"), false);
-    LabelInMinS = AddTInfoLabel(s, "LabelInMinS", QStringLiteral("0.000"), true);
-    LabelInMaxS = AddTInfoLabel(s, "LabelInMaxS", QStringLiteral("1.000"), true);
-    AddTInfoLabel(s, "LabelOut", QString::fromUtf16(u"出力"), false);
-    LabelOutMinS = AddTInfoLabel(s, "LabelOutMinS", QStringLiteral("0.000"), true);
-    LabelOutMaxS = AddTInfoLabel(s, "LabelOutMaxS", QStringLiteral("1.000"), true);
+    AddTransferLabels(l, "L", "LabelOutL", LabelInMinL, LabelInMaxL, LabelOutMinL, LabelOutMaxL, QStringLiteral("0.0"),
+                      QStringLiteral("255.0"));
+    AddClipRangeLabels(l, "L", LabelClipMinL, LabelClipMaxL, LabelRangeMinL, LabelRangeMaxL);
+    AddTransferLabels(s, "S", "LabelOut", LabelInMinS, LabelInMaxS, LabelOutMinS, LabelOutMaxS, QStringLiteral("0.000"),
+                      QStringLiteral("1.000"));
     AddDInfoLabel(s, "LabelClipS", QString::fromUtf16(u"クリップ"), false);
     LabelClipMinS = AddDInfoLabel(s, "LabelClipMinS", QString(), true);
     LabelClipMaxS = AddDInfoLabel(s, "LabelClipMaxS", QString(), true);
@@ -125,9 +97,7 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     ImageSampleH = h.ImageSample;
 
     // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
-    Histograms[0].Resize(256, 0u);
-    Histograms[1].Resize(static_cast<std::size_t>(GraphDistS->Image->Width()), 0u);
-    Histograms[2].Resize(static_cast<std::size_t>(GraphDistH->Image->Width()), 0u);
+    SizeHistograms(Histograms, GraphDistS, GraphDistH);
 
     connect(TrackShiftL, &QSlider::valueChanged, this, [this] { TrackShiftLChange(); });
     connect(TrackScaleL, &QSlider::valueChanged, this, [this] { TrackScaleLChange(); });
@@ -194,11 +164,11 @@ bool TDialogHLS::GetValues(double& shiftL, double& scaleL, double& gammaL, doubl
 
 void TDialogHLS::ShowParticulars()
 {
-    ShowShiftLabel(LabelShiftL, TrackShiftL->Position());
-    ShowScaleLabel(LabelScaleL, TrackScaleL->Position());
-    ShowGammaLabel(LabelGammaL, TrackGammaL->Position());
-    ShowScaleLabel(LabelScaleS, TrackScaleS->Position());
-    ShowRotationLabel(LabelShiftH, TrackShiftH->Position());
+    ShowSliderLabel(skShift, LabelShiftL, TrackShiftL->Position());
+    ShowSliderLabel(skScale, LabelScaleL, TrackScaleL->Position());
+    ShowSliderLabel(skGamma, LabelGammaL, TrackGammaL->Position());
+    ShowSliderLabel(skScale, LabelScaleS, TrackScaleS->Position());
+    ShowSliderLabel(skRotation, LabelShiftH, TrackShiftH->Position());
     for (TFrame2DGraph* g : {GraphTransL, GraphTransS, GraphTransH})
         g->SetBackColor(kGraphBackColor);
     UpdateTransferGraphL();
@@ -206,9 +176,7 @@ void TDialogHLS::ShowParticulars()
     UpdateTransferGraphH();
     for (TFrame2DGraph* g : {GraphDistL, GraphDistS, GraphDistH})
         g->SetBackColor(kGraphBackColor);
-    Histograms[0].Resize(256, 0u);
-    Histograms[1].Resize(static_cast<std::size_t>(GraphDistS->Image->Width()), 0u);
-    Histograms[2].Resize(static_cast<std::size_t>(GraphDistH->Image->Width()), 0u);
+    SizeHistograms(Histograms, GraphDistS, GraphDistH);
     UpdatePreview();
     DrawSamples();
 }
@@ -295,70 +263,41 @@ void TDialogHLS::DrawSamples()
 
 void TDialogHLS::TrackShiftLChange()
 {
-    Guarded([this] {
-        ShowShiftLabel(LabelShiftL, TrackShiftL->Position());
-        UpdatePreview();
-        UpdateTransferGraphL();
-    });
+    SliderChanged(skShift, LabelShiftL, TrackShiftL, [this] { UpdateTransferGraphL(); });
 }
 
 void TDialogHLS::TrackScaleLChange()
 {
-    Guarded([this] {
-        ShowScaleLabel(LabelScaleL, TrackScaleL->Position());
-        UpdatePreview();
-        UpdateTransferGraphL();
-    });
+    SliderChanged(skScale, LabelScaleL, TrackScaleL, [this] { UpdateTransferGraphL(); });
 }
 
 void TDialogHLS::TrackGammaLChange()
 {
-    Guarded([this] {
-        ShowGammaLabel(LabelGammaL, TrackGammaL->Position());
-        UpdatePreview();
-        UpdateTransferGraphL();
-    });
+    SliderChanged(skGamma, LabelGammaL, TrackGammaL, [this] { UpdateTransferGraphL(); });
 }
 
 void TDialogHLS::TrackScaleSChange()
 {
-    Guarded([this] {
-        ShowScaleLabel(LabelScaleS, TrackScaleS->Position());
-        UpdatePreview();
-        UpdateTransferGraphS();
-    });
+    SliderChanged(skScale, LabelScaleS, TrackScaleS, [this] { UpdateTransferGraphS(); });
 }
 
 void TDialogHLS::TrackShiftHChange()
 {
-    Guarded([this] {
-        ShowRotationLabel(LabelShiftH, TrackShiftH->Position());
-        UpdatePreview();
-        UpdateTransferGraphH();
-    });
+    SliderChanged(skRotation, LabelShiftH, TrackShiftH, [this] { UpdateTransferGraphH(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Presets: gamma 0, scale 0 and shift 0 the lightness, scale 1 the saturation, shift 2 the hue in degrees.
 
-void TDialogHLS::SetSliders(int shiftL, int scaleL, int gammaL, int scaleS, int shiftH)
-{
-    TrackShiftL->SetPosition(shiftL);
-    TrackScaleL->SetPosition(scaleL);
-    TrackGammaL->SetPosition(gammaL);
-    TrackScaleS->SetPosition(scaleS);
-    TrackShiftH->SetPosition(shiftH);
-}
-
 void TDialogHLS::SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                                       const std::int32_t shift[4])
 {
-    SetSliders(shift[0], scale[0], gamma[0], scale[1], shift[2]);
-}
-
-void TDialogHLS::SetSlidersToDefaults()
-{
-    SetSliders(0, 100, 100, 100, 0);
+    TrackShiftL->SetPosition(shift[0]);
+    TrackScaleL->SetPosition(scale[0]);
+    TrackGammaL->SetPosition(gamma[0]);
+    TrackScaleS->SetPosition(scale[1]);
+    // A stored hue beyond the slider's ends keeps its turn, as the stored preset applies it.
+    TrackShiftH->SetPosition(HueTurn(shift[2]));
 }
 
 void TDialogHLS::GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const

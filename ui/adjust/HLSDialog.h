@@ -16,34 +16,20 @@ using AGraphDistL = AGraphBinPairs;
 
 // The saturation histogram: bar i = i x h[i] x (1 / 127) / N, each bin weighted by its saturation, on
 // 0 .. 0.02; the sum of the bars, added in order, is the mean saturation (0 .. 1).
-class AGraphDistS : public ABaseDiscrete2DGraph {
+class AGraphDistS : public AGraphBars {
 public:
     AGraphDistS(const AHistogram& histogram, std::uint64_t pixels);
-    bool IsPointMode() const override { return false; }
-    TColor GetColor() const override { return kGraphColor; }
-    double GetYMin() const override { return 0.0; }
-    double GetYMax() const override { return 0.02; }
-    double GetValue(int column) const override { return column >= 0 && column < 128 ? bars[column] : 0.0; }
     double Sum() const { return sum; }
 
 private:
-    double bars[128];
     double sum;
 };
 
 // The hue histogram smoothed around the circle: bar i = (2 h[i] + h[i - 1] + h[i + 1]) x 0.25 / N, bin 127
 // beside bin 0; on 0 .. 0.05.
-class AGraphDistH : public ABaseDiscrete2DGraph {
+class AGraphDistH : public AGraphBars {
 public:
     AGraphDistH(const AHistogram& histogram, std::uint64_t pixels);
-    bool IsPointMode() const override { return false; }
-    TColor GetColor() const override { return kGraphColor; }
-    double GetYMin() const override { return 0.0; }
-    double GetYMax() const override { return 0.05; }
-    double GetValue(int column) const override { return column >= 0 && column < 128 ? bars[column] : 0.0; }
-
-private:
-    double bars[128];
 };
 
 // The lightness curve from the gamma, 127.5 x the scale and the shift + 127.5.
@@ -162,9 +148,5 @@ protected:
     void ShowParticulars() override;
     void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                               const std::int32_t shift[4]) override;
-    void SetSlidersToDefaults() override;
     void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const override;
-
-private:
-    void SetSliders(int shiftL, int scaleL, int gammaL, int scaleS, int shiftH);
 };

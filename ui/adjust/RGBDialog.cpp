@@ -41,20 +41,10 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         LabelGamma[c] = AddSliderLabel(g, name("LabelGamma").c_str());
         TrackGamma[c] = AddSlider(g, name("TrackGamma").c_str(), kGammaRange, 100);
 
-        AddDInfoLabel(g, name("LabelClip").c_str(), QString::fromUtf16(u"クリップ"), false);
-        LabelClipMin[c] = AddDInfoLabel(g, name("LabelClipMin").c_str(), QString(), true);
-        LabelClipMax[c] = AddDInfoLabel(g, name("LabelClipMax").c_str(), QString(), true);
-        AddDInfoLabel(g, name("LabelRange").c_str(), QString::fromUtf16(u"範囲"), false);
-        LabelRangeMin[c] = AddDInfoLabel(g, name("LabelRangeMin").c_str(), QString(), true);
-        LabelRangeMax[c] = AddDInfoLabel(g, name("LabelRangeMax").c_str(), QString(), true);
-
+        AddClipRangeLabels(g, d, LabelClipMin[c], LabelClipMax[c], LabelRangeMin[c], LabelRangeMax[c]);
         if (c > 0) {
-            AddTInfoLabel(g, name("LabelIn").c_str(), QString::fromUtf16(u"入力"), false);
-            LabelInMin[c] = AddTInfoLabel(g, name("LabelInMin").c_str(), QString(), true);
-            LabelInMax[c] = AddTInfoLabel(g, name("LabelInMax").c_str(), QString(), true);
-            AddTInfoLabel(g, c == 3 ? "LabelOut" : name("LabelOut").c_str(), QString::fromUtf16(u"出力"), false);
-            LabelOutMin[c] = AddTInfoLabel(g, name("LabelOutMin").c_str(), QString(), true);
-            LabelOutMax[c] = AddTInfoLabel(g, name("LabelOutMax").c_str(), QString(), true);
+            AddTransferLabels(g, d, c == 3 ? "LabelOut" : name("LabelOut"), LabelInMin[c], LabelInMax[c],
+                              LabelOutMin[c], LabelOutMax[c]);
         } else {
             LabelInMin[c] = LabelInMax[c] = LabelOutMin[c] = LabelOutMax[c] = nullptr;
         }
@@ -130,9 +120,9 @@ bool TDialogRGB::GetValues(double gamma[3], double scale[3], double shift[3]) co
 void TDialogRGB::ShowParticulars()
 {
     for (int c = 0; c < 4; ++c) {
-        ShowShiftLabel(LabelShift[c], TrackShift[c]->Position());
-        ShowScaleLabel(LabelScale[c], TrackScale[c]->Position());
-        ShowGammaLabel(LabelGamma[c], TrackGamma[c]->Position());
+        ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
+        ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
+        ShowSliderLabel(skGamma, LabelGamma[c], TrackGamma[c]->Position());
         GraphDist[c]->SetBackColor(kGraphBackColor);
         Histograms[c].Resize(256, 0u);
     }
@@ -215,32 +205,27 @@ void TDialogRGB::DrawSamples()
 
 void TDialogRGB::ShiftChanged(int c)
 {
-    Guarded([this, c] {
-        ShowShiftLabel(LabelShift[c], TrackShift[c]->Position());
-        UpdatePreview();
-        for (int k = c == 0 ? 1 : c; k <= (c == 0 ? 3 : c); ++k)
-            UpdateTransferGraph(k);
-    });
+    SliderChanged(skShift, LabelShift[c], TrackShift[c], [this, c] { UpdateTransferGraphs(c); });
 }
 
 void TDialogRGB::ScaleChanged(int c)
 {
-    Guarded([this, c] {
-        ShowScaleLabel(LabelScale[c], TrackScale[c]->Position());
-        UpdatePreview();
-        for (int k = c == 0 ? 1 : c; k <= (c == 0 ? 3 : c); ++k)
-            UpdateTransferGraph(k);
-    });
+    SliderChanged(skScale, LabelScale[c], TrackScale[c], [this, c] { UpdateTransferGraphs(c); });
 }
 
 void TDialogRGB::GammaChanged(int c)
 {
-    Guarded([this, c] {
-        ShowGammaLabel(LabelGamma[c], TrackGamma[c]->Position());
-        UpdatePreview();
-        for (int k = c == 0 ? 1 : c; k <= (c == 0 ? 3 : c); ++k)
-            UpdateTransferGraph(k);
-    });
+    SliderChanged(skGamma, LabelGamma[c], TrackGamma[c], [this, c] { UpdateTransferGraphs(c); });
+}
+
+void TDialogRGB::UpdateTransferGraphs(int c)
+{
+    if (c > 0) {
+        UpdateTransferGraph(c);
+        return;
+    }
+    for (int k = 1; k <= 3; ++k)
+        UpdateTransferGraph(k);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -254,14 +239,6 @@ void TDialogRGB::SetSlidersFromPreset(const std::int32_t gamma[4], const std::in
         TrackScale[c]->SetPosition(scale[c]);
         TrackGamma[c]->SetPosition(gamma[c]);
     }
-}
-
-void TDialogRGB::SetSlidersToDefaults()
-{
-    const std::int32_t gamma[4] = {100, 100, 100, 100};
-    const std::int32_t scale[4] = {100, 100, 100, 100};
-    const std::int32_t shift[4] = {0, 0, 0, 0};
-    SetSlidersFromPreset(gamma, scale, shift);
 }
 
 void TDialogRGB::GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const

@@ -14,8 +14,12 @@ namespace SpaceRGBDialog {
 
 // The histogram of a group: 256 bins shown as 128 bars of bin pairs, on 0 .. 0.05 of the pixels.
 using AGraphDist = AGraphBinPairs;
-// A channel's transfer curve from its gamma, 127.5 x its scale and its shift + 127.5.
-using AGraphTrans = AGraphToneCurve;
+// A channel's transfer curve from its gamma, 127.5 x its scale and its shift + 127.5; the straight curve
+// takes x times 1/255 in extended precision.
+class AGraphTrans : public AGraphToneCurve {
+public:
+    AGraphTrans(double gamma, double S, double T) : AGraphToneCurve(gamma, S, T, true) {}
+};
 
 } // namespace SpaceRGBDialog
 
@@ -78,11 +82,12 @@ protected:
     void ShowParticulars() override;
     void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                               const std::int32_t shift[4]) override;
-    void SetSlidersToDefaults() override;
     void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const override;
 
 private:
     bool IsCMY() const { return PresetStore->GetModel() == cmCMY; }
     // Whether any slider of group c stands off its default.
     bool GroupMoved(int c) const;
+    // The curves that group c's sliders change: its own, or for the master group all three.
+    void UpdateTransferGraphs(int c);
 };

@@ -56,15 +56,14 @@ TDialogStrength::TDialogStrength(QWidget* owner) : TPreviewDialog(owner, "TDialo
     LabelMax->setObjectName("LabelMax");
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LabelMax->setGeometry(width - kEndLabelWidth, endTop, kEndLabelWidth, endHeight);
-    TrackBarQuality = new QSlider(Qt::Horizontal, PanelMainClient);
+    // The class library's track bar: its keys move it as they move every slider of the program.
+    TrackBarQuality = new Vcl::TTrackBar(PanelMainClient);
     TrackBarQuality->setObjectName("TrackBarQuality");
     TrackBarQuality->setGeometry(0, kMainClientHeight - kTrackBarHeight, width, kTrackBarHeight);
-    TrackBarQuality->setRange(0, 10);
-    TrackBarQuality->setValue(10);
-    TrackBarQuality->setPageStep(1);
-    TrackBarQuality->setSingleStep(1);
-    TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setTickPosition(QSlider::TicksAbove);
+    TrackBarQuality->SetRange(0, 10);
+    TrackBarQuality->SetPosition(10);
+    TrackBarQuality->SetPageSize(1);
+    TrackBarQuality->SetFrequency(1);
     PutButtonsLastInTabOrder(TrackBarQuality);
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });

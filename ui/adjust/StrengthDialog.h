@@ -6,11 +6,11 @@
 
 #include "lib/Mstring.h"
 #include "picture/Adib.h"
+#include "platform/vcl/qt/trackbar.h"
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QSlider>
 
 #include <cstdint>
 
@@ -29,7 +29,7 @@ public:
     QLabel* LabelInfo;
     QLabel* LabelMin;
     QLabel* LabelMax;
-    QSlider* TrackBarQuality;
+    Vcl::TTrackBar* TrackBarQuality;
 
     void FormShow();
     void FormCloseQuery(bool& canClose);

@@ -12,13 +12,10 @@
 
 namespace SpaceColorModifyDialog {
 
-AGraphDistX::AGraphDistX(const AHistogram& histogram, std::uint64_t pixels)
+AGraphDistX::AGraphDistX(const AHistogram& histogram, std::uint64_t pixels) : AGraphBars(0.05)
 {
-    for (std::size_t i = 0; i < 128; ++i) {
-        const std::uint64_t count = i < histogram.size() ? histogram[i] : 0;
-        bars[i] = pixels == 0 ? 0.0
-                              : static_cast<double>(static_cast<long double>(count) / static_cast<long double>(pixels));
-    }
+    for (std::size_t i = 0; i < 128; ++i)
+        bars[i] = Share(static_cast<long double>(Bin(histogram, i)), pixels);
 }
 
 double AGraphTrans1::GetValue(double x) const
@@ -76,19 +73,9 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
         if (c == 0) {
             LabelGamma0 = AddSliderLabel(g, "LabelGamma0");
             TrackGamma0 = AddSlider(g, "TrackGamma0", kGammaRange, 100);
-            AddDInfoLabel(g, "LabelClip0", QString::fromUtf16(u"クリップ"), false);
-            LabelClipMin0 = AddDInfoLabel(g, "LabelClipMin0", QString(), true);
-            LabelClipMax0 = AddDInfoLabel(g, "LabelClipMax0", QString(), true);
-            AddDInfoLabel(g, "LabelRange0", QString::fromUtf16(u"範囲"), false);
-            LabelRangeMin0 = AddDInfoLabel(g, "LabelRangeMin0", QString(), true);
-            LabelRangeMax0 = AddDInfoLabel(g, "LabelRangeMax0", QString(), true);
+            AddClipRangeLabels(g, d, LabelClipMin0, LabelClipMax0, LabelRangeMin0, LabelRangeMax0);
         }
-        AddTInfoLabel(g, name("LabelIn").c_str(), QString::fromUtf16(u"入力"), false);
-        LabelInMin[c] = AddTInfoLabel(g, name("LabelInMin").c_str(), QString(), true);
-        LabelInMax[c] = AddTInfoLabel(g, name("LabelInMax").c_str(), QString(), true);
-        AddTInfoLabel(g, name("LabelOut").c_str(), QString::fromUtf16(u"出力"), false);
-        LabelOutMin[c] = AddTInfoLabel(g, name("LabelOutMin").c_str(), QString(), true);
-        LabelOutMax[c] = AddTInfoLabel(g, name("LabelOutMax").c_str(), QString(), true);
+        AddTransferLabels(g, d, name("LabelOut"), LabelInMin[c], LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
         GraphDist[c] = g.GraphDist;
         GraphTrans[c] = g.GraphTrans;
         ImageSample[c] = g.ImageSample;
@@ -97,13 +84,11 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
         connect(TrackScale[c], &QSlider::valueChanged, this, [this, c] { ScaleChanged(c); });
     }
     connect(TrackGamma0, &QSlider::valueChanged, this, [this] { GammaChanged(); });
-    groups[3] = MakeGroup(460, QString(), "A", "PanelA", false, false);
+    groups[3] = MakeEmptyGroup(460);
     GroupA = groups[3].Group;
 
     // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
-    Histograms[0].Resize(256, 0u);
-    Histograms[1].Resize(static_cast<std::size_t>(GraphDist[1]->Image->Width()), 0u);
-    Histograms[2].Resize(static_cast<std::size_t>(GraphDist[2]->Image->Width()), 0u);
+    SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
 
     AGroup* cells[4] = {&groups[0], &groups[1], &groups[2], &groups[3]};
     FormCreate(cells);
@@ -144,12 +129,12 @@ double TDialogColorYType::Limit(int c) const
 
 void TDialogColorYType::ShowParticulars()
 {
-    ShowShiftLabel(LabelShift[0], TrackShift[0]->Position());
-    ShowScaleLabel(LabelScale[0], TrackScale[0]->Position());
-    ShowGammaLabel(LabelGamma0, TrackGamma0->Position());
+    ShowSliderLabel(skShift, LabelShift[0], TrackShift[0]->Position());
+    ShowSliderLabel(skScale, LabelScale[0], TrackScale[0]->Position());
+    ShowSliderLabel(skGamma, LabelGamma0, TrackGamma0->Position());
     for (int c = 1; c < 3; ++c) {
-        ShowShiftLabel(LabelShift[c], TrackShift[c]->Position());
-        ShowScaleLabel(LabelScale[c], TrackScale[c]->Position());
+        ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
+        ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
     }
     for (int c = 0; c < 3; ++c)
         GraphTrans[c]->SetBackColor(kGraphBackColor);
@@ -158,9 +143,7 @@ void TDialogColorYType::ShowParticulars()
     UpdateTransferGraph2();
     for (int c = 0; c < 3; ++c)
         GraphDist[c]->SetBackColor(kGraphBackColor);
-    Histograms[0].Resize(256, 0u);
-    Histograms[1].Resize(static_cast<std::size_t>(GraphDist[1]->Image->Width()), 0u);
-    Histograms[2].Resize(static_cast<std::size_t>(GraphDist[2]->Image->Width()), 0u);
+    SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
     UpdatePreview();
     DrawSamples();
 }
@@ -263,29 +246,17 @@ void TDialogColorYType::DrawSamples()
 
 void TDialogColorYType::ShiftChanged(int c)
 {
-    Guarded([this, c] {
-        ShowShiftLabel(LabelShift[c], TrackShift[c]->Position());
-        UpdatePreview();
-        UpdateTransferGraph(c);
-    });
+    SliderChanged(skShift, LabelShift[c], TrackShift[c], [this, c] { UpdateTransferGraph(c); });
 }
 
 void TDialogColorYType::ScaleChanged(int c)
 {
-    Guarded([this, c] {
-        ShowScaleLabel(LabelScale[c], TrackScale[c]->Position());
-        UpdatePreview();
-        UpdateTransferGraph(c);
-    });
+    SliderChanged(skScale, LabelScale[c], TrackScale[c], [this, c] { UpdateTransferGraph(c); });
 }
 
 void TDialogColorYType::GammaChanged()
 {
-    Guarded([this] {
-        ShowGammaLabel(LabelGamma0, TrackGamma0->Position());
-        UpdatePreview();
-        UpdateTransferGraph(0);
-    });
+    SliderChanged(skGamma, LabelGamma0, TrackGamma0, [this] { UpdateTransferGraph(0); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -301,14 +272,6 @@ void TDialogColorYType::SetSlidersFromPreset(const std::int32_t gamma[4], const 
     TrackScale[1]->SetPosition(scale[1]);
     TrackShift[2]->SetPosition(shift[2]);
     TrackScale[2]->SetPosition(scale[2]);
-}
-
-void TDialogColorYType::SetSlidersToDefaults()
-{
-    const std::int32_t gamma[4] = {100, 100, 100, 100};
-    const std::int32_t scale[4] = {100, 100, 100, 100};
-    const std::int32_t shift[4] = {0, 0, 0, 0};
-    SetSlidersFromPreset(gamma, scale, shift);
 }
 
 void TDialogColorYType::GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const

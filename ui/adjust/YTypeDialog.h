@@ -16,17 +16,9 @@ namespace SpaceColorModifyDialog {
 using AGraphDist0 = AGraphBinPairs;
 
 // A chroma histogram: bar i = h[i] / p, on 0 .. 0.05.
-class AGraphDistX : public ABaseDiscrete2DGraph {
+class AGraphDistX : public AGraphBars {
 public:
     AGraphDistX(const AHistogram& histogram, std::uint64_t pixels);
-    bool IsPointMode() const override { return false; }
-    TColor GetColor() const override { return kGraphColor; }
-    double GetYMin() const override { return 0.0; }
-    double GetYMax() const override { return 0.05; }
-    double GetValue(int column) const override { return column >= 0 && column < 128 ? bars[column] : 0.0; }
-
-private:
-    double bars[128];
 };
 
 // The Y curve from the gamma, 127.5 x the scale and the shift + 127.5.
@@ -105,7 +97,6 @@ protected:
     void ShowParticulars() override;
     void SetSlidersFromPreset(const std::int32_t gamma[4], const std::int32_t scale[4],
                               const std::int32_t shift[4]) override;
-    void SetSlidersToDefaults() override;
     void GetPresetRecord(std::int32_t gamma[4], std::int32_t scale[4], std::int32_t shift[4]) const override;
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/program_temp_dir.h"
+#include "ui/adjust/AdjustDialog.h"
 #include "ui/main/services/Preference.h"
 
 #include <QAbstractButton>
@@ -25,8 +26,22 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+// A colour dialog that counts the refreshes of its preview.
+template <class D>
+class TCounting : public D {
+public:
+    using D::D;
+    void UpdatePreview() override
+    {
+        ++previews;
+        D::UpdatePreview();
+    }
+    int previews = 0;
+};
 
 struct AAdjustTest : ::testing::Test {
     void SetUp() override
@@ -84,6 +99,33 @@ struct AAdjustTest : ::testing::Test {
         for (int i = 0; i < width * height; ++i)
             p[i] = bgr;
         return b;
+    }
+    // 256 colours on 16 x 16 pixels: colour i is i x step (bytes blue, green, red).
+    static PMemBitmap Colours(std::uint32_t step)
+    {
+        PMemBitmap b = Picture(16, 16);
+        auto* p = reinterpret_cast<std::uint32_t*>(b->Bits());
+        for (std::uint32_t i = 0; i < 256; ++i)
+            p[i] = i * step & 0xFFFFFF;
+        return b;
+    }
+    // A dialog of class D made with (no owner, args), given the picture and shown, as Execute does before
+    // the modal loop; its refreshes counted from then on.
+    template <class D, class... A>
+    static std::unique_ptr<TCounting<D>> Show(PMemBitmap picture, A... args)
+    {
+        auto d = std::make_unique<TCounting<D>>(nullptr, args...);
+        d->SetSource(picture);
+        d->show();
+        d->previews = 0;
+        return d;
+    }
+    // The dialog's preview is the expected bitmap, byte for byte.
+    static void ExpectPreview(const TDialogColorAdjust& d, const PMemBitmap& expected)
+    {
+        const PMemBitmap shown = d.FrameTarget->Bitmap;
+        ASSERT_EQ(shown->ByteSize(), expected->ByteSize());
+        EXPECT_EQ(std::memcmp(shown->Bits(), expected->Bits(), shown->ByteSize()), 0);
     }
     static std::uint32_t Pixel(const PMemBitmap& b, int x, int y)
     {

@@ -1,6 +1,7 @@
 // The graph frame's drawing rules on small images.
 #include "ui/adjust/Frame2D.h"
 #include "ui/adjust/HLSDialog.h"
+#include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,21 @@ TEST_F(Graph, EveryDrawingStartsFromTheBackgroundAndTheLimitsThatGiveNoScaleDraw
     Size(0, 0);
     frame.DrawDiscrete(bars);
     EXPECT_EQ(frame.Image->Picture().Width(), 0);
+}
+
+TEST_F(Graph, StraightToneCurvesKeepEachDialogsArithmetic)
+{
+    // Scale 14 %, shift -119, gamma 1: column 35 samples x = 74.375. The lightness and luminance curves take
+    // 2 x / 255 in double and reach exactly 1.0625, half a row above the bottom, so the point rounds up a
+    // row; the channel curve takes x times 1/255 held in extended precision, a hair less, the bottom row.
+    const double S = Percent(14) * 127.5, T = -119 + 127.5;
+    Size(121, 121);
+    frame.DrawContinuous(SpaceHLSDialog::AGraphTransL(1, S, T));
+    EXPECT_EQ(Columns(frame)[35].find('#'), 119u);
+    frame.DrawContinuous(SpaceColorModifyDialog::AGraphTrans0(1, S, T));
+    EXPECT_EQ(Columns(frame)[35].find('#'), 119u);
+    frame.DrawContinuous(SpaceRGBDialog::AGraphTrans(1, S, T));
+    EXPECT_EQ(Columns(frame)[35].find('#'), 120u);
 }
 
 TEST(DialogGraphs, ReadOnlyTheBinsTheirHistogramsHave)

@@ -16,26 +16,8 @@
 
 namespace {
 
-class TCountingHLS : public TDialogHLS {
-public:
-    using TDialogHLS::TDialogHLS;
-    void UpdatePreview() override
-    {
-        ++previews;
-        TDialogHLS::UpdatePreview();
-    }
-    int previews = 0;
-};
-
 struct HlsDialog : AAdjustTest {
-    std::unique_ptr<TCountingHLS> Open(PMemBitmap picture)
-    {
-        auto d = std::make_unique<TCountingHLS>(nullptr);
-        d->SetSource(picture);
-        d->show();
-        d->previews = 0;
-        return d;
-    }
+    static std::unique_ptr<TCounting<TDialogHLS>> Open(PMemBitmap picture) { return Show<TDialogHLS>(picture); }
     // Bytes blue, green, red.
     static constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGrey = 0x777777;
 };
@@ -98,19 +80,14 @@ TEST_F(HlsDialog, AHueTurnOfAThirdMapsBlueToRedAsThePictureStoreDoes)
     d->TrackShiftH->SetPosition(120);
     PMemBitmap expected = CreateMemBitmap();
     ConvertHLS(d->Source, expected, 0, 1, 1, 1, 2 * std::numbers::pi / 3);
-    const PMemBitmap shown = d->FrameTarget->Bitmap;
-    ASSERT_EQ(shown->ByteSize(), expected->ByteSize());
-    EXPECT_EQ(std::memcmp(shown->Bits(), expected->Bits(), shown->ByteSize()), 0);
-    const std::uint32_t p = Pixel(shown, 5, 5);
+    ExpectPreview(*d, expected);
+    const std::uint32_t p = Pixel(d->FrameTarget->Bitmap, 5, 5);
     EXPECT_GE(p >> 16, 254u);          // red
     EXPECT_LE(p & 0xFFFF, 0x0101u);    // no green or blue to speak of
     EXPECT_EQ(d->previews, 1);
 
     // Neutral settings give every colour back.
-    PMemBitmap pic = Picture(16, 16);
-    auto* px = reinterpret_cast<std::uint32_t*>(pic->Bits());
-    for (int i = 0; i < 256; ++i)
-        px[i] = static_cast<std::uint32_t>(i * 0x0F0B07) & 0xFFFFFF;
+    PMemBitmap pic = Colours(0x0F0B07);
     auto n = Open(pic);
     for (int y = 0; y < n->Source->Height(); y += 37)
         for (int x = 0; x < n->Source->Width(); x += 37)
@@ -169,8 +146,21 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
         APreferenceHLS store;
         const std::int32_t gamma[4] = {150, 0, 0, 0}, scale[4] = {80, 500, 0, 0}, shift[4] = {-20, 0, -90, 0};
         store.WriteRecord(0, AMString("p"), gamma, scale, shift);
+        // A hue beyond the slider's ends, as a hand-edited store may hold: 359 degrees is a turn of -1.
+        const std::int32_t turn[4] = {0, 0, 359, 0}, neutral[4] = {100, 100, 100, 100};
+        store.WriteRecord(1, AMString("turn"), neutral, neutral, turn);
     }
     auto d = Open(Picture(8, 8));
+    d->ComboRec->setCurrentIndex(2);
+    d->ComboRecChange();
+    EXPECT_EQ(d->TrackShiftH->Position(), -1);
+    double a[5], b[5];
+    d->GetValues(a[0], a[1], a[2], a[3], a[4]);
+    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(1, b[0], b[1], b[2], b[3], b[4]);
+    EXPECT_EQ(a[4], b[4]); // the dialog turns the picture as the stored preset does
+    EXPECT_NEAR(a[4], 359 * std::numbers::pi / 180, 1e-14);
+
+    d->previews = 0;
     d->ComboRec->setCurrentIndex(1);
     d->ComboRecChange();
     EXPECT_EQ(d->TrackShiftL->Position(), -20);
@@ -187,7 +177,7 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].caption.toStdString(), U8(u8"HLS カラー"));
     std::int32_t g[4], s[4], t[4];
-    d->PresetStore->ReadRecord(1, g, s, t);
+    d->PresetStore->ReadRecord(2, g, s, t);
     const std::int32_t wantG[4] = {150, 0, 0, 0}, wantS[4] = {80, 250, 0, 0}, wantT[4] = {-20, 0, -90, 0};
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(g[c], wantG[c]);
@@ -195,9 +185,8 @@ TEST_F(HlsDialog, PresetsKeepTheFiveSlotsAndRecallInOrder)
         EXPECT_EQ(t[c], wantT[c]);
     }
     // The stored preset gives the picture window the values the dialog hands out.
-    double a[5], b[5];
     d->GetValues(a[0], a[1], a[2], a[3], a[4]);
-    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(1, b[0], b[1], b[2], b[3], b[4]);
+    static_cast<APreferenceHLS&>(*d->PresetStore).GetParameters(2, b[0], b[1], b[2], b[3], b[4]);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(a[k], b[k]) << k;
 
@@ -269,6 +258,7 @@ TEST_F(HlsDialog, StripsAndScreenshots)
         ExpectScreenshot(*s, full ? "hls-full" : "hls-compact", full ? QSize(1010, 627) : QSize(600, 535),
                          {s->LabelShiftL, s->LabelScaleS, s->LabelShiftH, s->ButtonRec, s->GroupL, s->GroupS, s->GroupH});
         EXPECT_EQ(s->windowTitle().toStdString(), U8(u8"HLS カラー"));
+        EXPECT_TRUE(s->GroupA->title().isEmpty() && s->GroupA->findChildren<QWidget*>().isEmpty());
     }
 }
 

@@ -19,27 +19,11 @@
 
 namespace {
 
-// Counts the refreshes of the preview.
-class TCountingRGB : public TDialogRGB {
-public:
-    using TDialogRGB::TDialogRGB;
-    void UpdatePreview() override
-    {
-        ++previews;
-        TDialogRGB::UpdatePreview();
-    }
-    int previews = 0;
-};
-
 struct RgbDialog : AAdjustTest {
-    // A dialog made, given the picture and shown, as Execute does before the modal loop.
-    std::unique_ptr<TCountingRGB> Open(PMemBitmap picture, TColorModel model = cmRGB, bool fullColor = true)
+    static std::unique_ptr<TCounting<TDialogRGB>> Open(PMemBitmap picture, TColorModel model = cmRGB,
+                                                       bool fullColor = true)
     {
-        auto d = std::make_unique<TCountingRGB>(nullptr, fullColor, model);
-        d->SetSource(picture);
-        d->show();
-        d->previews = 0;
-        return d;
+        return Show<TDialogRGB>(picture, fullColor, model);
     }
     static void Choose(TDialogColorAdjust& d, int item)
     {
@@ -216,10 +200,7 @@ TEST_F(RgbDialog, HistogramLabelsCountTheAdjustedPreview)
 
 TEST_F(RgbDialog, ThePreviewIsThePictureStoresConversionOfTheValuesHandedOut)
 {
-    PMemBitmap pic = Picture(16, 16);
-    auto* p = reinterpret_cast<std::uint32_t*>(pic->Bits());
-    for (int i = 0; i < 256; ++i)
-        p[i] = static_cast<std::uint32_t>(i * 0x010307) & 0xFFFFFF;
+    PMemBitmap pic = Colours(0x010307);
     for (TColorModel model : {cmRGB, cmCMY}) {
         auto d = Open(pic, model);
         d->TrackShift[1]->SetPosition(40); // red or cyan alone
@@ -235,9 +216,7 @@ TEST_F(RgbDialog, ThePreviewIsThePictureStoresConversionOfTheValuesHandedOut)
         } else {
             ConvertCMY(d->Source, expected, gamma, scale, shift);
         }
-        const PMemBitmap shown = d->FrameTarget->Bitmap;
-        ASSERT_EQ(shown->ByteSize(), expected->ByteSize());
-        EXPECT_EQ(std::memcmp(shown->Bits(), expected->Bits(), shown->ByteSize()), 0);
+        ExpectPreview(*d, expected);
     }
     // The channel group acts on its own byte: red shifted, green and blue untouched (mid grey source).
     auto d = Open(Picture(8, 8));

@@ -115,6 +115,27 @@ TEST_F(StrengthDialog, CancelEscapeAndTheCloseBoxLeaveStrengthAndStoreAlone)
     }
 }
 
+TEST_F(StrengthDialog, KeysMoveTheSliderAsTheProgramsOtherSlidersDo)
+{
+    // Up and Page Up move towards the strong end, Down and Page Down towards the weak end, one position a
+    // page.
+    WhenModal([](Vcl::TForm& form) {
+        auto& d = static_cast<TDialogStrength&>(form);
+        const struct {
+            Qt::Key key;
+            int position;
+        } steps[] = {{Qt::Key_Up, 7},   {Qt::Key_PageUp, 6},  {Qt::Key_Left, 5}, {Qt::Key_Down, 6},
+                     {Qt::Key_PageDown, 7}, {Qt::Key_Right, 8}, {Qt::Key_Home, 0}, {Qt::Key_End, 16}};
+        for (const auto& s : steps) {
+            QTest::keyClick(d.TrackBarQuality, s.key);
+            EXPECT_EQ(d.GetPosition(), s.position) << "key " << s.key;
+        }
+        d.ButtonCancel->click();
+    });
+    double strength = 0;
+    EXPECT_FALSE(TDialogStrength::ExecuteSharpStrength(nullptr, AMString("2. T:\\b.jpg"), PMemBitmap(), &strength));
+}
+
 TEST_F(StrengthDialog, SharpenAndSoftenAreRememberedApart)
 {
     WhenModal([](Vcl::TForm& form) {

@@ -13,25 +13,10 @@
 
 namespace {
 
-class TCountingYType : public TDialogColorYType {
-public:
-    using TDialogColorYType::TDialogColorYType;
-    void UpdatePreview() override
-    {
-        ++previews;
-        TDialogColorYType::UpdatePreview();
-    }
-    int previews = 0;
-};
-
 struct YTypeDialog : AAdjustTest {
-    std::unique_ptr<TCountingYType> Open(PMemBitmap picture, TColorModel space)
+    static std::unique_ptr<TCounting<TDialogColorYType>> Open(PMemBitmap picture, TColorModel space)
     {
-        auto d = std::make_unique<TCountingYType>(nullptr, space);
-        d->SetSource(picture);
-        d->show();
-        d->previews = 0;
-        return d;
+        return Show<TDialogColorYType>(picture, space);
     }
     static void ExpectLabels(TDialogColorYType& d, int c, const char* inMin, const char* inMax, const char* outMin,
                              const char* outMax)
@@ -91,10 +76,7 @@ TEST_F(YTypeDialog, AFullChromaShiftPutsTheCurveOnItsUpperLimit)
 
 TEST_F(YTypeDialog, ThePreviewIsThePictureStoresConversionAndTheYLabelsCountIt)
 {
-    PMemBitmap pic = Picture(16, 16);
-    auto* p = reinterpret_cast<std::uint32_t*>(pic->Bits());
-    for (int i = 0; i < 256; ++i)
-        p[i] = static_cast<std::uint32_t>(i * 0x0D0905) & 0xFFFFFF;
+    PMemBitmap pic = Colours(0x0D0905);
     for (TColorModel space : {cmYIQ, cmYCrCb}) {
         auto d = Open(pic, space);
         d->TrackGamma0->SetPosition(130);
@@ -112,9 +94,7 @@ TEST_F(YTypeDialog, ThePreviewIsThePictureStoresConversionAndTheYLabelsCountIt)
         else
             ConvertYCrCb(d->Source, expected, gamma, AColorYCrCb(scale[0], scale[1], scale[2]),
                          AColorYCrCb(shift[0], shift[1], shift[2]));
-        const PMemBitmap shown = d->FrameTarget->Bitmap;
-        ASSERT_EQ(shown->ByteSize(), expected->ByteSize());
-        EXPECT_EQ(std::memcmp(shown->Bits(), expected->Bits(), shown->ByteSize()), 0);
+        ExpectPreview(*d, expected);
     }
     // One luminance everywhere: the Y range is that one level; a quarter black clips at 0.
     PMemBitmap grey = Picture(4, 4, 0x646464);

@@ -84,6 +84,16 @@ double Percent(std::int32_t position)
     return static_cast<double>(static_cast<long double>(position) * 0.01);
 }
 
+std::int32_t HueTurn(std::int32_t degrees)
+{
+    std::int32_t d = degrees % 360;
+    if (d > 180)
+        d -= 360;
+    else if (d < -180)
+        d += 360;
+    return d;
+}
+
 double HueRadians(std::int32_t degrees)
 {
     const std::int32_t d = degrees < 0 ? degrees + 360 : degrees;
@@ -195,7 +205,7 @@ void APreferenceHLS::GetParameters(std::int32_t i, double& shiftL, double& scale
     scaleL = Percent(kScaleRange.Clamp(r.scale[0]));
     gammaL = Percent(kGammaRange.Clamp(r.gamma[0]));
     scaleS = Percent(kSaturationRange.Clamp(r.scale[1]));
-    rotateH = HueRadians(kHueRange.Clamp(r.shift[2]));
+    rotateH = HueRadians(HueTurn(r.shift[2]));
 }
 
 APreferenceYIQ::APreferenceYIQ() : APreferenceColor("YIQ") {}

@@ -20,7 +20,8 @@ constexpr TColorModel cmYCrCb = 4;
 
 // The positions an adjustment slider can take. Stored numbers are clamped to them where a preset is
 // turned into adjustment values, as the dialogs' sliders clamp them when a preset is recalled: a
-// hand-edited store then never yields a negative gamma or an overflowing sum.
+// hand-edited store then never yields a negative gamma or an overflowing sum. The hue is an angle and is
+// turned into the range instead (HueTurn).
 struct ASliderRange {
     std::int32_t min;
     std::int32_t max;
@@ -31,6 +32,9 @@ constexpr ASliderRange kScaleRange{0, 200};         // scale in percent
 constexpr ASliderRange kGammaRange{1, 400};         // gamma in percent
 constexpr ASliderRange kSaturationRange{0, 400};    // saturation scale in percent
 constexpr ASliderRange kHueRange{-180, 180};        // hue rotation in degrees
+// A stored hue rotation in whole degrees as the same turn within the hue slider's range: whole turns are
+// dropped, so 359 reads as -1 and 540 as 180 (-180 and 180 stay). Any 32-bit number gives a position.
+std::int32_t HueTurn(std::int32_t degrees);
 // The shift range of a chroma component whose pure colours reach +-largest: +-trunc(3 largest + 0.5).
 ASliderRange ChromaShiftRange(double largest);
 // The shift ranges of the two chroma components of YIQ (I, Q) or YCrCb (Cr, Cb).
@@ -82,7 +86,7 @@ public:
 };
 
 // HLS presets: gamma 0, scale 0, shift 0 the lightness, scale 1 the saturation, shift 2 the hue rotation in
-// degrees (handed out in radians from 0 to 2 pi).
+// degrees (handed out in radians from 0 to 2 pi; a stored angle outside -180 .. 180 keeps its turn).
 class APreferenceHLS : public APreferenceColor {
 public:
     APreferenceHLS();

@@ -171,11 +171,23 @@ TEST_F(ColorPresets, StoredNumbersAreClampedToTheSliderRanges)
 TEST_F(ColorPresets, HlsTakesItsFiveSlotsAndTurnsDegreesIntoRadians)
 {
     APreferenceHLS p;
+    // Degrees beyond the slider's ends keep their turn (359 is a turn of -1 degree, not of 180), whole
+    // turns dropped, so the radians stay within 0 .. 2 pi for any stored number.
     struct Case {
         std::int32_t hue;
         double radians;
-    } cases[] = {{-180, std::numbers::pi}, {180, std::numbers::pi}, {0, 0.0}, {-90, 4.71238898038469},
-                 {179, 179 * std::numbers::pi / 180}, {500, std::numbers::pi}};
+    } cases[] = {{-180, std::numbers::pi},
+                 {180, std::numbers::pi},
+                 {0, 0.0},
+                 {-90, 4.71238898038469},
+                 {179, 179 * std::numbers::pi / 180},
+                 {359, 359 * std::numbers::pi / 180},
+                 {-359, std::numbers::pi / 180},
+                 {-360, 0.0},
+                 {500, 140 * std::numbers::pi / 180},
+                 {-1000, 80 * std::numbers::pi / 180},
+                 {2147483647, 127 * std::numbers::pi / 180},
+                 {-2147483647 - 1, 232 * std::numbers::pi / 180}};
     for (const Case& c : cases) {
         const std::int32_t gamma[4] = {250, 0, 0, 0};
         const std::int32_t scale[4] = {50, 300, 0, 0};
@@ -190,6 +202,9 @@ TEST_F(ColorPresets, HlsTakesItsFiveSlotsAndTurnsDegreesIntoRadians)
         EXPECT_NEAR(rotateH, c.radians, 1e-14) << c.hue;
     }
     EXPECT_EQ(HueRadians(-180), HueRadians(180));
+    // Within the slider's range a stored angle is used as it stands: the formula's own value.
+    for (std::int32_t hue = -360; hue <= 359; ++hue)
+        EXPECT_EQ(HueRadians(HueTurn(hue)), HueRadians(hue < 0 ? hue + 360 : hue)) << hue;
 }
 
 } // namespace
