@@ -25,11 +25,14 @@ constexpr int kSmoothTitle = 20;
 // for its preview: true with its value on OK.
 using APreviewDialog = std::function<bool(const AMString& label, const PMemBitmap& picture)>;
 
-// Runs the dialog on the front picture. Reading the picture may fail (its swap file, memory), and so may
-// making the dialog: the failure is shown under the command's title as the command's own would be, and
-// counts as a cancel, so that nothing changes.
-bool AskWithPreview(TFormPainter* front, int title, const APreviewDialog& dialog)
+// A front-picture command that asks its value first: the dialog on the front window's label and current
+// picture, then on OK the command, confirmed by the beep when it succeeds; on Cancel only the focus back.
+// Reading the picture may fail (its swap file, memory), and so may making the dialog: the failure is shown
+// under the command's title as the command's own would be, and counts as a cancel, so nothing changes.
+void AskThenRun(TFormQuorvane& form, int title, const APreviewDialog& dialog,
+                const std::function<bool(TFormPainter*)>& command)
 {
+    TFormPainter* front = form.FrontPainter();
     bool accepted = false;
     front->RunCommand(
         title,
@@ -39,7 +42,10 @@ bool AskWithPreview(TFormPainter* front, int title, const APreviewDialog& dialog
             return accepted;
         },
         cfNoStatusRefresh);
-    return accepted;
+    if (accepted)
+        form.RunFrontCommand(command);
+    else
+        form.FocusFrontPainter();
 }
 
 } // namespace
@@ -73,29 +79,27 @@ void TFormQuorvane::ActionTransformReverseExecute(TAction*)
 
 void TFormQuorvane::ActionTransformResizeExecute(TAction*)
 {
-    TFormPainter* front = FrontPainter();
-    std::int32_t width = front->Picture->width;
-    std::int32_t height = front->Picture->height;
-    if (AskWithPreview(front, kResizeTitle, [&](const AMString& label, const PMemBitmap& picture) {
-            return TDialogResize::Execute(front, label, picture, &width, &height);
-        }))
-        RunFrontCommand([width, height](TFormPainter* p) { return p->Resize(width, height); });
-    else
-        FocusFrontPainter();
+    std::int32_t width = FrontPainter()->Picture->width;
+    std::int32_t height = FrontPainter()->Picture->height;
+    AskThenRun(
+        *this, kResizeTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogResize::Execute(FrontPainter(), label, picture, &width, &height);
+        },
+        [&](TFormPainter* p) { return p->Resize(width, height); });
 }
 
 void TFormQuorvane::ActionTransformColorModeExecute(TAction*)
 {
-    TFormPainter* front = FrontPainter();
     TColorMode mode = 0;
-    if (AskWithPreview(front, kColorModeTitle, [&](const AMString& label, const PMemBitmap& picture) {
+    AskThenRun(
+        *this, kColorModeTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
             // Read after the picture: a state in a swap file renews its mode from the file.
-            mode = front->Picture->colorMode;
-            return TDialogMode::Execute(front, label, picture, mode);
-        }))
-        RunFrontCommand([mode](TFormPainter* p) { return p->ChangeColorMode(mode); });
-    else
-        FocusFrontPainter();
+            mode = FrontPainter()->Picture->colorMode;
+            return TDialogMode::Execute(FrontPainter(), label, picture, mode);
+        },
+        [&](TFormPainter* p) { return p->ChangeColorMode(mode); });
 }
 
 // One mode for every picture, asked before the batch without a picture to show (8: no current mode).
@@ -149,14 +153,13 @@ void TFormQuorvane::ActionEffectSharpMediumExecute(TAction*)
 
 void TFormQuorvane::ActionEffectSharpCustomExecute(TAction*)
 {
-    TFormPainter* front = FrontPainter();
     double strength = 0;
-    if (AskWithPreview(front, kSharpTitle, [&](const AMString& label, const PMemBitmap& picture) {
-            return TDialogStrength::ExecuteSharpStrength(front, label, picture, &strength);
-        }))
-        RunFrontCommand([strength](TFormPainter* p) { return p->Sharp(strength); });
-    else
-        FocusFrontPainter();
+    AskThenRun(
+        *this, kSharpTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSharpStrength(FrontPainter(), label, picture, &strength);
+        },
+        [&](TFormPainter* p) { return p->Sharp(strength); });
 }
 
 void TFormQuorvane::ActionEffectSharpEdgeExecute(TAction*)
@@ -176,14 +179,13 @@ void TFormQuorvane::ActionEffectSmoothMediumExecute(TAction*)
 
 void TFormQuorvane::ActionEffectSmoothCustomExecute(TAction*)
 {
-    TFormPainter* front = FrontPainter();
     double strength = 0;
-    if (AskWithPreview(front, kSmoothTitle, [&](const AMString& label, const PMemBitmap& picture) {
-            return TDialogStrength::ExecuteSoftStrength(front, label, picture, &strength);
-        }))
-        RunFrontCommand([strength](TFormPainter* p) { return p->Smooth(strength); });
-    else
-        FocusFrontPainter();
+    AskThenRun(
+        *this, kSmoothTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSoftStrength(FrontPainter(), label, picture, &strength);
+        },
+        [&](TFormPainter* p) { return p->Smooth(strength); });
 }
 
 void TFormQuorvane::ActionEffectSmoothEdgeExecute(TAction*)

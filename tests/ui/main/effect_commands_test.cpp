@@ -72,31 +72,25 @@ TEST_F(EffectCommands, DialogCommandsHandTheirValueToTheFrontPicture)
         ADialogStep answer;
         std::function<void(TFormPainter*, const PMemBitmap& before)> expect;
     };
+    // The strength dialog set to a position: the filter must have run at that position's strength.
+    const auto StrengthCase = [](TAction* TFormQuorvane::*action, int maximum, int position, double strength,
+                                 void (*filter)(PMemBitmap, PMemBitmap, double)) {
+        return Case{action,
+                    [=](Vcl::TForm& f) {
+                        auto& d = static_cast<TDialogStrength&>(f);
+                        EXPECT_EQ(d.TrackBarQuality->maximum(), maximum);
+                        d.TrackBarQuality->setValue(position);
+                        d.ButtonOk->click();
+                    },
+                    [=](TFormPainter* p, const PMemBitmap& before) {
+                        PMemBitmap expected = CreateMemBitmap();
+                        filter(before, expected, strength);
+                        EXPECT_TRUE(Same(p->Picture->GetBitmap(), expected));
+                    }};
+    };
     const Case cases[] = {
-        {&TFormQuorvane::ActionEffectSharpCustom,
-         [](Vcl::TForm& f) {
-             auto& d = static_cast<TDialogStrength&>(f);
-             EXPECT_EQ(d.TrackBarQuality->maximum(), 16);
-             d.TrackBarQuality->setValue(4);
-             d.ButtonOk->click();
-         },
-         [](TFormPainter* p, const PMemBitmap& before) {
-             PMemBitmap expected = CreateMemBitmap();
-             ProcessSharp(before, expected, 2.5 * 4 + 55);
-             EXPECT_TRUE(Same(p->Picture->GetBitmap(), expected));
-         }},
-        {&TFormQuorvane::ActionEffectSmoothCustom,
-         [](Vcl::TForm& f) {
-             auto& d = static_cast<TDialogStrength&>(f);
-             EXPECT_EQ(d.TrackBarQuality->maximum(), 14);
-             d.TrackBarQuality->setValue(3);
-             d.ButtonOk->click();
-         },
-         [](TFormPainter* p, const PMemBitmap& before) {
-             PMemBitmap expected = CreateMemBitmap();
-             ProcessSoft(before, expected, 5 * 3 + 25);
-             EXPECT_TRUE(Same(p->Picture->GetBitmap(), expected));
-         }},
+        StrengthCase(&TFormQuorvane::ActionEffectSharpCustom, 16, 4, 2.5 * 4 + 55, ProcessSharp),
+        StrengthCase(&TFormQuorvane::ActionEffectSmoothCustom, 14, 3, 5 * 3 + 25, ProcessSoft),
         {&TFormQuorvane::ActionTransformResize,
          [](Vcl::TForm& f) {
              auto& d = static_cast<TDialogResize&>(f);

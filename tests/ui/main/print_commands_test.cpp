@@ -24,6 +24,19 @@ struct PrintCommands : Commands {
         };
     }
     static std::string JobTitle(const char* name) { return std::string(name) + " - Vorenta Glimmerpress"; }
+    // A fresh run: the answers to the message boxes in order, the print dialog's copies, the failing draw.
+    void Prepare(const std::vector<int>& answers, int copies, int failing)
+    {
+        desktop.boxes.clear();
+        desktop.beeps.clear();
+        desktop.answers.assign(answers.begin(), answers.end());
+        dialogs.calls.clear();
+        dialogs.copies = copies;
+        printer.jobs.clear();
+        printer.draws.clear();
+        failingDraw = failing;
+        waitCursors.clear();
+    }
     std::string Titled(int title, const AMString& text) const
     {
         return std::string(MessageText(title).CStr()) + "\n" + text.CStr();
@@ -89,17 +102,9 @@ TEST_F(PrintCommands, TheFrontPicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        desktop.boxes.clear();
-        desktop.beeps.clear();
-        desktop.answers.assign(c.answers.begin(), c.answers.end());
-        dialogs.calls.clear();
+        Prepare(c.answers, c.copies, c.failingDraw);
         dialogs.printAnswer = c.printAnswer;
         dialogs.failPrint = c.failDialog;
-        dialogs.copies = c.copies;
-        printer.jobs.clear();
-        printer.draws.clear();
-        failingDraw = c.failingDraw;
-        waitCursors.clear();
         form->activateWindow();
         Pump();
 
@@ -148,14 +153,7 @@ TEST_F(PrintCommands, EveryPicture)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        desktop.boxes.clear();
-        desktop.beeps.clear();
-        desktop.answers.assign(k.answers.begin(), k.answers.end());
-        dialogs.calls.clear();
-        dialogs.copies = k.copies;
-        printer.jobs.clear();
-        printer.draws.clear();
-        failingDraw = k.failingDraw;
+        Prepare(k.answers, k.copies, k.failingDraw);
 
         Trigger(k.precise ? form->ActionFilePrintMinuteAll : form->ActionFilePrintSimpleAll);
         EXPECT_EQ(BoxTexts(), k.boxes);
@@ -169,11 +167,8 @@ TEST_F(PrintCommands, EveryPicture)
     }
 
     // A print dialog that cannot be shown ends the command: nothing printed, no beep.
-    desktop.boxes.clear();
-    desktop.beeps.clear();
-    desktop.answers = {IDYES};
+    Prepare({IDYES}, 1, 0);
     dialogs.failPrint = true;
-    printer.jobs.clear();
     Trigger(form->ActionFilePrintSimpleAll);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Titled(0, MessageText(57)), Titled(0, MessageText(35))}));
     EXPECT_TRUE(printer.jobs.empty());
