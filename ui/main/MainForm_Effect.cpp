@@ -41,7 +41,7 @@ void AskThenRun(TFormQuorvane& form, int title, const APreviewDialog& dialog,
             accepted = dialog(MakePictureLabel(front), picture);
             return accepted;
         },
-        cfNoStatusRefresh);
+        {}, false);
     if (accepted)
         form.RunFrontCommand(command);
     else

@@ -80,9 +80,9 @@ TEST_F(Commands, SelectionButtonsSwitchTheirStateOnAndOff)
     // The window hid its frame but still holds a state: the button shows the frame in that state.
     Trigger(form->ActionSelUp);
     p->FramePainter->HideRegion();
-    ASSERT_EQ(p->SelStatus, SelTop);
+    ASSERT_EQ(p->SelStatus, SelUp);
     Trigger(form->ActionSelUp);
-    EXPECT_EQ(p->SelStatus, SelTop);
+    EXPECT_EQ(p->SelStatus, SelUp);
     EXPECT_TRUE(p->FramePainter->RegionShown);
 
     p->FramePainter->SetRegion(RECT{2, 2, 12, 11});

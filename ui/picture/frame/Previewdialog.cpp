@@ -1,14 +1,12 @@
 #include "ui/picture/frame/Previewdialog.h"
 
-#include "lib/Messagebox.h"
-#include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/picture/frame/Failuremessage.h"
 
 #include <QPalette>
 
-#include <new>
+#include <exception>
 
 namespace {
 
@@ -31,6 +29,20 @@ QFrame* panel(QWidget* parent, const char* name, int shape, int shadow, int line
 
 } // namespace
 
+QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view)
+{
+    // A lowered outer and a raised inner bevel: an etched line of two pixels.
+    QFrame* p = panel(parent, "PanelImage", QFrame::Box, QFrame::Sunken, 1);
+    p->resize(208, 123);
+    view = new TFramePainter(p);
+    view->setObjectName("ImageView");
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setGeometry(2, 2, 208 - 4, 123 - 4);
+    const QColor face = parent->palette().color(QPalette::Window);
+    view->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+    return p;
+}
+
 TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int clientHeight) : TForm(owner, className)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -43,15 +55,8 @@ TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int client
     LabelSpacer1->setObjectName("LabelSpacer1");
     // A raised bevel of 6 and a border of 6: the controls keep 12 pixels from the panel's edge.
     PanelClient = panel(this, "PanelClient", QFrame::Panel, QFrame::Raised, 6);
-    // A lowered outer and a raised inner bevel: an etched line of two pixels.
-    PanelImage = panel(PanelClient, "PanelImage", QFrame::Box, QFrame::Sunken, 1);
+    PanelImage = CreatePreviewPanel(PanelClient, ImageView);
     PanelImage->setGeometry(251, 20, 208, 123);
-    ImageView = new TFramePainter(PanelImage);
-    ImageView->setObjectName("ImageView");
-    ImageView->setFocusPolicy(Qt::NoFocus);
-    ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
-    const QColor face = palette().color(QPalette::Window);
-    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
 
     PanelBottom = panel(this, "PanelBottom", QFrame::NoFrame, QFrame::Plain, 0);
     PanelBottomClient = panel(PanelBottom, "PanelBottomClient", QFrame::NoFrame, QFrame::Plain, 0);
@@ -102,16 +107,12 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
         return true;
     const PMemBitmap previous = ImageView->Bitmap;
     const auto zoom = static_cast<DisplaySize>(ImageView->Zoom);
-    int message;
+    std::exception_ptr failure;
     try {
         ImageView->SetPictureZoom(picture, dsAdjust, false);
         return true;
-    } catch (const AKrdError&) {
-        message = 34;
-    } catch (const std::bad_alloc&) {
-        message = 32;
     } catch (...) {
-        message = 33;
+        failure = std::current_exception();
     }
     try {
         ImageView->SetPictureZoom(previous, zoom, false);
@@ -121,7 +122,7 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
         } catch (...) {
         }
     }
-    ShowMessageBox(Handle(), title + "\n" + MessageText(message), 5);
+    ShowOperationFailure(Handle(), title, failure);
     return false;
 }
 

@@ -13,6 +13,10 @@
 #include <QFrame>
 #include <QLabel>
 
+// The etched panel "PanelImage" of 208 x 123 pixels that holds a still preview, and the view "ImageView"
+// that fills it, without focus, on the face colour of the panel's parent; the caller places the panel.
+QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
+
 class TPreviewDialog : public Vcl::TForm {
 public:
     // A fixed tool window of the given client height (485 pixels wide, a border of 4 pixels), in the
