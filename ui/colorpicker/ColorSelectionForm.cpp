@@ -7,12 +7,12 @@
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/trackbar.h"
 #include "platform/win32/gui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,13 +37,13 @@ QFont withHeight(QFont font, int height)
     return font;
 }
 
-QSlider* newTrackBar(QWidget* parent)
+Vcl::TTrackBar* newTrackBar(QWidget* parent)
 {
-    auto* bar = new QSlider(Qt::Horizontal, parent);
-    bar->setRange(0, 255);
-    bar->setValue(0);
-    bar->setPageStep(16);
-    bar->setTickInterval(16);
+    auto* bar = new Vcl::TTrackBar(parent);
+    bar->SetRange(0, 255);
+    bar->SetPosition(0);
+    bar->SetPageSize(16);
+    bar->SetFrequency(16);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setFixedHeight(45);
     return bar;
@@ -164,7 +164,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     ListExtension->OnDrawItem = [this](int i, QPainter& c, const QRect& r, bool s) {
         ListExtensionDrawItem(i, c, r, s);
     };
-    for (QSlider* bar : {TrackBarR, TrackBarG, TrackBarB})
+    for (Vcl::TTrackBar* bar : {TrackBarR, TrackBarG, TrackBarB})
         connect(bar, &QSlider::valueChanged, this, [this](int) { TrackBarRChange(); });
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
 
@@ -253,9 +253,9 @@ void TFormColorSelection::SetColor(TColor color)
     selectedColor_ = color;
     PanelClientTop->SetColor(color);
     // Each bar that moves recomposes the colour from the bars as they stand.
-    TrackBarR->setValue(color & 0xFF);
-    TrackBarG->setValue((color >> 8) & 0xFF);
-    TrackBarB->setValue((color >> 16) & 0xFF);
+    TrackBarR->SetPosition(color & 0xFF);
+    TrackBarG->SetPosition((color >> 8) & 0xFF);
+    TrackBarB->SetPosition((color >> 16) & 0xFF);
 }
 
 void TFormColorSelection::FormShow()
@@ -307,9 +307,9 @@ void TFormColorSelection::ListExtensionClick()
 
 void TFormColorSelection::TrackBarRChange()
 {
-    const int r = TrackBarR->value();
-    const int g = TrackBarG->value();
-    const int b = TrackBarB->value();
+    const int r = TrackBarR->Position();
+    const int g = TrackBarG->Position();
+    const int b = TrackBarB->Position();
     LabelR->setText(channelCaption("R = ", r));
     LabelG->setText(channelCaption("G = ", g));
     LabelB->setText(channelCaption("B = ", b));

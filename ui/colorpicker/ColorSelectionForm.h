@@ -11,13 +11,13 @@
 
 class QLabel;
 class QPainter;
-class QSlider;
 class QTabWidget;
 
 namespace Vcl {
 class TButton;
 class TListBox;
 class TPanel;
+class TTrackBar;
 } // namespace Vcl
 
 class TFormColorSelection : public Vcl::TForm {
@@ -59,11 +59,11 @@ public:
     QWidget* SheetRGB;
     Vcl::TPanel* PanelRGBClient;
     QLabel* LabelR;
-    QSlider* TrackBarR;
+    Vcl::TTrackBar* TrackBarR;
     QLabel* LabelG;
-    QSlider* TrackBarG;
+    Vcl::TTrackBar* TrackBarG;
     QLabel* LabelB;
-    QSlider* TrackBarB;
+    Vcl::TTrackBar* TrackBarB;
     Vcl::TPanel* PanelBottom;
     Vcl::TPanel* PanelBottomClient;
     Vcl::TPanel* PanelBottomRight;

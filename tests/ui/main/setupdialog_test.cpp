@@ -4,6 +4,7 @@
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/trackbar.h"
 #include "support/screenshot_check.h"
 #include "support/shown_form.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
