@@ -92,10 +92,16 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
         EXPECT_EQ(p.ListExtension->ItemIndex(), -1);
         EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
 
-        // A key that moves the selection picks the next colour: from "black" down to "blue".
+        // A key that moves the selection picks the next colour: from "black" down to "blue". The bars'
+        // changes clear the selection but leave the focus mark, so the keys go on from there.
         p.PageControl->setCurrentWidget(p.SheetBasic);
         p.ListBasic->SetItemIndex(1);
         QTest::keyClick(p.ListBasic, Qt::Key_Down);
+        EXPECT_EQ(p.GetColor(), 0xFF0000);
+        EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
+        QTest::keyClick(p.ListBasic, Qt::Key_Down);
+        EXPECT_EQ(p.GetColor(), 0xFF00FF); // "fuchsia"
+        QTest::keyClick(p.ListBasic, Qt::Key_Up);
         EXPECT_EQ(p.GetColor(), 0xFF0000);
 
         // A slider sets the colour from the three bars.
