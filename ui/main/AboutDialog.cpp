@@ -66,7 +66,7 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     InfoAppVersion = newLabel(PanelAppInfo, 140, 34);
     InfoCopyright = newLabel(PanelAppInfo, 68, 56);
 
-    ButtonSystemInfo = new QPushButton(QStringLiteral(u"システム情報"), this);
+    ButtonSystemInfo = new Vcl::TButton(QStringLiteral(u"システム情報"), this);
     ButtonSystemInfo->setGeometry(8, 97, 88, 21);
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
     ButtonOk->setGeometry(470 - 8 - 88, 97, 88, 21);

@@ -124,7 +124,7 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     HelpColorModify = newHelp(PanelColorModify);
 
     PanelColorClient = newPage(PageControl, SheetColor, u"色");
-    ButtonSelBgcolor = newButton<QPushButton>(u"背景色選択", PanelColorClient, 56, 40);
+    ButtonSelBgcolor = newButton<Vcl::TButton>(u"背景色選択", PanelColorClient, 56, 40);
     ButtonSelBgcolor->resize(150, 25);
     PanelBgcolor = new Vcl::TPanel(PanelColorClient, Vcl::bvLowered, Vcl::bvRaised);
     PanelBgcolor->setGeometry(56 + 150 + 8, 40, 317, 25);

@@ -9,7 +9,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -59,7 +58,7 @@ public:
 
     QWidget* SheetColor;
     Vcl::TPanel* PanelColorClient;
-    QPushButton* ButtonSelBgcolor;
+    Vcl::TButton* ButtonSelBgcolor;
     Vcl::TPanel* PanelBgcolor;
 
     void FormCreate();

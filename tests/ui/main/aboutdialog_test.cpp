@@ -71,8 +71,11 @@ TEST_F(AboutDialog, SystemPanelFoldsAndUnfolds)
         const QRect r(label->mapTo(&d, QPoint(0, 0)), label->size());
         EXPECT_TRUE(DrawsJapanese(shot, r, label->font(), label->text()));
     }
-    d.ButtonSystemInfo->click();
+    // The focused button takes Enter, not the default OK.
+    d.ButtonSystemInfo->setFocus();
+    QTest::keyClick(d.ButtonSystemInfo, Qt::Key_Return);
     EXPECT_EQ(d.ClientHeight(), top - 5);
+    EXPECT_EQ(d.ModalResult(), Vcl::mrNone);
 }
 
 // Execute centres the dialog in the work area without an owner, on the owner with one, and ends with OK

@@ -186,7 +186,10 @@ TEST_F(SetupDialog, BackgroundColourThroughThePicker)
             p.TrackBarG->setValue(0x40);
             p.ButtonOk->click();
         });
-        d.ButtonSelBgcolor->click();
+        // The focused button takes Enter.
+        d.PageControl->setCurrentWidget(d.SheetColor);
+        d.ButtonSelBgcolor->setFocus();
+        QTest::keyClick(d.ButtonSelBgcolor, Qt::Key_Return);
         EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF4000);
         EXPECT_EQ(APreference::Instance()->BgColor, static_cast<int>(0x80FF0000));
         d.close();
