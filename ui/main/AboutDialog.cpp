@@ -49,7 +49,8 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
 {
     setObjectName(QStringLiteral("DialogAbout"));
     setWindowTitle(QStringLiteral(u"バージョン情報"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window: a small caption with the close box only.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
     setAutoFillBackground(true);
     QPalette p = palette();

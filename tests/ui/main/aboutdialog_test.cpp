@@ -28,6 +28,7 @@ TEST_F(AboutDialog, ShowsTheVersionBlockAndTheSystem)
 {
     TDialogAbout d(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"バージョン情報"));
+    EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border
     EXPECT_EQ(d.InfoAppName->text(), "Vorenta Glimmerpress");
     EXPECT_EQ(d.InfoAppVersion->text(), "1, 0, 0, 0");
     EXPECT_EQ(d.InfoCopyright->text(), "Copyright (C) Vorenta. All rights reserved.");

@@ -202,6 +202,7 @@ TEST_F(SetupDialog, PagesAndHelpTexts)
     TDialogSetup d(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"設定"));
     EXPECT_EQ(d.size(), QSize(612, 418));
+    EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border
     const char16_t* captions[] = {u"元に戻す", u"メモリー管理", u"開く/保存する", u"色合いの変更", u"色"};
     ASSERT_EQ(d.PageControl->count(), 5);
     for (int i = 0; i < 5; ++i)
