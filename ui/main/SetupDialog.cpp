@@ -4,6 +4,7 @@
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/updown.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -97,14 +97,14 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     LabelUndo = new QLabel(QStringLiteral(u"アンドゥバッファの大きさ"), PanelUndoClient);
     LabelUndo->move(80, 76);
     LabelUndo->adjustSize();
-    UpDownUndo = new QSpinBox(PanelUndoClient);
-    UpDownUndo->setRange(1, 20);
-    UpDownUndo->setValue(5);
-    UpDownUndo->setWrapping(false);
-    UpDownUndo->setFocusPolicy(Qt::NoFocus);
-    UpDownUndo->setGeometry(240, 72, 65, 22);
-    EditUndo = UpDownUndo->findChild<QLineEdit*>();
+    EditUndo = new QLineEdit(QStringLiteral("5"), PanelUndoClient);
+    EditUndo->setGeometry(240, 72, 45, 21);
     EditUndo->setReadOnly(true);
+    EditUndo->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    UpDownUndo = new Vcl::TUpDown(PanelUndoClient);
+    UpDownUndo->SetRange(1, 20);
+    UpDownUndo->SetPosition(5);
+    UpDownUndo->SetAssociate(EditUndo);
     HelpUndo = newHelp(PanelUndoClient);
 
     PanelMemoryClient = newPage(PageControl, SheetMemory, u"メモリー管理");
@@ -164,8 +164,8 @@ void TDialogSetup::FormCreate()
 void TDialogSetup::FormShow()
 {
     const APreference* p = APreference::Instance();
-    UpDownUndo->setValue(p->UndoBuffer);
-    shownUndoPosition_ = UpDownUndo->value();
+    UpDownUndo->SetPosition(p->UndoBuffer);
+    shownUndoPosition_ = UpDownUndo->Position();
     CheckUndoFinite->setChecked(!p->UndoInfinite);
     CheckUndoFiniteClick();
     CheckOpenPictureDialog->setChecked(p->UsePictureDialog);
@@ -186,7 +186,8 @@ void TDialogSetup::CheckUndoFiniteClick()
 {
     const bool finite = CheckUndoFinite->isChecked();
     LabelUndo->setVisible(finite);
-    UpDownUndo->setVisible(finite); // with its edit
+    EditUndo->setVisible(finite);
+    UpDownUndo->setVisible(finite);
 }
 
 void TDialogSetup::ButtonSelBgcolorClick()
@@ -200,8 +201,8 @@ void TDialogSetup::FormCloseQuery(bool&)
 {
     APreference* p = APreference::Instance();
     // The up-down cannot show a stored depth outside 1 to 20: that depth stays unless the user moved it.
-    if (UpDownUndo->value() != shownUndoPosition_)
-        p->UndoBuffer = UpDownUndo->value();
+    if (UpDownUndo->Position() != shownUndoPosition_)
+        p->UndoBuffer = UpDownUndo->Position();
     p->UndoInfinite = !CheckUndoFinite->isChecked();
     p->UsePictureDialog = CheckOpenPictureDialog->isChecked();
     if (RadioMemSystem->isChecked())

@@ -10,12 +10,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace Vcl {
 class TButton;
 class TPanel;
+class TUpDown;
 } // namespace Vcl
 
 class TDialogSetup : public Vcl::TForm {
@@ -33,9 +33,8 @@ public:
     Vcl::TPanel* PanelUndoClient;
     QCheckBox* CheckUndoFinite;
     QLabel* LabelUndo;
-    // The up-down and its associated edit are one spin box; EditUndo is its read-only text field.
-    QSpinBox* UpDownUndo;
     QLineEdit* EditUndo;
+    Vcl::TUpDown* UpDownUndo;
     QPlainTextEdit* HelpUndo;
 
     QWidget* SheetMemory;
