@@ -263,46 +263,45 @@ void TFormColorSelection::FormShow()
     PlaceWindow(Handle(), 0, 11, true);
     if (selectedColor_ == -1)
         SetColor(0);
-    for (size_t i = 0; i < BasicColors.size(); ++i) {
-        if (BasicColors[i]->Value == selectedColor_) {
-            PageControl->setCurrentWidget(SheetBasic);
-            ListBasic->setFocus();
-            ListBasic->SetTopIndex(static_cast<int>(i));
-            ListBasic->SetItemIndex(static_cast<int>(i));
-            ListBasicClick();
-            return;
-        }
-    }
-    for (size_t i = 0; i < NamedColors.size(); ++i) {
-        if (NamedColors[i]->Value == selectedColor_) {
-            PageControl->setCurrentWidget(SheetExtension);
-            ListExtension->setFocus();
-            ListExtension->SetTopIndex(static_cast<int>(i));
-            ListExtension->SetItemIndex(static_cast<int>(i));
-            ListExtensionClick();
-            return;
-        }
-    }
+    // The first row of the colour, basic before named; else the sliders.
+    if (ShowFirstRow(SheetBasic, ListBasic, BasicColors) || ShowFirstRow(SheetExtension, ListExtension, NamedColors))
+        return;
     PageControl->setCurrentWidget(SheetRGB);
     TrackBarRChange();
 }
 
+bool TFormColorSelection::ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, const AColors& colors)
+{
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (colors[i]->Value != selectedColor_)
+            continue;
+        PageControl->setCurrentWidget(sheet);
+        list->setFocus();
+        list->SetTopIndex(static_cast<int>(i));
+        list->SetItemIndex(static_cast<int>(i));
+        list->OnClick();
+        return true;
+    }
+    return false;
+}
+
 void TFormColorSelection::ListBasicClick()
 {
-    const int i = ListBasic->ItemIndex();
-    if (i < 0 || static_cast<size_t>(i) >= BasicColors.size())
-        return;
-    SetColor(BasicColors[i]->Value);
-    ListExtension->SetItemIndex(-1);
+    SelectListColor(ListBasic, BasicColors, ListExtension);
 }
 
 void TFormColorSelection::ListExtensionClick()
 {
-    const int i = ListExtension->ItemIndex();
-    if (i < 0 || static_cast<size_t>(i) >= NamedColors.size())
+    SelectListColor(ListExtension, NamedColors, ListBasic);
+}
+
+void TFormColorSelection::SelectListColor(const Vcl::TListBox* list, const AColors& colors, Vcl::TListBox* other)
+{
+    const int i = list->ItemIndex();
+    if (i < 0 || static_cast<size_t>(i) >= colors.size())
         return;
-    SetColor(NamedColors[i]->Value);
-    ListBasic->SetItemIndex(-1);
+    SetColor(colors[i]->Value);
+    other->SetItemIndex(-1);
 }
 
 void TFormColorSelection::TrackBarRChange()

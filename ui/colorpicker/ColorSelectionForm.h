@@ -86,6 +86,11 @@ private:
     void InitColorTables();
     // Sizes fonts, buttons and list items to the owner's font.
     void FitToFont(const QFont& ownerFont);
+    // Shows the list's page with the first row of the selected colour on top, selected and clicked; false
+    // when the list does not hold the colour.
+    bool ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, const AColors& colors);
+    // A click in a list: the colour of its selected row becomes current, the other list loses its selection.
+    void SelectListColor(const Vcl::TListBox* list, const AColors& colors, Vcl::TListBox* other);
 
     TColor selectedColor_ = -1;
 };
