@@ -10,7 +10,6 @@
 #include "platform/vcl/qt/trackbar.h"
 #include "platform/win32/gui.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
@@ -113,12 +112,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     PageControl->addTab(SheetRGB, QStringLiteral(u"任意色"));
     PageControl->setCurrentWidget(SheetBasic);
 
-    PanelBottom = new Vcl::TPanel(this, Vcl::bvNone);
-    PanelBottom->SetBorderWidth(2);
-    PanelBottom->setFixedHeight(25);
-    PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight->setFixedWidth(177);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 25, 2, 177);
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
     ButtonOk->setGeometry(0, 0, 88, 21);
     ButtonOk->SetDefault(true);
@@ -147,11 +141,6 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     client->setSpacing(0);
     client->addWidget(PanelClientTop);
     client->addWidget(PageControl, 1);
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(4, 4, 4, 4);
     form->setSpacing(0);

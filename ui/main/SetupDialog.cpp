@@ -10,7 +10,6 @@
 #include "ui/main/services/Preference.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -80,12 +79,7 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     setFont(GothicFont(-13));
     setFixedSize(612, 418);
 
-    PanelBottom = new Vcl::TPanel(this, Vcl::bvNone);
-    PanelBottom->SetBorderWidth(4);
-    PanelBottom->setFixedHeight(29);
-    PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight->setFixedWidth(89);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 89);
     ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setGeometry(1, 0, 88, 21);
     ButtonClose->SetModalResult(Vcl::mrOk);
@@ -131,11 +125,6 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     PanelBgcolor->setGeometry(56 + 150 + 8, 40, 317, 25);
     PageControl->setCurrentWidget(SheetUndo);
 
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
