@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <tuple>
 
 namespace Vcl {
 
@@ -42,6 +43,12 @@ private:
     int border_ = 0;
     std::int32_t color_;
 };
+
+// The button row at the bottom of a dialog, as the class library aligns it: a panel without bevel of the
+// given height and border width, its client space on the left and, at its right, a panel without bevel
+// of the given width that holds the buttons; in that order. The caller puts the row at the bottom of
+// its form.
+std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth);
 
 // Qt's colour of a 0x00BBGGRR value (the high byte is ignored).
 QColor QColorOfTColor(std::int32_t color);
