@@ -8,10 +8,11 @@
 
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/panel.h"
+#include "platform/vcl/qt/updown.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSpinBox>
+#include <QToolButton>
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST_F(HelpCommands, PreferencesReachEveryPictureAlsoAfterTheCloseBox)
         auto& d = dynamic_cast<TDialogSetup&>(f);
         EXPECT_EQ(f.parentWidget(), form.data());
         d.CheckUndoFinite->setChecked(true);
-        d.UpDownUndo->setValue(1);
+        while (d.UpDownUndo->Position() > 1)
+            d.UpDownUndo->ButtonDown->click();
         d.PanelBgcolor->SetColor(0x123456);
         f.close();
     });
