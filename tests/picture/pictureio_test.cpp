@@ -234,6 +234,25 @@ TEST_F(PictureIo, LoadFailureMapping)
     EXPECT_THROW(LoadGraphicsFile(APictureFileName(""), b, &mode), _TK::AIOError);
 }
 
+TEST_F(PictureIo, JpegDataThatFailsWhileDrawingIsDamageNotMemory)
+{
+    // Sound headers whose damage the decoder meets only once it draws (tests/data/pictureio/make_bad.py).
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(GP_TEST_DATA_DIR "/pictureio/bad")) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf.rfind("jpeg-decode-", 0) != 0)
+            continue;
+        SCOPED_TRACE(leaf);
+        fs::copy_file(e.path(), dir_ / leaf);
+        PMemBitmap b = CreateMemBitmap();
+        TColorMode mode = 99;
+        EXPECT_THROW(LoadGraphicsFile(Name(leaf), b, &mode), _TK::ALogicError);
+        EXPECT_EQ(mode, 3); // the header was read: a grey picture
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 TEST_F(PictureIo, BmpWriterBytes)
 {
     // 10 x 2, three colours, 8 bits: stride 12, 90 bytes, pixels at 66, bottom row first.
