@@ -12,7 +12,6 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -318,7 +317,7 @@ TEST_F(PictureIo, TooManyColoursLeavesTheOldFile)
 TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
     Put("keep.bmp", Bytes{'o', 'l', 'd'});
-    auto* old = std::signal(SIGXFSZ, SIG_IGN);
+    // The test program ignores SIGXFSZ as the editor does, so a file-size limit is a failed write.
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
@@ -327,7 +326,6 @@ TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     TColorMode mode = 1;
     EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(100, 100, {1}), &mode, 100, false), _TK::AIOError);
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old);
     EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(FilesInDir(), 1u);
     // A folder in the target's place, or a missing folder, cannot be written.
