@@ -1,6 +1,17 @@
 #include "picture/Rgbcolor.h"
 
+#include "picture/Lanes.h"
+
 #include <cmath>
+
+#define GP_LANES_BODY "picture/Rgbcolor_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
+
+namespace {
+
+const auto ConvertTablesRow = [] { return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables); };
+
+} // namespace
 
 double ToneLevel(int i, double gamma, double contrast, double offset)
 {
@@ -43,6 +54,11 @@ ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, cons
     }
 }
 
+void ProcConvertRGB::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+{
+    ConvertTablesRow()(blueTable, greenTable, redTable, in, out, width);
+}
+
 ProcConvertRGBEx::ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset,
                                    AHistogram& mean, AHistogram& red, AHistogram& green, AHistogram& blue)
     : ProcConvertRGB(gamma, contrast, offset), histograms(mean, red, green, blue, false)
@@ -56,6 +72,16 @@ ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, cons
         magentaTable[255 - i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
         yellowTable[255 - i] = ToneLevel(i, gamma[2], contrast[2], offset[2]);
     }
+    for (int i = 0; i < 256; ++i) {
+        blueLevel[i] = 255 - yellowTable[i];
+        greenLevel[i] = 255 - magentaTable[i];
+        redLevel[i] = 255 - cyanTable[i];
+    }
+}
+
+void ProcConvertCMY::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+{
+    ConvertTablesRow()(blueLevel, greenLevel, redLevel, in, out, width);
 }
 
 ProcConvertCMYEx::ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset,

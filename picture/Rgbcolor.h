@@ -40,6 +40,8 @@ public:
     {
         return ABaseColor(AColorRGB(blueTable[pixel.blue], greenTable[pixel.green], redTable[pixel.red]));
     }
+    // Convert of a whole row, in SIMD lanes.
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width);
 
 protected:
     double redTable[256];
@@ -59,6 +61,12 @@ public:
         histograms.Count(p);
         return p;
     }
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+    {
+        ProcConvertRGB::ConvertRow(in, out, width);
+        for (int x = 0; x < width; ++x)
+            histograms.Count(out[x]);
+    }
 
 private:
     AToneHistograms histograms;
@@ -73,12 +81,20 @@ public:
     {
         return ABaseColor(AColorCMY(cyanTable[pixel.red], magentaTable[pixel.green], yellowTable[pixel.blue]));
     }
+    // Convert of a whole row, in SIMD lanes.
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width);
 
 protected:
     // Indexed by the red, green and blue byte; entry 255 - i holds the curve at cyan (magenta, yellow) i.
     double cyanTable[256];
     double magentaTable[256];
     double yellowTable[256];
+
+private:
+    // The channels the colour class makes of them, 255 minus each: blue from yellow, and so on.
+    double blueLevel[256];
+    double greenLevel[256];
+    double redLevel[256];
 };
 
 // Also counts the result in four histograms: mean of the complements, cyan, magenta, yellow.
@@ -92,6 +108,12 @@ public:
         const ABaseColor p = ProcConvertCMY::Convert(pixel);
         histograms.Count(p);
         return p;
+    }
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+    {
+        ProcConvertCMY::ConvertRow(in, out, width);
+        for (int x = 0; x < width; ++x)
+            histograms.Count(out[x]);
     }
 
 private:
