@@ -9,7 +9,11 @@
 
 namespace {
 
-const auto ConvertTablesRow = [] { return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables); };
+// The row function of the level in use.
+auto ConvertTablesRow()
+{
+    return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables);
+}
 
 } // namespace
 
