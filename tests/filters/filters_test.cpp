@@ -3,6 +3,7 @@
 #include "filters/Noisereduction.h"
 #include "filters/Sharpsoft.h"
 #include "filters/Sobelsmoothing.h"
+#include "picture/Lanes.h"
 
 #include "filters/bitmap_fixture.h"
 #include "filters/reference_filters.h"
@@ -63,23 +64,39 @@ Picture Noisy(int w, int h, unsigned seed)
     return p;
 }
 
+// Runs check at every level of SIMD lanes the processor has (the widest last, and left in use).
+void AtEveryLevel(const std::function<void()>& check)
+{
+    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512}) {
+        if (!lanes::SetLevel(level))
+            continue;
+        SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
+        check();
+    }
+    lanes::ResetLevel();
+}
+
 } // namespace
 
 TEST(Filters, MatchPlainFormulasOnSmallPictures)
 {
-    const Picture pictures[] = {Noisy(9, 7, 1), Noisy(8, 8, 2), Noisy(3, 3, 3), Noisy(4, 5, 4)};
-    for (const Filter& f : AllFilters()) {
-        for (const Picture& src : pictures) {
-            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(src.w) + "x" + std::to_string(src.h));
-            Picture got = Filtered(f.entry, src);
-            Picture want = reference::Apply(src, f.rule);
-            ASSERT_EQ(got.w, src.w);
-            ASSERT_EQ(got.h, src.h);
-            for (int y = 0; y < src.h; ++y)
-                for (int x = 0; x < src.w; ++x)
-                    ASSERT_EQ(got.at(x, y).Value(), want.at(x, y).Value()) << "at " << x << "," << y;
+    // Widths below, at and past a group of lanes, and a wide one whose rows hold many colours that the
+    // clip must shrink (set aside and clipped together in the middle of a row).
+    const Picture pictures[] = {Noisy(9, 7, 1), Noisy(8, 8, 2), Noisy(3, 3, 3), Noisy(4, 5, 4), Noisy(301, 4, 6)};
+    AtEveryLevel([&] {
+        for (const Filter& f : AllFilters()) {
+            for (const Picture& src : pictures) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(src.w) + "x" + std::to_string(src.h));
+                Picture got = Filtered(f.entry, src);
+                Picture want = reference::Apply(src, f.rule);
+                ASSERT_EQ(got.w, src.w);
+                ASSERT_EQ(got.h, src.h);
+                for (int y = 0; y < src.h; ++y)
+                    for (int x = 0; x < src.w; ++x)
+                        ASSERT_EQ(got.at(x, y).Value(), want.at(x, y).Value()) << "at " << x << "," << y;
+            }
         }
-    }
+    });
 }
 
 TEST(Filters, FlatPictureUnchangedByEveryFilter)
@@ -97,17 +114,19 @@ TEST(Filters, FlatPictureUnchangedByEveryFilter)
 TEST(Filters, TinyPicturesStayInside)
 {
     const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 6}, {6, 2}, {3, 2}, {2, 4}};
-    for (const Filter& f : AllFilters())
-        for (auto [w, h] : sizes) {
-            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h));
-            Picture src = Noisy(w, h, static_cast<unsigned>(w * 10 + h));
-            Picture got = Filtered(f.entry, src);
-            Picture want = reference::Apply(src, f.rule);
-            ASSERT_EQ(got.w, w);
-            ASSERT_EQ(got.h, h);
-            for (std::size_t i = 0; i < got.px.size(); ++i)
-                ASSERT_EQ(got.px[i].Value(), want.px[i].Value());
-        }
+    AtEveryLevel([&] {
+        for (const Filter& f : AllFilters())
+            for (auto [w, h] : sizes) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+                Picture src = Noisy(w, h, static_cast<unsigned>(w * 10 + h));
+                Picture got = Filtered(f.entry, src);
+                Picture want = reference::Apply(src, f.rule);
+                ASSERT_EQ(got.w, w);
+                ASSERT_EQ(got.h, h);
+                for (std::size_t i = 0; i < got.px.size(); ++i)
+                    ASSERT_EQ(got.px[i].Value(), want.px[i].Value());
+            }
+    });
     // An empty picture gives an empty destination.
     Picture empty = Filtered(ProcessSharpEdge, Picture(0, 0));
     EXPECT_EQ(empty.w, 0);
