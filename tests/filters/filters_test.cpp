@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -312,6 +313,34 @@ TEST(Filters, SmoothingAndNoiseEarlyExits)
     Picture got = Filtered(ReduceNoise, pair);
     EXPECT_EQ(GreyAt(got, 0, 0), 100);
     EXPECT_EQ(GreyAt(got, 1, 0), 100);
+}
+
+// The operation classes, run pixel by pixel through the row-window frames, give what the entries give
+// row by row in lanes.
+TEST(Filters, OperationsPixelByPixelMatchTheEntries)
+{
+    const double a = std::sqrt(60.0) * 255.0;
+    const double k = 12 * 0.75 / (1 - 0.75), soft = 12 * 0.6 / (1 - 0.6);
+    ProcedureSharp sharp(k, k - 12);
+    ProcedureSoft softening(soft, soft + 12);
+    ProcedureSharpEdge sharpEdge;
+    ProcedureSoftEdge softEdge;
+    SobelSmoothing smoothing(a, 510.0 / a);
+    NoiseReduction noise(a, 510.0 / a, 0.2);
+    const std::pair<Entry, Entry> pairs[] = {
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, sharp); }, [](PMemBitmap s, PMemBitmap d) { ProcessSharp(s, d, 75); }},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, softening); }, [](PMemBitmap s, PMemBitmap d) { ProcessSoft(s, d, 60); }},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, sharpEdge); }, ProcessSharpEdge},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, softEdge); }, ProcessSoftEdge},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, smoothing); }, SobelSmooth},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation5(s, d, noise); }, ReduceNoise},
+    };
+    const Picture src = Noisy(67, 9, 12);
+    for (const auto& [each, entry] : pairs) {
+        const Picture want = Filtered(each, src), got = Filtered(entry, src);
+        for (std::size_t i = 0; i < got.px.size(); ++i)
+            ASSERT_EQ(got.px[i].Value(), want.px[i].Value()) << i;
+    }
 }
 
 // A run that runs out of memory (here while the destination is sized) never counts as success: every
