@@ -49,6 +49,21 @@ AToneHistograms::AToneHistograms(AHistogram& mean, AHistogram& first, AHistogram
         bins[k] = histograms[k]->begin();
 }
 
+void ALevelBytes::Make(const double* blueLevels, const double* greenLevels, const double* redLevels)
+{
+    auto code = [](double level, int shift) {
+        const double half = level + 0.5;
+        const bool plain = level >= 1e-6 && level <= 255 - 1e-6 && std::fabs(half - std::floor(half)) >= 1e-9 &&
+                           std::fabs(half - std::floor(half) - 1) >= 1e-9;
+        return plain ? static_cast<std::uint32_t>(std::floor(half)) << shift : kNotPlain;
+    };
+    for (int i = 0; i < 256; ++i) {
+        blue[i] = code(blueLevels[i], 0);
+        green[i] = code(greenLevels[i], 8);
+        red[i] = code(redLevels[i], 16);
+    }
+}
+
 ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, const double* offset)
 {
     for (int i = 0; i < 256; ++i) {
@@ -56,11 +71,12 @@ ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, cons
         greenTable[i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
         blueTable[i] = ToneLevel(i, gamma[0], contrast[0], offset[0]);
     }
+    bytes.Make(blueTable, greenTable, redTable);
 }
 
 void ProcConvertRGB::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
 {
-    ConvertTablesRow()(blueTable, greenTable, redTable, in, out, width);
+    ConvertTablesRow()(blueTable, greenTable, redTable, bytes, in, out, width);
 }
 
 ProcConvertRGBEx::ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset,
@@ -81,11 +97,12 @@ ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, cons
         greenLevel[i] = 255 - magentaTable[i];
         redLevel[i] = 255 - cyanTable[i];
     }
+    bytes.Make(blueLevel, greenLevel, redLevel);
 }
 
 void ProcConvertCMY::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
 {
-    ConvertTablesRow()(blueLevel, greenLevel, redLevel, in, out, width);
+    ConvertTablesRow()(blueLevel, greenLevel, redLevel, bytes, in, out, width);
 }
 
 ProcConvertCMYEx::ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset,

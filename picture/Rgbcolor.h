@@ -5,6 +5,8 @@
 #include "picture/Blockoperation.h"
 #include "picture/Histogram.h"
 
+#include <cstdint>
+
 // The tone curve of one channel at input level i (0 to 255).
 double ToneLevel(int i, double gamma, double contrast, double offset);
 
@@ -31,6 +33,17 @@ private:
     unsigned int levelBin[4][256];
 };
 
+// A tone level is plain when it lies at least 1e-6 inside 0 .. 255 and at least 1e-9 away from a half:
+// for a colour of three plain levels the clip's channels, rebuilt from lightness and chroma, differ from
+// the levels by less than 1e-11, so the clip gives each level's own byte, floor(level + 0.5). The tables
+// hold that byte in its place in a pixel, or kNotPlain.
+struct ALevelBytes {
+    static constexpr std::uint32_t kNotPlain = 1u << 24;
+    std::uint32_t blue[256], green[256], red[256];
+
+    void Make(const double* blueLevels, const double* greenLevels, const double* redLevels);
+};
+
 class ProcConvertRGB : public TBlockOperation1<ABaseColor> {
 public:
     // Parameter arrays in the order blue, green, red.
@@ -47,6 +60,9 @@ protected:
     double redTable[256];
     double greenTable[256];
     double blueTable[256];
+
+private:
+    ALevelBytes bytes;
 };
 
 // Also counts the result in four histograms: mean of the three channels, red, green, blue.
@@ -95,6 +111,7 @@ private:
     double blueLevel[256];
     double greenLevel[256];
     double redLevel[256];
+    ALevelBytes bytes;
 };
 
 // Also counts the result in four histograms: mean of the complements, cyan, magenta, yellow.

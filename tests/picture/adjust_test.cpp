@@ -288,6 +288,7 @@ TEST(Adjustments, RowsGiveWhatTheFormulaGivesPixelByPixelAtEveryLevel)
         {{1.2, 0.9, 1.1}, {1.1, 0.95, 1.05}, {5, -3, 8}},
         {{0.4, 2.5, 1}, {2.5, 3, 0.2}, {-60, 90, 0}}, // far past the cube: the clip shrinks
         {{0, 1, -1}, {1, 0, 1}, {0, 0, 300}},
+        {{1, 1, 1}, {1, 1, 1}, {0.5, 0.5, -0.5}}, // levels on halves, where the clip's last bits decide
     };
     struct Hls {
         double shiftL, scaleL, gammaL, scaleS, rotateH;
