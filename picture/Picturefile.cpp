@@ -112,10 +112,11 @@ bool APictureFileWriter::Open(const APictureFileName& name)
     target_ = PicturePath(name);
     if (target_.empty() || target_.back() == '/' || !FollowLinks(target_))
         return false;
-    // An existing target must be a regular file that no reader of this program holds.
+    // An existing target must be a regular file without the read-only flag (the owner's write bit, which
+    // counts for root too) that no reader of this program holds.
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
             return false;
         mode_ = st.st_mode & 07777;
         lockFd_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

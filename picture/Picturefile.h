@@ -18,10 +18,10 @@ using APictureFileName = AFileName;
 // The POSIX path of a name, through the drive table; empty when the name cannot be translated.
 std::string PicturePath(const APictureFileName& name);
 
-// Writes one file: Open makes the temporary file (and holds the target against readers of this program),
-// Reserve sets its size up front (a full disk shows here), Write appends, Commit syncs it, names it and
-// moves it over the target with the target's permissions. Destroying an uncommitted writer removes the
-// temporary file.
+// Writes one file: Open makes the temporary file (and holds the target against readers of this program;
+// a read-only target is refused, as the file layer refuses it), Reserve sets its size up front (a full
+// disk shows here), Write appends, Commit syncs it, names it and moves it over the target with the
+// target's permissions. Destroying an uncommitted writer removes the temporary file.
 class APictureFileWriter {
 public:
     // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.

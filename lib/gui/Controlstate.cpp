@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QPalette>
+#include <QSignalBlocker>
 
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ void applyFont(Vcl::TForm& form, const AFontState& s)
 
 bool ReadComboHistory(_TK::ARecordBase& store, QComboBox& combo, int maximum)
 {
+    // Only the list is replaced: the box keeps its text, no item becomes current, and no change is
+    // signalled (Qt would clear the text and make the first item added current).
+    const QSignalBlocker quiet(&combo);
+    const QString text = combo.currentText();
     combo.clear();
     const std::string section = sectionOf(combo);
     uint32_t count = store.ReadStringCount(section.c_str());
@@ -89,6 +94,9 @@ bool ReadComboHistory(_TK::ARecordBase& store, QComboBox& combo, int maximum)
         combo.addItem(QStringFromSjisLossy(item));
         ++added;
     }
+    combo.setCurrentIndex(-1);
+    if (combo.isEditable())
+        combo.setEditText(text);
     return true;
 }
 

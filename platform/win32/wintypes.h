@@ -73,6 +73,18 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+// Sent to every top-level window when the display changes: wParam the bits per pixel, lParam the new width
+// in the low word and the height in the high word.
+constexpr unsigned WM_DISPLAYCHANGE = 0x007E;
+
+// System messages that the layer delivers to the program's top-level windows.
+constexpr unsigned WM_CLOSE = 0x0010;         // close the window as its close box would
+constexpr unsigned WM_SETTINGCHANGE = 0x001A; // wParam: the setting changed (SPI_SETWORKAREA: the work area)
+
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>((low & 0xFFFF) | (high & 0xFFFF) << 16));
+}
 
 // Error codes kept by GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;

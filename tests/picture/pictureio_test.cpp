@@ -339,8 +339,14 @@ TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
         EXPECT_EQ(FilesInDir(), 1u);
     }
     APictureFileWriter::UseUnnamedTemporaries(true);
-    // A folder in the target's place, or a missing folder, cannot be written.
+    // A read-only target stays as it is, also for root.
     TColorMode mode = 1;
+    Put("keep.bmp", Bytes{'o', 'l', 'd'});
+    fs::permissions(dir_ / "keep.bmp", fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), _TK::AIOError);
+    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(FilesInDir(), 1u);
+    // A folder in the target's place, or a missing folder, cannot be written.
     fs::create_directory(dir_ / "folder.jpg");
     EXPECT_THROW(SaveGraphicsFile(Name("folder.jpg"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
     EXPECT_THROW(SaveGraphicsFile(Name("no/such.bmp"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);

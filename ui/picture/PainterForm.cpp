@@ -38,6 +38,7 @@ TFormPainter::TFormPainter(QWidget* owner, APainterHost* host)
     FramePainter = new TFramePainter(this);
     // The window handles the image's left button itself; the frame's own background press does nothing.
     FramePainter->OnMouseDown = nullptr;
+    CreateSelectionActions();
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
     connect(this, &TForm::Activated, this, [this] { FormActivate(); });
@@ -77,7 +78,7 @@ void TFormPainter::FormShow()
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     SetLeft(area.left);
     SetTop(area.top + host_->PainterHostHeight());
-    FramePainter->SetBackColor(APreference::Instance()->BgColor);
+    FramePainter->SetBackColor(APreference::Instance()->BackgroundColor());
     DragAcceptFiles(Handle(), TRUE);
     UpdateStatus();
 }
@@ -176,7 +177,7 @@ bool TFormPainter::ApplyPreference()
 {
     try {
         TrimHistory();
-        FramePainter->SetBackColor(APreference::Instance()->BgColor);
+        FramePainter->SetBackColor(APreference::Instance()->BackgroundColor());
         return true;
     } catch (...) {
         return false;

@@ -6,12 +6,18 @@
 #include "lib/Containers.h"
 #include "lib/Filename.h"
 #include "lib/Mstring.h"
+#include "picture/Colorstatistics.h"
 #include "picture/Imagebuffer.h"
+#include "platform/vcl/qt/actions.h"
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
+#include "ui/main/services/PreferenceColor.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 // Messages between the picture windows and the main window. wParam carries the window number, lParam
 // the sending picture window (a TFormPainter*, meaningful inside this process only).
@@ -37,6 +43,31 @@ public:
     TView* View;
     TContents* Contents;
     AFileName FileName;
+
+    // The close routine: true when the window may close. Modified contents are asked about (ask: 0 save,
+    // 1 discard, 2 keep); saving without a file name asks one with choose first.
+    using AAskSave = int (*)(TView* view, TContents* contents);
+    using ASelectFileName = bool (*)(TView* view, TContents* contents, AFileName& name);
+    bool CloseQuery(AAskSave ask, ASelectFileName choose)
+    {
+        if (!Contents->IsModified())
+            return true;
+        switch (ask(View, Contents)) {
+        case 0:
+            break;
+        case 1:
+            return true;
+        default:
+            return false;
+        }
+        if (!FileName.Empty())
+            return Contents->SaveFile(FileName);
+        AFileName name;
+        if (!choose(View, Contents, name) || !Contents->SaveFile(name))
+            return false;
+        FileName = name;
+        return true;
+    }
 };
 
 // Which part of the selection the keys and the mouse move.
@@ -54,6 +85,18 @@ enum SelectStatus : std::uint8_t {
 };
 
 using PImageBufferList = _TK::_CLi<PImageBuffer>;
+
+// The steps of a picture command at which tests can make it fail (TFormPainter::CommandFaultInjector):
+// after the operation, once the view shows the result, before the history takes it, and while the status
+// bar is renewed.
+enum class ACommandStep { Operation, Show, Push, Status };
+
+// Extra entries of a command's failure table.
+enum ACommandFailures : unsigned {
+    cfPlain = 0,
+    cfFormatError = 1,     // _TK::ALogicError is a picture the command cannot convert (its own warning)
+    cfNoStatusRefresh = 2, // no status refresh after the memory and resource messages
+};
 
 class TFormPainter : public Vcl::TForm {
 public:
@@ -97,12 +140,176 @@ public:
     bool Redo();
     void PushHistory(PImageBuffer newState);
 
+    // Printing of the current picture on the current printer, each copy a job of its own; false after a
+    // message (PainterForm_Print.cpp).
+    bool PrintSimple(int copies);
+    bool PrintMinute(int copies);
+
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT WMDropFiles(WPARAM wParam, LPARAM lParam);
     LRESULT WMGetMinMaxInfo(MINMAXINFO* info);
     LRESULT WMRelayout();
 
     APainterHost* Host() const { return host_; }
+
+    // Loading, saving, pasting and closing (PainterForm_File, _SaveDialog, _Clipboard, _Close). Each
+    // operation with a title shows its own failures and returns false.
+    bool OpenFile(const AFileName& name);
+    bool LoadFile(const AFileName& name);
+    bool SaveFile(const AFileName& name);
+    bool Save();
+    bool SaveAs();
+    // Saving under the file name: a picture of a savable mode, modified, with a name. Save as: the mode.
+    bool CanSave() const;
+    bool CanSaveAs() const;
+    // Asks a file name in one of view's save dialogs, starting from name; false on Cancel.
+    static bool SelectSaveFileName(TFormPainter* view, TFormPainter* contents, AFileName& name);
+    // The save dialogs' check of the chosen name before they close.
+    void SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose);
+    // The question before a modified picture closes: 0 save, 1 discard, 2 keep the window.
+    static int AskSave(TFormPainter* view, TFormPainter* contents);
+
+    // The selection to the internal buffer or the clipboard; a picture from either as a new state.
+    bool CopyToBuffer(PMemBitmap& out);
+    bool CopyToClipboard();
+    bool PasteFromBuffer(PMemBitmap source);
+    bool PasteFromClipboard();
+
+    // The save dialogs: the plain one, and the one with a picture preview (the preference "dialog").
+    std::unique_ptr<Vcl::TSaveDialog> SaveDialog = std::make_unique<Vcl::TSaveDialog>(this);
+    std::unique_ptr<Vcl::TSavePictureDialog> SavePictureDialog = std::make_unique<Vcl::TSavePictureDialog>(this);
+
+    // ---- Command frame (PainterForm_Command.cpp) ----
+    // Every command that changes the picture runs through these. A command's steps run under its failure
+    // table: the title is the command's MessageText index; steps return the command's result. A window
+    // without a picture runs nothing and gives false. A failure shows the title, "\n" and its message
+    // (the wait cursor and every intermediate already released) and gives false.
+    using ACommandSteps = std::function<bool()>;
+    using APictureOperation = std::function<void(PMemBitmap source, PMemBitmap destination)>;
+    bool RunCommand(int title, const ACommandSteps& steps, unsigned failures = cfPlain);
+    // The plain frame inside RunCommand: wait cursor, source bitmap, new bitmap, the operation, then
+    // CommitPicture with the current colour mode.
+    bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
+    // The same steps with the colour mode of the result given (for use inside RunCommand).
+    bool ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
+    // The operation's result becomes the current picture: a new state, shown without a selection, pushed
+    // on the history, the status renewed; true. When showing or pushing fails, the view shows the current
+    // picture again as it was (zoom, scroll positions, selection) before the failure goes on.
+    bool CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout);
+    // A command's own message box: the title, "\n" and the message (both MessageText indexes).
+    void ShowCommandMessage(int title, int message, unsigned char kind) noexcept;
+    // The status bar renewed after a command; a failure here leaves a stale bar, nothing more.
+    void RefreshStatus() noexcept;
+    // Tests throw from here to make a command fail at a step; empty in the program.
+    static std::function<void(ACommandStep)> CommandFaultInjector;
+
+    // ---- Geometry commands (PainterForm_Geometry.cpp) ----
+    // Cuts the selection out (sides of at least 8 pixels).
+    bool Trim();
+    // Shows the picture at another DisplaySize; no history entry.
+    bool ChangeDisplaySize(std::uint8_t size);
+    // 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn clockwise, 4 mirrored left to right.
+    bool RotateReverse(std::uint8_t code);
+    // High quality for full colour and 256 grey levels, nearest neighbour for the palette modes.
+    bool Resize(std::int32_t width, std::int32_t height);
+    // To TColorMode 1, 2, 3 or 7.
+    bool ChangeColorMode(std::uint8_t mode);
+
+    // ---- Filter commands (PainterForm_Filter.cpp) ----
+    // Full colour and 256 grey levels only (false for other modes, without a message). The strength is
+    // the centre's share in percent: the higher, the weaker.
+    bool Sharp(double strength);
+    bool SharpEdge();
+    bool Smooth(double strength);
+    bool SmoothEdge();
+    // Edge-preserving smoothing.
+    bool NoiseClear1();
+    // Precise noise removal.
+    bool NoiseClear2();
+    bool NegaPosi();
+
+    // ---- Colour commands (PainterForm_Color.cpp) ----
+    // The whole picture in one colour model as one undoable step, under the title of the colour change.
+    // Each answers false, without a message, for a colour mode it does not take (RGB and CMY: full colour
+    // and 256 grey levels; the others: full colour only) and for a model outside its range.
+    // The three dialog commands take the picture's bitmap before the dialog, so that the dialog previews
+    // the very pixels converted afterwards; a dialog cancelled or left neutral answers false.
+    bool EffectRGB(TColorModel model); // cmRGB or cmCMY
+    bool EffectHLS();
+    bool EffectYType(TColorModel model); // cmYIQ or cmYCrCb
+    // Applies stored preset `index` of the model without a dialog (no neutral test: a neutral preset still
+    // makes a step); for RGB and CMY on a grey picture its all-colour values act on every channel.
+    bool ApplyColorMethod(TColorModel model, std::int32_t index);
+
+    // ---- Analysis and colour matching (PainterForm_Analysis.cpp) ----
+    // Fill the caller's object from the current picture; nothing else changes.
+    bool GetColorDistribution(ColorDistribution& distribution);
+    bool GetColorStatistics(ColorStatistics& statistics);
+    // Match the picture's colours to a reference's statistics, by channel (1) or by principal axes (2).
+    bool MatchColorType1(const ColorStatistics& reference);
+    bool MatchColorType2(const ColorStatistics& reference);
+
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
+    // The window's shortcuts: scrolling, moving the selection, its status, undo and redo.
+    TActionList* ActionList = nullptr;
+    TAction* ActionLargeUp = nullptr;
+    TAction* ActionLargeDown = nullptr;
+    TAction* ActionLargeLeft = nullptr;
+    TAction* ActionLargeRight = nullptr;
+    TAction* ActionPageUp = nullptr;
+    TAction* ActionPageDown = nullptr;
+    TAction* ActionSmallUp = nullptr;
+    TAction* ActionSmallDown = nullptr;
+    TAction* ActionSmallLeft = nullptr;
+    TAction* ActionSmallRight = nullptr;
+    TAction* ActionSelSmallUp = nullptr;
+    TAction* ActionSelSmallDown = nullptr;
+    TAction* ActionSelSmallLeft = nullptr;
+    TAction* ActionSelSmallRight = nullptr;
+    TAction* ActionSelLargeUp = nullptr;
+    TAction* ActionSelLargeDown = nullptr;
+    TAction* ActionSelLargeLeft = nullptr;
+    TAction* ActionSelLargeRight = nullptr;
+    TAction* ActionSelChangeStatus = nullptr;
+    TAction* ActionSelStart = nullptr;
+    TAction* ActionSelCancel = nullptr;
+    TAction* ActionUndo = nullptr;
+    TAction* ActionRedo = nullptr;
+
+    // Chooses what the keys and the mouse move; SelNone ends the selection. Always true.
+    bool SetSelectStatus(std::uint8_t code);
+    // Keeps the selection's size in the preferences "sel dx" and "sel dy"; false without a selection.
+    bool RecordSelectionSize();
+    // The image's mouse: the left button moves the edges of the status to the pixel under it (also while
+    // it is held and moved), the right button pans.
+    void FramePainterImageMouseDown(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseMove(QObject* sender, Vcl::TShiftState shift, int x, int y);
+    void FramePainterImageMouseUp(QObject* sender, Vcl::TMouseButton button, Vcl::TShiftState shift, int x, int y);
+
+private:
+    // ---- Command frame (PainterForm_Command.cpp) ----
+    // The view as a command found it, to put back when the command fails after changing it.
+    struct AViewState {
+        std::uint8_t zoom;
+        int horzPosition;
+        int vertPosition;
+        bool regionShown;
+        RECT region;
+    };
+    AViewState SaveView() const;
+    void RestoreView(const AViewState& view) noexcept;
+    void ReportCommandFailure(int title, unsigned failures) noexcept;
+    static void ProbeCommandStep(ACommandStep step);
+
+    // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
+    void CreateSelectionActions();
+    // SelStatus falls back to SelNone once the view shows no region (a new picture removes it).
+    void ForgetLostSelection();
+    // One selection step by the arrow keys: dx or dy is the signed step, the other 0.
+    void StepSelection(int dx, int dy);
+    // Moves the edges of the status to the picture pixel under image point (x, y).
+    void MoveSelectionTo(int x, int y);
+    bool selectionDragging_ = false;
 
 private:
     void layoutChildren();
@@ -112,6 +319,23 @@ private:
     void ShowCurrentPicture() noexcept;
     // Asks about a modified picture before the window closes.
     bool QueryCloseContents();
+
+    // The messages of a file or clipboard operation for the failures of its own: a file that cannot be
+    // reached, a JPEG compression that fails, data the operation cannot take. An empty text leaves that
+    // failure to the rows every command shares.
+    struct AFailureTexts {
+        AMString access;
+        AMString compression;
+        AMString format;
+    };
+    // Shows the failure being handled (called inside a catch) as one box: the title (a message number),
+    // a line break and the message.
+    void ShowOperationFailure(int title, const AFailureTexts& texts) noexcept;
+    // A new bitmap of the selection as the view holds it, cut from the current picture.
+    PMemBitmap CopySelection();
+    // A loaded or pasted picture becomes the current state, shown at 100 % without a selection, with a
+    // fresh history; the main window hears of the new label. A failure leaves the view as it was.
+    void TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode);
 
     APainterHost* host_;
 };

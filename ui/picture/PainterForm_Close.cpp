@@ -1,8 +1,25 @@
+// The question before a modified picture closes.
 #include "ui/picture/PainterForm.h"
 
-// The save question before a modified picture closes belongs with loading and saving, which are not
-// part of this window yet; until then every close goes ahead.
+#include "lib/Messagebox.h"
+#include "platform/win32/gui.h"
+#include "ui/main/services/Messagetext.h"
+
+int TFormPainter::AskSave(TFormPainter* view, TFormPainter*)
+{
+    const AMString text =
+        FormatArg(MessageText(59), MakePictureLabel(view));
+    switch (ShowMessageBox(view->Handle(), text, 2)) {
+    case IDYES:
+        return 0;
+    case IDNO:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
 bool TFormPainter::QueryCloseContents()
 {
-    return true;
+    return Manager->CloseQuery(&TFormPainter::AskSave, &TFormPainter::SelectSaveFileName);
 }

@@ -55,7 +55,7 @@ void TFormPainter::PushHistory(PImageBuffer newState)
     RedoList.clear();
     const APreference* preference = APreference::Instance();
     if (!preference->UndoInfinite) {
-        const auto depth = static_cast<std::uint32_t>(preference->UndoBuffer);
+        const auto depth = static_cast<std::uint32_t>(preference->UndoDepth());
         if (depth < UndoList.size()) {
             while (UndoList.size() > depth)
                 UndoList.pop_front();
@@ -70,7 +70,7 @@ void TFormPainter::TrimHistory()
     const APreference* preference = APreference::Instance();
     if (preference->UndoInfinite)
         return;
-    const auto depth = static_cast<std::uint32_t>(preference->UndoBuffer);
+    const auto depth = static_cast<std::uint32_t>(preference->UndoDepth());
     // Undone states farthest from the current one go first.
     while (depth < UndoList.size() + RedoList.size() && !RedoList.empty())
         RedoList.pop_back();

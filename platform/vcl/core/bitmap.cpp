@@ -97,11 +97,8 @@ void TBitmap::SetSize(int width, int height)
         return;
     }
     auto w = static_cast<std::size_t>(width);
-    auto h = static_cast<std::size_t>(height);
-    if (w > std::numeric_limits<std::size_t>::max() / 4 / h || std::uint64_t(w) * h > pixelLimit)
-        throw std::bad_alloc();
     std::size_t mapped = 0;
-    std::uint8_t* fresh = AllocatePixels(w * h * 4, mapped);
+    std::uint8_t* fresh = AllocatePixels(checkedBytes(width, height), mapped);
     int keepW = std::min(width, width_);
     int keepH = std::min(height, height_);
     for (int y = 0; keepW > 0 && y < keepH; ++y) // an empty bitmap has no rows to copy
@@ -109,6 +106,37 @@ void TBitmap::SetSize(int width, int height)
     release();
     pixels_ = fresh;
     mapped_ = mapped;
+    width_ = width;
+    height_ = height;
+}
+
+std::size_t TBitmap::checkedBytes(int width, int height)
+{
+    auto w = static_cast<std::size_t>(width);
+    auto h = static_cast<std::size_t>(height);
+    if (w > std::numeric_limits<std::size_t>::max() / 4 / h || std::uint64_t(w) * h > pixelLimit)
+        throw std::bad_alloc();
+    return w * h * 4;
+}
+
+void TBitmap::Reshape(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_)
+        return;
+    if (width == 0 || height == 0) {
+        SetSize(width, height);
+        return;
+    }
+    const std::size_t bytes = checkedBytes(width, height);
+    if (!pixels_ || bytes != ByteSize()) {
+        std::size_t mapped = 0;
+        std::uint8_t* fresh = AllocatePixels(bytes, mapped);
+        release();
+        pixels_ = fresh;
+        mapped_ = mapped;
+    }
     width_ = width;
     height_ = height;
 }

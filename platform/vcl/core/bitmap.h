@@ -28,6 +28,10 @@ public:
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
     void SetSize(int width, int height);
+    // Gives the bitmap a size for a drawing that will cover it whole: the pixels are left as they come
+    // (the memory is kept where the byte size stays the same, as a quarter turn does). A failure leaves
+    // the bitmap as it was.
+    void Reshape(int width, int height);
 
     TPixelFormat PixelFormat() const { return pixelFormat_; }
     void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
@@ -55,6 +59,8 @@ public:
 
 private:
     void release();
+    // Bytes of a width x height bitmap; std::bad_alloc beyond the pixel limit.
+    static std::size_t checkedBytes(int width, int height);
 
     int width_ = 0;
     int height_ = 0;

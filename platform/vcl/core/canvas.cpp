@@ -38,6 +38,55 @@ void TCanvas::FillRect(const RECT& rect, std::uint32_t color)
     changed();
 }
 
+void TCanvas::plot(int x, int y, std::uint32_t color)
+{
+    if (x < 0 || y < 0 || x >= target_->Width() || y >= target_->Height())
+        return;
+    auto* p = static_cast<std::uint8_t*>(target_->ScanLine(y)) + 4 * static_cast<std::size_t>(x);
+    p[0] = static_cast<std::uint8_t>(color >> 16);
+    p[1] = static_cast<std::uint8_t>(color >> 8);
+    p[2] = static_cast<std::uint8_t>(color);
+    p[3] = 0;
+}
+
+void TCanvas::SetPixel(int x, int y, std::uint32_t color)
+{
+    plot(x, y, color);
+    changed();
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    penX_ = x;
+    penY_ = y;
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    // Bresenham's walk from the pen's position; the end point itself is not drawn.
+    int px = penX_, py = penY_;
+    const int dx = x > px ? x - px : px - x;
+    const int dy = y > py ? py - y : y - py;
+    const int sx = px < x ? 1 : -1;
+    const int sy = py < y ? 1 : -1;
+    int err = dx + dy;
+    while (px != x || py != y) {
+        plot(px, py, PenColor);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            px += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            py += sy;
+        }
+    }
+    penX_ = x;
+    penY_ = y;
+    changed();
+}
+
 void TCanvas::DrawFocusRect(const RECT& rect)
 {
     const int w = target_->Width();

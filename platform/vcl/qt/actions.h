@@ -17,6 +17,10 @@ public:
     std::function<void(TAction*)> OnExecute;
     std::function<void(TAction*)> OnUpdate;
 
+    // The action's picture in its form's image list (-1: none) and the category it is listed under.
+    int ImageIndex = -1;
+    QString Category;
+
     // Runs the update handler; false when there is none.
     bool Update();
     // Runs the execute handler (a disabled action does nothing); false when nothing ran.

@@ -1,11 +1,14 @@
 #include "platform/vcl/qt/application.h"
 
+#include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -30,6 +33,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [] { RunIdleHandlers(); });
+    WatchScreenChanges();
 }
 
 TApplication::~TApplication() = default;
@@ -112,6 +116,43 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageA(window, message, wParam, lParam);
     });
     return TRUE;
+}
+
+void SendToTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // A window may close another while it handles the notice: look each one up again before sending.
+    std::vector<HWND> handles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (HWND h = HandleOfWidget(w))
+            handles.push_back(h);
+    for (HWND h : handles)
+        if (WidgetOfHandle(h))
+            SendMessageA(h, message, wParam, lParam);
+}
+
+namespace {
+
+void watchWorkArea(QScreen* screen)
+{
+    if (!screen)
+        return;
+    QObject::connect(screen, &QScreen::availableGeometryChanged, screen, [screen] {
+        if (screen == QGuiApplication::primaryScreen())
+            SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    });
+}
+
+} // namespace
+
+void WatchScreenChanges()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    for (QScreen* screen : QGuiApplication::screens())
+        watchWorkArea(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, app, [](QScreen* screen) { watchWorkArea(screen); });
+    WatchDisplayChanges();
 }
 
 bool ShowWidget(QWidget* widget, int command)

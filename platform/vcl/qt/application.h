@@ -3,6 +3,7 @@
 // - When the event loop is about to wait, the idle handlers run (the action lists update their actions).
 // - Messages sent from other processes to our windows are served on this thread.
 // - PostMessageA queues a message for one of our windows; it is dropped if the window is gone by then.
+// - Changes of the screens reach the top-level windows as the system's notices.
 #pragma once
 
 #include "platform/win32/wintypes.h"
@@ -44,6 +45,14 @@ void WatchMessageSocket();
 // Queues a message for a window of this process; FALSE when the window does not exist (or belongs to
 // another process).
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Sends a message to every top-level window of this process that has a handle, as the system broadcasts
+// its notices.
+void SendToTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam);
+// Turns changes of the screens into the system's notices (the application does it at start): a change of
+// the primary screen's available area sends WM_SETTINGCHANGE with SPI_SETWORKAREA, a change of its size
+// WM_DISPLAYCHANGE (WatchDisplayChanges).
+void WatchScreenChanges();
 
 // ShowWindow commands and raising, applied to a widget (shared by every window target).
 bool ShowWidget(QWidget* widget, int command);

@@ -29,7 +29,23 @@ public:
     explicit AFormTarget(TForm* form) : form_(form) {}
     LRESULT WindowProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        return form_ ? form_->Dispatch(message, wParam, lParam) : 0;
+        if (!form_)
+            return 0;
+        // As the class library's window procedure: what a handler lets escape is shown, and the sender
+        // still gets its answer. Without the application object (tests) it goes on to the caller.
+        auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance());
+        try {
+            return form_->Dispatch(message, wParam, lParam);
+        } catch (const std::exception& e) {
+            if (!app)
+                throw;
+            app->ShowException(&e);
+        } catch (...) {
+            if (!app)
+                throw;
+            app->ShowException(nullptr);
+        }
+        return 0;
     }
     bool IsMinimized() override { return form_ && form_->isMinimized(); }
     bool Show(int command) override { return ShowWidget(form_, command); }
@@ -133,25 +149,28 @@ void TForm::Close()
     if (closing_)
         return;
     closing_ = true;
+    // A close that a handler's exception breaks off must not block the next one.
+    struct AReset {
+        bool& flag;
+        ~AReset() { flag = false; }
+    } reset{closing_};
+    // The one exit of a modal form: a close without a result (the close box) is a Cancel, which the
+    // close query already sees.
+    if (loop_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
     bool canClose = true;
     emit CloseQuery(canClose);
     if (!canClose) {
-        closing_ = false;
         if (loop_)
             modalResult_ = mrNone;
         return;
     }
     if (loop_) {
-        // The one exit of a modal form: a close without a result is a Cancel.
-        if (modalResult_ == mrNone)
-            modalResult_ = mrCancel;
-        closing_ = false;
         loop_->quit();
         return;
     }
     TCloseAction action = caHide;
     emit Closed(action);
-    closing_ = false;
     switch (action) {
     case caNone:
         break;
@@ -169,8 +188,21 @@ void TForm::Close()
     }
 }
 
-LRESULT TForm::Dispatch(UINT, WPARAM, LPARAM)
+void TForm::BringToFront()
 {
+    raise();
+}
+
+void TForm::SetFocus()
+{
+    raise();
+    activateWindow();
+}
+
+LRESULT TForm::Dispatch(UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE)
+        Close();
     return 0;
 }
 
@@ -184,6 +216,9 @@ void TForm::closeEvent(QCloseEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window system's own show events (a minimised window restored) are not the form being shown.
+    if (event->spontaneous())
+        return;
     if (boundsPending_) {
         QRect b = pendingBounds_;
         SetBounds(b.left(), b.top(), b.width(), b.height());

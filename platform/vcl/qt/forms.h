@@ -59,12 +59,18 @@ public:
     bool Modal() const { return loop_ != nullptr; }
     // Asks the close query, then runs the close action.
     void Close();
+    // Raises the window to the top of the z-order without activating it.
+    void BringToFront();
+    // Raises and activates the window (the class library's SetFocus on a form).
+    void SetFocus();
 
-    // The window procedure of the form's handle: messages sent or posted to it arrive here.
+    // The window procedure of the form's handle: messages sent or posted to it arrive here. Here WM_CLOSE
+    // closes the form (through the close query); every other message gives 0.
     virtual LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
 signals:
     void Activated();
+    // The form is about to be shown (not sent again when a minimised window is restored).
     void Shown();
     void Resized();
     void CloseQuery(bool& canClose);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -268,12 +269,35 @@ LRESULT DeliverDroppedFiles(HWND window, const std::vector<std::string>& posixPa
     return result;
 }
 
-QFont GothicFont(int height)
+namespace {
+
+QFont sizedFont(const QString& family, int height)
 {
-    QFont font(QStringLiteral("IPAPGothic"));
+    QFont font(family);
     if (height < 0)
         font.setPixelSize(-height);
     else if (height > 0)
         font.setPixelSize(height); // the cell height; close enough for the program's own sizes
     return font;
+}
+
+} // namespace
+
+QFont GothicFont(int height)
+{
+    return sizedFont(QStringLiteral("IPAPGothic"), height);
+}
+
+QFont GothicFixedFont(int height)
+{
+    return sizedFont(QStringLiteral("IPAGothic"), height);
+}
+
+int FontHeight(const QFont& font)
+{
+    if (font.pixelSize() > 0)
+        return -font.pixelSize();
+    if (font.pointSizeF() > 0)
+        return -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+    return 0;
 }

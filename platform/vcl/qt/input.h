@@ -43,3 +43,8 @@ LRESULT DeliverDroppedFiles(HWND window, const std::vector<std::string>& posixPa
 
 // The program's Japanese proportional gothic at a class-library font height (negative: pixels).
 QFont GothicFont(int height);
+// The program's Japanese fixed-pitch gothic, likewise.
+QFont GothicFixedFont(int height);
+// The class-library height of a font: minus its pixel size (a point size counts at 96 pixels per inch),
+// 0 when the font has neither.
+int FontHeight(const QFont& font);

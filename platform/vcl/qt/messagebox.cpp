@@ -57,7 +57,9 @@ AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QS
     box.setWindowTitle(caption);
     box.setText(text);
     box.setIcon(iconFor(flags));
-    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // Application-modal even with an owner: while a box waits for its answer no other window of the
+    // program can be closed under the command that asked.
+    box.setWindowModality(Qt::ApplicationModal);
 
     std::vector<QPushButton*> buttons;
     for (const AButtonSpec& button : buttonsFor(flags)) {

@@ -70,6 +70,23 @@ TEST_F(ControlState, ReadingAHistorySkipsEmptyItems)
     EXPECT_EQ(combo.itemText(0), "z");
 }
 
+TEST_F(ControlState, ReadingAHistoryKeepsTheTextOfAnEditableBoxAndSignalsNothing)
+{
+    store.values["C"] = {{"count", "2"}, {"item0", "50"}, {"item1", "640"}};
+    QComboBox combo;
+    combo.setObjectName("C");
+    combo.setEditable(true);
+    combo.setEditText("100");
+    int changes = 0;
+    QObject::connect(&combo, &QComboBox::editTextChanged, [&] { ++changes; });
+    QObject::connect(&combo, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    ASSERT_TRUE(ReadComboHistory(store, combo, 32));
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), "100");
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(changes, 0);
+}
+
 struct Placement : ControlState {
     AFakeDesktop desktop;
     void SetUp() override

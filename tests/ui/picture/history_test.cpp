@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -87,30 +88,33 @@ TEST_F(History, DepthLimitsTheUndoStatesAndModifiedFollows)
     EXPECT_TRUE(h.w->CanUndo());
 }
 
-TEST_F(History, DepthZeroAndUnlimited)
+// A stored depth of 0 or below keeps one state, as the smallest depth the setup dialog offers: neither an
+// emptied history nor an unlimited one. The stored value itself stays as it was read.
+TEST_F(History, DepthBelowOneKeepsOneStateAndUnlimitedKeepsAll)
 {
-    AHistoryWindow h{NewWindow(), {}};
-    APreference::Instance()->UndoBuffer = 0;
-    h.Load();
-    for (int i = 0; i < 3; ++i) {
-        h.Command();
-        EXPECT_TRUE(h.w->UndoList.empty());
-        EXPECT_FALSE(h.w->CanUndo());
+    for (int depth : {0, -1, std::numeric_limits<int>::min()}) {
+        AHistoryWindow h{NewWindow(), {}};
+        APreference::Instance()->UndoBuffer = depth;
+        h.Load();
+        for (int i = 0; i < 3; ++i)
+            h.Command();
+        EXPECT_EQ(h.Indices(h.w->UndoList), (std::vector<int>{2})) << depth;
         EXPECT_TRUE(h.w->HistoryTrimmed);
         EXPECT_TRUE(h.w->IsModified());
+        // Trimming after the setup dialog uses the same minimum.
+        ASSERT_TRUE(h.w->Undo());
+        h.w->UndoList.push_front(h.states[0]);
+        EXPECT_TRUE(h.w->ApplyPreference());
+        EXPECT_EQ(h.Indices(h.w->UndoList), (std::vector<int>{0})) << depth; // the redo state goes first
+        EXPECT_TRUE(h.w->RedoList.empty()) << depth;
+        EXPECT_EQ(APreference::Instance()->UndoBuffer, depth);
     }
 
-    // A negative depth compares as a huge unsigned count: nothing is dropped.
-    APreference::Instance()->UndoBuffer = -1;
+    AHistoryWindow h{NewWindow(), {}};
     h.Load();
-    h.w->HistoryTrimmed = false;
-    for (int i = 0; i < 8; ++i)
-        h.Command();
-    EXPECT_EQ(h.w->UndoList.size(), 8u);
-
     APreference::Instance()->UndoBuffer = 2;
     APreference::Instance()->UndoInfinite = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 12; ++i)
         h.Command();
     EXPECT_EQ(h.w->UndoList.size(), 12u);
     EXPECT_FALSE(h.w->HistoryTrimmed);

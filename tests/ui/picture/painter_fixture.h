@@ -11,13 +11,16 @@
 #include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -65,7 +68,11 @@ struct APainterTest : ::testing::Test {
         SetDesktopMetricsSource([this] { return metrics; });
         SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string&, UINT flags) {
             boxes.push_back({owner, text, flags});
-            return 1;
+            if (answers.empty())
+                return 1;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
         });
         TMemoryMode = 0;
         APreference* p = APreference::Instance();
@@ -115,7 +122,29 @@ struct APainterTest : ::testing::Test {
     TFakeHost* host = nullptr;
     std::vector<QPointer<TFormPainter>> windows;
     std::vector<ABox> boxes;
+    std::deque<int> answers; // the answers of the next boxes, in order; then 1 (OK)
 };
 
 // Shift-JIS bytes of a UTF-8 text, for comparing with what message boxes received.
 std::string Sjis(std::u8string_view utf8);
+
+// Runs action on the next visible top-level window of type T, looking for it while the event loop runs
+// (inside modal loops started after this call). When none shows within a few seconds the test fails and
+// the modal forms shown are cancelled, so that nothing waits for ever.
+template <class T, class F>
+void WhenShown(F action, int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [action, triesLeft] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = dynamic_cast<T*>(w); t && t->isVisible()) {
+                action(t);
+                return;
+            }
+        if (triesLeft > 0)
+            return WhenShown<T>(action, triesLeft - 1);
+        ADD_FAILURE() << "no window of the expected type is shown";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<Vcl::TForm*>(w); form && form->Modal())
+                form->SetModalResult(Vcl::mrCancel);
+    });
+}

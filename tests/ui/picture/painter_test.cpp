@@ -143,6 +143,13 @@ TEST_F(Painter, ApplyPreferenceSetsTheBackgroundColour)
     EXPECT_TRUE(w->ApplyPreference());
     EXPECT_EQ(w->FramePainter->Color(), 0x0000FF);
     EXPECT_EQ(w->FramePainter->palette().color(QPalette::Window), QColor(255, 0, 0));
+    // A stored colour code with a high byte shows as the colour of its low bytes.
+    APreference::Instance()->BgColor = static_cast<std::int32_t>(0xFF00000F);
+    EXPECT_TRUE(w->ApplyPreference());
+    EXPECT_EQ(w->FramePainter->Color(), 0x00000F);
+    w->FramePainter->SetBackColor(0);
+    w->FormShow();
+    EXPECT_EQ(w->FramePainter->Color(), 0x00000F);
 }
 
 } // namespace

@@ -30,6 +30,13 @@ public:
     AMString SizeMatchHeight;
     std::int32_t SizeMatchSize = 0;
 
+    // The depth the undo histories are trimmed to: the stored depth, at least 1. The store is outside
+    // input: a depth of 0 would empty every history and a negative one would make it unlimited.
+    std::int32_t UndoDepth() const { return UndoBuffer < 1 ? 1 : UndoBuffer; }
+    // The background colour as shown: a stored colour code with a high byte (no colour of its own here)
+    // counts as the colour of its three low bytes.
+    std::int32_t BackgroundColor() const { return BgColor & 0xFFFFFF; }
+
     // The base key of every settings store of the program: "Software\VORENTA" joined with the internal
     // name of the program's version information.
     static AMString SettingsKey();

@@ -195,8 +195,7 @@ void TFramePainter::SetPicture(PMemBitmap bitmap, bool keepLayout, bool keepRegi
         if (!keep)
             placeImage(dw, dh);
         if (Zoom == dsS0100) {
-            Image->Picture().SetWidth(dw);
-            Image->Picture().SetHeight(dh);
+            SizeImageBitmap(Image, dw, dh);
             Image->Canvas()->Draw(0, 0, *bitmap);
         } else {
             ResizeImageFast(bitmap, Image, dw, dh);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -65,6 +66,48 @@ TEST(Canvas, DrawIsClippedToTheTarget)
     EXPECT_EQ(At(target, 3, 1), 0x202u);
     EXPECT_EQ(At(target, 1, 0), 0u);
     EXPECT_EQ(At(target, 2, 2), 0u);
+}
+
+TEST(Canvas, PenLinesLeaveOutTheirEndPointAndAreClipped)
+{
+    // Pixels are stored blue, green, red: a pen of 0x00BBGGRR 0x123456 reads back as 0x00563412.
+    struct Case {
+        int x0, y0, x1, y1;
+        const char* rows; // the 5 x 4 bitmap afterwards, '#' for a pen pixel
+    } cases[] = {
+        {1, 0, 1, 3, ".#...|.#...|.#...|....."},  // down a column, the end row left out
+        {1, 3, 1, 0, ".....|.#...|.#...|.#..."},  // up: the start row drawn, the end row not
+        {-2, 1, 7, 1, ".....|#####|.....|....."}, // a row beyond both edges, clipped
+        {0, 0, 3, 3, "#....|.#...|..#..|....."},  // a diagonal
+        {2, 2, 2, 2, ".....|.....|.....|....."},  // no length: nothing
+    };
+    for (const Case& c : cases) {
+        Graphics::TBitmap b(5, 4);
+        Graphics::TCanvas canvas(b);
+        int changes = 0;
+        canvas.OnChange = [&] { ++changes; };
+        EXPECT_EQ(canvas.PenColor, 0u);
+        EXPECT_EQ(canvas.BrushColor, 0xFFFFFFu);
+        canvas.PenColor = 0x123456;
+        canvas.MoveTo(c.x0, c.y0);
+        canvas.LineTo(c.x1, c.y1);
+        std::string seen;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 5; ++x)
+                seen += At(b, x, y) == 0x563412u ? '#' : At(b, x, y) == 0 ? '.' : '?';
+            seen += '|';
+        }
+        seen.pop_back();
+        EXPECT_EQ(seen, c.rows) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(changes, 1);
+        canvas.BrushColor = 0x0000FF;
+        canvas.FillRect(RECT{4, 3, 9, 9});
+        canvas.SetPixel(0, 3, 0xFF0000);
+        canvas.SetPixel(5, 0, 0xFF0000); // outside: nothing
+        EXPECT_EQ(At(b, 4, 3), 0xFF0000u);
+        EXPECT_EQ(At(b, 0, 3), 0x0000FFu);
+        EXPECT_EQ(canvas.PenColor, 0x123456u);
+    }
 }
 
 } // namespace

@@ -143,8 +143,12 @@ TEST_F(Layer, ModalFormsEndThroughTheCloseQuery)
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(form.isVisible());
 
-    QTimer::singleShot(0, [&] { form.Close(); }); // the close box of a modal form gives Cancel
+    // The close box of a modal form gives Cancel, and the close query already sees it.
+    int seen = Vcl::mrNone;
+    QObject::connect(&form, &Vcl::TForm::CloseQuery, [&](bool&) { seen = form.ModalResult(); });
+    QTimer::singleShot(0, [&] { form.Close(); });
     EXPECT_EQ(form.ShowModal(), Vcl::mrCancel);
+    EXPECT_EQ(seen, Vcl::mrCancel);
 }
 
 TEST_F(Layer, CloseActionFreeDeletesTheForm)

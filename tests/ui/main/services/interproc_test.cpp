@@ -34,6 +34,10 @@ TEST(Interproc, SecondStartHandsItsSortedNamesToTheRunningInstanceAndEnds)
 
     EXPECT_EQ(RunSender({}), 0) << "without names it only brings the window forward";
     EXPECT_EQ(testproc::WaitForFile(folder.File("log")), log);
+
+    // A name longer than a file name may be is left out; the others still go.
+    EXPECT_EQ(RunSender({"/p/" + std::string(300, 'x') + ".jpg", "/p/c.jpg"}), 0);
+    EXPECT_EQ(testproc::WaitForFile(folder.File("log")), log + "open Z:\\p\\c.jpg\n");
 }
 
 TEST(Interproc, ReceivedNameEndsAtTheFirstZeroInsideTheBlock)

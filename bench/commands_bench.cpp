@@ -1,0 +1,139 @@
+// The picture window's command path against the bare operation: the whole command (the picture taken
+// from the state, the operation, the new state, the view updated, the history pushed, the status bar)
+// in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
+// (default: the shared photographs); each benchmark loads its picture when it runs.
+#include "bench/support/photo.h"
+#include "bench/support/run.h"
+#include "filters/Rotategraphics.h"
+#include "filters/Sharpsoft.h"
+#include "picture/Negaposi.h"
+#include "ui/picture/PainterForm.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The main window as far as a picture window needs it.
+class ABenchHost : public Vcl::TForm, public APainterHost {
+public:
+    ABenchHost() : TForm(nullptr, "TBenchHost") {}
+    HWND PainterHostHandle() const override { return Handle(); }
+    int PainterHostHeight() const override { return 60; }
+};
+
+ABenchHost* host = nullptr;
+
+struct ANamed {
+    const char* name;
+    bench::PictureEntry operation;
+    std::function<bool(TFormPainter*)> command;
+};
+
+const ANamed kEntries[] = {
+    {"Rotate90", [](PMemBitmap s, PMemBitmap d) { RotateGraphics(s, d, Rotation::TurnLeft); },
+     [](TFormPainter* w) { return w->RotateReverse(1); }},
+    {"Sharp75", [](PMemBitmap s, PMemBitmap d) { ProcessSharp(s, d, 75); },
+     [](TFormPainter* w) { return w->Sharp(75); }},
+    {"NegaPosi", ConvertNegaPosi, [](TFormPainter* w) { return w->NegaPosi(); }},
+};
+
+void Operation(benchmark::State& state, const std::string& path, const ANamed& entry)
+{
+    PMemBitmap photo(bench::LoadPicture(path).release());
+    bench::RunPictureEntry(state, photo, entry.operation);
+}
+
+// The operation with its last results kept alive, as a window's history keeps its states (depth 5): each
+// result then goes to memory that is no longer in the cache, as in a command, where the loop above
+// reuses the pages it has just freed.
+void OperationHeld(benchmark::State& state, const std::string& path, const ANamed& entry)
+{
+    PMemBitmap photo(bench::LoadPicture(path).release());
+    std::deque<PMemBitmap> held;
+    for (auto _ : state) {
+        PMemBitmap destination = CreateMemBitmap();
+        entry.operation(photo, destination);
+        benchmark::DoNotOptimize(destination->Bits());
+        held.push_back(destination);
+        if (held.size() > 6)
+            held.pop_front();
+    }
+    const double pixels = double(photo->Width()) * photo->Height();
+    state.counters["px"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Command(benchmark::State& state, const std::string& path, const ANamed& entry)
+{
+    auto* window = new TFormPainter(nullptr, host);
+    QCoreApplication::processEvents();
+    window->Manager->FileName = AFileName("Z:\\bench.jpg");
+    const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPicture(path).release()), 1));
+    window->Picture = photo;
+    window->FramePainter->SetPictureZoom(photo->GetBitmap(), dsS0100, false);
+    window->UpdateStatus();
+    const double pixels = double(photo->width) * photo->height;
+    for (auto _ : state) {
+        // Every command starts from the photograph, as the operation's benchmark does (a quarter turn of
+        // the turned picture would cost more). The history fills up to its depth as it would.
+        state.PauseTiming();
+        if (!(window->Picture == photo)) {
+            window->FramePainter->SetPicture(photo->GetBitmap(), true, false);
+            window->PushHistory(photo);
+        }
+        state.ResumeTiming();
+        if (!entry.command(window)) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+        // The new picture is painted as the window would be after the command.
+        QCoreApplication::processEvents();
+    }
+    state.counters["px"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    delete window;
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A settings store of the benchmark's own, never written: the preferences keep their defaults.
+    const std::string store = std::filesystem::temp_directory_path().string() + "/gp-bench-commands-" +
+                              std::to_string(getpid());
+    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    QApplication application(argc, argv);
+    TMemoryMode = 0;
+    ABenchHost mainWindow;
+    host = &mainWindow;
+
+    benchmark::Initialize(&argc, argv);
+    for (const std::string& path : bench::PicturePaths(argc, argv)) {
+        const std::string label = bench::PictureLabel(path);
+        for (const ANamed& e : kEntries) {
+            benchmark::RegisterBenchmark((std::string("Operation/") + e.name + "/" + label).c_str(),
+                                         [path, &e](benchmark::State& s) { Operation(s, path, e); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("OperationHeld/") + e.name + "/" + label).c_str(),
+                                         [path, &e](benchmark::State& s) { OperationHeld(s, path, e); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("Command/") + e.name + "/" + label).c_str(),
+                                         [path, &e](benchmark::State& s) { Command(s, path, e); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

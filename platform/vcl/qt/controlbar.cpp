@@ -1,0 +1,224 @@
+#include "platform/vcl/qt/controlbar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <map>
+
+namespace Vcl {
+
+TControlBar::TControlBar(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+}
+
+void TControlBar::AddBand(QWidget* control, int left, int top, bool visible)
+{
+    control->setParent(this);
+    bands_.push_back({control, left, top, visible});
+    Relayout();
+}
+
+TControlBar::ABand* TControlBar::find(const QWidget* control)
+{
+    for (ABand& b : bands_)
+        if (b.control == control)
+            return &b;
+    return nullptr;
+}
+
+const TControlBar::ABand* TControlBar::find(const QWidget* control) const
+{
+    return const_cast<TControlBar*>(this)->find(control);
+}
+
+int TControlBar::BandLeft(const QWidget* control) const
+{
+    const ABand* b = find(control);
+    return !b ? 0 : b->visible ? b->control->x() : b->left;
+}
+
+int TControlBar::BandTop(const QWidget* control) const
+{
+    const ABand* b = find(control);
+    return !b ? 0 : b->visible ? b->control->y() : b->top;
+}
+
+bool TControlBar::BandVisible(const QWidget* control) const
+{
+    const ABand* b = find(control);
+    return b && b->visible;
+}
+
+void TControlBar::SetBandLeft(QWidget* control, int left)
+{
+    if (ABand* b = find(control)) {
+        b->left = left;
+        Relayout();
+    }
+}
+
+void TControlBar::SetBandTop(QWidget* control, int top)
+{
+    if (ABand* b = find(control)) {
+        b->top = top;
+        Relayout();
+    }
+}
+
+void TControlBar::SetBandVisible(QWidget* control, bool visible)
+{
+    if (ABand* b = find(control)) {
+        b->visible = visible;
+        Relayout();
+    }
+}
+
+std::vector<QWidget*> TControlBar::Bands() const
+{
+    std::vector<QWidget*> controls;
+    for (const ABand& b : bands_)
+        controls.push_back(b.control);
+    return controls;
+}
+
+namespace {
+
+// The size a control asks for.
+QSize NaturalSize(const QWidget* control)
+{
+    return control->sizeHint().expandedTo(control->minimumSize());
+}
+
+} // namespace
+
+int TControlBar::rowHeight() const
+{
+    int h = 0;
+    for (const ABand& b : bands_)
+        h = std::max(h, NaturalSize(b.control).height());
+    return h + InsetTop + InsetBottom;
+}
+
+void TControlBar::Relayout()
+{
+    if (layingOut_)
+        return;
+    layingOut_ = true;
+    const int rh = rowHeight();
+
+    // Rows from the tops, in order; empty rows close up.
+    std::map<int, std::vector<size_t>> rows; // by row number, the bands in index order
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        ABand& b = bands_[i];
+        b.control->setVisible(b.visible);
+        if (b.visible)
+            rows[std::max(0, (b.top - InsetTop + rh / 2) / rh)].push_back(i);
+    }
+    int rowIndex = 0;
+    for (auto& [number, members] : rows) {
+        for (size_t i : members) {
+            // Rows close up for good: a band dragged to a row later meets the others under one top.
+            bands_[i].top = rowIndex * rh + InsetTop;
+            QWidget* c = bands_[i].control;
+            c->setGeometry(c->x(), bands_[i].top, NaturalSize(c).width(), rh - InsetTop - InsetBottom);
+        }
+        ++rowIndex;
+    }
+    // The handler sees every control at its own width and every band in its row.
+    const QRect insets(QPoint(InsetLeft, InsetTop), QPoint(InsetRight, InsetBottom));
+    for (ABand& b : bands_) {
+        if (!b.visible || !OnBandInfo)
+            continue;
+        int width = b.control->width();
+        OnBandInfo(b.control, insets, width);
+        b.control->resize(std::max(0, width), b.control->height());
+    }
+    for (auto& [number, members] : rows) {
+        std::stable_sort(members.begin(), members.end(),
+                         [this](size_t a, size_t b) { return bands_[a].left < bands_[b].left; });
+        int x = 0; // the right edge of the band before
+        for (size_t i : members) {
+            QWidget* c = bands_[i].control;
+            c->move(std::max(bands_[i].left, x + InsetLeft), c->y());
+            x = c->x() + c->width() + InsetRight;
+        }
+    }
+
+    const int height = rowIndex * rh;
+    const bool changed = height != this->height();
+    setFixedHeight(height);
+    layingOut_ = false;
+    update();
+    if (changed)
+        emit Resized();
+}
+
+void TControlBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int rh = rowHeight();
+    for (const ABand& b : bands_) {
+        if (!b.visible)
+            continue;
+        const int top = b.control->y() - InsetTop;
+        for (int x : {b.control->x() - 9, b.control->x() - 6}) {
+            p.setPen(palette().color(QPalette::Light));
+            p.drawLine(x, top + 3, x, top + rh - 4);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(x + 1, top + 3, x + 1, top + rh - 4);
+        }
+    }
+}
+
+void TControlBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+int TControlBar::bandAtGrip(const QPoint& point) const
+{
+    const int rh = rowHeight();
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const ABand& b = bands_[i];
+        const QPoint at = b.control->pos();
+        if (b.visible && point.x() >= at.x() - InsetLeft && point.x() < at.x() && point.y() >= at.y() - InsetTop &&
+            point.y() < at.y() - InsetTop + rh)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TControlBar::mousePressEvent(QMouseEvent* event)
+{
+    dragged_ = event->button() == Qt::LeftButton ? bandAtGrip(event->position().toPoint()) : -1;
+    if (dragged_ >= 0)
+        dragOffset_ = event->position().toPoint().x() - bands_[dragged_].control->x();
+    QWidget::mousePressEvent(event);
+}
+
+void TControlBar::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (dragged_ < 0) {
+        setCursor(bandAtGrip(pos) >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+        return;
+    }
+    // The band follows the mouse along its row, or to the row under the mouse (below the last row: a new
+    // one).
+    const int rh = rowHeight();
+    ABand& b = bands_[dragged_];
+    b.left = std::max(InsetLeft, pos.x() - dragOffset_);
+    b.top = (pos.y() < 0 ? 0 : pos.y() / rh) * rh + InsetTop;
+    Relayout();
+}
+
+void TControlBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragged_ = -1;
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace Vcl

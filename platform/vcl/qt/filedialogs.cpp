@@ -1,0 +1,246 @@
+#include "platform/vcl/qt/filedialogs.h"
+
+#include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/windowmap.h"
+#include "platform/win32/codec.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/module.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace Vcl {
+
+namespace {
+
+AFileDialogDriver& Driver()
+{
+    static AFileDialogDriver driver;
+    return driver;
+}
+
+// The descriptions of a class-library filter, and Qt's name filters for them: the patterns go into
+// Qt's own parentheses at the end (separated by blanks); Qt shows only the description, which may hold
+// patterns of its own.
+QStringList Descriptions(const std::string& filter)
+{
+    const QStringList parts = QStringFromSjisLossy(filter).split(u'|');
+    QStringList descriptions;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        descriptions.append(parts[i].trimmed());
+    return descriptions;
+}
+
+QStringList NameFilters(const std::string& filter)
+{
+    const QStringList parts = QStringFromSjisLossy(filter).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.simplified() + u')');
+    }
+    return filters;
+}
+
+bool ExistingFolder(const std::string& windows, QString& folder)
+{
+    std::string posix;
+    if (windows.empty() || !w32::WindowsToPosix(windows, posix) || !QFileInfo(QString::fromStdString(posix)).isDir())
+        return false;
+    folder = QString::fromStdString(posix);
+    return true;
+}
+
+// The program's own folder, where a dialog starts without a usable folder of its own.
+QString ProgramFolder()
+{
+    char program[MAX_PATH];
+    std::string posix;
+    if (GetModuleFileNameA(nullptr, program, sizeof program) > 0 && w32::WindowsToPosix(program, posix))
+        return QFileInfo(QString::fromStdString(posix)).absolutePath();
+    return QDir::currentPath();
+}
+
+// A warning of the dialog itself, captioned with the dialog's title.
+void Warn(QFileDialog& dialog, HWND owner, std::u8string_view text)
+{
+    std::string sjis, caption;
+    w32::Utf8ToCp932(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), sjis);
+    QStringToSjis(dialog.windowTitle(), caption);
+    MessageBoxA(owner, sjis.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// A preview beside the dialog's lists: the picture under the cursor, fitted, and its size.
+void AddPreview(QFileDialog& dialog)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid)
+        return;
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName("PicturePreview");
+    picture->setFixedSize(160, 160);
+    picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picture->setAlignment(Qt::AlignCenter);
+    auto* size = new QLabel(&dialog);
+    size->setObjectName("PictureSize");
+    size->setAlignment(Qt::AlignCenter);
+    auto* box = new QVBoxLayout;
+    box->addWidget(picture);
+    box->addWidget(size);
+    box->addStretch();
+    grid->addLayout(box, 1, grid->columnCount(), 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, picture, [picture, size](const QString& path) {
+        QImageReader reader(path);
+        const QSize full = reader.size();
+        if (!QFileInfo(path).isFile() || !full.isValid()) {
+            picture->clear();
+            size->clear();
+            return;
+        }
+        reader.setScaledSize(full.scaled(picture->contentsRect().size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        picture->setPixmap(QPixmap::fromImage(reader.read()));
+        size->setText(QString::number(full.width()) + QStringLiteral(" x ") + QString::number(full.height()));
+    });
+}
+
+} // namespace
+
+// Qt's dialog, whose choice the class-library dialog checks before it closes.
+class TOpenDialog::AQtDialog : public QFileDialog {
+public:
+    AQtDialog(QWidget* parent, TOpenDialog* owner) : QFileDialog(parent), owner_(owner) {}
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        // A folder typed or picked is opened, as Qt's dialog does.
+        if (chosen.size() == 1 && QFileInfo(chosen[0]).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (owner_->Choose(*this))
+            QDialog::accept();
+    }
+
+private:
+    TOpenDialog* owner_;
+};
+
+TOpenDialog::TOpenDialog(QWidget* owner) : TOpenDialog(owner, false, false) {}
+
+TOpenDialog::TOpenDialog(QWidget* owner, bool save, bool preview) : owner_(owner), save_(save), preview_(preview) {}
+
+TOpenDialog::~TOpenDialog() = default;
+
+void SetFileDialogDriver(AFileDialogDriver driver)
+{
+    Driver() = std::move(driver);
+}
+
+bool TOpenDialog::Execute()
+{
+    if (!Driver() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "file dialog: nobody can answer it here, cancelled\n");
+        return false;
+    }
+    AQtDialog dialog(owner_ ? owner_->window() : nullptr, this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save_                           ? QFileDialog::AnyFile
+                       : (Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                        : QFileDialog::ExistingFile);
+    dialog.setSizeGripEnabled(Options & ofEnableSizing);
+    dialog.setWindowTitle(!Title.empty() ? QStringFromSjisLossy(Title)
+                          : save_        ? QStringLiteral("名前を付けて保存")
+                                         : QStringLiteral("開く"));
+    if (preview_)
+        AddPreview(dialog);
+
+    const QStringList filters = NameFilters(Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0]);
+    }
+
+    // The folder: the one of the given name, else the initial folder, else the program's own.
+    std::string given;
+    if (!w32::Cp932ToUtf8(FileName, given))
+        given.clear();
+    const std::size_t separator = given.rfind('\\');
+    QString folder;
+    if ((separator == std::string::npos || !ExistingFolder(FileName.substr(0, separator), folder)) &&
+        !ExistingFolder(InitialDir, folder))
+        folder = ProgramFolder();
+    dialog.setDirectory(folder);
+    const std::string shown = separator == std::string::npos ? given : given.substr(separator + 1);
+    if (!shown.empty())
+        dialog.selectFile(QString::fromStdString(shown));
+
+    handle_ = RegisterWidgetHandle(&dialog);
+    if (Driver())
+        QTimer::singleShot(0, &dialog, [&dialog] { Driver()(dialog); });
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    ForgetWidget(&dialog);
+    handle_ = 0;
+    return chosen;
+}
+
+bool TOpenDialog::Choose(QFileDialog& dialog)
+{
+    std::vector<std::string> names;
+    for (const QString& path : dialog.selectedFiles()) {
+        const QFileInfo info(path);
+        if ((Options & ofPathMustExist) && !info.absoluteDir().exists()) {
+            Warn(dialog, handle_, u8"指定されたフォルダーが見つかりません。\nフォルダー名を確認してください。");
+            return false;
+        }
+        if ((Options & ofFileMustExist) && !info.isFile()) {
+            Warn(dialog, handle_, u8"指定されたファイルが見つかりません。\nファイル名を確認してください。");
+            return false;
+        }
+        std::string windows;
+        if (!w32::PosixToWindows(info.absoluteFilePath().toStdString(), windows)) {
+            Warn(dialog, handle_,
+                 u8"指定された名前はこのプログラムでは扱えません。\n"
+                 u8"使えない文字を含むか、長すぎるか、どのドライブにも属さない場所です。");
+            return false;
+        }
+        names.push_back(windows);
+    }
+    if (names.empty())
+        return false;
+    const std::vector<std::string> keptFiles = Files;
+    const std::string keptName = FileName;
+    const int keptIndex = FilterIndex;
+    Files = names;
+    FileName = names.front();
+    // Qt gives the selected filter as shown, without the patterns it hides.
+    const QString selected = dialog.selectedNameFilter();
+    qsizetype filter = dialog.nameFilters().indexOf(selected);
+    if (filter < 0)
+        filter = Descriptions(Filter).indexOf(selected);
+    FilterIndex = filter >= 0 ? static_cast<int>(filter) + 1 : 1;
+    bool canClose = true;
+    if (OnCanClose)
+        OnCanClose(this, canClose);
+    if (!canClose) {
+        // The dialog stays open: the properties keep what they held.
+        Files = keptFiles;
+        FileName = keptName;
+        FilterIndex = keptIndex;
+    }
+    return canClose;
+}
+
+} // namespace Vcl

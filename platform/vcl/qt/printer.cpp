@@ -1,0 +1,202 @@
+#include "platform/vcl/qt/printer.h"
+
+#include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/windowmap.h"
+
+#include <QCoreApplication>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <new>
+
+namespace Printers {
+
+TQtPrinter::TQtPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+TQtPrinter::TQtPrinter(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+
+TQtPrinter::~TQtPrinter() = default;
+
+bool TQtPrinter::Usable() const
+{
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        return !printer_->outputFileName().isEmpty();
+    return printer_->isValid();
+}
+
+int TQtPrinter::GetDeviceCaps(int index)
+{
+    if (!Usable())
+        throw EPrinter();
+    const int resolution = printer_->resolution();
+    const QPageLayout layout = printer_->pageLayout();
+    // Without full-page mode the painter's origin is the corner of the paint rectangle, the printable area.
+    const QRect paint = layout.paintRectPixels(resolution);
+    const QRect full = layout.fullRectPixels(resolution);
+    switch (index) {
+    case HORZSIZE:
+        return qRound(layout.paintRect(QPageLayout::Millimeter).width());
+    case VERTSIZE:
+        return qRound(layout.paintRect(QPageLayout::Millimeter).height());
+    case HORZRES:
+        return paint.width();
+    case VERTRES:
+        return paint.height();
+    case RASTERCAPS:
+        return RC_STRETCHDIB;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return resolution;
+    case PHYSICALWIDTH:
+        return full.width();
+    case PHYSICALHEIGHT:
+        return full.height();
+    case PHYSICALOFFSETX:
+        return paint.left() - full.left();
+    case PHYSICALOFFSETY:
+        return paint.top() - full.top();
+    default:
+        return 0;
+    }
+}
+
+void TQtPrinter::BeginDoc()
+{
+    if (printing_ || !Usable())
+        throw EPrinter();
+    page_.clear();
+    printing_ = true;
+}
+
+void TQtPrinter::EndDoc()
+{
+    if (!printing_)
+        throw EPrinter();
+    std::vector<ADraw> page = std::move(page_);
+    page_.clear();
+    printing_ = false;
+
+    printer_->setDocName(QStringFromSjisLossy(title_));
+    QPainter painter;
+    if (!painter.begin(printer_.get()))
+        throw EPrinter();
+    // The PDF engine would store pictures as lossy JPEG otherwise.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
+    for (const ADraw& draw : page)
+        painter.drawImage(draw.target, draw.image);
+    if (!painter.end())
+        throw EPrinter();
+}
+
+void TQtPrinter::Abort()
+{
+    page_.clear();
+    printing_ = false;
+}
+
+int TQtPrinter::StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                              int sourceHeight, const Graphics::TBitmap& bitmap, DWORD rop)
+{
+    if (!printing_ || rop != SRCCOPY || width < 1 || height < 1 || sourceWidth < 1 || sourceHeight < 1)
+        return 0;
+    if (sourceX < 0 || sourceY < 0 || sourceX > bitmap.Width() - sourceWidth ||
+        sourceY > bitmap.Height() - sourceHeight || !bitmap.Bits())
+        return 0;
+    // 24 bits per pixel, red first: the smallest form Qt passes to every print engine unchanged.
+    QImage image(sourceWidth, sourceHeight, QImage::Format_RGB888);
+    if (image.isNull())
+        throw std::bad_alloc();
+    for (int row = 0; row < sourceHeight; ++row) {
+        const auto* src = static_cast<const std::uint8_t*>(bitmap.ScanLine(sourceY + row)) + sourceX * 4;
+        std::uint8_t* dst = image.scanLine(row);
+        for (int column = 0; column < sourceWidth; ++column, src += 4, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    page_.push_back({QRect(x, y, width, height), std::move(image)});
+    return sourceHeight;
+}
+
+namespace {
+
+TQtPrinter* programPrinter = nullptr;
+TPrinter* installedPrinter = nullptr;
+TPrinterDialogs* installedDialogs = nullptr;
+
+} // namespace
+
+TQtPrinter& ProgramPrinter()
+{
+    if (!programPrinter) {
+        programPrinter = new TQtPrinter;
+        // A QPrinter must not outlive the application.
+        qAddPostRoutine([] {
+            delete programPrinter;
+            programPrinter = nullptr;
+        });
+    }
+    return *programPrinter;
+}
+
+TPrinter* Printer()
+{
+    return installedPrinter ? installedPrinter : &ProgramPrinter();
+}
+
+TPrinter* SetPrinter(TPrinter* printer)
+{
+    TPrinter* previous = installedPrinter;
+    installedPrinter = printer;
+    return previous;
+}
+
+bool TQtPrinterDialogs::ExecuteSetup(HWND owner)
+{
+    QPrinter& printer = ProgramPrinter().Device();
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, WidgetOfHandle(owner));
+        return dialog.exec() == QDialog::Accepted;
+    }
+    // Qt's page setup serves system printers only. Printing into a file, the print dialog stands in: it
+    // chooses a system printer or the file, and the page; its copy count is not kept.
+    QPrintDialog dialog(&printer, WidgetOfHandle(owner));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    printer.setCopyCount(1);
+    return accepted;
+}
+
+bool TQtPrinterDialogs::ExecutePrint(HWND owner, int& copies)
+{
+    QPrinter& printer = ProgramPrinter().Device();
+    printer.setCopyCount(1);
+    printer.setCollateCopies(false);
+    QPrintDialog dialog(&printer, WidgetOfHandle(owner));
+    // No page range, selection or collation; a PDF file stands where the system has no printer.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    copies = printer.copyCount();
+    // Every copy is a job of its own: the jobs themselves ask for one copy each.
+    printer.setCopyCount(1);
+    return accepted;
+}
+
+TPrinterDialogs* PrinterDialogs()
+{
+    static TQtPrinterDialogs qtDialogs;
+    return installedDialogs ? installedDialogs : &qtDialogs;
+}
+
+TPrinterDialogs* SetPrinterDialogs(TPrinterDialogs* dialogs)
+{
+    TPrinterDialogs* previous = installedDialogs;
+    installedDialogs = dialogs;
+    return previous;
+}
+
+} // namespace Printers

@@ -1,0 +1,235 @@
+// The file dialogs driven through Qt's own widgets: what they show, what they give back in Windows form,
+// and the names they refuse.
+#include "platform/vcl/qt/filedialogs.h"
+#include "platform/win32/codec.h"
+#include "platform/win32/drives.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/module.h"
+#include "runtime_env.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sjis(std::u8string_view utf8)
+{
+    std::string out;
+    w32::Utf8ToCp932(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), out);
+    return out;
+}
+
+const char* const kFilter = "JPEG (*.jpg)|*.jpg|JPEG (*.jpeg)|*.jpeg|BMP (*.bmp)|*.bmp";
+
+struct FileDialogs : ::testing::Test {
+    void SetUp() override
+    {
+        root = TestTempDir() + "/dialogs";
+        fs::remove_all(root);
+        fs::create_directories(root + "/sub");
+        fs::create_directories(root + "/program");
+        w32::ReloadDriveTable();
+        w32::OverrideModuleFileName("T:\\dialogs\\program\\glimmer.exe");
+        SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string& caption, UINT flags) {
+            warnings.push_back({owner, text, caption, flags});
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        Vcl::SetFileDialogDriver(nullptr);
+        SetMessageBoxResponder(nullptr);
+        w32::OverrideModuleFileName(nullptr);
+    }
+
+    // Runs the dialog with steps: each gets Qt's dialog; the last one must end it.
+    bool Run(Vcl::TOpenDialog& dialog, std::function<void(QFileDialog&)> steps)
+    {
+        Vcl::SetFileDialogDriver(std::move(steps));
+        return dialog.Execute();
+    }
+    // What the dialog's OK button and Enter do.
+    static void Accept(QFileDialog& d) { static_cast<QDialog&>(d).accept(); }
+    static void Type(QFileDialog& d, const QString& name) { d.findChild<QLineEdit*>("fileNameEdit")->setText(name); }
+    static QString Posix(const std::string& path) { return QString::fromStdString(fs::weakly_canonical(path).string()); }
+
+    struct AWarning {
+        HWND owner;
+        std::string text, caption;
+        UINT flags;
+    };
+    std::string root;
+    std::vector<AWarning> warnings;
+};
+
+TEST_F(FileDialogs, SaveDialogStartsWhereTheNameSaysAndGivesTheChoiceInWindowsForm)
+{
+    Vcl::TSaveDialog dialog(nullptr);
+    dialog.Filter = kFilter;
+    dialog.FilterIndex = 2;
+    dialog.InitialDir = "T:\\dialogs"; // the name's own folder wins
+    dialog.FileName = "T:\\dialogs\\sub\\photo";
+    HWND during = 0;
+    dialog.OnCanClose = [&](Vcl::TOpenDialog* sender, bool& canClose) {
+        during = sender->Handle();
+        EXPECT_EQ(sender->FileName, "T:\\dialogs\\sub\\new");
+        EXPECT_EQ(sender->FilterIndex, 3);
+        canClose = true;
+    };
+    ASSERT_TRUE(Run(dialog, [&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"名前を付けて保存"_qs);
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(QFileInfo(d.directory().absolutePath()).canonicalFilePath(), Posix(root + "/sub"));
+        EXPECT_EQ(d.findChild<QLineEdit*>("fileNameEdit")->text(), "photo");
+        // The descriptions show as given; the choice starts at the second filter.
+        auto* types = d.findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_EQ(types->count(), 3);
+        EXPECT_EQ(types->itemText(0), "JPEG (*.jpg)");
+        EXPECT_EQ(types->currentIndex(), 1);
+        d.selectNameFilter(d.nameFilters()[2]);
+        Type(d, "new");
+        Accept(d);
+    }));
+    EXPECT_NE(during, 0u);
+    EXPECT_EQ(dialog.Handle(), 0u);
+    EXPECT_EQ(dialog.FileName, "T:\\dialogs\\sub\\new");
+    EXPECT_EQ(dialog.Files, std::vector<std::string>{"T:\\dialogs\\sub\\new"});
+    EXPECT_EQ(dialog.FilterIndex, 3);
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(FileDialogs, AMissingFolderOrAFilterOutOfRangeFallsBackToTheProgramsFolderAndTheFirstFilter)
+{
+    const struct {
+        std::string initialDir;
+        int filterIndex;
+    } cases[] = {{"T:\\dialogs\\gone", 7}, {"Q:\\unmapped", 0}, {"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initialDir);
+        Vcl::TSaveDialog dialog(nullptr);
+        dialog.Filter = kFilter;
+        dialog.FilterIndex = c.filterIndex;
+        dialog.InitialDir = c.initialDir;
+        EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
+            EXPECT_EQ(QFileInfo(d.directory().absolutePath()).canonicalFilePath(), Posix(root + "/program"));
+            EXPECT_EQ(d.findChild<QComboBox*>("fileTypeCombo")->currentIndex(), 0);
+            d.reject();
+        }));
+        EXPECT_EQ(dialog.FilterIndex, c.filterIndex); // a cancelled dialog changes nothing
+    }
+}
+
+TEST_F(FileDialogs, NamesWithoutAWindowsFormAreRefusedInTheDialog)
+{
+    const QString refused[] = {
+        QStringLiteral("a?b.jpg"),     // a character that no Windows name holds
+        QStringLiteral("a\\b.jpg"),    // the separator inside a name
+        u"\U0001F600.jpg"_qs,          // outside the code page
+        QStringLiteral("/outside.jpg"), // on no drive
+        QString(250, u'x'),             // a path too long
+    };
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        Vcl::TSaveDialog dialog(nullptr);
+        dialog.Filter = kFilter;
+        dialog.InitialDir = "T:\\dialogs";
+        dialog.FileName = "T:\\dialogs\\kept";
+        bool asked = false;
+        dialog.OnCanClose = [&](Vcl::TOpenDialog*, bool&) { asked = true; };
+        warnings.clear();
+        EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
+            Type(d, name);
+            Accept(d);
+            EXPECT_TRUE(d.isVisible()); // still open
+            d.reject();
+        }));
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(dialog.FileName, "T:\\dialogs\\kept");
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].text, Sjis(u8"指定された名前はこのプログラムでは扱えません。\n"
+                                         u8"使えない文字を含むか、長すぎるか、どのドライブにも属さない場所です。"));
+        EXPECT_EQ(warnings[0].caption, Sjis(u8"名前を付けて保存"));
+        EXPECT_EQ(warnings[0].flags, MB_OK | MB_ICONWARNING);
+        EXPECT_NE(warnings[0].owner, 0u);
+    }
+}
+
+TEST_F(FileDialogs, OpenDialogGivesJapaneseNamesInShiftJisAndEveryNameChosen)
+{
+    std::ofstream(root + "/写真.jpg") << "x";
+    std::ofstream(root + "/b.jpg") << "x";
+    Vcl::TOpenDialog dialog(nullptr);
+    dialog.Filter = "JPEG (*.jpg)|*.jpg";
+    dialog.InitialDir = "T:\\dialogs";
+    dialog.Options |= Vcl::ofFileMustExist | Vcl::ofAllowMultiSelect;
+    ASSERT_TRUE(Run(dialog, [&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"開く"_qs);
+        Type(d, u"\"写真.jpg\" \"b.jpg\""_qs);
+        Accept(d);
+    }));
+    EXPECT_EQ(dialog.FileName, Sjis(u8"T:\\dialogs\\写真.jpg"));
+    EXPECT_EQ(dialog.Files, (std::vector<std::string>{Sjis(u8"T:\\dialogs\\写真.jpg"), "T:\\dialogs\\b.jpg"}));
+}
+
+TEST_F(FileDialogs, ChecksBeforeClosingKeepTheDialogOpen)
+{
+    Vcl::TSaveDialog dialog(nullptr);
+    dialog.Filter = kFilter;
+    dialog.InitialDir = "T:\\dialogs";
+    dialog.Options |= Vcl::ofPathMustExist;
+    int asked = 0;
+    dialog.OnCanClose = [&](Vcl::TOpenDialog*, bool& canClose) { canClose = ++asked > 1; };
+    ASSERT_TRUE(Run(dialog, [&](QFileDialog& d) {
+        Type(d, "missing/x.jpg"); // the folder must exist
+        Accept(d);
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(asked, 0);
+        Type(d, "x.jpg");
+        Accept(d); // refused by the check
+        EXPECT_TRUE(d.isVisible());
+        Accept(d); // allowed
+    }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dialog.FileName, "T:\\dialogs\\x.jpg");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, Sjis(u8"指定されたフォルダーが見つかりません。\nフォルダー名を確認してください。"));
+}
+
+TEST_F(FileDialogs, PictureDialogShowsThePictureUnderTheCursor)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(root + "/red.bmp"), "BMP"));
+    Vcl::TSavePictureDialog dialog(nullptr);
+    dialog.Filter = kFilter;
+    dialog.FilterIndex = 3;
+    dialog.InitialDir = "T:\\dialogs";
+    EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
+        emit d.currentChanged(QString::fromStdString(root + "/red.bmp"));
+        auto* preview = d.findChild<QLabel*>("PicturePreview");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_FALSE(preview->pixmap().isNull());
+        EXPECT_EQ(d.findChild<QLabel*>("PictureSize")->text(), "40 x 20");
+        d.reject();
+    }));
+}
+
+TEST_F(FileDialogs, NobodyToAnswerCancelsAtOnce)
+{
+    Vcl::TSaveDialog dialog(nullptr);
+    dialog.FileName = "T:\\dialogs\\a";
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, "T:\\dialogs\\a");
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The Qt printer of the layer on PDF output: its metrics, its jobs and what it refuses to draw.
+#include "platform/vcl/qt/printer.h"
+#include "platform/vcl/qt/runtime_env.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A4 (595 x 842 points) at 600 dpi into a PDF file, with margins of 9, 6, 12 and 18 points (left, top,
+// right, bottom). Qt keeps page geometry in whole points.
+std::unique_ptr<QPrinter> PdfPrinter(const std::string& file, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(file));
+    printer->setResolution(600);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(9, 6, 12, 18),
+                                       QPageLayout::Point));
+    return printer;
+}
+
+int Pixels(double points)
+{
+    return static_cast<int>(std::lround(points * 600 / 72));
+}
+
+int Millimetres(double points)
+{
+    return static_cast<int>(std::lround(points * 25.4 / 72));
+}
+
+TEST(QtPrinter, MetricsOfThePage)
+{
+    const std::string file = TestTempDir() + "/metrics.pdf";
+    struct Case {
+        QPageLayout::Orientation orientation;
+        double paperWidth, paperHeight; // points
+    } cases[] = {{QPageLayout::Portrait, 595, 842}, {QPageLayout::Landscape, 842, 595}};
+    for (const Case& c : cases) {
+        Printers::TQtPrinter printer(PdfPrinter(file, c.orientation));
+        EXPECT_EQ(printer.GetDeviceCaps(RASTERCAPS) & RC_STRETCHDIB, RC_STRETCHDIB);
+        EXPECT_EQ(printer.GetDeviceCaps(LOGPIXELSX), 600);
+        EXPECT_EQ(printer.GetDeviceCaps(LOGPIXELSY), 600);
+        EXPECT_NEAR(printer.GetDeviceCaps(PHYSICALWIDTH), Pixels(c.paperWidth), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(PHYSICALHEIGHT), Pixels(c.paperHeight), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(PHYSICALOFFSETX), Pixels(9), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(PHYSICALOFFSETY), Pixels(6), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(HORZRES), Pixels(c.paperWidth - 21), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(VERTRES), Pixels(c.paperHeight - 24), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(HORZSIZE), Millimetres(c.paperWidth - 21), 1);
+        EXPECT_NEAR(printer.GetDeviceCaps(VERTSIZE), Millimetres(c.paperHeight - 24), 1);
+        EXPECT_EQ(printer.GetDeviceCaps(12345), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(QtPrinter, NothingToPrintIntoIsAFailure)
+{
+    Printers::TQtPrinter printer(PdfPrinter(""));
+    EXPECT_FALSE(printer.Usable());
+    EXPECT_THROW(printer.GetDeviceCaps(LOGPIXELSX), Printers::EPrinter);
+    EXPECT_THROW(printer.BeginDoc(), Printers::EPrinter);
+    EXPECT_FALSE(printer.Printing());
+}
+
+TEST(QtPrinter, AJobReachesItsFileOnlyWhenEnded)
+{
+    const std::string file = TestTempDir() + "/job.pdf";
+    Printers::TQtPrinter printer(PdfPrinter(file));
+    Graphics::TBitmap bitmap(16, 8);
+
+    EXPECT_EQ(printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY), 0); // no job open
+    EXPECT_THROW(printer.EndDoc(), Printers::EPrinter);
+
+    printer.BeginDoc();
+    EXPECT_THROW(printer.BeginDoc(), Printers::EPrinter); // one job at a time
+    EXPECT_EQ(printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY), 8);
+    printer.Abort();
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    printer.SetTitle("a.jpg - job");
+    printer.BeginDoc();
+    const struct {
+        int x, y, w, h, sx, sy, sw, sh;
+        DWORD rop;
+    } refused[] = {
+        {0, 0, 0, 80, 0, 0, 16, 8, SRCCOPY},      {0, 0, 160, 80, 0, 0, 17, 8, SRCCOPY},
+        {0, 0, 160, 80, -1, 0, 16, 8, SRCCOPY},   {0, 0, 160, 80, 4, 4, 16, 8, SRCCOPY},
+        {0, 0, 160, 80, 0, 0, 16, 0, SRCCOPY},    {0, 0, 160, 80, 0, 0, 16, 8, 0x00EE0086},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(printer.StretchDIBits(r.x, r.y, r.w, r.h, r.sx, r.sy, r.sw, r.sh, bitmap, r.rop), 0);
+    Graphics::TBitmap empty;
+    EXPECT_EQ(printer.StretchDIBits(0, 0, 160, 80, 0, 0, 1, 1, empty, SRCCOPY), 0);
+    EXPECT_EQ(printer.StretchDIBits(100, 100, 160, 80, 4, 2, 12, 6, bitmap, SRCCOPY), 6);
+    printer.EndDoc();
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+// Answers the next dialog of type D that comes up (the answer may set its controls first and must end it).
+template <class D>
+void AnswerDialog(std::function<void(D*)> answer, int tries = 500)
+{
+    QTimer::singleShot(10, [answer, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
+                answer(dialog);
+                return;
+            }
+        if (tries > 0)
+            AnswerDialog<D>(answer, tries - 1);
+    });
+}
+
+TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
+{
+    Printers::TPrinterDialogs* dialogs = Printers::PrinterDialogs();
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintPageRange));
+        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintCollateCopies));
+        auto* copies = d->findChild<QSpinBox*>("copies");
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(copies->value(), 1);
+        copies->setValue(3);
+        d->accept();
+    });
+    int copies = 0;
+    EXPECT_TRUE(dialogs->ExecutePrint(0, copies));
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+    EXPECT_FALSE(dialogs->ExecutePrint(0, copies));
+
+    // Printer setup: Qt's page setup on a system printer; into a file (as here, without a system printer)
+    // the print dialog, whose copies are not kept.
+    if (Printers::ProgramPrinter().Device().outputFormat() == QPrinter::NativeFormat) {
+        AnswerDialog<QPageSetupDialog>([](QPageSetupDialog* d) { d->reject(); });
+        EXPECT_FALSE(dialogs->ExecuteSetup(0));
+        return;
+    }
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        d->findChild<QSpinBox*>("copies")->setValue(4);
+        d->accept();
+    });
+    EXPECT_TRUE(dialogs->ExecuteSetup(0));
+    EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+}
+
+} // namespace

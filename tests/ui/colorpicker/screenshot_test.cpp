@@ -1,0 +1,39 @@
+// The colour picker on each page, grabbed to PNG files in the test's temporary folder (kept nowhere
+// else) and checked for its size and its Japanese texts.
+#include "colorpicker_fixture.h"
+
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/listbox.h"
+#include "support/program_temp_dir.h"
+#include "support/screenshot_check.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+TEST(ColorPickerScreenshot, PagesShowTheirJapaneseTexts)
+{
+    TColor color = 0x000000; // opens on the basic page at "black (黒色)"
+    RunPicker(color, [](TFormColorSelection& p) {
+        const std::string dir = ProgramTempDir("gp-colorpicker-test");
+        QTabBar* tabs = p.PageControl->tabBar();
+        for (int page = 0; page < 3; ++page) {
+            p.PageControl->setCurrentIndex(page);
+            const QImage shot = p.grab().toImage();
+            ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/picker-" + std::to_string(page) + ".png")));
+            EXPECT_EQ(shot.size(), QSize(540, 420));
+            for (int t = 0; t < 3; ++t) {
+                const QRect r(tabs->mapTo(&p, tabs->tabRect(t).topLeft()), tabs->tabRect(t).size());
+                EXPECT_TRUE(DrawsJapanese(shot, r, tabs->font(), tabs->tabText(t)));
+            }
+        }
+        p.PageControl->setCurrentIndex(0);
+        const QImage shot = p.grab().toImage();
+        const QRect item = p.ListBasic->visualItemRect(p.ListBasic->item(1));
+        const QRect text(p.ListBasic->viewport()->mapTo(&p, QPoint(120, item.top())), QSize(item.width() - 120, item.height()));
+        EXPECT_TRUE(DrawsJapanese(shot, text, p.ListBasic->font(), QStringLiteral(u"[00 00 00]  black (黒色)")));
+    });
+}
+
+} // namespace

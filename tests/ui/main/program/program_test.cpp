@@ -1,0 +1,289 @@
+// The built program as a user starts it: one instance under a real X server (Xvfb with the xcb
+// platform) opening photographs, a second start handing its file over and ending, and the first closed
+// through its main window, leaving nothing behind. Each process gets a private runtime folder, settings
+// store and drive table; the test reads the program's windows through the layer's window table.
+#include "lib/Mutex.h"
+#include "platform/win32/message.h"
+#include "platform/win32/runtime.h"
+#include "platform/win32/window.h"
+#include "platform/win32/process_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPhotos = GP_SHARED_DIR "/data/photos";
+
+// The runtime folder this test program shares with the programs it starts.
+const std::string& RuntimeFolder()
+{
+    static const std::string dir = [] {
+        const std::string& d = testproc::ProgramRuntimeFolder();
+        setenv("GLIMMERPRESS_RUNTIME_DIR", d.c_str(), 1);
+        return d;
+    }();
+    return dir;
+}
+
+std::string FindProgram(const char* name)
+{
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
+        if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
+            return std::string(dir) + "/" + name;
+    return {};
+}
+
+// Starts a program with this process's environment plus the given variables; its output goes to a file.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables,
+            const std::string& output)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!variables.count(entry.substr(0, entry.find('='))))
+            environment.push_back(entry);
+    }
+    for (const auto& [name, value] : variables)
+        environment.push_back(name + "=" + value);
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+struct AWindow {
+    HWND handle;
+    std::string className;
+    HWND owner;
+};
+
+BOOL CollectWindow(HWND window, LPARAM data)
+{
+    char name[64] = {};
+    if (GetClassNameA(window, name, sizeof name) > 0)
+        reinterpret_cast<std::vector<AWindow>*>(data)->push_back({window, name, GetWindow(window, GW_OWNER)});
+    return TRUE;
+}
+
+std::vector<AWindow> Windows()
+{
+    std::vector<AWindow> all;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+// Waits up to the time for the condition; true when it held.
+template <class Condition>
+bool WaitFor(Condition condition, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The main window and the picture windows it owns, once there are that many.
+bool ProgramWindows(size_t pictures, HWND& main, std::vector<HWND>& painters)
+{
+    main = 0;
+    painters.clear();
+    const std::vector<AWindow> all = Windows();
+    for (const AWindow& w : all)
+        if (w.className == "TFormQuorvane")
+            main = w.handle;
+    for (const AWindow& w : all)
+        if (w.className == "TFormPainter" && w.owner == main)
+            painters.push_back(w.handle);
+    return main != 0 && painters.size() == pictures;
+}
+
+// An X server of its own, ended with the test. Its display number is drawn from a range far from the
+// usual ones, since servers of other users of this machine may share /tmp; a number in use makes the
+// server end at once, and another is tried.
+class AXServer {
+public:
+    AXServer()
+    {
+        const std::string xvfb = FindProgram("Xvfb");
+        for (int attempt = 0; attempt < 5 && !xvfb.empty() && display_.empty(); ++attempt)
+            Start(xvfb, 2000 + static_cast<int>((getpid() * 7919L + attempt * 104729L) % 8000));
+    }
+    ~AXServer() { Stop(); }
+    const std::string& Display() const { return display_; }
+
+private:
+    void Start(const std::string& xvfb, int number)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> args{xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
+                                      "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it takes clients; it ends without a word when it
+        // cannot have the number.
+        std::string written;
+        char c = 0;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            written += c;
+        close(fds[0]);
+        if (written.empty())
+            Stop();
+        else
+            display_ = ":" + written;
+    }
+    void Stop()
+    {
+        if (pid_ > 0)
+            testproc::Kill(pid_);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Program : ::testing::Test {
+    void SetUp() override
+    {
+        RuntimeFolder();
+        char pattern[] = "/tmp/gp-program-XXXXXX";
+        root = mkdtemp(pattern);
+        variables = {
+            {"GLIMMERPRESS_REGISTRY", root + "/registry"},
+            // The program's own folder (its version block) and the photographs; nothing else.
+            {"GLIMMERPRESS_DRIVES",
+             "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + kPhotos + ";Z="},
+            {"XDG_RUNTIME_DIR", root},
+        };
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    std::string Output() const
+    {
+        std::ifstream in(root + "/output");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // What a program leaves in the runtime folder and in shared memory after it ended.
+    void ExpectNothingLeftBy(pid_t pid, const std::vector<HWND>& windows) const
+    {
+        EXPECT_FALSE(fs::exists(RuntimeFolder() + "/sock-" + std::to_string(pid)));
+        for (HWND h : windows) {
+            EXPECT_FALSE(IsWindow(h));
+            char entry[16];
+            std::snprintf(entry, sizeof entry, "%08X", static_cast<unsigned>(h));
+            EXPECT_FALSE(fs::exists(RuntimeFolder() + "/windows/" + entry)) << entry;
+        }
+        {
+            _TK::AMutex guard(AMString("TFormQuorvane"));
+            EXPECT_FALSE(guard.Existed()) << "nobody holds the single-instance mutex";
+        }
+        const std::string prefix = "glimmerpress-" + std::to_string(geteuid()) + "-" + w32::SessionTag() + "-";
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator("/dev/shm", ignored))
+            EXPECT_NE(e.path().filename().string().rfind(prefix, 0), 0u) << e.path();
+    }
+
+    std::string root;
+    std::map<std::string, std::string> variables;
+};
+
+TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
+{
+    if (!fs::exists(kPhotos + "/boats.jpg"))
+        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
+    AXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no X server to start (Xvfb is installed by scripts/install-deps)";
+    variables["DISPLAY"] = server.Display();
+    variables["QT_QPA_PLATFORM"] = "xcb";
+    // Under the sanitizers: the keyboard library of the X platform hands strndup a length beyond its
+    // buffer (the string ends before it), which strict string checks take for an overflow.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        variables["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
+
+    const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg", kPhotos + "/cups.jpg"}, variables,
+                              root + "/output");
+    ASSERT_GT(first, 0);
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+
+    const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/output");
+    EXPECT_EQ(testproc::WaitForExit(second, 20000), 0) << Output();
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(3, main, painters); }, 20000)) << Output();
+    size_t mains = 0;
+    for (const AWindow& w : Windows())
+        mains += w.className == "TFormQuorvane";
+    EXPECT_EQ(mains, 1u) << "the second start made no window";
+
+    std::vector<HWND> windows = painters;
+    windows.push_back(main);
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
+    ExpectNothingLeftBy(first, windows);
+    ExpectNothingLeftBy(second, {});
+}
+
+TEST_F(Program, AnExceptionIsShownAndTheProgramGoesOn)
+{
+    // Without a drive for its own folder the program cannot read its version block: showing the main
+    // window fails half-way. The failure is shown (offscreen: on stderr) and the window stays usable.
+    variables["GLIMMERPRESS_DRIVES"] = "Z=";
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const pid_t pid = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
+    ASSERT_GT(pid, 0);
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitFor([&] { return Output().find("message box") != std::string::npos; }, 20000)) << Output();
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
+    ExpectNothingLeftBy(pid, {main});
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#include "main_fixture.h"
+
+#include "lib/Containers.h"
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/panel.h"
+#include "platform/vcl/qt/qtext.h"
+#include "support/screenshot_check.h"
+#include "support/shown_form.h"
+#include "ui/colorpicker/ColorSelectionForm.h"
+#include "ui/main/SetupDialog.h"
+#include "ui/main/services/Messagetext.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using SetupDialog = AMainDialogTest;
+
+struct APreferenceValues {
+    bool undoInfinite;
+    int undoBuffer;
+    bool usePictureDialog;
+    int memoryType;
+    bool allowMultiOpen;
+    int bgColor;
+    bool colorFullDialog;
+};
+
+void Store(const APreferenceValues& v)
+{
+    APreference* p = APreference::Instance();
+    p->UndoInfinite = v.undoInfinite;
+    p->UndoBuffer = v.undoBuffer;
+    p->UsePictureDialog = v.usePictureDialog;
+    p->MemoryType = v.memoryType;
+    p->AllowMultiOpen = v.allowMultiOpen;
+    p->BgColor = v.bgColor;
+    p->ColorFullDialog = v.colorFullDialog;
+}
+
+void ExpectStored(const APreferenceValues& v)
+{
+    const APreference* p = APreference::Instance();
+    EXPECT_EQ(p->UndoInfinite, v.undoInfinite);
+    EXPECT_EQ(p->UndoBuffer, v.undoBuffer);
+    EXPECT_EQ(p->UsePictureDialog, v.usePictureDialog);
+    EXPECT_EQ(p->MemoryType, v.memoryType);
+    EXPECT_EQ(p->AllowMultiOpen, v.allowMultiOpen);
+    EXPECT_EQ(p->BgColor, v.bgColor);
+    EXPECT_EQ(p->ColorFullDialog, v.colorFullDialog);
+}
+
+// Shows the dialog as the main window does, runs `act` on it while it is shown; returns the modal result.
+int RunSetup(std::function<void(TDialogSetup&)> act)
+{
+    _TK::ASharedPtr<TDialogSetup> dialog(new TDialogSetup(nullptr));
+    WhenShown<TDialogSetup>(std::move(act));
+    return dialog->ShowModal();
+}
+
+int CheckedMemoryButton(const TDialogSetup& d)
+{
+    return d.RadioMemSystem->isChecked() ? 0 : d.RadioMemFileExp->isChecked() ? 1 : d.RadioMemFileCmp->isChecked() ? 2 : -1;
+}
+
+// Every preference goes through the controls and back: untouched values come back unchanged whether the
+// dialog ends with Close or the close box; changed controls are stored.
+TEST_F(SetupDialog, RoundTripOfEveryPreference)
+{
+    struct Case {
+        const char* what;
+        APreferenceValues before;
+        std::function<void(TDialogSetup&)> change; // may be empty
+        bool closeBox;
+        APreferenceValues after;
+    };
+    const APreferenceValues defaults{false, 5, false, 0, true, 0x808080, true};
+    const APreferenceValues flipped{true, 12, true, 2, false, 0x123456, false};
+    const Case cases[] = {
+        {"defaults, Close", defaults, {}, false, defaults},
+        {"all flipped, close box", flipped, {}, true, flipped},
+        {"every control changed",
+         defaults,
+         [](TDialogSetup& d) {
+             d.CheckUndoFinite->click();
+             d.CheckOpenPictureDialog->click();
+             d.RadioMemFileCmp->click();
+             d.CheckAllowMultiOpen->click();
+             d.CheckColorModify->click();
+         },
+         true,
+         {true, 5, true, 2, false, 0x808080, false}},
+        {"depth stepped", defaults, [](TDialogSetup& d) { d.UpDownUndo->stepBy(2); }, false,
+         {false, 7, false, 0, true, 0x808080, true}},
+        // A memory mode the page does not know shows no button and stays.
+        {"unknown memory mode", {false, 5, false, 7, true, 0x808080, true}, {}, false,
+         {false, 5, false, 7, true, 0x808080, true}},
+        // A depth the up-down cannot show is kept unless the user moves it.
+        {"depth 50 untouched", {false, 50, false, 0, true, 0x808080, true}, {}, false,
+         {false, 50, false, 0, true, 0x808080, true}},
+        {"depth 50 stepped down", {false, 50, false, 0, true, 0x808080, true},
+         [](TDialogSetup& d) { d.UpDownUndo->stepBy(-1); }, false, {false, 19, false, 0, true, 0x808080, true}},
+        {"depth 0 untouched", {false, 0, false, 0, true, 0x808080, true}, {}, true,
+         {false, 0, false, 0, true, 0x808080, true}},
+        // A colour code with a high byte comes back as the colour of its low bytes.
+        {"system colour code", {false, 5, false, 1, true, static_cast<int>(0xFF00000F), true}, {}, false,
+         {false, 5, false, 1, true, 0x00000F, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.before);
+        const int result = RunSetup([&](TDialogSetup& d) {
+            const APreferenceValues& b = c.before;
+            EXPECT_EQ(d.CheckUndoFinite->isChecked(), !b.undoInfinite);
+            EXPECT_EQ(d.UpDownUndo->isVisibleTo(&d), !b.undoInfinite);
+            EXPECT_EQ(d.LabelUndo->isVisibleTo(&d), !b.undoInfinite);
+            EXPECT_EQ(d.UpDownUndo->value(), std::clamp(b.undoBuffer, 1, 20));
+            EXPECT_EQ(d.EditUndo->text().toInt(), std::clamp(b.undoBuffer, 1, 20));
+            EXPECT_EQ(d.CheckOpenPictureDialog->isChecked(), b.usePictureDialog);
+            EXPECT_EQ(CheckedMemoryButton(d), b.memoryType <= 2 ? b.memoryType : -1);
+            EXPECT_EQ(d.CheckAllowMultiOpen->isChecked(), b.allowMultiOpen);
+            EXPECT_EQ(d.PanelBgcolor->Color(), b.bgColor & 0xFFFFFF);
+            EXPECT_EQ(d.CheckColorModify->isChecked(), b.colorFullDialog);
+            if (c.change)
+                c.change(d);
+            if (c.closeBox)
+                d.close();
+            else
+                d.ButtonClose->click();
+        });
+        EXPECT_EQ(result, c.closeBox ? Vcl::mrCancel : Vcl::mrOk);
+        ExpectStored(c.after);
+    }
+}
+
+TEST_F(SetupDialog, DepthStepsWithinOneToTwentyAndEscapeDoesNotClose)
+{
+    RunSetup([](TDialogSetup& d) {
+        EXPECT_TRUE(d.EditUndo->isReadOnly());
+        d.UpDownUndo->setValue(1);
+        d.UpDownUndo->stepBy(-1);
+        EXPECT_EQ(d.UpDownUndo->value(), 1);
+        d.UpDownUndo->setValue(20);
+        d.UpDownUndo->stepBy(1);
+        EXPECT_EQ(d.UpDownUndo->value(), 20); // no wrap
+        d.CheckUndoFinite->click();
+        EXPECT_FALSE(d.UpDownUndo->isVisibleTo(&d));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.ModalResult(), Vcl::mrNone); // no Cancel button: Escape does nothing
+        d.ButtonClose->click();
+    });
+    EXPECT_EQ(APreference::Instance()->UndoBuffer, 20);
+    EXPECT_TRUE(APreference::Instance()->UndoInfinite);
+}
+
+// The background colour is chosen in the colour picker, which gets the panel's colour; the preference
+// changes only when the dialog closes, and a cancelled pick leaves the panel alone.
+TEST_F(SetupDialog, BackgroundColourThroughThePicker)
+{
+    APreference::Instance()->BgColor = static_cast<int>(0x80FF0000); // a code with a high byte
+    RunSetup([](TDialogSetup& d) {
+        TColor seen = -1;
+        WhenShown<TFormColorSelection>([&](TFormColorSelection& p) {
+            seen = p.GetColor();
+            p.TrackBarG->setValue(0x40);
+            p.ButtonCancel->click();
+        });
+        d.ButtonSelBgcolor->click();
+        EXPECT_EQ(seen, 0xFF0000); // masked before the picker sees it
+        EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF0000);
+
+        WhenShown<TFormColorSelection>([](TFormColorSelection& p) {
+            EXPECT_EQ(p.PageControl->currentWidget(), p.SheetBasic); // blue
+            p.TrackBarG->setValue(0x40);
+            p.ButtonOk->click();
+        });
+        d.ButtonSelBgcolor->click();
+        EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF4000);
+        EXPECT_EQ(APreference::Instance()->BgColor, static_cast<int>(0x80FF0000));
+        d.close();
+    });
+    EXPECT_EQ(APreference::Instance()->BgColor, 0xFF4000);
+}
+
+TEST_F(SetupDialog, PagesAndHelpTexts)
+{
+    TDialogSetup d(nullptr);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral(u"設定"));
+    EXPECT_EQ(d.size(), QSize(612, 418));
+    const char16_t* captions[] = {u"元に戻す", u"メモリー管理", u"開く/保存する", u"色合いの変更", u"色"};
+    ASSERT_EQ(d.PageControl->count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.PageControl->tabText(i), QString::fromUtf16(captions[i]));
+    EXPECT_EQ(d.PageControl->currentWidget(), d.SheetUndo);
+    const std::pair<QPlainTextEdit*, int> helps[] = {
+        {d.HelpUndo, 118}, {d.HelpOpen, 119}, {d.HelpMemory, 120}, {d.HelpColorModify, 121}};
+    const int paragraphs[] = {4, 1, 5, 2};
+    for (int i = 0; i < 4; ++i) {
+        QPlainTextEdit* memo = helps[i].first;
+        SCOPED_TRACE(helps[i].second);
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_EQ(memo->geometry(), QRect(56, 138, 488, 185));
+        QString expected = QStringFromSjisLossy(MessageText(helps[i].second).CStr());
+        expected.replace("\r\n", "\n");
+        EXPECT_EQ(memo->toPlainText(), expected);
+        EXPECT_EQ(memo->toPlainText().split("\n\n").size(), paragraphs[i]);
+    }
+    EXPECT_TRUE(d.HelpUndo->toPlainText().startsWith(QStringLiteral(u"アンドゥバッファとは")));
+}
+
+// Each page grabbed to a PNG file in the test's temporary folder (kept nowhere else), checked for its size
+// and its Japanese texts.
+TEST_F(SetupDialog, ScreenshotsShowTheJapaneseTexts)
+{
+    TDialogSetup d(nullptr);
+    d.show();
+    QTabBar* tabs = d.PageControl->tabBar();
+    for (int page = 0; page < d.PageControl->count(); ++page) {
+        d.PageControl->setCurrentIndex(page);
+        const QImage shot = d.grab().toImage();
+        ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/setup-" + std::to_string(page) + ".png")));
+        EXPECT_EQ(shot.size(), QSize(612, 418));
+        const QRect tab(tabs->mapTo(&d, tabs->tabRect(page).topLeft()), tabs->tabRect(page).size());
+        EXPECT_TRUE(DrawsJapanese(shot, tab, tabs->font(), tabs->tabText(page)));
+        for (QAbstractButton* b : d.PageControl->currentWidget()->findChildren<QAbstractButton*>()) {
+            if (b->text() == "Close" || !b->isVisibleTo(&d))
+                continue;
+            const QRect r(b->mapTo(&d, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(DrawsJapanese(shot, r, b->font(), b->text()));
+        }
+        for (QPlainTextEdit* memo : d.PageControl->currentWidget()->findChildren<QPlainTextEdit*>()) {
+            const QRect r(memo->mapTo(&d, QPoint(0, 0)), QSize(memo->width() - 20, 40)); // the first lines
+            EXPECT_TRUE(DrawsJapanese(shot, r, memo->font(), memo->toPlainText().left(20)));
+        }
+    }
+    d.PageControl->setCurrentIndex(0);
+    const QImage shot = d.grab().toImage();
+    const QRect label(d.LabelUndo->mapTo(&d, QPoint(0, 0)), d.LabelUndo->size());
+    EXPECT_TRUE(DrawsJapanese(shot, label, d.LabelUndo->font(), d.LabelUndo->text()));
+}
+
+} // namespace

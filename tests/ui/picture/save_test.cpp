@@ -1,0 +1,281 @@
+// Saving from the picture window: round trips through its own save and load, the JPEG quality, the
+// notes on changed colour modes, and failures that must lose nothing.
+#include "file_fixture.h"
+#include "support/child_process.h"
+
+#include "picture/Extractgraphics.h"
+#include "ui/picture/JpegQualityDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <cmath>
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Save = AFileTest;
+
+// Confirms the next JPEG quality dialog at a track-bar position.
+void ConfirmQuality(int position, QString* label = nullptr)
+{
+    WhenShown<TDialogJpegQuality>([position, label](TDialogJpegQuality* d) {
+        if (label)
+            *label = d->LabelName->text();
+        d->TrackBarQuality->setValue(position);
+        d->ButtonOk->click();
+    });
+}
+
+// Peak signal-to-noise ratio of b against a over the three colour bytes, in dB.
+double Psnr(const PMemBitmap& a, const PMemBitmap& b)
+{
+    double sum = 0;
+    const std::size_t n = a->ByteSize();
+    for (std::size_t i = 0; i < n; ++i)
+        if (i % 4 != 3) {
+            const double d = double(a->Bits()[i]) - double(b->Bits()[i]);
+            sum += d * d;
+        }
+    const double mse = sum / double(n / 4 * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(Save, BitmapRoundTripsKeepEveryColourMode)
+{
+    const struct {
+        std::uint8_t mode;
+        std::vector<std::uint32_t> colours;
+    } cases[] = {
+        {1, {0x102030, 0x405060, 0xFFFFFF, 0x000001, 0x7F8081}},
+        {2, {0x102030, 0x405060, 0xFFEEDD}},
+        {3, {0x000000, 0x101010, 0x808080, 0xFEFEFE}},
+        {4, {0x102030, 0x0000FF, 0x00FF00, 0xFF0000, 0x777777}},
+        {5, {0x000000, 0x333333, 0x999999}},
+        {6, {0x102030, 0xFFFFFF}},
+        {7, {0x000000, 0xFFFFFF}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        const std::string file = "mode" + std::to_string(c.mode) + ".bmp";
+        const PMemBitmap picture = Patterned(13, 9, c.colours);
+        TFormPainter* w = NewWindow();
+        Hold(w, picture, c.mode, Name(file));
+        ASSERT_TRUE(w->IsModified());
+        ASSERT_TRUE(w->SaveFile(Name(file)));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(w->Picture->colorMode, c.mode);
+        EXPECT_FALSE(w->IsModified());
+        EXPECT_FALSE(w->CanUndo());
+
+        TFormPainter* back = NewWindow();
+        ASSERT_TRUE(back->OpenFile(Name(file)));
+        EXPECT_EQ(back->Picture->colorMode, c.mode);
+        EXPECT_TRUE(SamePixels(back->Picture->GetBitmap(), picture));
+    }
+    EXPECT_EQ(Entries().size(), std::size(cases)); // no temporary left over
+}
+
+TEST_F(Save, JpegOfAPhotographAtThreeQualities)
+{
+    if (!fs::exists(GP_SHARED_DIR "/data/photos/boats.jpg"))
+        GTEST_SKIP() << "shared photos missing";
+    TFormPainter* w = NewWindow();
+    ASSERT_TRUE(w->OpenFile(AFileName("P:\\boats.jpg")));
+    // A part of it keeps the test quick.
+    const PMemBitmap part = CreateMemBitmap();
+    ExtractGraphics(w->Picture->GetBitmap(), part, 600, 400, 480, 320);
+    Hold(w, part, 1, AFileName());
+    // Each quality lies in its own band of error: the quality asked for is the one written.
+    const struct {
+        int position, quality;
+        double minPsnr, maxPsnr;
+    } cases[] = {{0, 1, 20, 30}, {5, 50, 35, 45}, {10, 100, 48, 99}};
+    std::size_t lastSize = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
+        const std::string file = "q" + std::to_string(c.quality) + ".jpg";
+        ConfirmQuality(c.position);
+        ASSERT_TRUE(w->SaveFile(Name(file)));
+        TFormPainter* back = NewWindow();
+        ASSERT_TRUE(back->OpenFile(Name(file)));
+        EXPECT_EQ(back->Picture->colorMode, 1);
+        const double psnr = Psnr(part, back->Picture->GetBitmap());
+        EXPECT_GT(psnr, c.minPsnr);
+        EXPECT_LT(psnr, c.maxPsnr);
+        EXPECT_GT(Content(file).size(), lastSize);
+        lastSize = Content(file).size();
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Save, JpegChangesThePalettedModesAndSaysSo)
+{
+    const struct {
+        std::uint8_t mode;
+        std::vector<std::uint32_t> colours;
+        std::uint8_t written;
+        std::u8string_view note; // empty: no note
+    } cases[] = {
+        {2, {0x102030, 0x405060, 0xFFEEDD}, 1, u8"画像はカラー 256 色ですが、カラー 16777216 色画像として保存されました。"},
+        {7, {0x000000, 0xFFFFFF}, 3, u8"画像は白黒 2 階調ですが、白黒 256 階調画像として保存されました。"},
+        {3, {0x000000, 0x808080}, 3, u8""},
+        {4, {0x102030, 0x0000FF}, 1, u8""},
+        {5, {0x000000, 0x999999}, 3, u8""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        TFormPainter* w = NewWindow();
+        Hold(w, Patterned(16, 16, c.colours), c.mode, Name("b.jpg"));
+        boxes.clear();
+        ConfirmQuality(10);
+        ASSERT_TRUE(w->SaveFile(Name("b.jpg")));
+        EXPECT_EQ(w->Picture->colorMode, c.written);
+        if (c.note.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, Sjis(c.note)); // information, without a title
+            EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONINFORMATION);
+        }
+        if (c.written == 1) {
+            EXPECT_EQ(w->StatusBar->PanelText(1), u"カラー 16,777,216 色"_qs);
+        }
+    }
+
+    // As a bitmap the 256 colours stay, without a word.
+    TFormPainter* w = NewWindow();
+    Hold(w, Patterned(16, 16, {0x102030, 0x405060}), 2, Name("b.bmp"));
+    boxes.clear();
+    ASSERT_TRUE(w->SaveFile(Name("b.bmp")));
+    EXPECT_EQ(w->Picture->colorMode, 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Save, TheQualityDialogNamesTheWindowAndItsCancelWritesNothing)
+{
+    TFormPainter* w = NewWindow();
+    w->WindowNumber = 1234;
+    Hold(w, Bitmap(10, 10), 1, Name("a.bmp"));
+    QString label;
+    ConfirmQuality(10, &label);
+    ASSERT_TRUE(w->SaveFile(Name("c.jpeg")));
+    EXPECT_EQ(label.toStdString(), std::string("1,234. ") + Name("c.jpeg").CStr());
+
+    w->UndoList.push_back(State(8, 8));
+    WhenShown<TDialogJpegQuality>([](TDialogJpegQuality* d) { d->ButtonCancel->click(); });
+    EXPECT_FALSE(w->SaveFile(Name("d.jpg")));
+    EXPECT_FALSE(fs::exists(Path("d.jpg")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(w->IsModified());
+    EXPECT_EQ(w->windowTitle().toStdString(), "1234. " + std::string(Name("a.bmp").CStr()));
+}
+
+// A failed save shows the message naming the file and leaves the old file, no temporary, the picture,
+// its history and its name as they were.
+struct ASaveFailure : AFileTest {
+    void Check(TFormPainter* w, const std::string& file, std::u8string_view reason, const std::string& old)
+    {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Sjis(u8"<保存>\n画像の保存に失敗しました。\n") + Name(file).CStr() + "\n" + Sjis(reason));
+        EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(w->IsModified());
+        EXPECT_EQ(w->UndoList.size(), 1u);
+        EXPECT_EQ(std::string(w->Manager->FileName.CStr()), std::string(Name("old.bmp").CStr()));
+        if (!old.empty()) {
+            EXPECT_EQ(Content(file), old);
+        }
+    }
+};
+
+const std::u8string_view kCannotWrite = u8"ファイルに書き出せませんでした。";
+const std::u8string_view kUnknownFormat = u8"画像形式を認識できませんでした。";
+
+TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
+{
+    WriteText(Path("readonly.bmp"), "old");
+    ::chmod(Path("readonly.bmp").c_str(), 0444);
+    fs::create_directory(Path("folder.bmp"));
+    WriteText(Path("kept.bmp"), "old");
+    const struct {
+        std::string file;
+        std::uint8_t mode;
+        std::u8string_view reason;
+        std::string old;
+    } cases[] = {
+        {"readonly.bmp", 1, kCannotWrite, "old"},       // a read-only target
+        {"folder.bmp", 1, kCannotWrite, ""},            // a folder in the target's place
+        {"no\\such\\x.bmp", 1, kCannotWrite, ""},     // a missing folder
+        {"picture.png", 1, kUnknownFormat, ""},         // not a picture file name
+        {"kept.bmp", 4, kUnknownFormat, "old"},         // 17 colours for a 16-colour bitmap
+    };
+    const std::vector<std::string> before = Entries();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TFormPainter* w = NewWindow();
+        std::vector<std::uint32_t> colours;
+        for (std::uint32_t i = 0; i < 17; ++i)
+            colours.push_back(i * 0x0F0E0D);
+        Hold(w, Patterned(17, 8, colours), c.mode, Name("old.bmp"));
+        boxes.clear();
+        EXPECT_FALSE(w->SaveFile(Name(c.file)));
+        Check(w, c.file, c.reason, c.old);
+    }
+    EXPECT_EQ(Entries(), before);
+}
+
+// A read-only folder. Root writes into any folder, so the child process gives up that power first.
+TEST_F(ASaveFailure, IntoAReadOnlyFolder)
+{
+    fs::create_directory(Path("locked"));
+    WriteText(Path("locked/old.bmp"), "old");
+    ::chmod(Path("locked").c_str(), 0555);
+    TFormPainter* w = NewWindow();
+    Hold(w, Bitmap(8, 8), 1, Name("old.bmp"));
+    const int result = RunInChild([&] {
+        if (!HonourFilePermissions())
+            return 2;
+        for (const char* file : {"locked\\old.bmp", "locked\\new.bmp"}) {
+            boxes.clear();
+            if (w->SaveFile(Name(file)))
+                return 1;
+            Check(w, file, kCannotWrite, "");
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ::chmod(Path("locked").c_str(), 0755);
+    if (result == 2)
+        GTEST_SKIP() << "the child process could not give up root's power over file permissions";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Content("locked/old.bmp"), "old");
+    EXPECT_EQ(fs::directory_iterator(Path("locked"))->path().filename(), "old.bmp");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("locked")), fs::directory_iterator()), 1);
+}
+
+// A full disk: a child process whose files may not grow beyond a few kilobytes.
+TEST_F(ASaveFailure, OnAFullDisk)
+{
+    WriteText(Path("old.bmp"), "old");
+    TFormPainter* w = NewWindow();
+    Hold(w, Bitmap(100, 100), 1, Name("old.bmp"));
+    const int result = RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        if (w->SaveFile(Name("old.bmp")))
+            return 1;
+        Check(w, "old.bmp", kCannotWrite, "old");
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_NE(result, 2) << "no file-size limit";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Content("old.bmp"), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
+}
+
+} // namespace

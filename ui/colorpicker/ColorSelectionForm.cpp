@@ -1,0 +1,330 @@
+#include "ui/colorpicker/ColorSelectionForm.h"
+
+#include "lib/Placement.h"
+#include "lib/Sjistext.h"
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/listbox.h"
+#include "platform/vcl/qt/panel.h"
+#include "platform/vcl/qt/qtext.h"
+#include "platform/win32/gui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clBlack = 0x000000;
+// The swatch of a list item ends and its text begins at fixed places, whatever the font.
+constexpr int kSwatchRight = 100;
+constexpr int kTextLeft = 120;
+
+QFont withHeight(QFont font, int height)
+{
+    if (height < 0)
+        font.setPixelSize(-height);
+    else if (height > 0)
+        font.setPixelSize(height);
+    return font;
+}
+
+QSlider* newTrackBar(QWidget* parent)
+{
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setRange(0, 255);
+    bar->setValue(0);
+    bar->setPageStep(16);
+    bar->setTickInterval(16);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setFixedHeight(45);
+    return bar;
+}
+
+QLabel* newChannelLabel(const char* caption, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setFont(GothicFixedFont(-12));
+    return label;
+}
+
+void drawColorItem(const TFormColorSelection::AColors& colors, int index, QPainter& canvas, const QRect& rect,
+                   bool selected)
+{
+    if (index < 0 || static_cast<size_t>(index) >= colors.size())
+        return;
+    const TFormColorSelection::AColor& entry = *colors[index];
+    const TColor v = entry.Value;
+    canvas.fillRect(QRect(rect.left(), rect.top(), kSwatchRight - rect.left(), rect.height()),
+                    Vcl::QColorOfTColor(v));
+    canvas.fillRect(QRect(kSwatchRight, rect.top(), rect.right() + 1 - kSwatchRight, rect.height()),
+                    Vcl::QColorOfTColor(selected ? clNavy : clWhite));
+    canvas.setPen(Vcl::QColorOfTColor(selected ? clWhite : clBlack));
+    const QString text = QString::asprintf("[%02X %02X %02X]  ", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) +
+                         QStringFromSjisLossy(entry.Name.CStr());
+    canvas.drawText(QRect(kTextLeft, rect.top(), std::max(rect.right() + 1 - kTextLeft, 0), rect.height()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+QString channelCaption(const char* prefix, int position)
+{
+    return QString::fromLatin1(prefix) + QString::asprintf("%02X (%3d)", position, position);
+}
+
+} // namespace
+
+TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormColorSelection")
+{
+    setObjectName(QStringLiteral("FormColorSelection"));
+    setWindowTitle(QStringLiteral(u"色の選択"));
+    setFont(GothicFont(-13));
+    resize(540, 420);
+    setMinimumSize(540, 420);
+
+    PanelClient = new Vcl::TPanel(this, Vcl::bvNone);
+    PanelClientTop = new Vcl::TPanel(PanelClient, Vcl::bvLowered, Vcl::bvRaised);
+    PanelClientTop->setFixedHeight(26);
+    PageControl = new QTabWidget(PanelClient);
+
+    SheetBasic = new QWidget;
+    ListBasic = new Vcl::TListBox(SheetBasic);
+    SheetExtension = new QWidget;
+    ListExtension = new Vcl::TListBox(SheetExtension);
+    ListExtension->setFont(GothicFixedFont(-12));
+    SheetRGB = new QWidget;
+    PanelRGBClient = new Vcl::TPanel(SheetRGB);
+    PanelRGBClient->SetBorderWidth(8);
+    LabelR = newChannelLabel("R", PanelRGBClient);
+    TrackBarR = newTrackBar(PanelRGBClient);
+    LabelG = newChannelLabel("G", PanelRGBClient);
+    TrackBarG = newTrackBar(PanelRGBClient);
+    LabelB = newChannelLabel("B", PanelRGBClient);
+    TrackBarB = newTrackBar(PanelRGBClient);
+    PageControl->addTab(SheetBasic, QStringLiteral(u"基本色"));
+    PageControl->addTab(SheetExtension, QStringLiteral(u"拡張色"));
+    PageControl->addTab(SheetRGB, QStringLiteral(u"任意色"));
+    PageControl->setCurrentWidget(SheetBasic);
+
+    PanelBottom = new Vcl::TPanel(this, Vcl::bvNone);
+    PanelBottom->SetBorderWidth(2);
+    PanelBottom->setFixedHeight(25);
+    PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
+    PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
+    PanelBottomRight->setFixedWidth(177);
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
+    ButtonOk->setGeometry(0, 0, 88, 21);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), PanelBottomRight);
+    ButtonCancel->setGeometry(88, 0, 88, 21);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
+
+    for (QWidget* sheet : {SheetBasic, SheetExtension, SheetRGB}) {
+        auto* l = new QVBoxLayout(sheet);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    SheetBasic->layout()->addWidget(ListBasic);
+    SheetExtension->layout()->addWidget(ListExtension);
+    SheetRGB->layout()->addWidget(PanelRGBClient);
+    auto* rgb = new QVBoxLayout(PanelRGBClient);
+    rgb->setContentsMargins(0, 0, 0, 0);
+    rgb->setSpacing(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelR, TrackBarR, LabelG, TrackBarG, LabelB, TrackBarB})
+        rgb->addWidget(w);
+    rgb->addStretch(1);
+
+    auto* client = new QVBoxLayout(PanelClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    client->addWidget(PanelClientTop);
+    client->addWidget(PageControl, 1);
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(PanelBottomClient, 1);
+    bottom->addWidget(PanelBottomRight);
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(4, 4, 4, 4);
+    form->setSpacing(0);
+    form->addWidget(PanelClient, 1);
+    form->addWidget(PanelBottom);
+
+    ListBasic->OnClick = [this] { ListBasicClick(); };
+    ListBasic->OnDrawItem = [this](int i, QPainter& c, const QRect& r, bool s) { ListBasicDrawItem(i, c, r, s); };
+    ListExtension->OnClick = [this] { ListExtensionClick(); };
+    ListExtension->OnDrawItem = [this](int i, QPainter& c, const QRect& r, bool s) {
+        ListExtensionDrawItem(i, c, r, s);
+    };
+    for (QSlider* bar : {TrackBarR, TrackBarG, TrackBarB})
+        connect(bar, &QSlider::valueChanged, this, [this](int) { TrackBarRChange(); });
+    connect(this, &TForm::Shown, this, [this] { FormShow(); });
+
+    try {
+        InitColorTables();
+    } catch (...) {
+        // The dialog still works with the rows built so far.
+        MessageBoxA(Handle(), _TK::SjisLiteral<u8"初期化エラー">().CStr(), _TK::SjisLiteral<u8"色の選択">().CStr(),
+                    MB_OK | MB_ICONHAND);
+    }
+    FormCreate();
+}
+
+TFormColorSelection::~TFormColorSelection()
+{
+    NamedColors.clear();
+    BasicColors.clear();
+}
+
+void TFormColorSelection::InitColorTables()
+{
+    for (const AColorTableRow& row : BasicColorTable)
+        BasicColors.push_back(_TK::ASharedPtr<AColor>(new AColor(_TK::SjisFromUtf8(row.name), row.Value())));
+    for (const AColorTableRow& row : NamedColorTable)
+        NamedColors.push_back(_TK::ASharedPtr<AColor>(new AColor(_TK::SjisFromUtf8(row.name), row.Value())));
+}
+
+void TFormColorSelection::FormCreate()
+{
+    for (const auto& c : BasicColors)
+        ListBasic->addItem(QStringFromSjisLossy(c->Name.CStr()));
+    for (const auto& c : NamedColors)
+        ListExtension->addItem(QStringFromSjisLossy(c->Name.CStr()));
+}
+
+bool TFormColorSelection::Execute(QWidget* owner, TColor& color)
+{
+    try {
+        _TK::ASharedPtr<TFormColorSelection> dialog(new TFormColorSelection(owner));
+        dialog->FitToFont(owner ? owner->font() : dialog->font());
+        dialog->SetColor(color);
+        if (dialog->ShowModal() != Vcl::mrOk)
+            return false;
+        color = dialog->GetColor();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+double TFormColorSelection::FontRatio(int ownerHeight, int designHeight)
+{
+    // A ratio of 0 or below would leave buttons nobody can see.
+    if (ownerHeight == 0 || designHeight == 0)
+        return 1.0;
+    return static_cast<double>(std::abs(ownerHeight)) / std::abs(designHeight);
+}
+
+void TFormColorSelection::FitToFont(const QFont& ownerFont)
+{
+    const int ownerHeight = FontHeight(ownerFont);
+    const double ratio = FontRatio(ownerHeight, FontHeight(font()));
+
+    setFont(ownerFont);
+    ListBasic->setFont(withHeight(ListBasic->font(), ownerHeight));
+    ListExtension->setFont(withHeight(ListExtension->font(), ownerHeight));
+    for (QLabel* label : {LabelR, LabelG, LabelB})
+        label->setFont(withHeight(label->font(), ownerHeight));
+
+    const int width = static_cast<int>(ButtonOk->width() * ratio);
+    const int height = static_cast<int>(ButtonOk->height() * ratio);
+    ButtonOk->setGeometry(0, 0, width, height);
+    ButtonCancel->setGeometry(width, 0, width, height);
+    PanelBottomRight->setFixedWidth(2 * width);
+    PanelBottom->setFixedHeight(height + 2 * PanelBottom->BorderWidth());
+
+    const int itemHeight = 1 - FontHeight(font());
+    if (itemHeight >= 1) {
+        ListBasic->SetItemHeight(itemHeight);
+        ListExtension->SetItemHeight(itemHeight);
+    }
+}
+
+void TFormColorSelection::SetColor(TColor color)
+{
+    selectedColor_ = color;
+    PanelClientTop->SetColor(color);
+    // Each bar that moves recomposes the colour from the bars as they stand.
+    TrackBarR->setValue(color & 0xFF);
+    TrackBarG->setValue((color >> 8) & 0xFF);
+    TrackBarB->setValue((color >> 16) & 0xFF);
+}
+
+void TFormColorSelection::FormShow()
+{
+    PlaceWindow(Handle(), 0, 11, true);
+    if (selectedColor_ == -1)
+        SetColor(0);
+    for (size_t i = 0; i < BasicColors.size(); ++i) {
+        if (BasicColors[i]->Value == selectedColor_) {
+            PageControl->setCurrentWidget(SheetBasic);
+            ListBasic->setFocus();
+            ListBasic->SetTopIndex(static_cast<int>(i));
+            ListBasic->SetItemIndex(static_cast<int>(i));
+            ListBasicClick();
+            return;
+        }
+    }
+    for (size_t i = 0; i < NamedColors.size(); ++i) {
+        if (NamedColors[i]->Value == selectedColor_) {
+            PageControl->setCurrentWidget(SheetExtension);
+            ListExtension->setFocus();
+            ListExtension->SetTopIndex(static_cast<int>(i));
+            ListExtension->SetItemIndex(static_cast<int>(i));
+            ListExtensionClick();
+            return;
+        }
+    }
+    PageControl->setCurrentWidget(SheetRGB);
+    TrackBarRChange();
+}
+
+void TFormColorSelection::ListBasicClick()
+{
+    const int i = ListBasic->ItemIndex();
+    if (i < 0 || static_cast<size_t>(i) >= BasicColors.size())
+        return;
+    SetColor(BasicColors[i]->Value);
+    ListExtension->SetItemIndex(-1);
+}
+
+void TFormColorSelection::ListExtensionClick()
+{
+    const int i = ListExtension->ItemIndex();
+    if (i < 0 || static_cast<size_t>(i) >= NamedColors.size())
+        return;
+    SetColor(NamedColors[i]->Value);
+    ListBasic->SetItemIndex(-1);
+}
+
+void TFormColorSelection::TrackBarRChange()
+{
+    const int r = TrackBarR->value();
+    const int g = TrackBarG->value();
+    const int b = TrackBarB->value();
+    LabelR->setText(channelCaption("R = ", r));
+    LabelG->setText(channelCaption("G = ", g));
+    LabelB->setText(channelCaption("B = ", b));
+    selectedColor_ = r | g << 8 | b << 16;
+    PanelClientTop->SetColor(selectedColor_);
+    ListBasic->SetItemIndex(-1);
+    ListExtension->SetItemIndex(-1);
+}
+
+void TFormColorSelection::ListBasicDrawItem(int index, QPainter& canvas, const QRect& rect, bool selected)
+{
+    drawColorItem(BasicColors, index, canvas, rect, selected);
+}
+
+void TFormColorSelection::ListExtensionDrawItem(int index, QPainter& canvas, const QRect& rect, bool selected)
+{
+    drawColorItem(NamedColors, index, canvas, rect, selected);
+}

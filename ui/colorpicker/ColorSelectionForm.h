@@ -1,0 +1,91 @@
+// The colour picker: a modal dialog that offers the 16 basic colours, the 416 named colours and free red,
+// green and blue sliders, and returns the colour chosen. The swatch at the top always shows the current
+// colour; at most one of the two lists has a selected item, and none while the colour comes from the
+// sliders.
+#pragma once
+
+#include "lib/Containers.h"
+#include "lib/Mstring.h"
+#include "platform/vcl/qt/forms.h"
+#include "ui/colorpicker/ColorTables.h"
+
+class QLabel;
+class QPainter;
+class QSlider;
+class QTabWidget;
+
+namespace Vcl {
+class TButton;
+class TListBox;
+class TPanel;
+} // namespace Vcl
+
+class TFormColorSelection : public Vcl::TForm {
+public:
+    // One row of a colour list: its name (Shift-JIS) and its value.
+    class AColor {
+    public:
+        AColor(const AMString& name, TColor value) : Name(name), Value(value) {}
+        AMString Name;
+        TColor Value;
+    };
+    using AColors = _TK::_CVec<_TK::ASharedPtr<AColor>>;
+
+    explicit TFormColorSelection(QWidget* owner);
+    ~TFormColorSelection() override;
+
+    // Shows the picker preset to `color`, with fonts and buttons sized to the owner's font. On OK the
+    // chosen colour goes to `color` and the result is true; Cancel, closing or any failure give false and
+    // leave `color` as it was.
+    static bool Execute(QWidget* owner, TColor& color);
+
+    // Makes a colour current: the swatch shows it and the sliders move to its red, green and blue bytes
+    // (each slider that moves recomposes the colour from the sliders).
+    void SetColor(TColor color);
+    TColor GetColor() const { return selectedColor_; }
+
+    // The scale of the buttons for an owner's font: the ratio of the two class-library font heights as
+    // magnitudes (heights given one as character and one as cell height would otherwise make it negative),
+    // 1 when either height is unknown (0).
+    static double FontRatio(int ownerHeight, int designHeight);
+
+    Vcl::TPanel* PanelClient;
+    Vcl::TPanel* PanelClientTop;
+    QTabWidget* PageControl;
+    QWidget* SheetBasic;
+    Vcl::TListBox* ListBasic;
+    QWidget* SheetExtension;
+    Vcl::TListBox* ListExtension;
+    QWidget* SheetRGB;
+    Vcl::TPanel* PanelRGBClient;
+    QLabel* LabelR;
+    QSlider* TrackBarR;
+    QLabel* LabelG;
+    QSlider* TrackBarG;
+    QLabel* LabelB;
+    QSlider* TrackBarB;
+    Vcl::TPanel* PanelBottom;
+    Vcl::TPanel* PanelBottomClient;
+    Vcl::TPanel* PanelBottomRight;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
+
+    // The rows of the two lists in table order: item i of a list is entry i of its vector.
+    AColors BasicColors;
+    AColors NamedColors;
+
+    void FormCreate();
+    void FormShow();
+    void ListBasicClick();
+    void ListExtensionClick();
+    void TrackBarRChange();
+    void ListBasicDrawItem(int index, QPainter& canvas, const QRect& rect, bool selected);
+    void ListExtensionDrawItem(int index, QPainter& canvas, const QRect& rect, bool selected);
+
+private:
+    void InitColorTables();
+    // Sizes fonts, buttons and list items to the owner's font.
+    void FitToFont(const QFont& ownerFont);
+
+    TColor selectedColor_ = -1;
+};

@@ -1,0 +1,122 @@
+#include "ui/main/AboutDialog.h"
+
+#include "lib/Appversion.h"
+#include "lib/Containers.h"
+#include "lib/Placement.h"
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/panel.h"
+#include "platform/vcl/qt/qtext.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr std::int32_t clSilver = 0xC0C0C0;
+constexpr std::int32_t clTeal = 0x808000;
+constexpr std::int32_t clNavy = 0x800000;
+constexpr std::int32_t clWhite = 0xFFFFFF;
+
+QLabel* newLabel(QWidget* parent, int left, int top, const QString& text = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void setText(QLabel* label, const AMString& text)
+{
+    label->setText(QStringFromSjisLossy(text.CStr()));
+    label->adjustSize();
+}
+
+Vcl::TPanel* newInfoPanel(QWidget* parent, std::int32_t color, const QRect& bounds)
+{
+    auto* panel = new Vcl::TPanel(parent, Vcl::bvLowered, Vcl::bvRaised);
+    panel->SetColor(color);
+    panel->SetFontColor(clWhite);
+    panel->setGeometry(bounds);
+    return panel;
+}
+
+} // namespace
+
+TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
+{
+    setObjectName(QStringLiteral("DialogAbout"));
+    setWindowTitle(QStringLiteral(u"バージョン情報"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(GothicFont(-13));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Vcl::QColorOfTColor(clSilver));
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+
+    PanelAppInfo = newInfoPanel(this, clTeal, QRect(8, 8, 454, 81));
+    ImageMainIcon = new QLabel(PanelAppInfo);
+    ImageMainIcon->setGeometry(18, 24, 32, 32);
+    ImageMainIcon->setPixmap(QGuiApplication::windowIcon().pixmap(32, 32));
+    InfoAppName = newLabel(PanelAppInfo, 68, 12);
+    LabelAppVersion = newLabel(PanelAppInfo, 68, 34, QStringLiteral(u"バージョン"));
+    InfoAppVersion = newLabel(PanelAppInfo, 140, 34);
+    InfoCopyright = newLabel(PanelAppInfo, 68, 56);
+
+    ButtonSystemInfo = new QPushButton(QStringLiteral(u"システム情報"), this);
+    ButtonSystemInfo->setGeometry(8, 97, 88, 21);
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
+    ButtonOk->setGeometry(470 - 8 - 88, 97, 88, 21);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+
+    PanelSystemInfo = newInfoPanel(this, clNavy, QRect(8, 126, 454, 97));
+    LabelOsName = newLabel(PanelSystemInfo, 68, 12, QStringLiteral(u"オペレーティングシステム"));
+    InfoOsName = newLabel(PanelSystemInfo, 240, 12);
+    LabelOsVersion = newLabel(PanelSystemInfo, 68, 32, QStringLiteral(u"バージョン"));
+    InfoOsVersion = newLabel(PanelSystemInfo, 240, 32);
+    LabelComputerName = newLabel(PanelSystemInfo, 68, 52, QStringLiteral(u"コンピューター名"));
+    InfoComputerName = newLabel(PanelSystemInfo, 240, 52);
+    LabelComputerUser = newLabel(PanelSystemInfo, 68, 72, QStringLiteral(u"ユーザー名"));
+    InfoComputerUser = newLabel(PanelSystemInfo, 240, 72);
+
+    connect(ButtonSystemInfo, &QPushButton::clicked, this, [this] { ButtonSystemInfoClick(); });
+
+    AAppVersion version(AFileName::ModuleFileName(nullptr));
+    setText(InfoAppName, version.FileDescription());
+    setText(InfoAppVersion, version.ProductVersion());
+    setText(InfoCopyright, version.LegalCopyright());
+    setText(InfoOsName, version.GetOSName());
+    setText(InfoOsVersion, version.GetOSMajorText() + "." + version.GetOSMinorText() + "." + version.GetOSBuildText());
+    setText(InfoComputerName, GetComputerNameText());
+    setText(InfoComputerUser, GetUserNameText());
+
+    // Folded: the dialog ends just below the button row.
+    SetClientHeight(PanelSystemInfo->y() - 5);
+}
+
+TDialogAbout::~TDialogAbout() = default;
+
+void TDialogAbout::Execute(Vcl::TForm* owner)
+{
+    _TK::ASharedPtr<TDialogAbout> dialog(new TDialogAbout(owner));
+    PlaceWindow(dialog->Handle(), owner ? owner->Handle() : 0, 11, true);
+    dialog->ShowModal();
+}
+
+void TDialogAbout::ButtonSystemInfoClick()
+{
+    const int top = PanelSystemInfo->y();
+    if (ClientHeight() == top - 5)
+        SetClientHeight(top + PanelSystemInfo->height() + 5);
+    else
+        SetClientHeight(top - 5);
+}
+
+void TDialogAbout::SetClientHeight(int height)
+{
+    setFixedSize(470, height);
+}

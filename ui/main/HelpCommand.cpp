@@ -1,0 +1,27 @@
+#include "ui/main/HelpCommand.h"
+
+#include "lib/Messagebox.h"
+#include "ui/main/services/Changeextension.h"
+#include "ui/main/services/Messagetext.h"
+
+#include <new>
+
+AFileName ProgramHelpFileName()
+{
+    return ABasicFileName::ChangeExtension(AFileName::ModuleFileName(nullptr), AMString(".chm"));
+}
+
+void OpenProgramHelp(HWND owner, THelpPage page)
+{
+    try {
+        const AFileName help = ProgramHelpFileName();
+        const bool shown =
+            page == THelpPage::Search ? HelpSearch(owner, help.Text()) : HelpContents(owner, help.Text());
+        if (!shown)
+            ShowMessageBox(owner, FormatArg(MessageText(44), help.Name().Text()), 4);
+    } catch (const std::bad_alloc&) {
+        ShowMessageBox(owner, MessageText(32), 5);
+    } catch (...) {
+        ShowMessageBox(owner, MessageText(33), 5);
+    }
+}

@@ -1,0 +1,618 @@
+#include "ui/main/MainForm.h"
+
+#include "lib/Appversion.h"
+#include "lib/Commandline.h"
+#include "lib/Messagebox.h"
+#include "lib/Sjistext.h"
+#include "picture/Imagebuffer.h"
+#include "picture/Waitcursor.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/qtext.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/message.h"
+#include "ui/main/services/Messagetext.h"
+#include "ui/main/services/Preference.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QMenu>
+#include <QFrame>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+
+#include <initializer_list>
+
+TFormQuorvane* FormQuorvane = nullptr;
+
+namespace {
+
+// One action of the form layout: caption, hint (nullptr: none), picture in the image list (-1: none),
+// category, and whether it shows a check mark.
+struct AActionSetup {
+    TAction* TFormQuorvane::*action;
+    const char16_t* caption;
+    const char16_t* hint;
+    int image;
+    const char16_t* category;
+    bool check;
+};
+
+constexpr const char16_t* kFile = u"ファイル";
+constexpr const char16_t* kShow = u"表示";
+constexpr const char16_t* kEdit = u"編集";
+constexpr const char16_t* kSelect = u"選択";
+constexpr const char16_t* kTransform = u"変更";
+constexpr const char16_t* kEffect = u"効果";
+constexpr const char16_t* kMatch = u"マッチング";
+constexpr const char16_t* kWindow = u"ウィンドウ";
+constexpr const char16_t* kToolbar = u"ツールバー";
+constexpr const char16_t* kPreference = u"環境";
+constexpr const char16_t* kHelp = u"ヘルプ";
+
+using F = TFormQuorvane;
+
+const AActionSetup kActions[] = {
+    {&F::ActionFileOpen, u"開く(&O)...", u"ファイルを開く", 0, kFile, false},
+    {&F::ActionFileSave, u"上書き保存(&S)", u"上書き保存する", 1, kFile, false},
+    {&F::ActionFileSaveAs, u"名前をつけて保存(&A)...", u"名前をつけて保存する", 23, kFile, false},
+    {&F::ActionFileClose, u"閉じる(&L)", u"閉じる", 31, kFile, false},
+    {&F::ActionFileCloseAll, u"すべて閉じる(&Q)", u"すべて閉じる", 32, kFile, false},
+    {&F::ActionFileProperty, u"情報(&I)...", u"画像情報", 2, kFile, false},
+    {&F::ActionFileSetupPrinter, u"プリンター設定(&U)...", u"プリンターの設定を行う", -1, kFile, false},
+    {&F::ActionFilePrintSimple, u"簡易印刷(&P)...", u"簡易印刷を行う", -1, kFile, false},
+    {&F::ActionFilePrintMinute, u"精密印刷...", nullptr, -1, kFile, false},
+    {&F::ActionFilePrintSimpleAll, u"すべてを簡易印刷...", nullptr, -1, kFile, false},
+    {&F::ActionFilePrintMinuteAll, u"すべてを精密印刷...", nullptr, -1, kFile, false},
+    {&F::ActionFileExit, u"終了(&X)", u"終了する", -1, kFile, false},
+
+    {&F::ActionShowS0025, u"25%", u"実サイズの 25 % の大きさで表示する", 5, kShow, true},
+    {&F::ActionShowS0050, u"50%", u"実サイズの 50 % の大きさで表示する", 6, kShow, true},
+    {&F::ActionShowS0100, u"100%", u"実サイズで表示する", 7, kShow, true},
+    {&F::ActionShowS0200, u"200%", u"実サイズの 200 % の大きさで表示する", 8, kShow, true},
+    {&F::ActionShowS0400, u"400%", u"実サイズの 400 % の大きさで表示する", 9, kShow, true},
+    {&F::ActionShowAdjust, u"ウィンドウサイズに合わせる", u"ウィンドウサイズに合わせて表示する", 10, kShow, true},
+    {&F::ActionShowS0100All, u"すべてを 100%", u"すべてを実サイズで表示する", 26, kShow, false},
+    {&F::ActionShowAdjustAll, u"すべてをウィンドウサイズに合わせる", u"すべてをウィンドウサイズに合わせて表示する", 27,
+     kShow, false},
+
+    {&F::ActionEditUndo, u"元に戻す(&Z)", u"元に戻す", 3, kEdit, false},
+    {&F::ActionEditRedo, u"やり直し(&R)", u"やり直す", 4, kEdit, false},
+    {&F::ActionEditUndoAll, u"すべてを元に戻す", u"すべてを元に戻す", 24, kEdit, false},
+    {&F::ActionEditRedoAll, u"すべてをやり直し", u"すべてをやり直す", 25, kEdit, false},
+    {&F::ActionSelLeft, u"左選択", u"左端を選択", 15, kSelect, true},
+    {&F::ActionSelUp, u"上選択", u"上端を選択", 16, kSelect, true},
+    {&F::ActionSelRight, u"右選択", u"右端を選択", 17, kSelect, true},
+    {&F::ActionSelDown, u"下選択", u"下端を選択", 18, kSelect, true},
+    {&F::ActionSelUpLeft, u"左上選択", u"左上を選択", 19, kSelect, true},
+    {&F::ActionSelDownRight, u"右下選択", u"右下を選択", 21, kSelect, true},
+    {&F::ActionSelDownLeft, u"左下選択", u"左下を選択", 22, kSelect, true},
+    {&F::ActionSelUpRight, u"右上選択", u"右上を選択", 20, kSelect, true},
+    {&F::ActionSelWholeMove, u"領域移動", u"サイズを変えずに選択領域を移動", 33, kSelect, true},
+    {&F::ActionSelRecordSize, u"領域サイズ記録", u"選択領域のサイズを記録", 34, kSelect, false},
+    {&F::ActionSelCopyToClipboard, u"クリップボードにコピー(&C)", u"選択領域をクリップボードにコピー", -1, kSelect, false},
+    {&F::ActionSelPasteFromClipboardNew, u"クリップボードから新規貼り付け(&P)", u"クリップボードから画像を貼り付け", -1,
+     kSelect, false},
+    {&F::ActionSelTrim, u"抜き出し(&T)", u"選択領域を切り抜く", -1, kSelect, false},
+    {&F::ActionSelTrimNew, u"新規抜き出し(&E)", u"選択領域を切り抜く", -1, kSelect, false},
+
+    {&F::ActionTransformRotate090, u"左回り90度(&L)", nullptr, 11, kTransform, false},
+    {&F::ActionTransformRotate180, u"180度(&U)", nullptr, 12, kTransform, false},
+    {&F::ActionTransformRotate270, u"右回り90度(&R)", nullptr, 13, kTransform, false},
+    {&F::ActionTransformReverse, u"反転(&P)", nullptr, 14, kTransform, false},
+    {&F::ActionTransformResize, u"サイズ(&S)...", nullptr, -1, kTransform, false},
+    {&F::ActionTransformColorMode, u"カラーモード(&C)...", nullptr, -1, kTransform, false},
+    {&F::ActionTransformColorModeAll, u"すべてのカラーモード(&A)...", nullptr, -1, kTransform, false},
+
+    {&F::ActionEffectRGB, u"&RGB...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectHLS, u"&HLS...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectYIQ, u"Y&IQ...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectCMY, u"C&MY...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectYCrCb, u"Y&CrCb...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSharpWeak, u"弱(&W)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSharpMedium, u"中(&M)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSharpCustom, u"カスタム(&C)...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSharpEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSmoothWeak, u"弱(&W)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSmoothMedium, u"中(&M)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSmoothCustom, u"カスタム(&C)...", nullptr, -1, kEffect, false},
+    {&F::ActionEffectSmoothEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectNoiseClear1, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectNoiseClear2, u"精密ノイズ除去(&M)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectNegaPosi, u"ネガ/ポジ(&P)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectNoiseClear1All, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectNoiseClear2All, u"精密ノイズ除去(&M)", nullptr, -1, kEffect, false},
+
+    {&F::ActionMatchSizeRegion, u"基準領域(&R)...", nullptr, -1, kMatch, false},
+    {&F::ActionMatchSizePicture, u"基準画像(&P)...", nullptr, -1, kMatch, false},
+    {&F::ActionMatchColorType1, u"タイプ &1...", nullptr, -1, kMatch, false},
+    {&F::ActionMatchColorType2, u"タイプ &2...", nullptr, -1, kMatch, false},
+    {&F::ActionMatchColorMethod, u"色合いの一括調整(&A)...", nullptr, -1, kMatch, false},
+
+    {&F::ActionWindowTileHorizontal, u"左右に並べて表示(&H)", u"ウィンドウを左右に並べて表示する", 28, kWindow, false},
+    {&F::ActionWindowTileVertical, u"上下に並べて表示(&T)", u"ウィンドウを上下に並べて表示する", 29, kWindow, false},
+    {&F::ActionWindowMinimizeAll, u"すべてを最小化(&N)", u"すべてのウィンドウを最小化する", 30, kWindow, false},
+
+    {&F::ActionToolbarFileList, u"ファイルリスト", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarFileOpen, u"ファイル開く", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarFileSave, u"ファイル保存", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarFileClose, u"ファイル閉じる", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarFileInfo, u"ファイル情報", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarShow, u"表示サイズ", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarUndo, u"やり直し", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarSelect, u"領域選択", nullptr, -1, kToolbar, true},
+    {&F::ActionToolbarWindow, u"ウィンドウ配置", nullptr, -1, kToolbar, true},
+    {&F::ActionPreferenceSetup, u"設定(&S)...", nullptr, -1, kPreference, false},
+
+    {&F::ActionHelpContents, u"目次(&C)...", nullptr, -1, kHelp, false},
+    {&F::ActionHelpSearch, u"検索(&S)...", nullptr, -1, kHelp, false},
+    {&F::ActionHelpAbout, u"バージョン情報(&A)...", nullptr, -1, kHelp, false},
+};
+static_assert(std::size(kActions) == 84);
+
+QString Text(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+// Adds actions to a menu; nullptr stands for a separator.
+void AddItems(QMenu* menu, std::initializer_list<TAction*> actions)
+{
+    for (TAction* a : actions) {
+        if (a)
+            menu->addAction(a);
+        else
+            menu->addSeparator();
+    }
+}
+
+QToolBar* NewToolbar(const char* name, std::initializer_list<TAction*> actions)
+{
+    auto* bar = new QToolBar;
+    bar->setObjectName(name);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->layout()->setSpacing(0);
+    for (TAction* a : actions) {
+        if (a) {
+            bar->addAction(a);
+            // The class library's button size.
+            bar->widgetForAction(a)->setFixedSize(23, 22);
+        } else {
+            // The class library's separator: 8 pixels wide.
+            auto* line = new QFrame;
+            line->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+            line->setFixedSize(8, 22);
+            bar->addWidget(line);
+        }
+    }
+    return bar;
+}
+
+} // namespace
+
+TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
+{
+    setObjectName("FormQuorvane");
+    setWindowTitle(QStringLiteral("Vorenta Glimmerpress"));
+    setFont(GothicFont(-13));
+    CreateImages();
+    CreateActions();
+    CreateMenus();
+    CreateToolbars();
+
+    connect(this, &TForm::Shown, this, [this] { FormShow(); });
+    connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });
+    connect(this, &TForm::Closed, this, [this](Vcl::TCloseAction& action) { FormClose(action); });
+    connect(this, &TForm::Resized, this, [this] { LayoutChildren(); });
+
+    // The design size: 788 wide (the work area's width replaces it at the first show).
+    resize(788, 0);
+    FixClientHeight();
+    FormCreate();
+}
+
+TFormQuorvane::~TFormQuorvane()
+{
+    FormDestroy();
+    // The picture windows still open go with their owner; their close notices find nothing to do.
+    Painters.clear();
+}
+
+void TFormQuorvane::CreateImages()
+{
+    // Plain placeholder pictures: a sign or a short text for each image, in the program's own font.
+    static const char16_t* const signs[35] = {
+        u"開", u"保", u"情", u"戻", u"進", u"25", u"50", u"100", u"200", u"400", u"□", u"90", u"180", u"270",
+        u"⇔", u"←", u"↑", u"→", u"↓", u"┌", u"┐", u"┘", u"└", u"名", u"≪", u"≫", u"1:1", u"■", u"‖", u"＝",
+        u"＿", u"×", u"××", u"◇", u"記"};
+    for (const char16_t* sign : signs) {
+        const QString text = QString::fromUtf16(sign);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setFont(GothicFont(text.size() == 1 ? -14 : text.size() == 2 ? -9 : -7));
+        p.setPen(QColor(0x20, 0x20, 0x60));
+        p.drawText(picture.rect(), Qt::AlignCenter, text);
+        p.end();
+        ImageList.push_back(QIcon(picture));
+    }
+}
+
+void TFormQuorvane::CreateActions()
+{
+    ActionList = new TActionList(this);
+    for (const AActionSetup& s : kActions) {
+        TAction* a = ActionList->Add(Text(s.caption), {}, Text(s.hint));
+        a->ImageIndex = s.image;
+        if (s.image >= 0)
+            a->setIcon(ImageList[static_cast<size_t>(s.image)]);
+        a->Category = Text(s.category);
+        a->setCheckable(s.check);
+        // Until its handler is built a command cannot run.
+        a->setEnabled(false);
+        this->*s.action = a;
+    }
+    ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
+
+    const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
+        {&F::ActionFileSave, &F::ActionFileSaveExecute},
+        {&F::ActionFileSaveAs, &F::ActionFileSaveAsExecute},
+        {&F::ActionFileClose, &F::ActionFileCloseExecute},
+        {&F::ActionFileCloseAll, &F::ActionFileCloseAllExecute},
+        {&F::ActionFileExit, &F::ActionFileExitExecute},
+        {&F::ActionShowS0025, &F::ActionShowS0025Execute},
+        {&F::ActionShowS0050, &F::ActionShowS0050Execute},
+        {&F::ActionShowS0100, &F::ActionShowS0100Execute},
+        {&F::ActionShowS0200, &F::ActionShowS0200Execute},
+        {&F::ActionShowS0400, &F::ActionShowS0400Execute},
+        {&F::ActionShowAdjust, &F::ActionShowAdjustExecute},
+        {&F::ActionShowS0100All, &F::ActionShowS0100AllExecute},
+        {&F::ActionShowAdjustAll, &F::ActionShowAdjustAllExecute},
+        {&F::ActionEditUndo, &F::ActionEditUndoExecute},
+        {&F::ActionEditRedo, &F::ActionEditRedoExecute},
+        {&F::ActionEditUndoAll, &F::ActionEditUndoAllExecute},
+        {&F::ActionEditRedoAll, &F::ActionEditRedoAllExecute},
+        {&F::ActionSelLeft, &F::ActionSelLeftExecute},
+        {&F::ActionSelUp, &F::ActionSelUpExecute},
+        {&F::ActionSelRight, &F::ActionSelRightExecute},
+        {&F::ActionSelDown, &F::ActionSelDownExecute},
+        {&F::ActionSelUpLeft, &F::ActionSelUpLeftExecute},
+        {&F::ActionSelDownRight, &F::ActionSelDownRightExecute},
+        {&F::ActionSelDownLeft, &F::ActionSelDownLeftExecute},
+        {&F::ActionSelUpRight, &F::ActionSelUpRightExecute},
+        {&F::ActionSelWholeMove, &F::ActionSelWholeMoveExecute},
+        {&F::ActionSelRecordSize, &F::ActionSelRecordSizeExecute},
+        {&F::ActionSelCopyToClipboard, &F::ActionSelCopyToClipboardExecute},
+        {&F::ActionSelPasteFromClipboardNew, &F::ActionSelPasteFromClipboardNewExecute},
+        {&F::ActionSelTrim, &F::ActionSelTrimExecute},
+        {&F::ActionSelTrimNew, &F::ActionSelTrimNewExecute},
+        {&F::ActionTransformRotate090, &F::ActionTransformRotate090Execute},
+        {&F::ActionTransformRotate180, &F::ActionTransformRotate180Execute},
+        {&F::ActionTransformRotate270, &F::ActionTransformRotate270Execute},
+        {&F::ActionTransformReverse, &F::ActionTransformReverseExecute},
+        {&F::ActionEffectRGB, &F::ActionEffectRGBExecute},
+        {&F::ActionEffectHLS, &F::ActionEffectHLSExecute},
+        {&F::ActionEffectYIQ, &F::ActionEffectYIQExecute},
+        {&F::ActionEffectCMY, &F::ActionEffectCMYExecute},
+        {&F::ActionEffectYCrCb, &F::ActionEffectYCrCbExecute},
+        {&F::ActionEffectSharpWeak, &F::ActionEffectSharpWeakExecute},
+        {&F::ActionEffectSharpMedium, &F::ActionEffectSharpMediumExecute},
+        {&F::ActionEffectSharpEdge, &F::ActionEffectSharpEdgeExecute},
+        {&F::ActionEffectSmoothWeak, &F::ActionEffectSmoothWeakExecute},
+        {&F::ActionEffectSmoothMedium, &F::ActionEffectSmoothMediumExecute},
+        {&F::ActionEffectSmoothEdge, &F::ActionEffectSmoothEdgeExecute},
+        {&F::ActionEffectNoiseClear1, &F::ActionEffectNoiseClear1Execute},
+        {&F::ActionEffectNoiseClear2, &F::ActionEffectNoiseClear2Execute},
+        {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
+        {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
+        {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+    };
+    for (const auto& [action, handler] : handlers)
+        Connect(this->*action, handler);
+}
+
+void TFormQuorvane::Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*))
+{
+    action->setEnabled(true);
+    action->OnExecute = [this, handler](TAction* sender) {
+        // The state may have changed since the last idle pass (a window closed meanwhile): take it
+        // again, and drop the command when its action is now disabled.
+        bool handled = false;
+        ActionListUpdate(nullptr, handled);
+        if (sender->isEnabled())
+            (this->*handler)(sender);
+    };
+}
+
+void TFormQuorvane::CreateMenus()
+{
+    MainMenu = new QMenuBar(this);
+    MainMenu->setNativeMenuBar(false);
+
+    MenuFile = MainMenu->addMenu(QStringLiteral("ファイル(&F)"));
+    AddItems(MenuFile, {ActionFileOpen, nullptr, ActionFileSave, ActionFileSaveAs, nullptr, ActionFileClose,
+                        ActionFileCloseAll, nullptr, ActionFileProperty, nullptr, ActionFileSetupPrinter, nullptr,
+                        ActionFilePrintSimple, ActionFilePrintMinute, nullptr, ActionFilePrintSimpleAll,
+                        ActionFilePrintMinuteAll, nullptr, ActionFileExit});
+
+    MenuShow = MainMenu->addMenu(QStringLiteral("表示(&S)"));
+    AddItems(MenuShow, {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200, ActionShowS0400,
+                        ActionShowAdjust, nullptr, ActionShowS0100All, ActionShowAdjustAll});
+
+    MenuEdit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
+    AddItems(MenuEdit, {ActionEditUndo, ActionEditRedo, nullptr, ActionEditUndoAll, ActionEditRedoAll, nullptr});
+    MenuEditSelect = MenuEdit->addMenu(QStringLiteral("選択(&S)"));
+    AddItems(MenuEditSelect, {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, nullptr, ActionSelUpLeft,
+                              ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, nullptr, ActionSelWholeMove,
+                              nullptr, ActionSelRecordSize});
+    AddItems(MenuEdit, {ActionSelCopyToClipboard, ActionSelPasteFromClipboardNew, nullptr, ActionSelTrim,
+                        ActionSelTrimNew});
+
+    MenuTransform = MainMenu->addMenu(QStringLiteral("変更(&T)"));
+    MenuTransformRotate = MenuTransform->addMenu(QStringLiteral("回転/反転"));
+    AddItems(MenuTransformRotate,
+             {ActionTransformRotate090, ActionTransformRotate180, ActionTransformRotate270, ActionTransformReverse});
+    AddItems(MenuTransform, {ActionTransformResize, ActionTransformColorMode, nullptr, ActionTransformColorModeAll});
+
+    MenuEffect = MainMenu->addMenu(QStringLiteral("効果(&E)"));
+    MenuEffectColor = MenuEffect->addMenu(QStringLiteral("色合い(&C)"));
+    AddItems(MenuEffectColor, {ActionEffectRGB, ActionEffectHLS, ActionEffectYIQ, ActionEffectCMY, nullptr,
+                               ActionEffectYCrCb});
+    MenuEffectSharp = MenuEffect->addMenu(QStringLiteral("シャープ(&H)"));
+    AddItems(MenuEffectSharp,
+             {ActionEffectSharpWeak, ActionEffectSharpMedium, ActionEffectSharpCustom, nullptr, ActionEffectSharpEdge});
+    MenuEffectSmooth = MenuEffect->addMenu(QStringLiteral("スムーズ(&M)"));
+    AddItems(MenuEffectSmooth, {ActionEffectSmoothWeak, ActionEffectSmoothMedium, ActionEffectSmoothCustom, nullptr,
+                                ActionEffectSmoothEdge});
+    MenuEffectNoise = MenuEffect->addMenu(QStringLiteral("ノイズ除去(&N)"));
+    AddItems(MenuEffectNoise, {ActionEffectNoiseClear1, ActionEffectNoiseClear2});
+    AddItems(MenuEffect, {ActionEffectNegaPosi, nullptr});
+    MenuEffectNoiseAll = MenuEffect->addMenu(QStringLiteral("すべてにノイズ除去(&Y)"));
+    AddItems(MenuEffectNoiseAll, {ActionEffectNoiseClear1All, ActionEffectNoiseClear2All});
+
+    MenuMatch = MainMenu->addMenu(QStringLiteral("マッチング(&M)"));
+    MenuMatchSize = MenuMatch->addMenu(QStringLiteral("サイズ(&S)"));
+    AddItems(MenuMatchSize, {ActionMatchSizeRegion, ActionMatchSizePicture});
+    MenuMatchColor = MenuMatch->addMenu(QStringLiteral("色(&C)"));
+    AddItems(MenuMatchColor, {ActionMatchColorType1, ActionMatchColorType2, nullptr, ActionMatchColorMethod});
+
+    MenuWindow = MainMenu->addMenu(QStringLiteral("ウィンドウ(&W)"));
+    AddItems(MenuWindow, {ActionWindowTileHorizontal, ActionWindowTileVertical, nullptr, ActionWindowMinimizeAll});
+
+    MenuPreference = MainMenu->addMenu(QStringLiteral("環境(&P)"));
+    MenuPreferenceToolbar = MenuPreference->addMenu(QStringLiteral("ツールバー(&T)"));
+    AddItems(MenuPreferenceToolbar,
+             {ActionToolbarFileList, ActionToolbarFileOpen, ActionToolbarFileSave, ActionToolbarFileClose,
+              ActionToolbarFileInfo, ActionToolbarShow, ActionToolbarUndo, ActionToolbarSelect, ActionToolbarWindow});
+    AddItems(MenuPreference, {nullptr, ActionPreferenceSetup});
+
+    MenuHelp = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
+    AddItems(MenuHelp, {ActionHelpContents, ActionHelpSearch, nullptr, ActionHelpAbout});
+}
+
+void TFormQuorvane::CreateToolbars()
+{
+    ControlBar = new Vcl::TControlBar(this);
+    ControlBar->setObjectName("ControlBar");
+
+    ToolbarFileList = new QToolBar;
+    ToolbarFileList->setObjectName("ToolbarFileList");
+    ToolbarFileList->setMovable(false);
+    ToolbarFileList->setFloatable(false);
+    ComboFiles = new QComboBox(ToolbarFileList);
+    ComboFiles->setObjectName("ComboFiles");
+    ComboFiles->setEditable(false);
+    ComboFiles->setMaxVisibleItems(16);
+    ComboFiles->setFixedHeight(21);
+    ComboFiles->move(0, 0);
+    ToolbarFileList->setMinimumHeight(21);
+    ToolbarFileList->installEventFilter(this);
+    // The user's choices only: items changed by the program raise nothing.
+    connect(ComboFiles, &QComboBox::activated, this, [this](int index) { ComboFilesChange(index); });
+
+    ToolbarFileOpen = NewToolbar("ToolbarFileOpen", {ActionFileOpen});
+    ToolbarFileSave = NewToolbar("ToolbarFileSave", {ActionFileSave, ActionFileSaveAs});
+    ToolbarFileClose = NewToolbar("ToolbarFileClose", {ActionFileClose, ActionFileCloseAll});
+    ToolbarFileInfo = NewToolbar("ToolbarFileInfo", {ActionFileProperty});
+    ToolbarShow = NewToolbar("ToolbarShow", {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200,
+                                             ActionShowS0400, ActionShowAdjust, nullptr, ActionShowS0100All,
+                                             ActionShowAdjustAll});
+    ToolbarUndo = NewToolbar("ToolbarUndo", {ActionEditUndo, ActionEditRedo, nullptr, ActionEditUndoAll,
+                                             ActionEditRedoAll});
+    ToolbarSelect = NewToolbar("ToolbarSelect",
+                               {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, nullptr, ActionSelUpLeft,
+                                ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, nullptr, ActionSelWholeMove,
+                                nullptr, ActionSelRecordSize});
+    ToolbarWindow = NewToolbar("ToolbarWindow",
+                               {ActionWindowTileHorizontal, ActionWindowTileVertical, nullptr, ActionWindowMinimizeAll});
+
+    // The form layout's places: the first row across the top, the second row hidden.
+    ControlBar->OnBandInfo = [this](QWidget* band, const QRect& insets, int& width) {
+        ControlBarBandInfo(band, insets, width);
+    };
+    const struct {
+        QToolBar* bar;
+        TAction* toggle;
+        int left;
+        int top;
+        bool visible;
+    } bands[] = {
+        {ToolbarFileList, ActionToolbarFileList, 668, 2, true}, {ToolbarFileOpen, ActionToolbarFileOpen, 11, 2, true},
+        {ToolbarFileSave, ActionToolbarFileSave, 11, 28, false}, {ToolbarFileClose, ActionToolbarFileClose, 70, 28, false},
+        {ToolbarFileInfo, ActionToolbarFileInfo, 47, 2, true},   {ToolbarShow, ActionToolbarShow, 196, 2, true},
+        {ToolbarUndo, ActionToolbarUndo, 83, 2, true},           {ToolbarSelect, ActionToolbarSelect, 401, 2, true},
+        {ToolbarWindow, ActionToolbarWindow, 129, 28, false},
+    };
+    for (const auto& b : bands) {
+        ControlBar->AddBand(b.bar, b.left, b.top, b.visible);
+        b.toggle->setChecked(b.visible);
+    }
+    connect(ControlBar, &Vcl::TControlBar::Resized, this, [this] { ControlBarResize(); });
+}
+
+bool TFormQuorvane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ToolbarFileList && event->type() == QEvent::Resize)
+        ToolbarFileListResize();
+    return TForm::eventFilter(watched, event);
+}
+
+void TFormQuorvane::LayoutChildren()
+{
+    const int menuHeight = MainMenu->sizeHint().height();
+    MainMenu->setGeometry(0, 0, width(), menuHeight);
+    ControlBar->setGeometry(0, menuHeight, width(), ControlBar->height());
+}
+
+void TFormQuorvane::FixClientHeight()
+{
+    // The window is not resizable: its client area is the menu and the control bar.
+    setFixedHeight(MainMenu->sizeHint().height() + ControlBar->height());
+    LayoutChildren();
+}
+
+void TFormQuorvane::FormCreate()
+{
+    // Cursor 1: the pan cursor of the picture views.
+    SetCursorSlot(1, MakePanCursor());
+}
+
+void TFormQuorvane::FormShow()
+{
+    // The memory mode is taken from the preferences here only: a change takes effect at the next start.
+    TMemoryMode = APreference::Instance()->MemoryType;
+    SendMessageA(Handle(), WM_RELAYOUT, 0,
+                 MAKELPARAM(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)),
+                            static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))));
+    LoadToolbarLayout();
+    const AAppVersion version(AFileName::ModuleFileName(nullptr));
+    setWindowTitle(windowTitle() + ' ' + QString::fromLatin1(version.VersionDigits().CStr()));
+    // The pictures open once the window is on the screen, so that it does not wait for them.
+    QTimer::singleShot(0, this, [this] { OpenCommandLineFiles(); });
+}
+
+void TFormQuorvane::OpenCommandLineFiles()
+{
+    AFileNames names;
+    {
+        _TK::ACommandLine commandLine;
+        commandLine.GetFileNames(names);
+    }
+    names.Sort();
+    if (!names.empty() && OpenPictureFiles(names))
+        MessageBeep(MB_ICONASTERISK);
+    DragAcceptFiles(Handle(), TRUE);
+}
+
+void TFormQuorvane::FormCloseQuery(bool& canClose)
+{
+    canClose = SaveAndCloseAll();
+}
+
+bool TFormQuorvane::SaveAndCloseAll()
+{
+    AForms modified;
+    for (TFormPainter* p : Painters)
+        if (p->IsModified())
+            modified.push_back(p);
+    if (!modified.empty() && !SelectPicturesToSave(modified)) {
+        FocusFrontPainter();
+        return false;
+    }
+    TWaitCursor wait;
+    // A window closed during a save (its own dialogs are modal, so only by the program) is passed over.
+    std::vector<QPointer<TFormPainter>> kept(modified.begin(), modified.end());
+    for (size_t i = kept.size(); i-- > 0;) {
+        TFormPainter* p = kept[i];
+        if (p && !p->Save()) {
+            p->SetFocus();
+            return false;
+        }
+    }
+    for (size_t i = Painters.size(); i-- > 0;)
+        if (i < Painters.size())
+            Painters[i]->CloseWithoutQuery();
+    return true;
+}
+
+bool TFormQuorvane::SelectPicturesToSave(AForms& forms)
+{
+    // Each modified picture in turn: Yes keeps it for saving, No closes it unsaved, Cancel keeps the
+    // program running.
+    AForms kept;
+    for (TFormPainter* p : forms) {
+        const int answer = ShowMessageBox(Handle(), FormatArg(MessageText(59), MakePictureLabel(p)), 2);
+        if (answer == IDYES)
+            kept.push_back(p);
+        else if (answer != IDNO)
+            return false;
+    }
+    forms = kept;
+    return true;
+}
+
+void TFormQuorvane::FormClose(Vcl::TCloseAction&)
+{
+    DragAcceptFiles(Handle(), FALSE);
+    // The program ends whatever happens here: a layout or preferences that cannot be stored stay unstored.
+    try {
+        SaveToolbarLayout();
+    } catch (...) {
+    }
+    try {
+        APreference::Release();
+    } catch (...) {
+    }
+}
+
+void TFormQuorvane::FormDestroy()
+{
+}
+
+void TFormQuorvane::ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth)
+{
+    if (band != ToolbarFileList)
+        return;
+    // The file list takes what the other bands of its row leave, never less than nothing.
+    int width = ControlBar->width() - insets.left() - insets.right();
+    const int top = ControlBar->BandTop(ToolbarFileList);
+    for (QWidget* other : ControlBar->Bands())
+        if (other != ToolbarFileList && ControlBar->BandVisible(other) && ControlBar->BandTop(other) == top)
+            width -= other->width() + insets.left() + insets.right();
+    preferredWidth = std::max(width, 0);
+}
+
+void TFormQuorvane::ControlBarResize()
+{
+    FixClientHeight();
+}
+
+void TFormQuorvane::ToolbarFileListResize()
+{
+    ComboFiles->resize(ToolbarFileList->width(), ComboFiles->height());
+}
+
+void TFormQuorvane::ComboFilesChange(int index)
+{
+    if (index == -1)
+        return;
+    std::string label;
+    QStringToSjis(ComboFiles->itemText(index), label);
+    SendMessageA(Handle(), WM_PAINTERACTIVATE, static_cast<WPARAM>(TextToInt(AMString(label.c_str()))),
+                 reinterpret_cast<LPARAM>(ComboFiles));
+}
+
+void TFormQuorvane::FocusFrontPainter()
+{
+    if (TFormPainter* front = FrontPainter())
+        front->SetFocus();
+}

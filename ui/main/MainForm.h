@@ -1,0 +1,336 @@
+// The program's main window: a bar across the top of the work area with the menu, the control bar of
+// nine tool bars and the list of open pictures. It keeps the picture windows in activation order
+// (element 0 is the front picture that single-picture commands act on), opens picture files from every
+// road (command line, dialog, drop, a second start's hand-over) and enables its actions from the state
+// of the pictures and the clipboard whenever the event loop is about to wait.
+//
+// One class, split by concern:
+//   MainForm.cpp           components, menus, tool bars, form and control-bar events
+//   MainForm_Update.cpp    enabling and checking of the actions
+//   MainForm_Messages.cpp  the message map and the picture-window list
+//   MainForm_Open.cpp      opening picture files
+//   MainForm_Interproc.cpp the name handed over by a second start
+//   MainForm_File.cpp, MainForm_View.cpp, MainForm_Effect.cpp, MainForm_Help.cpp,
+//   MainForm_SizeMatch.cpp, MainForm_ColorMatch.cpp, MainForm_Print.cpp, MainForm_Window.cpp,
+//   MainForm_Toolbars.cpp  the commands by menu, and the tool-bar layout
+#pragma once
+
+#include "lib/Containers.h"
+#include "lib/Filename.h"
+#include "platform/vcl/qt/actions.h"
+#include "platform/vcl/qt/controlbar.h"
+#include "platform/vcl/qt/forms.h"
+#include "ui/picture/PainterForm.h"
+
+#include <QIcon>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+// The picture windows, in the order the main window keeps them.
+using AForms = _TK::_CVec<TFormPainter*>;
+
+class TFormQuorvane : public Vcl::TForm, public APainterHost {
+    Q_OBJECT
+public:
+    explicit TFormQuorvane(QWidget* owner);
+    ~TFormQuorvane() override;
+
+    TActionList* ActionList;
+
+    // Menu "ファイル(&F)".
+    TAction* ActionFileOpen;
+    TAction* ActionFileSave;
+    TAction* ActionFileSaveAs;
+    TAction* ActionFileClose;
+    TAction* ActionFileCloseAll;
+    TAction* ActionFileProperty;
+    TAction* ActionFileSetupPrinter;
+    TAction* ActionFilePrintSimple;
+    TAction* ActionFilePrintMinute;
+    TAction* ActionFilePrintSimpleAll;
+    TAction* ActionFilePrintMinuteAll;
+    TAction* ActionFileExit;
+    // Menu "表示(&S)".
+    TAction* ActionShowS0025;
+    TAction* ActionShowS0050;
+    TAction* ActionShowS0100;
+    TAction* ActionShowS0200;
+    TAction* ActionShowS0400;
+    TAction* ActionShowAdjust;
+    TAction* ActionShowS0100All;
+    TAction* ActionShowAdjustAll;
+    // Menu "編集(&E)": undo and redo, the selection submenu, the clipboard and trimming.
+    TAction* ActionEditUndo;
+    TAction* ActionEditRedo;
+    TAction* ActionEditUndoAll;
+    TAction* ActionEditRedoAll;
+    TAction* ActionSelLeft;
+    TAction* ActionSelUp;
+    TAction* ActionSelRight;
+    TAction* ActionSelDown;
+    TAction* ActionSelUpLeft;
+    TAction* ActionSelDownRight;
+    TAction* ActionSelDownLeft;
+    TAction* ActionSelUpRight;
+    TAction* ActionSelWholeMove;
+    TAction* ActionSelRecordSize;
+    TAction* ActionSelCopyToClipboard;
+    TAction* ActionSelPasteFromClipboardNew;
+    TAction* ActionSelTrim;
+    TAction* ActionSelTrimNew;
+    // Menu "変更(&T)".
+    TAction* ActionTransformRotate090;
+    TAction* ActionTransformRotate180;
+    TAction* ActionTransformRotate270;
+    TAction* ActionTransformReverse;
+    TAction* ActionTransformResize;
+    TAction* ActionTransformColorMode;
+    TAction* ActionTransformColorModeAll;
+    // Menu "効果(&E)".
+    TAction* ActionEffectRGB;
+    TAction* ActionEffectHLS;
+    TAction* ActionEffectYIQ;
+    TAction* ActionEffectCMY;
+    TAction* ActionEffectYCrCb;
+    TAction* ActionEffectSharpWeak;
+    TAction* ActionEffectSharpMedium;
+    TAction* ActionEffectSharpCustom;
+    TAction* ActionEffectSharpEdge;
+    TAction* ActionEffectSmoothWeak;
+    TAction* ActionEffectSmoothMedium;
+    TAction* ActionEffectSmoothCustom;
+    TAction* ActionEffectSmoothEdge;
+    TAction* ActionEffectNoiseClear1;
+    TAction* ActionEffectNoiseClear2;
+    TAction* ActionEffectNegaPosi;
+    TAction* ActionEffectNoiseClear1All;
+    TAction* ActionEffectNoiseClear2All;
+    // Menu "マッチング(&M)".
+    TAction* ActionMatchSizeRegion;
+    TAction* ActionMatchSizePicture;
+    TAction* ActionMatchColorType1;
+    TAction* ActionMatchColorType2;
+    TAction* ActionMatchColorMethod;
+    // Menu "ウィンドウ(&W)".
+    TAction* ActionWindowTileHorizontal;
+    TAction* ActionWindowTileVertical;
+    TAction* ActionWindowMinimizeAll;
+    // Menu "環境(&P)": the tool bars shown and hidden, the preferences.
+    TAction* ActionToolbarFileList;
+    TAction* ActionToolbarFileOpen;
+    TAction* ActionToolbarFileSave;
+    TAction* ActionToolbarFileClose;
+    TAction* ActionToolbarFileInfo;
+    TAction* ActionToolbarShow;
+    TAction* ActionToolbarUndo;
+    TAction* ActionToolbarSelect;
+    TAction* ActionToolbarWindow;
+    TAction* ActionPreferenceSetup;
+    // Menu "ヘルプ(&H)".
+    TAction* ActionHelpContents;
+    TAction* ActionHelpSearch;
+    TAction* ActionHelpAbout;
+
+    // The pictures of the actions, indices 0 to 34, shown on the tool-bar buttons and beside the menu
+    // items.
+    std::vector<QIcon> ImageList;
+
+    QMenuBar* MainMenu;
+    QMenu* MenuFile;
+    QMenu* MenuShow;
+    QMenu* MenuEdit;
+    QMenu* MenuEditSelect;
+    QMenu* MenuTransform;
+    QMenu* MenuTransformRotate;
+    QMenu* MenuEffect;
+    QMenu* MenuEffectColor;
+    QMenu* MenuEffectSharp;
+    QMenu* MenuEffectSmooth;
+    QMenu* MenuEffectNoise;
+    QMenu* MenuEffectNoiseAll;
+    QMenu* MenuMatch;
+    QMenu* MenuMatchSize;
+    QMenu* MenuMatchColor;
+    QMenu* MenuWindow;
+    QMenu* MenuPreference;
+    QMenu* MenuPreferenceToolbar;
+    QMenu* MenuHelp;
+
+    // The tool bars, in the order of the stored layout.
+    Vcl::TControlBar* ControlBar;
+    QToolBar* ToolbarFileList;
+    QComboBox* ComboFiles;
+    QToolBar* ToolbarFileOpen;
+    QToolBar* ToolbarFileSave;
+    QToolBar* ToolbarFileClose;
+    QToolBar* ToolbarFileInfo;
+    QToolBar* ToolbarShow;
+    QToolBar* ToolbarUndo;
+    QToolBar* ToolbarSelect;
+    QToolBar* ToolbarWindow;
+
+    // The open picture windows in activation order; item i of ComboFiles belongs to element i. The main
+    // window does not own them: each frees itself when it closes and leaves the list by WM_PAINTERCLOSE.
+    AForms Painters;
+
+    // Form events.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormClose(Vcl::TCloseAction& action);
+    void FormDestroy();
+    void ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth);
+    void ControlBarResize();
+    void ToolbarFileListResize();
+    void ComboFilesChange(int index);
+
+    // Enabling and checking of every action from the pictures, the selection and the clipboard.
+    void ActionListUpdate(TAction* action, bool& handled);
+
+    // The message map and its handlers; each handler catches what goes wrong inside it and reports it.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WMSettingChange(WPARAM wParam, LPARAM lParam);
+    LRESULT WMGetMinMaxInfo(MINMAXINFO* info);
+    LRESULT WMDisplayChange(WPARAM wParam, LPARAM lParam);
+    LRESULT WMDropFiles(WPARAM wParam);
+    LRESULT WMPainterActivate(WPARAM wParam, LPARAM lParam);
+    LRESULT WMPainterCaption(LPARAM lParam);
+    LRESULT WMPainterClose(LPARAM lParam);
+    LRESULT WMRelayout(WPARAM wParam, LPARAM lParam);
+    LRESULT WMInterProcOpen(LPARAM lParam);
+
+    // Opening picture files: one name in a new window (or the window that shows it already brought
+    // forward); a list in its order, asking after a failure whether to stop. True when opened.
+    bool OpenPictureFile(const AFileName& name);
+    bool OpenPictureFiles(const AFileNames& names);
+
+    // Tool-bar layout, restored at the first show and stored at closing.
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+
+    // The picture windows' view of the main window.
+    HWND PainterHostHandle() const override { return Handle(); }
+    int PainterHostHeight() const override { return Height(); }
+
+    // Command handlers, by menu. A command without a handler here stays disabled.
+    // File commands and picture information (MainForm_File.cpp).
+    void ActionFileSaveExecute(TAction* sender);
+    void ActionFileSaveAsExecute(TAction* sender);
+    void ActionFileCloseExecute(TAction* sender);
+    void ActionFileCloseAllExecute(TAction* sender);
+    void ActionFileExitExecute(TAction* sender);
+    // View, edit and selection commands (MainForm_View.cpp).
+    void ActionShowS0025Execute(TAction* sender);
+    void ActionShowS0050Execute(TAction* sender);
+    void ActionShowS0100Execute(TAction* sender);
+    void ActionShowS0200Execute(TAction* sender);
+    void ActionShowS0400Execute(TAction* sender);
+    void ActionShowAdjustExecute(TAction* sender);
+    void ActionShowS0100AllExecute(TAction* sender);
+    void ActionShowAdjustAllExecute(TAction* sender);
+    void ActionEditUndoExecute(TAction* sender);
+    void ActionEditRedoExecute(TAction* sender);
+    void ActionEditUndoAllExecute(TAction* sender);
+    void ActionEditRedoAllExecute(TAction* sender);
+    void ActionSelLeftExecute(TAction* sender);
+    void ActionSelUpExecute(TAction* sender);
+    void ActionSelRightExecute(TAction* sender);
+    void ActionSelDownExecute(TAction* sender);
+    void ActionSelUpLeftExecute(TAction* sender);
+    void ActionSelDownRightExecute(TAction* sender);
+    void ActionSelDownLeftExecute(TAction* sender);
+    void ActionSelUpRightExecute(TAction* sender);
+    void ActionSelWholeMoveExecute(TAction* sender);
+    void ActionSelRecordSizeExecute(TAction* sender);
+    void ActionSelCopyToClipboardExecute(TAction* sender);
+    void ActionSelPasteFromClipboardNewExecute(TAction* sender);
+    void ActionSelTrimExecute(TAction* sender);
+    void ActionSelTrimNewExecute(TAction* sender);
+    // Effect, transform and batch commands (MainForm_Effect.cpp).
+    void ActionEffectRGBExecute(TAction* sender);
+    void ActionEffectHLSExecute(TAction* sender);
+    void ActionEffectYIQExecute(TAction* sender);
+    void ActionEffectCMYExecute(TAction* sender);
+    void ActionEffectYCrCbExecute(TAction* sender);
+    void ActionTransformRotate090Execute(TAction* sender);
+    void ActionTransformRotate180Execute(TAction* sender);
+    void ActionTransformRotate270Execute(TAction* sender);
+    void ActionTransformReverseExecute(TAction* sender);
+    void ActionEffectSharpWeakExecute(TAction* sender);
+    void ActionEffectSharpMediumExecute(TAction* sender);
+    void ActionEffectSharpEdgeExecute(TAction* sender);
+    void ActionEffectSmoothWeakExecute(TAction* sender);
+    void ActionEffectSmoothMediumExecute(TAction* sender);
+    void ActionEffectSmoothEdgeExecute(TAction* sender);
+    void ActionEffectNoiseClear1Execute(TAction* sender);
+    void ActionEffectNoiseClear2Execute(TAction* sender);
+    void ActionEffectNegaPosiExecute(TAction* sender);
+    void ActionEffectNoiseClear1AllExecute(TAction* sender);
+    void ActionEffectNoiseClear2AllExecute(TAction* sender);
+    // Preferences, help and About (MainForm_Help.cpp).
+    // Size matching (MainForm_SizeMatch.cpp).
+    // Colour matching (MainForm_ColorMatch.cpp).
+    // Printing (MainForm_Print.cpp).
+    // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
+
+    // The batch pattern of the commands for every picture: the command on each window that passes the
+    // test, in list order; after a failure on any but the last window the question whether to stop
+    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop. Windows that close
+    // meanwhile are passed over. Then the beep if asked for, and the focus to the front window.
+    void RunBatch(const std::function<bool(TFormPainter*)>& test,
+                  const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
+
+    // The single-picture command pattern: the command on the front window, the information beep when it
+    // succeeded, the focus back to the front window.
+    void RunFrontCommand(const std::function<bool(TFormPainter*)>& command);
+    // A selection button: switches the front window's selection state to the button's and back off.
+    void ToggleSelectStatus(std::uint8_t status);
+
+    // The front picture window, nullptr when none is open.
+    TFormPainter* FrontPainter() const { return Painters.empty() ? nullptr : Painters[0]; }
+    // Gives the front picture window the focus, if there is one.
+    void FocusFrontPainter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateImages();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    // The handler of an action runs only when the action is still enabled after the state is taken again.
+    void Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*));
+    // The menu and the control bar fill the window; its height is theirs.
+    void LayoutChildren();
+    void FixClientHeight();
+
+    // Steps of the first show that run once the window is on the screen: the command line's files, then
+    // dropped files accepted.
+    void OpenCommandLineFiles();
+
+    // Keeps Painters and ComboFiles in step: a new window enters both at the front, or neither.
+    void InsertPainter(TFormPainter* painter);
+    void RemovePainterAt(size_t index);
+    // The index of a window in Painters, or -1.
+    int IndexOfPainter(const TFormPainter* painter) const;
+    // Closing every picture window, as the close query and close all do: the modified windows are
+    // offered for saving, the kept ones saved from the last to the first, then every window closes without
+    // a question. False when the user cancelled or a save failed or was cancelled (that window then has
+    // the focus): nothing is closed.
+    bool SaveAndCloseAll();
+    // Which of the modified windows to save; false: the user cancelled.
+    bool SelectPicturesToSave(AForms& forms);
+    // A new picture window at the front of the list, given its picture by the function; closed again
+    // when that fails or throws (and the throw passed on).
+    TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
+};
+
+// The program's main form (the entry point sets it).
+extern TFormQuorvane* FormQuorvane;

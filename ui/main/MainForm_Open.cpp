@@ -1,0 +1,107 @@
+#include "ui/main/MainForm.h"
+
+#include "lib/Files.h"
+#include "lib/Messagebox.h"
+#include "picture/Picturefile.h"
+#include "platform/win32/gui.h"
+#include "ui/main/services/Messagetext.h"
+#include "ui/main/services/Preference.h"
+#include "ui/picture/Picturefilename.h"
+
+#include <QPointer>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The file's path with every link and "." or ".." resolved, empty when it cannot be resolved.
+std::string RealPath(const AFileName& name)
+{
+    const std::string path = PicturePath(name);
+    if (path.empty())
+        return {};
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Whether an open window's file is the named one. The file system tells names apart by case, so two
+// names are the same file when their real paths are equal (a link and its target too); a file that no
+// longer resolves is the same only under exactly the same name.
+bool SameFile(const AFileName& shown, const std::string& wantedPath, const AFileName& wanted)
+{
+    const std::string shownPath = RealPath(shown);
+    if (shownPath.empty() || wantedPath.empty())
+        return std::string_view(shown.CStr(), shown.Length()) == std::string_view(wanted.CStr(), wanted.Length());
+    return shownPath == wantedPath;
+}
+
+bool HasDriveLetterPrefix(const AFileName& name)
+{
+    const char* text = name.CStr();
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    return name.Length() >= 2 && ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) &&
+           text[1] == ':';
+}
+
+} // namespace
+
+bool TFormQuorvane::OpenPictureFile(const AFileName& name)
+{
+    try {
+        AFileName path = name;
+        // A name without a drive is taken in the program's own folder, never in the current one.
+        if (!HasDriveLetterPrefix(path))
+            path = AFileName::Combine(AFileName::ModuleDirectory(nullptr), path);
+        if (!IsFile(path)) {
+            ShowMessageBox(Handle(), FormatArg(MessageText(47), path.Text()), 4);
+            return false;
+        }
+        if (!IsPictureFileName(path)) {
+            ShowMessageBox(Handle(), FormatArg(MessageText(48), path.Text()), 4);
+            return false;
+        }
+        if (!APreference::Instance()->AllowMultiOpen) {
+            const std::string wantedPath = RealPath(path);
+            for (TFormPainter* p : Painters) {
+                if (SameFile(p->Manager->FileName, wantedPath, path)) {
+                    p->BringToFront();
+                    return true;
+                }
+            }
+        }
+        QPointer<TFormPainter> painter = new TFormPainter(this, this);
+        try {
+            InsertPainter(painter);
+        } catch (...) {
+            painter->CloseWithoutQuery();
+            throw;
+        }
+        if (painter->OpenFile(path))
+            return true;
+        // The window has shown why; closing it takes it out of the list again.
+        if (painter)
+            painter->Close();
+        return false;
+    } catch (...) {
+        ShowMessageBox(Handle(), FormatArg(MessageText(46), name.Text()), 4);
+        return false;
+    }
+}
+
+bool TFormQuorvane::OpenPictureFiles(const AFileNames& names)
+{
+    bool opened = false;
+    size_t left = names.size();
+    for (const AFileName& name : names) {
+        --left;
+        if (OpenPictureFile(name)) {
+            opened = true;
+        } else if (left > 0 &&
+                   ShowMessageBox(Handle(), MessageText(29) + "\n" + MessageText(63), 1) == IDYES) {
+            break;
+        }
+    }
+    return opened;
+}

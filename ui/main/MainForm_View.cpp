@@ -1,0 +1,192 @@
+#include "ui/main/MainForm.h"
+
+#include "lib/Messagebox.h"
+#include "platform/win32/gui.h"
+#include "ui/main/services/Messagetext.h"
+
+#include <QPointer>
+
+// The display size, undo, redo, recording the size and trimming of the front picture: its command, the
+// focus back to it, no beep.
+void TFormQuorvane::ActionShowS0025Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0025);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0050Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0050);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0100Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0100);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0200Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0200);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0400Execute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsS0400);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowAdjustExecute(TAction*)
+{
+    FrontPainter()->ChangeDisplaySize(dsAdjust);
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionShowS0100AllExecute(TAction*)
+{
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsS0100); }, 6,
+             true, false);
+}
+
+void TFormQuorvane::ActionShowAdjustAllExecute(TAction*)
+{
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsAdjust); }, 7,
+             true, false);
+}
+
+void TFormQuorvane::ActionEditUndoExecute(TAction*)
+{
+    FrontPainter()->Undo();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionEditRedoExecute(TAction*)
+{
+    FrontPainter()->Redo();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionEditUndoAllExecute(TAction*)
+{
+    RunBatch([](TFormPainter* p) { return p->CanUndo(); }, [](TFormPainter* p) { return p->Undo(); }, 3, false,
+             false);
+}
+
+void TFormQuorvane::ActionEditRedoAllExecute(TAction*)
+{
+    RunBatch([](TFormPainter* p) { return p->CanRedo(); }, [](TFormPainter* p) { return p->Redo(); }, 5, false,
+             false);
+}
+
+void TFormQuorvane::ToggleSelectStatus(std::uint8_t status)
+{
+    TFormPainter* front = FrontPainter();
+    // The stored state agrees with the view first: a hidden frame means no state.
+    if (!front->FramePainter->RegionShown)
+        front->SelStatus = SelNone;
+    front->SetSelectStatus(front->SelStatus != status ? status : static_cast<std::uint8_t>(SelNone));
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelLeft);
+}
+
+void TFormQuorvane::ActionSelUpExecute(TAction*)
+{
+    ToggleSelectStatus(SelTop);
+}
+
+void TFormQuorvane::ActionSelRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelRight);
+}
+
+void TFormQuorvane::ActionSelDownExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottom);
+}
+
+void TFormQuorvane::ActionSelUpLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelTopLeft);
+}
+
+void TFormQuorvane::ActionSelDownRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottomRight);
+}
+
+void TFormQuorvane::ActionSelDownLeftExecute(TAction*)
+{
+    ToggleSelectStatus(SelBottomLeft);
+}
+
+void TFormQuorvane::ActionSelUpRightExecute(TAction*)
+{
+    ToggleSelectStatus(SelTopRight);
+}
+
+void TFormQuorvane::ActionSelWholeMoveExecute(TAction*)
+{
+    ToggleSelectStatus(SelWholeMove);
+}
+
+void TFormQuorvane::ActionSelRecordSizeExecute(TAction*)
+{
+    FrontPainter()->RecordSelectionSize();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelCopyToClipboardExecute(TAction*)
+{
+    FrontPainter()->CopyToClipboard();
+    FocusFrontPainter();
+}
+
+TFormPainter* TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fill)
+{
+    QPointer<TFormPainter> painter = new TFormPainter(this, this);
+    try {
+        InsertPainter(painter);
+        if (!fill(painter) && painter)
+            painter->Close(); // its close notice takes it out of the list again
+        return painter;
+    } catch (...) {
+        // No empty window stays behind, in the list or out of it.
+        if (painter)
+            painter->CloseWithoutQuery();
+        throw;
+    }
+}
+
+void TFormQuorvane::ActionSelPasteFromClipboardNewExecute(TAction*)
+{
+    try {
+        NewPainterWith([](TFormPainter* p) { return p->PasteFromClipboard(); });
+        MessageBeep(MB_ICONASTERISK);
+    } catch (...) {
+        ShowMessageBox(Handle(), MessageText(52), 4);
+    }
+}
+
+void TFormQuorvane::ActionSelTrimExecute(TAction*)
+{
+    FrontPainter()->Trim();
+    FocusFrontPainter();
+}
+
+void TFormQuorvane::ActionSelTrimNewExecute(TAction*)
+{
+    PMemBitmap selection;
+    if (!FrontPainter()->CopyToBuffer(selection)) {
+        FocusFrontPainter();
+        return;
+    }
+    NewPainterWith([&selection](TFormPainter* p) { return p->PasteFromBuffer(selection); });
+    MessageBeep(MB_ICONASTERISK);
+    FocusFrontPainter();
+}

@@ -1,0 +1,60 @@
+// The program's entry point: one instance at a time. A second start hands its file names to the
+// running instance and ends at once; the first runs the application with its main window until that
+// window closes. The program ends with 0 in every case.
+#include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/clipboard.h"
+#include "platform/vcl/qt/desktop.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/win32/cmdline.h"
+#include "platform/win32/startup.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/services/Interproc.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Runs the application and its main window; whatever escapes is shown in the standard error box.
+void RunApplication(int& argc, char** argv)
+{
+    // The menu bar is part of the main window, never the desktop's global menu (no bus to ask).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    TApplication app(argc, argv);
+    try {
+        app.SetTitle(QStringLiteral("Glimmerpress"));
+        InstallQtDesktop();
+        InstallQtClipboard();
+        InstallQtCursors();
+        // The application ends when its main form closes, whatever other windows are still up.
+        app.setQuitOnLastWindowClosed(false);
+        std::unique_ptr<TFormQuorvane> form(new TFormQuorvane(nullptr));
+        FormQuorvane = form.get();
+        QObject::connect(form.get(), &Vcl::TForm::Closed, &app, [] { QCoreApplication::exit(0); });
+        form->show();
+        app.exec();
+        FormQuorvane = nullptr;
+    } catch (const std::exception& e) {
+        app.ShowException(&e);
+    } catch (...) {
+        app.ShowException(nullptr);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    w32::PrepareProcess();
+    w32::InitCommandLine(argc, argv);
+    try {
+        AEnsureUnique guard("TFormQuorvane");
+        // Another instance found: it has our file names now, and this process shows nothing.
+        if (!guard.IsUnique())
+            return 0;
+        RunApplication(argc, argv);
+    } catch (...) {
+        // Nothing to show where no application runs; the program still ends normally.
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "ui/picture/JpegQualityDialog.h"
+
+#include "lib/Containers.h"
+#include "lib/Placement.h"
+#include "lib/Registry.h"
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/windowmap.h"
+#include "ui/main/services/Preference.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPalette>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kSection = "TDialogJpegQuality";
+constexpr const char* kStrength = "strength";
+
+} // namespace
+
+TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJpegQuality")
+{
+    setObjectName("DialogJpegQuality");
+    // A tool window: a caption with a close box, no resizing.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("保存時の画質を選択"));
+    setFont(GothicFont(-16));
+    setFixedSize(485, 292);
+
+    // Everything lies inside a border of 4 pixels.
+    LabelName = new QLabel(this);
+    LabelName->setObjectName("LabelName");
+    LabelName->setGeometry(4, 4, 477, 20);
+
+    PanelImage = new QFrame(this);
+    PanelImage->setObjectName("PanelImage");
+    // A lowered outer and a raised inner bevel: an etched line of two pixels.
+    PanelImage->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    PanelImage->setLineWidth(1);
+    PanelImage->setGeometry(481 - 208, 32, 208, 123);
+    ImageView = new TFramePainter(PanelImage);
+    ImageView->setObjectName("ImageView");
+    ImageView->setFocusPolicy(Qt::NoFocus);
+    ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
+    const QColor face = palette().color(QPalette::Window);
+    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+
+    LabelMin = new QLabel(QStringLiteral("低画質/高圧縮"), this);
+    LabelMin->setObjectName("LabelMin");
+    LabelMin->setGeometry(15, 167, 200, 18);
+    LabelMax = new QLabel(QStringLiteral("高画質/低圧縮"), this);
+    LabelMax->setObjectName("LabelMax");
+    LabelMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelMax->setGeometry(470 - 200, 167, 200, 18);
+
+    TrackBarQuality = new QSlider(Qt::Horizontal, this);
+    TrackBarQuality->setObjectName("TrackBarQuality");
+    TrackBarQuality->setRange(0, 10);
+    TrackBarQuality->setValue(10);
+    TrackBarQuality->setSingleStep(1);
+    TrackBarQuality->setPageStep(1);
+    TrackBarQuality->setTickInterval(1);
+    TrackBarQuality->setTickPosition(QSlider::TicksAbove);
+    TrackBarQuality->setGeometry(15, 187, 455, 40);
+
+    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
+    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk->setGeometry(323, 259, 75, 25);
+    ButtonOk->SetDefault(true);
+    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), this);
+    ButtonCancel->setObjectName("ButtonCancel");
+    ButtonCancel->setGeometry(406, 259, 75, 25);
+    ButtonCancel->SetCancel(true);
+    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    SetCancelButton(ButtonCancel);
+    TrackBarQuality->setFocus();
+
+    connect(this, &TForm::Shown, this, [this] { FormShow(); });
+    connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });
+}
+
+bool TDialogJpegQuality::Execute(QWidget* owner, const AMString& label, PMemBitmap picture, int* quality)
+{
+    _TK::ASharedPtr<TDialogJpegQuality> dialog(new TDialogJpegQuality(owner));
+    dialog->LabelName->setText(QStringFromSjisLossy(std::string_view(label.CStr(), label.Length())));
+    if (picture)
+        dialog->ImageView->SetPictureZoom(picture, dsAdjust, false);
+    PlaceWindow(dialog->Handle(), HandleOfWidget(owner), 11, true);
+    if (dialog->ShowModal() == Vcl::mrCancel)
+        return false;
+    *quality = std::max(1, 10 * dialog->TrackBarQuality->value());
+    return true;
+}
+
+// A store that cannot be read leaves the design position 10; a failed write is not reported.
+void TDialogJpegQuality::FormShow()
+{
+    try {
+        _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
+        const int position = store.ReadInteger(kSection, kStrength, TrackBarQuality->maximum());
+        TrackBarQuality->setValue(std::clamp(position, TrackBarQuality->minimum(), TrackBarQuality->maximum()));
+    } catch (...) {
+    }
+}
+
+void TDialogJpegQuality::FormCloseQuery(bool&)
+{
+    if (ModalResult() == Vcl::mrCancel)
+        return;
+    try {
+        _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
+        store.WriteInteger(kSection, kStrength, TrackBarQuality->value());
+    } catch (...) {
+    }
+}

@@ -1,0 +1,144 @@
+// The frame shared by the picture window's commands: the failure table with the command's title, the
+// steps that make an operation's result the current picture, and the status refresh.
+#include "ui/picture/PainterForm.h"
+
+#include "lib/Messagebox.h"
+#include "picture/Waitcursor.h"
+#include "platform/win32/exceptions.h"
+#include "ui/main/services/Messagetext.h"
+
+#include <new>
+
+namespace {
+
+// MessageText indexes of the frame's messages.
+constexpr int kMemoryMessage = 32;
+constexpr int kResourceMessage = 33;
+constexpr int kKrdMessage = 34;
+constexpr int kFormatMessage = 40;
+
+} // namespace
+
+std::function<void(ACommandStep)> TFormPainter::CommandFaultInjector;
+
+void TFormPainter::ProbeCommandStep(ACommandStep step)
+{
+    if (CommandFaultInjector)
+        CommandFaultInjector(step);
+}
+
+void TFormPainter::ShowCommandMessage(int title, int message, unsigned char kind) noexcept
+{
+    try {
+        ShowMessageBox(Handle(), MessageText(title) + "\n" + MessageText(message), kind);
+    } catch (...) {
+        // No box can be shown: the command's result still tells the caller.
+    }
+}
+
+void TFormPainter::RefreshStatus() noexcept
+{
+    try {
+        ProbeCommandStep(ACommandStep::Status);
+        UpdateStatus();
+    } catch (...) {
+        // The picture has changed all the same; the next refresh renews the bar.
+    }
+}
+
+// Called inside a catch block: the failure being handled chooses the message.
+void TFormPainter::ReportCommandFailure(int title, unsigned failures) noexcept
+{
+    int message = kResourceMessage;
+    unsigned char kind = 5;
+    bool refresh = !(failures & cfNoStatusRefresh);
+    try {
+        throw;
+    } catch (const _TK::ALogicError&) {
+        if (failures & cfFormatError) {
+            message = kFormatMessage;
+            kind = 4;
+            refresh = false;
+        }
+    } catch (const AKrdError&) {
+        message = kKrdMessage;
+        refresh = false;
+    } catch (const std::bad_alloc&) {
+        message = kMemoryMessage;
+    } catch (...) {
+    }
+    ShowCommandMessage(title, message, kind);
+    if (refresh)
+        RefreshStatus();
+}
+
+bool TFormPainter::RunCommand(int title, const ACommandSteps& steps, unsigned failures)
+{
+    if (!Picture)
+        return false;
+    try {
+        return steps();
+    } catch (...) {
+        ReportCommandFailure(title, failures);
+        return false;
+    }
+}
+
+bool TFormPainter::RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation)
+{
+    return RunCommand(title, [&] { return ApplyOperation(operation, Picture->colorMode, keepLayout); });
+}
+
+bool TFormPainter::ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout)
+{
+    TWaitCursor wait;
+    PMemBitmap source = Picture->GetBitmap();
+    PMemBitmap destination = CreateMemBitmap();
+    operation(source, destination);
+    return CommitPicture(destination, mode, keepLayout);
+}
+
+bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout)
+{
+    ProbeCommandStep(ACommandStep::Operation);
+    PImageBuffer state(new AImageBuffer(bitmap, mode));
+    const AViewState view = SaveView();
+    try {
+        FramePainter->SetPicture(bitmap, keepLayout, false);
+        ProbeCommandStep(ACommandStep::Show);
+        ProbeCommandStep(ACommandStep::Push);
+        PushHistory(state);
+    } catch (...) {
+        // The history is as it was: so must the view be.
+        RestoreView(view);
+        throw;
+    }
+    RefreshStatus();
+    return true;
+}
+
+TFormPainter::AViewState TFormPainter::SaveView() const
+{
+    return AViewState{FramePainter->Zoom, FramePainter->HorzScrollBar.Position(),
+                      FramePainter->VertScrollBar.Position(), FramePainter->RegionShown, FramePainter->Region};
+}
+
+void TFormPainter::RestoreView(const AViewState& view) noexcept
+{
+    try {
+        FramePainter->Zoom = view.zoom;
+        FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), false, false);
+        FramePainter->HorzScrollBar.SetPosition(view.horzPosition);
+        FramePainter->VertScrollBar.SetPosition(view.vertPosition);
+        if (view.regionShown) {
+            FramePainter->ShowRegion();
+            FramePainter->SetRegion(view.region);
+        }
+    } catch (...) {
+        // Rather an empty view than the pixels of a state the window does not hold.
+        try {
+            FramePainter->SetPicture(PMemBitmap(), false, false);
+        } catch (...) {
+        }
+    }
+}

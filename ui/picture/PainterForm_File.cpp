@@ -1,0 +1,183 @@
+// Loading a picture file into the window and writing it back.
+#include "ui/picture/PainterForm.h"
+
+#include "lib/Messagebox.h"
+#include "picture/Loadgraphics.h"
+#include "picture/Savegraphics.h"
+#include "picture/Waitcursor.h"
+#include "platform/vcl/qt/application.h"
+#include "platform/win32/exceptions.h"
+#include "ui/main/services/Messagetext.h"
+#include "ui/picture/JpegQualityDialog.h"
+#include "ui/picture/Picturefilename.h"
+
+namespace {
+
+// The colour modes the save commands are offered for: full colour, 256 colours, 256 and 2 grey levels.
+bool IsSavableMode(std::uint8_t mode)
+{
+    return mode == 1 || mode == 2 || mode == 3 || mode == 7;
+}
+
+} // namespace
+
+// The failures of the file itself come first; the others are shown as every command shows them.
+void TFormPainter::ShowOperationFailure(int title, const AFailureTexts& texts) noexcept
+{
+    const AMString* own = nullptr;
+    try {
+        throw;
+    } catch (const _TK::AIOError&) {
+        own = &texts.access;
+    } catch (const _TK::ARuntimeError&) {
+        own = &texts.compression;
+    } catch (const _TK::ALogicError&) {
+        own = &texts.format;
+    } catch (...) {
+    }
+    if (!own || own->Empty()) {
+        ReportCommandFailure(title, cfPlain);
+        return;
+    }
+    try {
+        ShowMessageBox(Handle(), MessageText(title) + "\n" + *own, 4);
+    } catch (...) {
+    }
+}
+
+bool TFormPainter::OpenFile(const AFileName& name)
+{
+    try {
+        if (!LoadFile(name))
+            return false;
+        Manager->FileName = name;
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::LoadFile(const AFileName& name)
+{
+    try {
+        TWaitCursor wait;
+        if (!IsPictureFileName(name))
+            throw _TK::ALogicError();
+        PMemBitmap bitmap = CreateMemBitmap();
+        TColorMode mode = 0;
+        LoadGraphicsFile(name, bitmap, &mode);
+        TakeNewPicture(bitmap, mode);
+        return true;
+    } catch (...) {
+        AFailureTexts texts;
+        texts.access = FormatArg(MessageText(49), name.Text());
+        texts.format = FormatArg(MessageText(50), name.Text());
+        ShowOperationFailure(29, texts);
+        return false;
+    }
+}
+
+void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
+{
+    PImageBuffer state(new AImageBuffer(bitmap, mode));
+    const AViewState view = SaveView();
+    try {
+        FramePainter->SetPictureZoom(bitmap, dsS0100, false);
+    } catch (...) {
+        RestoreView(view);
+        throw;
+    }
+    UndoList.clear();
+    RedoList.clear();
+    HistoryTrimmed = false;
+    Picture = state;
+    RefreshStatus();
+    PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
+                 reinterpret_cast<LPARAM>(this));
+}
+
+bool TFormPainter::SaveFile(const AFileName& name)
+{
+    try {
+        TWaitCursor wait;
+        if (!Picture)
+            throw _TK::ALogicError();
+        PMemBitmap bitmap = Picture->GetBitmap();
+        TColorMode mode = Picture->colorMode;
+        if (!IsPictureFileName(name))
+            throw _TK::ALogicError();
+        int quality = 100;
+        if (GetFileType(name) == 15 &&
+            !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))
+            return false;
+        const int used = SaveGraphicsFile(name, bitmap, &mode, quality, false);
+        if (used != quality)
+            ShowMessageBox(Handle(), MessageText(38), 3);
+        if (mode != Picture->colorMode) {
+            if (Picture->colorMode == 2)
+                ShowMessageBox(Handle(), MessageText(42), 3);
+            else if (Picture->colorMode == 7)
+                ShowMessageBox(Handle(), MessageText(43), 3);
+        }
+        // The view already shows these pixels; only the state and its mode are new.
+        PImageBuffer state(new AImageBuffer(bitmap, mode));
+        UndoList.clear();
+        RedoList.clear();
+        HistoryTrimmed = false;
+        Picture = state;
+        RefreshStatus();
+        PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
+                     reinterpret_cast<LPARAM>(this));
+        return true;
+    } catch (...) {
+        AFailureTexts texts;
+        texts.access = FormatArg(MessageText(53), name.Text());
+        texts.compression = FormatArg(MessageText(54), name.Text());
+        texts.format = FormatArg(MessageText(55), name.Text());
+        ShowOperationFailure(30, texts);
+        return false;
+    }
+}
+
+bool TFormPainter::Save()
+{
+    try {
+        if (Manager->FileName.Empty()) {
+            AFileName name;
+            if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+                return false;
+            Manager->FileName = name;
+        } else if (!SaveFile(Manager->FileName)) {
+            return false;
+        }
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::SaveAs()
+{
+    try {
+        AFileName name = Manager->FileName;
+        if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
+            return false;
+        Manager->FileName = name;
+        UpdateStatus();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TFormPainter::CanSave() const
+{
+    return !Manager->FileName.Empty() && IsModified() && IsSavableMode(Picture->colorMode);
+}
+
+bool TFormPainter::CanSaveAs() const
+{
+    return Picture && IsSavableMode(Picture->colorMode);
+}

@@ -1,0 +1,14 @@
+#include "ui/picture/Picturefilename.h"
+
+#include "picture/Loadgraphics.h"
+
+AFileName RemoveFileExtension(const AFileName& name)
+{
+    return AFileName(name.CStr(), name.Length() - GetFileExtension(name).Length());
+}
+
+bool IsPictureFileName(const AFileName& name)
+{
+    const TFileType type = GetFileType(name);
+    return type == 13 || type == 15;
+}

@@ -1,0 +1,50 @@
+// The frame shared by the small modal dialogs that ask for one command's value beside a still preview
+// of the picture: the picture's label on top, a client panel with the preview at its top right, and the
+// OK and Cancel buttons at the bottom right. The preview shows the picture unchanged, fitted into its
+// frame; the dialogs add their own controls to the client panel.
+#pragma once
+
+#include "lib/Mstring.h"
+#include "picture/Adib.h"
+#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/forms.h"
+#include "ui/picture/frame/PainterFrame.h"
+
+#include <QFrame>
+#include <QLabel>
+
+class TPreviewDialog : public Vcl::TForm {
+public:
+    // A fixed tool window of the given client height (485 pixels wide, a border of 4 pixels), in the
+    // program's gothic of 16 pixels.
+    TPreviewDialog(QWidget* owner, const char* className, int clientHeight);
+    ~TPreviewDialog() override;
+
+    QLabel* LabelName;
+    QLabel* LabelSpacer1;
+    QFrame* PanelClient;
+    QFrame* PanelImage;
+    TFramePainter* ImageView;
+    QFrame* PanelBottom;
+    QFrame* PanelBottomClient;
+    QFrame* PanelBottomRight;
+    Vcl::TButton* ButtonOk;
+    Vcl::TButton* ButtonCancel;
+
+    // Shows the picture in the preview fitted to it (enlarging too), without a selection; an empty handle
+    // leaves the preview as it is. Making the preview does not end the dialog: a failure is shown as an
+    // error (the operation's title, a line break and the message of the own memory management, of
+    // memory or of system resources), the preview keeps what it showed, and the result is false.
+    bool ShowPreview(const PMemBitmap& picture, const AMString& title);
+
+    // Lays the label row, the client panel and the button row out again (after the label row was
+    // shown or hidden).
+    void AlignControls();
+
+    // Puts OK and Cancel last in the tab order, after the given control (the dialog's controls come
+    // first, in the order they were made).
+    void PutButtonsLastInTabOrder(QWidget* last);
+
+    // A picture label as the widgets show it.
+    static QString LabelText(const AMString& sjis);
+};
