@@ -154,9 +154,10 @@ int main(int argc, char** argv)
     setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    files.assign(argv + 1, argv + argc);
-    if (files.empty())
-        files = bench::Photos();
+    // The batch opens files through the main window: the synthetic picture (an empty path) will not do.
+    for (const std::string& path : bench::PicturePaths(argc, argv))
+        if (!path.empty())
+            files.push_back(path);
     if (files.empty()) {
         std::fprintf(stderr, "no photographs: name JPEG files on the command line\n");
         return 1;

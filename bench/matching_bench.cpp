@@ -58,7 +58,7 @@ struct AOpenPictures {
     {
         std::vector<PMemBitmap> loaded;
         for (const std::string& path : paths)
-            loaded.emplace_back(bench::LoadPhoto(path).release());
+            loaded.emplace_back(bench::LoadPicture(path).release());
         standard = Window(PImageBuffer(new AImageBuffer(loaded[0], 1)));
         for (int i = 0; i < kPictures; ++i) {
             // A copy of its own for each window, as twenty opened files would have.
@@ -206,11 +206,7 @@ int main(int argc, char** argv)
     host = &mainWindow;
 
     benchmark::Initialize(&argc, argv);
-    paths.assign(argv + 1, argv + argc);
-    if (paths.empty())
-        paths = bench::Photos();
-    if (paths.empty())
-        paths.push_back(std::string()); // the synthetic picture
+    paths = bench::PicturePaths(argc, argv);
 
     for (bool byAxes : {false, true}) {
         const std::string name = byAxes ? "ColorMatch2/" : "ColorMatch1/";
