@@ -1,6 +1,6 @@
-// Nega-posi and the colour adjustments over the photographs, one benchmark per entry and photograph.
-// Every iteration makes its result bitmap, as a command does. "px" is the time per pixel.
-#include "bench/support/photo.h"
+// Nega-posi and the colour adjustments, one benchmark per entry and picture. Arguments: picture paths
+// (else the shared photographs). Every iteration makes its result bitmap, as a command does. "px" is the
+// time per pixel.
 #include "bench/support/run.h"
 #include "picture/Hlscolor.h"
 #include "picture/Negaposi.h"
@@ -10,30 +10,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-
 namespace {
 
 const double kGamma[3] = {1.2, 0.9, 1.1};
 const double kContrast[3] = {1.1, 0.95, 1.05};
 const double kOffset[3] = {5, -3, 8};
 
-using Entry = bench::PictureEntry;
-
-struct Named {
-    const char* name;
-    Entry entry;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    benchmark::Initialize(&argc, argv);
     static AHistogram h[4];
     for (auto& x : h)
         x.Resize(256, 0u);
-    const Named entries[] = {
+    bench::RegisterPictureEntries(bench::PicturePaths(argc, argv), {
         {"NegaPosi", [](PMemBitmap s, PMemBitmap d) { ConvertNegaPosi(s, d); }},
         {"RGB", [](PMemBitmap s, PMemBitmap d) { ConvertRGB(s, d, kGamma, kContrast, kOffset); }},
         {"RGBEx", [](PMemBitmap s, PMemBitmap d) { ConvertRGBEx(s, d, kGamma, kContrast, kOffset, h[0], h[1], h[2], h[3]); }},
@@ -46,19 +37,7 @@ int main(int argc, char** argv)
         {"YCrCb", [](PMemBitmap s, PMemBitmap d) { ConvertYCrCb(s, d, 1.2, AColorYCrCb(1.1, 1.2, 0.9), AColorYCrCb(5, 3, -2)); }},
         {"YCrCbEx", [](PMemBitmap s, PMemBitmap d) { ConvertYCrCbEx(s, d, 1.2, AColorYCrCb(1.1, 1.2, 0.9), AColorYCrCb(5, 3, -2), h[0], h[1], h[2]); }},
         {"YIQGamma1", [](PMemBitmap s, PMemBitmap d) { ConvertYIQ(s, d, 1, AColorYIQ(1.1, 1.2, 0.9), AColorYIQ(5, 3, -2)); }},
-    };
-    auto paths = bench::Photos();
-    if (paths.empty())
-        paths.push_back(std::string()); // the synthetic picture
-    for (const auto& path : paths) {
-        PMemBitmap photo(bench::LoadPhoto(path).release());
-        const std::string label = path.empty() ? "synthetic" : std::filesystem::path(path).stem().string();
-        for (const auto& e : entries)
-            benchmark::RegisterBenchmark((std::string(e.name) + "/" + label).c_str(),
-                                         [photo, entry = e.entry](benchmark::State& s) { bench::RunPictureEntry(s, photo, entry); })
-                ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
+    });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

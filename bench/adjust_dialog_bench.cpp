@@ -1,8 +1,8 @@
 // The colour dialogs as a user drives them, on the offscreen platform: one slider change (the preview
 // converted with its histograms, graphs and labels updated, the preview repainted) and one preset recall
-// (every slider of the dialog moved: 12 in RGB, 5 in HLS, 7 in YIQ and YCrCb). Arguments: picture paths (JPEG); the shared photographs when none are given. A
-// picture is loaded only when a benchmark that uses it runs.
-#include "bench/support/photo.h"
+// (every slider of the dialog moved: 12 in RGB, 5 in HLS, 7 in YIQ and YCrCb). Arguments: picture paths
+// (else the shared photographs); a picture is loaded only when a benchmark that uses it runs.
+#include "bench/support/run.h"
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +22,7 @@ namespace {
 
 PMemBitmap Photo(const std::string& path)
 {
-    static std::map<std::string, PMemBitmap> loaded;
-    auto it = loaded.find(path);
-    if (it == loaded.end())
-        it = loaded.emplace(path, PMemBitmap(bench::LoadPhoto(path).release())).first;
-    return it->second;
+    return bench::Picture(path);
 }
 
 // A shown dialog on the picture, with one stored preset that moves every slider.
@@ -96,17 +91,13 @@ int main(int argc, char** argv)
     const std::string store = std::filesystem::temp_directory_path() / ("gp-bench-adjust-" + std::to_string(getpid()));
     setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
     QApplication app(argc, argv);
-    std::vector<std::string> paths(argv + 1, argv + argc);
-    if (paths.empty())
-        paths = bench::Photos();
-    if (paths.empty())
-        paths.push_back(std::string()); // the synthetic picture
+    const std::vector<std::string> paths = bench::PicturePaths(argc, argv);
     struct Dialog {
         const char* name;
         TColorModel model;
     } dialogs[] = {{"RGB", cmRGB}, {"CMY", cmCMY}, {"HLS", cmHLS}, {"YIQ", cmYIQ}, {"YCrCb", cmYCrCb}};
     for (const std::string& path : paths) {
-        const std::string name = path.empty() ? "synthetic" : std::filesystem::path(path).stem().string();
+        const std::string name = bench::PictureLabel(path);
         for (const Dialog& d : dialogs) {
             benchmark::RegisterBenchmark((std::string(d.name) + "Slider/" + name).c_str(), SliderChange, path, d.model,
                                          false)

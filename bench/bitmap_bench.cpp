@@ -1,9 +1,14 @@
-// Allocation and first touch of a photograph-sized bitmap: the cost every command pays for its result.
+// Allocation and first touch of a photograph-sized bitmap (the cost every command pays for its result),
+// and decoding a picture file. Arguments: picture paths (else the shared photographs).
 #include "bench/support/photo.h"
 
 #include <benchmark/benchmark.h>
 
-static void BM_NewBitmapTouched(benchmark::State& state)
+#include <string>
+
+namespace {
+
+void NewBitmapTouched(benchmark::State& state)
 {
     for (auto _ : state) {
         Graphics::TBitmap b(2560, 1600);
@@ -13,15 +18,23 @@ static void BM_NewBitmapTouched(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 2560 * 1600);
 }
-BENCHMARK(BM_NewBitmapTouched)->Unit(benchmark::kMillisecond);
 
-static void BM_LoadPhoto(benchmark::State& state)
+void LoadPicture(benchmark::State& state, const std::string& path)
 {
-    auto photos = bench::Photos();
-    std::string path = photos.empty() ? std::string() : photos.front();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::LoadPhoto(path));
+        benchmark::DoNotOptimize(bench::LoadPicture(path));
 }
-BENCHMARK(BM_LoadPhoto)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("NewBitmapTouched", NewBitmapTouched)->Unit(benchmark::kMillisecond);
+    for (const auto& path : bench::PicturePaths(argc, argv))
+        benchmark::RegisterBenchmark(bench::BenchmarkName("LoadPicture", path).c_str(), LoadPicture, path)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -48,7 +48,7 @@ const ANamed kEntries[] = {
 
 void Operation(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPhoto(path).release());
+    PMemBitmap photo(bench::LoadPicture(path).release());
     bench::RunPictureEntry(state, photo, entry.operation);
 }
 
@@ -57,7 +57,7 @@ void Operation(benchmark::State& state, const std::string& path, const ANamed& e
 // reuses the pages it has just freed.
 void OperationHeld(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPhoto(path).release());
+    PMemBitmap photo(bench::LoadPicture(path).release());
     std::deque<PMemBitmap> held;
     for (auto _ : state) {
         PMemBitmap destination = CreateMemBitmap();
@@ -77,7 +77,7 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
     auto* window = new TFormPainter(nullptr, host);
     QCoreApplication::processEvents();
     window->Manager->FileName = AFileName("Z:\\bench.jpg");
-    const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPhoto(path).release()), 1));
+    const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPicture(path).release()), 1));
     window->Picture = photo;
     window->FramePainter->SetPictureZoom(photo->GetBitmap(), dsS0100, false);
     window->UpdateStatus();
@@ -119,13 +119,8 @@ int main(int argc, char** argv)
     host = &mainWindow;
 
     benchmark::Initialize(&argc, argv);
-    std::vector<std::string> paths(argv + 1, argv + argc);
-    if (paths.empty())
-        paths = bench::Photos();
-    if (paths.empty())
-        paths.push_back(std::string()); // the synthetic picture
-    for (const std::string& path : paths) {
-        const std::string label = path.empty() ? "synthetic" : std::filesystem::path(path).stem().string();
+    for (const std::string& path : bench::PicturePaths(argc, argv)) {
+        const std::string label = bench::PictureLabel(path);
         for (const ANamed& e : kEntries) {
             benchmark::RegisterBenchmark((std::string("Operation/") + e.name + "/" + label).c_str(),
                                          [path, &e](benchmark::State& s) { Operation(s, path, e); })

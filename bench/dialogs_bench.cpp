@@ -1,7 +1,7 @@
-// The handlers of the colour-mode, resize and strength dialogs on a 2560 x 1600 photograph: making the
-// still preview, and the reaction to a choice, a typed size and a slider move. Runs on Qt's offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
-#include "bench/support/photo.h"
+// The handlers of the colour-mode, resize and strength dialogs on a picture: making the still preview, and
+// the reaction to a choice, a typed size and a slider move. Arguments: picture paths (else the shared
+// photographs). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "bench/support/run.h"
 #include "ui/adjust/StrengthDialog.h"
 #include "ui/main/ModeDialog.h"
 #include "ui/main/ResizeDialog.h"
@@ -11,12 +11,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
+
+// The picture of the benchmark being run.
+std::string current;
 
 PMemBitmap Photo()
 {
-    static PMemBitmap photo(bench::DefaultPhoto().release());
-    return photo;
+    return bench::Picture(current);
 }
 
 void ModePreview(benchmark::State& state)
@@ -93,15 +97,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (auto* b : {benchmark::RegisterBenchmark("ModeDialog/Preview", ModePreview),
-                    benchmark::RegisterBenchmark("ModeDialog/Choice", ModeChoice),
-                    benchmark::RegisterBenchmark("ResizeDialog/Preview", ResizePreview),
-                    benchmark::RegisterBenchmark("ResizeDialog/TypedWidth", ResizeTypedWidth),
-                    benchmark::RegisterBenchmark("ResizeDialog/Unit", ResizeUnit),
-                    benchmark::RegisterBenchmark("StrengthDialog/Preview", StrengthPreview),
-                    benchmark::RegisterBenchmark("StrengthDialog/Slider", StrengthSlider)})
-        b->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
+    const std::pair<const char*, void (*)(benchmark::State&)> handlers[] = {
+        {"ModeDialog/Preview", ModePreview},         {"ModeDialog/Choice", ModeChoice},
+        {"ResizeDialog/Preview", ResizePreview},     {"ResizeDialog/TypedWidth", ResizeTypedWidth},
+        {"ResizeDialog/Unit", ResizeUnit},           {"StrengthDialog/Preview", StrengthPreview},
+        {"StrengthDialog/Slider", StrengthSlider},
+    };
+    for (const std::string& path : bench::PicturePaths(argc, argv))
+        for (const auto& [name, handler] : handlers)
+            benchmark::RegisterBenchmark(bench::BenchmarkName(name, path).c_str(), [path, handler](benchmark::State& s) {
+                current = path;
+                handler(s);
+            })->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

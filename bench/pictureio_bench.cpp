@@ -1,13 +1,13 @@
-// Loading and saving of the photographs: JPEG decode, JPEG encode at quality 90, BMP 24-bit write and read.
-#include "bench/support/photo.h"
+// Loading and saving: the picture file loaded as the editor loads it, JPEG encode at quality 90, BMP
+// 24-bit write and read. Arguments: picture paths (else the shared photographs).
+#include "bench/support/run.h"
 #include "picture/Loadgraphics.h"
-#include "platform/win32/drives.h"
 #include "picture/Savegraphics.h"
+#include "platform/win32/drives.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +17,7 @@ namespace {
 APictureFileName PictureName(const std::string& posix)
 {
     std::string windows;
-    w32::PosixToWindows(posix, windows);
+    w32::PosixToWindows(std::filesystem::absolute(posix).string(), windows);
     return APictureFileName(windows.c_str());
 }
 
@@ -26,81 +26,73 @@ std::string Temp(const char* leaf)
     return (std::filesystem::temp_directory_path() / ("gp-bench-" + std::to_string(::getpid()) + leaf)).string();
 }
 
-std::string PhotoPath()
+void Load(benchmark::State& state, const std::string& path)
 {
-    auto photos = bench::Photos();
-    return photos.empty() ? std::string() : photos.front();
-}
-
-PMemBitmap Photo()
-{
-    auto src = bench::DefaultPhoto();
-    PMemBitmap b = CreateMemBitmap();
-    b->Assign(*src);
-    b->SetPixelFormat(Graphics::pf32bit);
-    return b;
-}
-
-void BM_JpegDecode(benchmark::State& state)
-{
-    std::string path = PhotoPath();
     if (path.empty()) {
-        state.SkipWithError("no photographs");
+        state.SkipWithError("no picture file");
         return;
     }
+    const APictureFileName name = PictureName(path);
     for (auto _ : state) {
         PMemBitmap b = CreateMemBitmap();
         TColorMode mode = 0;
-        LoadGraphicsFile(PictureName(path), b, &mode);
+        LoadGraphicsFile(name, b, &mode);
         benchmark::DoNotOptimize(b->Bits());
     }
-    state.SetBytesProcessed(state.iterations() * 2560 * 1600 * 3);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void BM_JpegEncodeQ90(benchmark::State& state)
+void JpegEncodeQ90(benchmark::State& state, const std::string& path)
 {
-    PMemBitmap b = Photo();
-    std::string path = Temp(".jpg");
+    PMemBitmap b = bench::Picture(path);
+    std::string out = Temp(".jpg");
     for (auto _ : state) {
         TColorMode mode = 1;
-        benchmark::DoNotOptimize(SaveGraphicsFile(PictureName(path), b, &mode, 90, false));
+        benchmark::DoNotOptimize(SaveGraphicsFile(PictureName(out), b, &mode, 90, false));
     }
-    std::filesystem::remove(path);
+    std::filesystem::remove(out);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(b->Width()) * b->Height() * 3);
 }
 
-void BM_BmpWrite24(benchmark::State& state)
+void BmpWrite24(benchmark::State& state, const std::string& path)
 {
-    PMemBitmap b = Photo();
-    std::string path = Temp(".bmp");
+    PMemBitmap b = bench::Picture(path);
+    std::string out = Temp(".bmp");
     for (auto _ : state) {
         TColorMode mode = 1;
-        SaveGraphicsFile(PictureName(path), b, &mode, 100, false);
+        SaveGraphicsFile(PictureName(out), b, &mode, 100, false);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(out)));
+    std::filesystem::remove(out);
 }
 
-void BM_BmpRead24(benchmark::State& state)
+void BmpRead24(benchmark::State& state, const std::string& path)
 {
-    PMemBitmap b = Photo();
-    std::string path = Temp("-read.bmp");
+    PMemBitmap b = bench::Picture(path);
+    std::string out = Temp("-read.bmp");
     TColorMode mode = 1;
-    SaveGraphicsFile(PictureName(path), b, &mode, 100, false);
+    SaveGraphicsFile(PictureName(out), b, &mode, 100, false);
     for (auto _ : state) {
         PMemBitmap back = CreateMemBitmap();
-        LoadGraphicsFile(PictureName(path), back, &mode);
+        LoadGraphicsFile(PictureName(out), back, &mode);
         benchmark::DoNotOptimize(back->Bits());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(out)));
+    std::filesystem::remove(out);
 }
 
 } // namespace
 
-BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegEncodeQ90)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpWrite24)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpRead24)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (const auto& path : bench::PicturePaths(argc, argv)) {
+        benchmark::RegisterBenchmark(bench::BenchmarkName("Load", path).c_str(), Load, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::BenchmarkName("JpegEncodeQ90", path).c_str(), JpegEncodeQ90, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::BenchmarkName("BmpWrite24", path).c_str(), BmpWrite24, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::BenchmarkName("BmpRead24", path).c_str(), BmpRead24, path)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
-// SLE compression of the swap planes of one picture: red, green and blue planes of per-row deltas, as the
-// compressed swap file holds them. Arguments: picture paths (JPEG); without any, a synthetic picture.
+// SLE compression of the swap planes of a picture: red, green and blue planes of per-row deltas, as the
+// compressed swap file holds them. Arguments: picture paths (else the shared photographs).
 #include "bench/support/photo.h"
 #include "lib/Sle.h"
 
@@ -38,27 +38,49 @@ struct Input {
     std::vector<unsigned char> block;
 };
 
-void Compress(benchmark::State& state, const Input* in)
+// The planes of the picture at path and their compressed block, made when first asked for and kept until
+// another path is asked for.
+const Input& InputOf(const std::string& path)
 {
-    std::vector<unsigned char> out(in->planes.size() + 12);
-    std::uint32_t size = 0;
-    for (auto _ : state) {
-        SleCompress(in->planes.data(), std::uint32_t(in->planes.size()), out.data(), size);
-        benchmark::DoNotOptimize(out.data());
+    static std::string made;
+    static std::unique_ptr<Input> input;
+    if (!input || path != made) {
+        input.reset();
+        auto in = std::make_unique<Input>();
+        in->planes = SwapPlanes(*bench::LoadPicture(path));
+        in->block.resize(in->planes.size() + 12);
+        std::uint32_t size = 0;
+        SleCompress(in->planes.data(), std::uint32_t(in->planes.size()), in->block.data(), size);
+        in->block.resize(size);
+        input = std::move(in);
+        made = path;
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in->planes.size()));
-    state.counters["ratio"] = double(size) / double(in->planes.size());
+    return *input;
 }
 
-void Decompress(benchmark::State& state, const Input* in)
+void Compress(benchmark::State& state, const std::string& path)
 {
-    std::vector<unsigned char> out(in->planes.size());
+    const Input& in = InputOf(path);
+    std::vector<unsigned char> out(in.planes.size() + 12);
+    std::uint32_t size = 0;
     for (auto _ : state) {
-        bool ok = SleDecompress(in->block.data(), std::uint32_t(in->block.size()), out.data());
+        SleCompress(in.planes.data(), std::uint32_t(in.planes.size()), out.data(), size);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.planes.size()));
+    state.counters["ratio"] = double(size) / double(in.planes.size());
+}
+
+void Decompress(benchmark::State& state, const std::string& path)
+{
+    const Input& in = InputOf(path);
+    std::vector<unsigned char> out(in.planes.size());
+    for (auto _ : state) {
+        bool ok = SleDecompress(in.block.data(), std::uint32_t(in.block.size()), out.data());
         benchmark::DoNotOptimize(ok);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in->planes.size()));
-    if (out != in->planes)
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(in.planes.size()));
+    if (out != in.planes)
         state.SkipWithError("round trip differs");
 }
 
@@ -67,21 +89,9 @@ void Decompress(benchmark::State& state, const Input* in)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::vector<std::string> paths(argv + 1, argv + argc);
-    if (paths.empty())
-        paths.push_back(std::string());
-    std::vector<std::unique_ptr<Input>> inputs;
-    for (const std::string& path : paths) {
-        auto in = std::make_unique<Input>();
-        in->planes = SwapPlanes(*bench::LoadPhoto(path));
-        in->block.resize(in->planes.size() + 12);
-        std::uint32_t size = 0;
-        SleCompress(in->planes.data(), std::uint32_t(in->planes.size()), in->block.data(), size);
-        in->block.resize(size);
-        std::string name = path.empty() ? std::string("synthetic") : path.substr(path.find_last_of('/') + 1);
-        benchmark::RegisterBenchmark(("SleCompress/" + name).c_str(), Compress, in.get())->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("SleDecompress/" + name).c_str(), Decompress, in.get())->Unit(benchmark::kMillisecond);
-        inputs.push_back(std::move(in));
+    for (const std::string& path : bench::PicturePaths(argc, argv)) {
+        benchmark::RegisterBenchmark(bench::BenchmarkName("SleCompress", path).c_str(), Compress, path)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(bench::BenchmarkName("SleDecompress", path).c_str(), Decompress, path)->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,22 +1,18 @@
-// Picture states of one photograph in each memory mode: construction (with the destruction that removes
-// the swap file) and GetBitmap. Swap files go to $TMPDIR, else /tmp.
-#include "bench/support/photo.h"
+// Picture states in each memory mode: construction (with the destruction that removes the swap file) and
+// GetBitmap. Arguments: picture paths (else the shared photographs). Swap files go to $TMPDIR, else /tmp.
+#include "bench/support/run.h"
 #include "picture/Imagebuffer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
-const PMemBitmap& Photo()
+void Construct(benchmark::State& state, const std::string& path, int memoryMode)
 {
-    static const PMemBitmap photo(bench::DefaultPhoto().release());
-    return photo;
-}
-
-void Construct(benchmark::State& state)
-{
-    TMemoryMode = int(state.range(0));
-    const PMemBitmap& photo = Photo();
+    TMemoryMode = memoryMode;
+    const PMemBitmap& photo = bench::Picture(path);
     for (auto _ : state) {
         PImageBuffer buffer(new AImageBuffer(photo, 1));
         benchmark::DoNotOptimize(buffer.Get());
@@ -25,10 +21,10 @@ void Construct(benchmark::State& state)
     TMemoryMode = 0;
 }
 
-void GetBitmap(benchmark::State& state)
+void GetBitmap(benchmark::State& state, const std::string& path, int memoryMode)
 {
-    TMemoryMode = int(state.range(0));
-    const PMemBitmap& photo = Photo();
+    TMemoryMode = memoryMode;
+    const PMemBitmap& photo = bench::Picture(path);
     PImageBuffer buffer(new AImageBuffer(photo, 1));
     for (auto _ : state) {
         PMemBitmap bitmap = buffer->GetBitmap();
@@ -38,10 +34,22 @@ void GetBitmap(benchmark::State& state)
     TMemoryMode = 0;
 }
 
-// 0 in memory, 1 raw swap file, 2 compressed swap file.
-BENCHMARK(Construct)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-BENCHMARK(GetBitmap)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
-
 } // namespace
 
-BENCHMARK_MAIN();
+// Memory modes: 0 in memory, 1 raw swap file, 2 compressed swap file.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (const auto& path : bench::PicturePaths(argc, argv)) {
+        for (int mode = 0; mode <= 2; ++mode) {
+            const std::string m = "/mode:" + std::to_string(mode);
+            benchmark::RegisterBenchmark(bench::BenchmarkName("Construct" + m, path).c_str(), Construct, path, mode)
+                ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+            benchmark::RegisterBenchmark(bench::BenchmarkName("GetBitmap" + m, path).c_str(), GetBitmap, path, mode)
+                ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

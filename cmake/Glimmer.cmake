@@ -31,7 +31,7 @@ function(gp_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE gp_test_qtmain)
   else()
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE gp_test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
     GP_SHARED_DIR="${GP_SHARED_DIR}"

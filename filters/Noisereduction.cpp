@@ -1,9 +1,16 @@
 // Precise noise removal.
 #include "filters/Noisereduction.h"
 
+#include "filters/Planarrows.h"
 #include "filters/Sobelwindow.h"
+#include "picture/Lanes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+#define GP_LANES_BODY "filters/Noisereduction_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
 
 namespace {
 
@@ -62,9 +69,69 @@ ABaseColor NoiseReduction::operator()(const AColorRGB* row0, const AColorRGB* ro
     return ABaseColor(ColorOf((1 - f) * LanesOf(p) + f * (sum / weights)));
 }
 
-[[gnu::flatten]] void ReduceNoise(PMemBitmap source, PMemBitmap destination)
+namespace {
+
+// The reliability rows of the frame's rows 1, 2 and 3, each worked out once: a row's reliability depends
+// on the three source rows around it, so it is kept under their indices while the window slides.
+class AReliabilityRows {
+public:
+    using ARowFn = void (*)(const APlanarRow*, double*, int);
+
+    AReliabilityRows(int width, ARowFn row) : width_(width), row_(row)
+    {
+        for (ASlot& s : slots_)
+            s.values.assign(static_cast<std::size_t>(width) + 2 + kPlanarSlack, 0.0);
+    }
+
+    // The reliability of frame row i (1 to 3) at column 0; rows and indices as the frame gives them.
+    const double* Get(const APlanarRow* rows, const int* indices, int i)
+    {
+        const int key[3] = {indices[i - 1], indices[i], indices[i + 1]};
+        for (ASlot& s : slots_)
+            if (s.Holds(key))
+                return s.values.data() + 1;
+        for (ASlot& s : slots_) {
+            bool wanted = false;
+            for (int k = 1; k <= 3; ++k) {
+                const int other[3] = {indices[k - 1], indices[k], indices[k + 1]};
+                wanted = wanted || s.Holds(other);
+            }
+            if (wanted)
+                continue;
+            row_(rows + i - 1, s.values.data() + 1, width_);
+            std::copy(key, key + 3, s.key);
+            return s.values.data() + 1;
+        }
+        return nullptr; // not reached: four slots, three rows wanted
+    }
+
+private:
+    struct ASlot {
+        int key[3] = {-1, -1, -1};
+        std::vector<double> values;
+        bool Holds(const int* k) const { return key[0] == k[0] && key[1] == k[1] && key[2] == k[2]; }
+    };
+    int width_;
+    ARowFn row_;
+    ASlot slots_[4];
+};
+
+} // namespace
+
+void ReduceNoise(PMemBitmap source, PMemBitmap destination)
 {
     const double a = std::sqrt(60.0) * 255.0;
-    NoiseReduction operation(a, 510.0 / a, 0.2);
-    RaiseIfStopped(ExecuteBlockOperation5(source, destination, operation));
+    const double b = 510.0 / a, t = 0.2;
+    NoiseReduction operation(a, b, t);
+    const auto noiseRow = lanes::Choose(sse2::NoiseRow, avx2::NoiseRow, avx512::NoiseRow);
+    AReliabilityRows reliability(
+        source->Width(), lanes::Choose(sse2::ReliabilityRow, avx2::ReliabilityRow, avx512::ReliabilityRow));
+    RaiseIfStopped(ExecutePlanarRows<2>(
+        source, destination, operation, lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+        [&](const APlanarRow* rows, const int* indices, ABaseColor* out, int width) {
+            const double* above = reliability.Get(rows, indices, 1);
+            const double* middle = reliability.Get(rows, indices, 2);
+            const double* below = reliability.Get(rows, indices, 3);
+            noiseRow(rows, above, middle, below, out, width, a, b, t);
+        }));
 }

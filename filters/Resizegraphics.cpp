@@ -100,7 +100,9 @@ LineResampler::LineResampler(unsigned n, unsigned m)
         };
         for (long long i = static_cast<long long>(p); i >= 0 && p - static_cast<double>(i) <= h; --i)
             take(i);
-        for (long long i = static_cast<long long>(p + 1); i <= last && static_cast<double>(i) - p <= h; ++i)
+        // Up from the entry after trunc(p): written as trunc(p + 1), a centre just below an integer k would
+        // round p + 1 up to k + 1 and skip entry k, which can leave a narrow window empty.
+        for (long long i = static_cast<long long>(p) + 1; i <= last && static_cast<double>(i) - p <= h; ++i)
             take(i);
         weightSum_.push_back(sum);
         taps_ = std::max(taps_, static_cast<unsigned>(entries.size() - starts[j]));

@@ -1,7 +1,12 @@
 // Sharpen and soften at a fixed strength.
 #include "filters/Sharpsoft.h"
 
+#include "filters/Planarrows.h"
 #include "filters/Sharpsoft_Window.h"
+#include "picture/Lanes.h"
+
+#define GP_LANES_BODY "filters/Sharpsoft_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
 
 ABaseColor ProcedureSharp::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
@@ -26,16 +31,20 @@ double CentreWeight(double percent, double low)
 
 } // namespace
 
-[[gnu::flatten]] void ProcessSharp(PMemBitmap source, PMemBitmap destination, double percent)
+void ProcessSharp(PMemBitmap source, PMemBitmap destination, double percent)
 {
     const double k = CentreWeight(percent, 55);
     ProcedureSharp operation(k, k - 12);
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
+                                      lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+                                      lanes::Choose(sse2::SharpRow, avx2::SharpRow, avx512::SharpRow), k, k - 12));
 }
 
-[[gnu::flatten]] void ProcessSoft(PMemBitmap source, PMemBitmap destination, double percent)
+void ProcessSoft(PMemBitmap source, PMemBitmap destination, double percent)
 {
     const double k = CentreWeight(percent, 25);
     ProcedureSoft operation(k, k + 12);
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
+                                      lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+                                      lanes::Choose(sse2::SoftRow, avx2::SoftRow, avx512::SoftRow), k, k + 12));
 }

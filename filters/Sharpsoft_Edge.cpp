@@ -1,7 +1,12 @@
 // Sharpen and soften along edges only: the centre weight follows the Sobel gradient at each pixel.
 #include "filters/Sharpsoft.h"
 
+#include "filters/Planarrows.h"
 #include "filters/Sharpsoft_Window.h"
+#include "picture/Lanes.h"
+
+#define GP_LANES_BODY "filters/Sharpsoft_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
 
 ABaseColor ProcedureSharpEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
@@ -17,14 +22,20 @@ ABaseColor ProcedureSoftEdge::operator()(const AColorRGB* previous, AColorRGB* c
     return window.Soften(w, w + 12);
 }
 
-[[gnu::flatten]] void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)
+void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)
 {
     ProcedureSharpEdge operation;
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
+                                      lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+                                      lanes::Choose(sse2::SharpEdgeRow, avx2::SharpEdgeRow, avx512::SharpEdgeRow),
+                                      0.0, 0.0));
 }
 
-[[gnu::flatten]] void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
+void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
 {
     ProcedureSoftEdge operation;
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
+                                      lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+                                      lanes::Choose(sse2::SoftEdgeRow, avx2::SoftEdgeRow, avx512::SoftEdgeRow),
+                                      0.0, 0.0));
 }

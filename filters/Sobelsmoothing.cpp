@@ -1,9 +1,14 @@
 // Edge-preserving smoothing.
 #include "filters/Sobelsmoothing.h"
 
+#include "filters/Planarrows.h"
 #include "filters/Sobelwindow.h"
+#include "picture/Lanes.h"
 
 #include <cmath>
+
+#define GP_LANES_BODY "filters/Sobelsmoothing_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
 
 ABaseColor SobelSmoothing::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
 {
@@ -15,9 +20,12 @@ ABaseColor SobelSmoothing::operator()(const AColorRGB* previous, AColorRGB* curr
     return ABaseColor(ColorOf((1 - s) * w.m1 + s * w.NeighbourMean()));
 }
 
-[[gnu::flatten]] void SobelSmooth(PMemBitmap source, PMemBitmap destination)
+void SobelSmooth(PMemBitmap source, PMemBitmap destination)
 {
     const double a = std::sqrt(60.0) * 255.0;
     SobelSmoothing operation(a, 510.0 / a);
-    RaiseIfStopped(ExecuteBlockOperation3(source, destination, operation));
+    RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
+                                      lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
+                                      lanes::Choose(sse2::SmoothRow, avx2::SmoothRow, avx512::SmoothRow), a,
+                                      510.0 / a));
 }

@@ -2,6 +2,7 @@
 // written: the input's first four bytes are the block's size field, the rest its data; a sender holds
 // the block. Reading must never pass the block or crash.
 #include "lib/SharedMem.h"
+#include "tests/support/program_temp_dir.h"
 #include "ui/main/services/Interproc.h"
 
 #include <cstdint>
@@ -11,10 +12,11 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static char folder[] = "/tmp/gp-fuzz-handover-XXXXXX";
-    if (!mkdtemp(folder))
+    // The runtime folder lies in a folder of the run's own, removed when the run ends.
+    const std::string& folder = ProgramTempDir("gp-fuzz-handover");
+    if (folder.empty())
         std::abort();
-    setenv("GLIMMERPRESS_RUNTIME_DIR", (std::string(folder) + "/run").c_str(), 1);
+    setenv("GLIMMERPRESS_RUNTIME_DIR", (folder + "/run").c_str(), 1);
     return 0;
 }
 

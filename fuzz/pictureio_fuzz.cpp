@@ -3,8 +3,8 @@
 #include "platform/win32/exceptions.h"
 #include "picture/Loadgraphics.h"
 #include "platform/win32/drives.h"
+#include "tests/support/program_temp_dir.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::string dir = [] {
         Graphics::SetPixelLimit(std::uint64_t(1) << 22); // keeps single runs fast; the cap's checks still run
-        return "/tmp/fuzz_pictureio." + std::to_string(::getpid());
+        return ProgramTempDir("gp-fuzz-pictureio") + "/input";
     }();
     if (size < 1)
         return 0;

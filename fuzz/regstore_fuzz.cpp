@@ -1,5 +1,6 @@
-// Any store file: it is read or kept aside, and the store stays usable.
+// Any store file: it is read or kept aside (quietly), and the store stays usable.
 #include "platform/win32/registry.h"
+#include "tests/support/program_temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +11,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/gp-fuzz-reg-XXXXXX";
-        std::string d = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+    static const std::string dir = [] {
+        const std::string& d = ProgramTempDir("gp-fuzz-reg");
+        if (d.empty())
+            std::abort();
         ::setenv("GLIMMERPRESS_REGISTRY", d.c_str(), 1);
+        w32::SetStoreNotices(false);
         return d;
     }();
     const std::string file = dir + "/user.reg";

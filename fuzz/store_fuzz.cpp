@@ -3,8 +3,8 @@
 #include "platform/win32/exceptions.h"
 #include "picture/Imagebuffer.h"
 #include "platform/win32/drives.h"
+#include "tests/support/program_temp_dir.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const std::string path = [] {
         Graphics::SetPixelLimit(std::uint64_t(1) << 22); // keeps single runs fast; the cap's checks still run
-        return "/tmp/fuzz_store." + std::to_string(::getpid());
+        return ProgramTempDir("gp-fuzz-store") + "/input";
     }();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

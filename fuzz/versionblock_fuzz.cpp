@@ -1,6 +1,7 @@
 // Any file searched for a version block, and any block queried.
 #include "platform/win32/drives.h"
 #include "platform/win32/version.h"
+#include "tests/support/program_temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/gp-fuzz-ver-XXXXXX";
-        std::string d = ::mkdtemp(tmpl) ? tmpl : "/tmp";
+    static const std::string dir = [] {
+        const std::string& d = ProgramTempDir("gp-fuzz-ver");
+        if (d.empty())
+            std::abort();
         ::setenv("GLIMMERPRESS_DRIVES", ("T=" + d).c_str(), 1);
         w32::ReloadDriveTable();
         return d;

@@ -139,6 +139,16 @@ bool AFilePtr::Open(const AFileName& name, TFileOpenMode mode, bool exclusive)
     return true;
 }
 
+void AFilePtr::Attach(HANDLE file, bool writable, bool exclusive)
+{
+    Close();
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    handle = file;
+    writeFlag = writable;
+    exclusiveFlag = exclusive;
+}
+
 void AFilePtr::Close()
 {
     if (handle != INVALID_HANDLE_VALUE) {

@@ -72,6 +72,8 @@ public:
     AFilePtr& operator=(const AFilePtr&) = delete;
 
     bool Open(const AFileName& name, TFileOpenMode mode, bool exclusive);
+    // Takes over a handle opened elsewhere (a new temporary file), closing the file held before.
+    void Attach(HANDLE file, bool writable, bool exclusive);
     void Close();
     bool Flush();
     // Whole items read or written; the file pointer ends after the last whole item.

@@ -1,5 +1,7 @@
 #include "picture/Adib.h"
 
+#include "platform/win32/exceptions.h"
+
 #include <cstring>
 #include <new>
 
@@ -25,6 +27,8 @@ void DrawGraphicToBitmap(PGraphic graphic, PMemBitmap bitmap)
         bitmap->SetWidth(graphic->Width());
         bitmap->SetHeight(graphic->Height());
         graphic->Draw(*bitmap);
+    } catch (const _TK::ALogicError&) {
+        throw; // data the decoder gave up on is damage, not a lack of memory
     } catch (...) {
         throw std::bad_alloc();
     }

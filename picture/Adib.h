@@ -24,7 +24,8 @@ PMemBitmap CreateMemBitmap();
 void GetScanLines(PMemBitmap bitmap, AScanLines& lines);
 
 // Sizes the bitmap like the picture (width, then height) and draws the picture into it at (0, 0).
-// Any failure is std::bad_alloc.
+// Picture data that cannot be decoded while drawing is _TK::ALogicError; any other failure is
+// std::bad_alloc.
 void DrawGraphicToBitmap(PGraphic graphic, PMemBitmap bitmap);
 
 // The destination becomes an independent copy of the source. Any failure is std::bad_alloc.

@@ -104,6 +104,13 @@ inline void SizeLike(Graphics::TBitmap& destination, const Graphics::TBitmap& so
 
 } // namespace BlockDetail
 
+// An operation of one pixel may also convert a whole row at once (in SIMD lanes, Lanes.h); the row body
+// then calls that. It must give exactly the pixels that Convert gives one by one, in any order of work.
+template <class Op>
+concept TRowConverter = requires(Op& op, const ABaseColor* in, ABaseColor* out, int width) {
+    op.Op::ConvertRow(in, out, width);
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // Row bodies
 
@@ -120,11 +127,15 @@ bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation
         for (int y = 0; y < height; ++y) {
             const ABaseColor* in = sourceRows[static_cast<std::size_t>(y)];
             ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
-            for (int x = 0; x < width; ++x) {
-                if constexpr (std::is_same_v<T, ABaseColor>)
-                    out[x] = operation.Op::Convert(in[x]);
-                else
-                    out[x] = operation.Op::Convert(T(in[x]));
+            if constexpr (TRowConverter<Op>) {
+                operation.Op::ConvertRow(in, out, width);
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    if constexpr (std::is_same_v<T, ABaseColor>)
+                        out[x] = operation.Op::Convert(in[x]);
+                    else
+                        out[x] = operation.Op::Convert(T(in[x]));
+                }
             }
         }
         return true;

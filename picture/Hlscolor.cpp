@@ -1,7 +1,21 @@
 #include "picture/Hlscolor.h"
 
+#include "picture/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The weights that turn chroma 1 and 2 into each channel's offset from the level.
+struct AChromaWeights {
+    double blue1, blue2, green1, green2, red1, red2;
+};
+
+} // namespace
+
+#define GP_LANES_BODY "picture/Hlscolor_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
 
 namespace {
 constexpr double kA = ColorConstant::InvSqrt6;
@@ -26,6 +40,15 @@ ProcConvertHLS::ProcConvertHLS(double shiftL, double scaleL, double gammaL, doub
             const double L = sum * ColorConstant::InvSqrt3;
             powers[sum] = std::pow(L * ColorConstant::InvSqrt3 * (1.0 / 255), gamma);
         }
+    for (int sum = 0; sum <= 765; ++sum)
+        levels[sum] = Level(sum * ColorConstant::InvSqrt3);
+}
+
+void ProcConvertHLS::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+{
+    const AChromaWeights weights{chromaToBlue[0], chromaToBlue[1], chromaToGreen[0],
+                                 chromaToGreen[1], chromaToRed[0],  chromaToRed[1]};
+    lanes::Choose(sse2::ConvertHLSRow, avx2::ConvertHLSRow, avx512::ConvertHLSRow)(levels, weights, in, out, width);
 }
 
 double ProcConvertHLS::Power(double L, double u) const
@@ -64,6 +87,12 @@ ProcConvertHLSEx::ProcConvertHLSEx(double shiftL, double scaleL, double gammaL, 
 ABaseColor ProcConvertHLSEx::Convert(const AColorHLS& color)
 {
     const ABaseColor p = ProcConvertHLS::Convert(color);
+    Count(p);
+    return p;
+}
+
+void ProcConvertHLSEx::Count(const ABaseColor& p)
+{
     const AColorHLS result(p);
     const double L = result.lightness, c1 = result.chroma1, c2 = result.chroma2;
     ++bins[0][lightnessBin[p.blue + p.red + p.green]];
@@ -98,7 +127,6 @@ ABaseColor ProcConvertHLSEx::Convert(const AColorHLS& color)
         }
         ++bins[2][slot.bin];
     }
-    return p;
 }
 
 void ConvertHLS(PMemBitmap source, PMemBitmap destination, double shiftL, double scaleL, double gammaL,

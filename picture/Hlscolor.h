@@ -12,21 +12,14 @@ public:
     ABaseColor Convert(const AColorHLS& color) override
     {
         const double L = color.lightness, c1 = color.chroma1, c2 = color.chroma2;
-        double m;
-        if (gamma == 0) {
-            m = contrast * 0.5 + offset;
-        } else {
-            const double u = L * ColorConstant::InvSqrt3 * (1.0 / 255);
-            if (gamma == 1)
-                m = (u - 0.5) * contrast + offset;
-            else
-                m = (Power(L, u) - 0.5) * contrast + offset;
-        }
+        const double m = Level(L);
         const double blue = m + c1 * chromaToBlue[0] + c2 * chromaToBlue[1];
         const double red = m + c1 * chromaToRed[0] + c2 * chromaToRed[1];
         const double green = m + c1 * chromaToGreen[0] + c2 * chromaToGreen[1];
         return ABaseColor(AColorRGB(blue, green, red));
     }
+    // Convert of a whole row of pixels, in SIMD lanes.
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width);
 
 protected:
     double offset;
@@ -37,10 +30,22 @@ protected:
     double chromaToGreen[2];
 
 private:
+    // The mean level m of the result at lightness L: the tone curve of the lightness.
+    double Level(double L) const
+    {
+        if (gamma == 0)
+            return contrast * 0.5 + offset;
+        const double u = L * ColorConstant::InvSqrt3 * (1.0 / 255);
+        if (gamma == 1)
+            return (u - 0.5) * contrast + offset;
+        return (Power(L, u) - 0.5) * contrast + offset;
+    }
     // pow(u, gamma). The lightness of a pixel is (B + R + G) / sqrt 3, so for every pixel the power is one
     // of 766 values, taken from a table made with the same expression; other lightness values compute it.
     double Power(double L, double u) const;
     double powers[766];
+    // Level of every pixel's lightness, by B + R + G.
+    double levels[766];
 };
 
 // Also counts the result's lightness, relative saturation and hue (hue only for pixels that are not grey).
@@ -50,8 +55,16 @@ public:
                      AHistogram& histogramL, AHistogram& histogramS, AHistogram& histogramH);
 
     ABaseColor Convert(const AColorHLS& color) override;
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+    {
+        ProcConvertHLS::ConvertRow(in, out, width);
+        for (int x = 0; x < width; ++x)
+            Count(out[x]);
+    }
 
 private:
+    void Count(const ABaseColor& p);
+
     AHistogram* histogramL;
     AHistogram* histogramS;
     AHistogram* histogramH;

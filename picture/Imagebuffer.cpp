@@ -23,8 +23,10 @@ AImageBuffer::AImageBuffer(const PMemBitmap& source, std::uint8_t mode)
         return;
     }
     try {
-        swapFileName = CreateTempFileName(GetTempDirectory(), "KVZ");
-        WriteKrdFile(swapFileName, source, mode, TMemoryMode == 2);
+        // Written through the handle that made the file: its name is never opened again for writing.
+        _TK::AFilePtr file;
+        swapFileName = CreateTempFile(GetTempDirectory(), "KVZ", file);
+        WriteKrdFile(file, source, mode, TMemoryMode == 2);
     } catch (const std::bad_alloc&) {
         RemoveSwapFile();
         throw;

@@ -6,6 +6,7 @@
 
 #include "lib/Containers.h"
 #include "lib/Filename.h"
+#include "lib/Files.h"
 #include "picture/Adib.h"
 
 #include <cstdint>
@@ -49,8 +50,10 @@ using PImageBuffer = _TK::ASharedPtr<AImageBuffer>;
 constexpr std::uint32_t KrdHeaderSize = 13;
 
 // Writes a swap file: raw (13 + 4 x width x height bytes) or compressed. _TK::AIOError when the file
-// cannot be opened, sized or written.
+// cannot be opened, sized or written. The second form writes through a file already open for writing
+// and closes it.
 void WriteKrdFile(const AFileName& name, const PMemBitmap& source, std::uint8_t mode, bool compressed);
+void WriteKrdFile(_TK::AFilePtr& file, const PMemBitmap& source, std::uint8_t mode, bool compressed);
 
 // Reads a swap file into the bitmap (sized to the stored width and height) and stores its colour mode
 // through mode. _TK::AIOError when the file cannot be read whole; _TK::ALogicError for a file that is
@@ -62,5 +65,10 @@ void ReadKrdFile(const AFileName& name, PMemBitmap& destination, std::uint8_t* m
 AFileName GetTempDirectory();
 
 // A new empty file with a unique name made from the prefix in folder (the temporary folder when folder
-// is empty), created with mkstemp and readable by its owner only: its full name, empty on failure.
+// is empty), created with mkstemp and readable by its owner only: its full name, empty on failure. The
+// folder must be ours or root's, and carry the sticky bit if others may write into it.
 AFileName CreateTempFileName(const AFileName& folder, const char* prefix);
+
+// The same, with the new file left open in file for reading and writing (closed on failure), so that it
+// is written through the handle that made it and never reopened by its name.
+AFileName CreateTempFile(const AFileName& folder, const char* prefix, _TK::AFilePtr& file);

@@ -128,6 +128,16 @@ constexpr std::uint64_t kLzssMaxRatio = 9;
 
 void WriteKrdFile(const AFileName& name, const PMemBitmap& source, std::uint8_t mode, bool compressed)
 {
+    _TK::AFilePtr file;
+    if (!file.Open(name, 1, true))
+        throw _TK::AIOError();
+    WriteKrdFile(file, source, mode, compressed);
+}
+
+void WriteKrdFile(_TK::AFilePtr& file, const PMemBitmap& source, std::uint8_t mode, bool compressed)
+{
+    if (!file.IsOpen() || !file.writeFlag)
+        throw _TK::AIOError();
     AScanLines lines;
     GetScanLines(source, lines);
     const std::int32_t width = source->Width(), height = source->Height();
@@ -153,9 +163,6 @@ void WriteKrdFile(const AFileName& name, const PMemBitmap& source, std::uint8_t 
     if (fileSize > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
         throw _TK::AIOError();
 
-    _TK::AFilePtr file;
-    if (!file.Open(name, 1, true))
-        throw _TK::AIOError();
     if (!file.Truncate(std::int32_t(fileSize)) || !file.Rewind())
         throw _TK::AIOError();
     unsigned char header[KrdHeaderSize] = {'K', 'R', 'D', mode, static_cast<unsigned char>(compressed ? 1 : 0)};

@@ -1,5 +1,6 @@
 #include "picture/Imagebuffer.h"
 
+#include "lib/Files.h"
 #include "platform/win32/tempfile.h"
 
 AFileName GetTempDirectory()
@@ -19,5 +20,19 @@ AFileName CreateTempFileName(const AFileName& folder, const char* prefix)
     char buffer[MAX_PATH];
     if (GetTempFileNameA(where.CStr(), prefix, 0, buffer) == 0)
         return AFileName();
+    return AFileName(buffer);
+}
+
+AFileName CreateTempFile(const AFileName& folder, const char* prefix, _TK::AFilePtr& file)
+{
+    file.Close();
+    const AFileName where = folder.Empty() ? GetTempDirectory() : folder;
+    if (where.Empty())
+        return AFileName();
+    char buffer[MAX_PATH];
+    const HANDLE handle = CreateTempFileA(where.CStr(), prefix, buffer);
+    if (handle == INVALID_HANDLE_VALUE)
+        return AFileName();
+    file.Attach(handle, true, true);
     return AFileName(buffer);
 }

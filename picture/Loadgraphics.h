@@ -28,6 +28,7 @@ TColorMode GetMetafileColorMode(PGraphic graphic);
 
 // Loads a BMP or JPEG file into bitmap (made by CreateMemBitmap) and stores its colour mode.
 // A file that cannot be opened (missing, no access, locked, not a regular file): _TK::AIOError. An
-// unknown extension, unreadable data, a picture under 8 x 8 or of unknown colour mode: _TK::ALogicError.
-// Out of memory while reading, or a failure while drawing: std::bad_alloc.
+// unknown extension, unreadable data, a picture under 8 x 8 or of unknown colour mode: _TK::ALogicError,
+// and so is data that the decoder gives up on while drawing (the mode byte is then already set).
+// Out of memory while reading or drawing: std::bad_alloc.
 void LoadGraphicsFile(const APictureFileName& name, PMemBitmap& bitmap, TColorMode* mode);

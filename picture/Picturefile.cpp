@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -20,6 +22,69 @@ std::string PicturePath(const APictureFileName& name)
     return path;
 }
 
+namespace {
+
+bool unnamedTemporaries = true;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The file that path stands for: symbolic links in its last place are followed (a relative link from
+// its own folder), so that saving over a link replaces the file it points to and the link stays. False
+// for a link that cannot be read or a chain of more than 40.
+bool FollowLinks(std::string& path)
+{
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> text(PATH_MAX);
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= text.size())
+            return false;
+        const std::string link(text.data(), static_cast<std::size_t>(n));
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return false;
+}
+
+// Gives the unnamed temporary file a name beside the target ("<target>.~" and six random letters or
+// digits), for the rename that replaces the target.
+bool NameTemporary(int fd, const std::string& target, std::string& temp)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return false;
+        std::string name = target + ".~";
+        for (unsigned char r : random)
+            name += kLetters[r % 62];
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
+            temp = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void APictureFileWriter::UseUnnamedTemporaries(bool use)
+{
+    unnamedTemporaries = use;
+}
+
 APictureFileWriter::~APictureFileWriter()
 {
     discard();
@@ -29,8 +94,11 @@ void APictureFileWriter::discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);
-        ::unlink(temp_.c_str());
         fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
     }
     if (lockFd_ >= 0) {
         ::close(lockFd_);
@@ -42,7 +110,7 @@ bool APictureFileWriter::Open(const APictureFileName& name)
 {
     discard();
     target_ = PicturePath(name);
-    if (target_.empty() || target_.back() == '/')
+    if (target_.empty() || target_.back() == '/' || !FollowLinks(target_))
         return false;
     // An existing target must be a regular file without the read-only flag (the owner's write bit, which
     // counts for root too) that no reader of this program holds.
@@ -59,16 +127,21 @@ bool APictureFileWriter::Open(const APictureFileName& name)
     } else {
         mode_ = 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }();
     }
-    std::vector<char> pattern(target_.begin(), target_.end());
-    for (char c : std::string(".~XXXXXX"))
-        pattern.push_back(c);
-    pattern.push_back('\0');
-    fd_ = ::mkstemp(pattern.data());
+    if (unnamedTemporaries)
+        fd_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        discard();
-        return false;
+        // No unnamed files here: a named one, made with a name nobody else can have taken.
+        std::vector<char> pattern(target_.begin(), target_.end());
+        for (char c : std::string(".~XXXXXX"))
+            pattern.push_back(c);
+        pattern.push_back('\0');
+        fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            discard();
+            return false;
+        }
+        temp_ = pattern.data();
     }
-    temp_ = pattern.data();
     return true;
 }
 
@@ -105,15 +178,18 @@ bool APictureFileWriter::Commit()
 {
     if (fd_ < 0)
         return false;
-    // The written length is the file's length, whatever was reserved.
+    // The written length is the file's length, whatever was reserved. The data is on disk before the
+    // file has a name.
     off_t end = ::lseek(fd_, 0, SEEK_CUR);
     bool ok = end >= 0 && ::ftruncate(fd_, end) == 0 && ::fchmod(fd_, mode_) == 0 && ::fdatasync(fd_) == 0;
+    if (ok && temp_.empty())
+        ok = NameTemporary(fd_, target_, temp_);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (ok)
-        ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp_.c_str());
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) == 0)
+        temp_.clear(); // the name is the target's now
+    else
+        ok = false;
     discard();
     return ok;
 }

@@ -1,6 +1,9 @@
 // How the picture code reaches files: the name type it takes and the two file accesses of loading and
-// saving. Saving goes through a temporary file beside the target, which replaces the target only once
-// everything is written, so a failed save never destroys the old file.
+// saving. Saving writes a temporary file in the target's folder, which replaces the target only once
+// everything is written and synced, so a failed save never destroys the old file. The temporary has no
+// name until that moment (an unnamed file where the file system offers one), so a save killed midway
+// leaves nothing behind. A target that is a symbolic link is followed: the file it points to is replaced
+// and the link stays.
 #pragma once
 
 #include "lib/Filename.h"
@@ -17,10 +20,13 @@ std::string PicturePath(const APictureFileName& name);
 
 // Writes one file: Open makes the temporary file (and holds the target against readers of this program;
 // a read-only target is refused, as the file layer refuses it), Reserve sets its size up front (a full
-// disk shows here), Write appends, Commit flushes and moves it over the target with the target's
-// permissions. Destroying an uncommitted writer removes the temporary file.
+// disk shows here), Write appends, Commit syncs it, names it and moves it over the target with the
+// target's permissions. Destroying an uncommitted writer removes the temporary file.
 class APictureFileWriter {
 public:
+    // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.
+    static void UseUnnamedTemporaries(bool use);
+
     APictureFileWriter() = default;
     APictureFileWriter(const APictureFileWriter&) = delete;
     APictureFileWriter& operator=(const APictureFileWriter&) = delete;
@@ -35,7 +41,7 @@ private:
     void discard();
 
     std::string target_;
-    std::string temp_;
+    std::string temp_; // the named temporary; empty while the temporary is unnamed
     int fd_ = -1;
     int lockFd_ = -1;
     unsigned mode_ = 0666;

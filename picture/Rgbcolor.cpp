@@ -1,6 +1,21 @@
 #include "picture/Rgbcolor.h"
 
+#include "picture/Lanes.h"
+
 #include <cmath>
+
+#define GP_LANES_BODY "picture/Rgbcolor_Lanes.inc"
+#include "picture/Lanes_Levels.inc"
+
+namespace {
+
+// The row function of the level in use.
+auto ConvertTablesRow()
+{
+    return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables);
+}
+
+} // namespace
 
 double ToneLevel(int i, double gamma, double contrast, double offset)
 {
@@ -34,6 +49,21 @@ AToneHistograms::AToneHistograms(AHistogram& mean, AHistogram& first, AHistogram
         bins[k] = histograms[k]->begin();
 }
 
+void ALevelBytes::Make(const double* blueLevels, const double* greenLevels, const double* redLevels)
+{
+    auto code = [](double level, int shift) {
+        const double half = level + 0.5;
+        const bool plain = level >= 1e-6 && level <= 255 - 1e-6 && std::fabs(half - std::floor(half)) >= 1e-9 &&
+                           std::fabs(half - std::floor(half) - 1) >= 1e-9;
+        return plain ? static_cast<std::uint32_t>(std::floor(half)) << shift : kNotPlain;
+    };
+    for (int i = 0; i < 256; ++i) {
+        blue[i] = code(blueLevels[i], 0);
+        green[i] = code(greenLevels[i], 8);
+        red[i] = code(redLevels[i], 16);
+    }
+}
+
 ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, const double* offset)
 {
     for (int i = 0; i < 256; ++i) {
@@ -41,6 +71,12 @@ ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, cons
         greenTable[i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
         blueTable[i] = ToneLevel(i, gamma[0], contrast[0], offset[0]);
     }
+    bytes.Make(blueTable, greenTable, redTable);
+}
+
+void ProcConvertRGB::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+{
+    ConvertTablesRow()(blueTable, greenTable, redTable, bytes, in, out, width);
 }
 
 ProcConvertRGBEx::ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset,
@@ -56,6 +92,17 @@ ProcConvertCMY::ProcConvertCMY(const double* gamma, const double* contrast, cons
         magentaTable[255 - i] = ToneLevel(i, gamma[1], contrast[1], offset[1]);
         yellowTable[255 - i] = ToneLevel(i, gamma[2], contrast[2], offset[2]);
     }
+    for (int i = 0; i < 256; ++i) {
+        blueLevel[i] = 255 - yellowTable[i];
+        greenLevel[i] = 255 - magentaTable[i];
+        redLevel[i] = 255 - cyanTable[i];
+    }
+    bytes.Make(blueLevel, greenLevel, redLevel);
+}
+
+void ProcConvertCMY::ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+{
+    ConvertTablesRow()(blueLevel, greenLevel, redLevel, bytes, in, out, width);
 }
 
 ProcConvertCMYEx::ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset,

@@ -5,6 +5,8 @@
 #include "picture/Blockoperation.h"
 #include "picture/Histogram.h"
 
+#include <cstdint>
+
 // The tone curve of one channel at input level i (0 to 255).
 double ToneLevel(int i, double gamma, double contrast, double offset);
 
@@ -31,6 +33,17 @@ private:
     unsigned int levelBin[4][256];
 };
 
+// A tone level is plain when it lies at least 1e-6 inside 0 .. 255 and at least 1e-9 away from a half:
+// for a colour of three plain levels the clip's channels, rebuilt from lightness and chroma, differ from
+// the levels by less than 1e-11, so the clip gives each level's own byte, floor(level + 0.5). The tables
+// hold that byte in its place in a pixel, or kNotPlain.
+struct ALevelBytes {
+    static constexpr std::uint32_t kNotPlain = 1u << 24;
+    std::uint32_t blue[256], green[256], red[256];
+
+    void Make(const double* blueLevels, const double* greenLevels, const double* redLevels);
+};
+
 class ProcConvertRGB : public TBlockOperation1<ABaseColor> {
 public:
     // Parameter arrays in the order blue, green, red.
@@ -40,11 +53,16 @@ public:
     {
         return ABaseColor(AColorRGB(blueTable[pixel.blue], greenTable[pixel.green], redTable[pixel.red]));
     }
+    // Convert of a whole row, in SIMD lanes.
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width);
 
 protected:
     double redTable[256];
     double greenTable[256];
     double blueTable[256];
+
+private:
+    ALevelBytes bytes;
 };
 
 // Also counts the result in four histograms: mean of the three channels, red, green, blue.
@@ -58,6 +76,12 @@ public:
         const ABaseColor p = ProcConvertRGB::Convert(pixel);
         histograms.Count(p);
         return p;
+    }
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+    {
+        ProcConvertRGB::ConvertRow(in, out, width);
+        for (int x = 0; x < width; ++x)
+            histograms.Count(out[x]);
     }
 
 private:
@@ -73,12 +97,21 @@ public:
     {
         return ABaseColor(AColorCMY(cyanTable[pixel.red], magentaTable[pixel.green], yellowTable[pixel.blue]));
     }
+    // Convert of a whole row, in SIMD lanes.
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width);
 
 protected:
     // Indexed by the red, green and blue byte; entry 255 - i holds the curve at cyan (magenta, yellow) i.
     double cyanTable[256];
     double magentaTable[256];
     double yellowTable[256];
+
+private:
+    // The channels the colour class makes of them, 255 minus each: blue from yellow, and so on.
+    double blueLevel[256];
+    double greenLevel[256];
+    double redLevel[256];
+    ALevelBytes bytes;
 };
 
 // Also counts the result in four histograms: mean of the complements, cyan, magenta, yellow.
@@ -92,6 +125,12 @@ public:
         const ABaseColor p = ProcConvertCMY::Convert(pixel);
         histograms.Count(p);
         return p;
+    }
+    void ConvertRow(const ABaseColor* in, ABaseColor* out, int width)
+    {
+        ProcConvertCMY::ConvertRow(in, out, width);
+        for (int x = 0; x < width; ++x)
+            histograms.Count(out[x]);
     }
 
 private:

@@ -1,29 +1,21 @@
 #include "bench/support/photo.h"
 
-#include <jpeglib.h>
+#include "platform/vcl/core/bmpdecoder.h"
+#include "platform/vcl/core/jpeg.h"
+#include "platform/vcl/core/stream.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace bench {
 
 namespace {
 
-struct ErrorJump {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-std::unique_ptr<Graphics::TBitmap> synthetic()
+std::unique_ptr<Graphics::TBitmap> Synthetic()
 {
     auto bmp = std::make_unique<Graphics::TBitmap>(2560, 1600);
     std::uint32_t seed = 12345;
@@ -41,62 +33,70 @@ std::unique_ptr<Graphics::TBitmap> synthetic()
     return bmp;
 }
 
+[[noreturn]] void Fail(const std::string& path, const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
+    std::exit(2);
+}
+
 } // namespace
 
-std::vector<std::string> Photos()
+std::vector<std::string> PicturePaths(int argc, char** argv)
 {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(GP_SHARED_DIR "/data/photos", ec))
-        if (e.path().extension() == ".jpg")
-            out.push_back(e.path().string());
-    std::sort(out.begin(), out.end());
-    return out;
+    std::vector<std::string> paths(argv + 1, argv + argc);
+    for (const auto& path : paths)
+        if (!std::ifstream(path, std::ios::binary))
+            Fail(path, "cannot be read");
+    if (paths.empty()) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(GP_SHARED_DIR "/data/photos", ec))
+            if (e.path().extension() == ".jpg")
+                paths.push_back(e.path().string());
+        std::sort(paths.begin(), paths.end());
+    }
+    if (paths.empty())
+        paths.push_back(std::string());
+    return paths;
 }
 
-std::unique_ptr<Graphics::TBitmap> LoadPhoto(const std::string& path)
+std::string PictureLabel(const std::string& path)
 {
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f)
-        return synthetic();
-    jpeg_decompress_struct info;
-    ErrorJump err;
-    info.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onError;
-    std::unique_ptr<Graphics::TBitmap> bmp;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        return synthetic();
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&info);
-    bmp = std::make_unique<Graphics::TBitmap>(static_cast<int>(info.output_width),
-                                              static_cast<int>(info.output_height));
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = static_cast<JSAMPROW>(bmp->ScanLine(static_cast<int>(info.output_scanline)));
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(f);
-    for (int y = 0; y < bmp->Height(); ++y) {
-        auto* row = static_cast<std::uint8_t*>(bmp->ScanLine(y));
-        for (int x = 0; x < bmp->Width(); ++x)
-            row[4 * x + 3] = 0;
+    return path.empty() ? std::string("synthetic") : std::filesystem::path(path).stem().string();
+}
+
+std::string BenchmarkName(const std::string& name, const std::string& path)
+{
+    std::string result = name;
+    result += '/';
+    result += PictureLabel(path);
+    return result;
+}
+
+std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& path)
+{
+    if (path.empty())
+        return Synthetic();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto bmp = std::make_unique<Graphics::TBitmap>();
+    try {
+        if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+            Graphics::DecodeBmp(bytes.data(), bytes.size(), *bmp);
+            bmp->SetPixelFormat(Graphics::pf32bit);
+        } else {
+            Classes::TMemoryStream stream;
+            stream.WriteBuffer(bytes.data(), bytes.size());
+            stream.Seek(0, Classes::soBeginning);
+            Graphics::TJPEGImage jpeg;
+            jpeg.SetSmoothing(false);
+            jpeg.LoadFromStream(stream);
+            bmp->SetSize(jpeg.Width(), jpeg.Height());
+            jpeg.Draw(*bmp);
+        }
+    } catch (...) {
+        Fail(path, "is not a BMP or JPEG picture that can be decoded");
     }
     return bmp;
-}
-
-std::unique_ptr<Graphics::TBitmap> DefaultPhoto()
-{
-    if (const char* p = std::getenv("GP_BENCH_PICTURE"))
-        return LoadPhoto(p);
-    auto photos = Photos();
-    return LoadPhoto(photos.empty() ? std::string() : photos.front());
 }
 
 } // namespace bench

@@ -1,5 +1,5 @@
-// Inputs for the benchmarks: a photograph from the shared data folder, tiled or cut to a size, or a
-// synthetic picture with the same statistics where the folder is absent.
+// Inputs for the benchmarks: the pictures named on a program's command line, else the shared photographs,
+// else a synthetic picture with the statistics of a photograph.
 #pragma once
 
 #include "platform/vcl/core/bitmap.h"
@@ -10,14 +10,19 @@
 
 namespace bench {
 
-// Paths of the photographs in the shared folder (empty where it is absent).
-std::vector<std::string> Photos();
+// The picture paths of a run: what is left of argv once benchmark::Initialize has taken its own options;
+// when nothing is left, the shared photographs; when there are none, one empty path, which stands for
+// the synthetic picture. A path that cannot be read ends the program with a message.
+std::vector<std::string> PicturePaths(int argc, char** argv);
 
-// The photograph at path as a 32-bit bitmap (spare bytes 0); a synthetic 2560 x 1600 picture when the path
-// is empty or unreadable.
-std::unique_ptr<Graphics::TBitmap> LoadPhoto(const std::string& path);
+// A path's name in benchmark names: the file name without its extension, "synthetic" for the empty path.
+std::string PictureLabel(const std::string& path);
 
-// The first photograph, or the picture named by the GP_BENCH_PICTURE environment variable.
-std::unique_ptr<Graphics::TBitmap> DefaultPhoto();
+// "<name>/<label of path>".
+std::string BenchmarkName(const std::string& name, const std::string& path);
+
+// A BMP or JPEG file as a 32-bit bitmap with spare bytes 0, decoded as the editor decodes it; the
+// synthetic 2560 x 1600 picture for the empty path. A file that cannot be decoded ends the program.
+std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& path);
 
 } // namespace bench

@@ -338,6 +338,25 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
     return file;
 }
 
+HANDLE w32::HandleFromDescriptor(int fd, DWORD access, DWORD share)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            close(fd);
+        return Fail(ERROR_INVALID_HANDLE), INVALID_HANDLE_VALUE;
+    }
+    AFile* file = new AFile{fd, access & (GENERIC_READ | GENERIC_WRITE), share, st.st_dev, st.st_ino};
+    if (!Register(file)) {
+        DWORD e = GetLastError();
+        close(fd);
+        delete file;
+        return Fail(e), INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return file;
+}
+
 namespace {
 
 // Reads or writes until count bytes are moved, the file ends (reading) or the call fails; done gets the

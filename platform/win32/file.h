@@ -90,5 +90,14 @@ BOOL FindClose(HANDLE find);
 BOOL DeleteFileA(LPCSTR name);
 BOOL RemoveDirectoryA(LPCSTR name);
 
+namespace w32 {
+
+// A handle over a descriptor that the layer opened some other way (a new temporary file, say); the
+// handle owns it from here on, and its sharing is checked as CreateFileA's would be. A descriptor that
+// is not a regular file, or one whose sharing conflicts, is closed and INVALID_HANDLE_VALUE returned.
+HANDLE HandleFromDescriptor(int fd, DWORD access, DWORD share);
+
+} // namespace w32
+
 void GetSystemTimeAsFileTime(FILETIME* time);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);

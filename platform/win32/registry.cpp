@@ -396,6 +396,8 @@ private:
     int fd_ = -1;
 };
 
+bool storeNotices = true;
+
 // A damaged store is renamed aside (under the lock, and only if nobody has replaced it since).
 void KeepAside(const std::string& file, const Identity& seen, bool locked)
 {
@@ -408,7 +410,7 @@ void KeepAside(const std::string& file, const Identity& seen, bool locked)
     if (!(Stat(file) == seen))
         return;
     std::string aside = file + ".damaged";
-    if (::rename(file.c_str(), aside.c_str()) == 0)
+    if (::rename(file.c_str(), aside.c_str()) == 0 && storeNotices)
         std::fprintf(stderr, "glimmerpress: the settings file %s could not be read; kept as %s\n",
                      file.c_str(), aside.c_str());
 }
@@ -691,4 +693,9 @@ LONG RegCloseKey(HKEY key)
         }
     }
     return ERROR_INVALID_HANDLE;
+}
+
+void w32::SetStoreNotices(bool on)
+{
+    storeNotices = on;
 }

@@ -58,3 +58,11 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 
 LONG RegCloseKey(HKEY key);
+
+namespace w32 {
+
+// Whether a settings file set aside is told on stderr (on by default). Off for a tool that feeds the store
+// damaged files by the thousand (the fuzz target).
+void SetStoreNotices(bool on);
+
+} // namespace w32

@@ -1,7 +1,9 @@
 #include "platform/win32/tempfile.h"
 
 #include "platform/win32/drives.h"
+#include "platform/win32/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,26 +40,35 @@ DWORD GetTempPathA(DWORD bufferSize, LPSTR buffer)
     return DWORD(windows.size());
 }
 
-UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
+namespace {
+
+// The work of GetTempFileNameA: the new file's descriptor (open for reading and writing), or -1 with the
+// last error set.
+int MakeTempFile(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
 {
     if (!pathName || !tempFileName || unique != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return -1;
     }
     std::string folder(pathName);
     while (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
     std::string posixFolder;
     if (!w32::WindowsToPosix(folder, posixFolder)) // sets the last error
-        return 0;
+        return -1;
     struct stat st;
     if (stat(posixFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
-        return 0;
+        return -1;
+    }
+    // The folder's owner may replace any entry in it, sticky bit or not: only ours or root's will do.
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
+        return -1;
     }
     // Windows uses at most three characters of the prefix; so do we.
     std::string prefix(prefixString ? prefixString : "");
@@ -66,27 +77,52 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
     for (char c : prefix)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
             SetLastError(ERROR_INVALID_NAME);
-            return 0;
+            return -1;
         }
     const std::string windowsName = folder + '\\' + prefix + "XXXXXX";
     if (windowsName.size() + 1 > MAX_PATH || windowsName.size() > w32::kMaxWindowsPath) {
         SetLastError(ERROR_INVALID_NAME);
-        return 0;
+        return -1;
     }
     std::string pattern = posixFolder;
     if (pattern.empty() || pattern.back() != '/')
         pattern += '/';
     pattern += prefix + "XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
-        return 0;
+        return -1;
     }
-    close(fd);
     // mkstemp fills the six places with ASCII letters and digits; the Windows name takes the same ones.
     std::string result = windowsName;
     std::memcpy(&result[result.size() - 6], &pattern[pattern.size() - 6], 6);
     std::memcpy(tempFileName, result.c_str(), result.size() + 1);
     SetLastError(ERROR_SUCCESS);
+    return fd;
+}
+
+} // namespace
+
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
+{
+    const int fd = MakeTempFile(pathName, prefixString, unique, tempFileName);
+    if (fd < 0)
+        return 0;
+    close(fd);
     return 1;
+}
+
+HANDLE CreateTempFileA(LPCSTR pathName, LPCSTR prefixString, LPSTR tempFileName)
+{
+    const int fd = MakeTempFile(pathName, prefixString, 0, tempFileName);
+    if (fd < 0)
+        return INVALID_HANDLE_VALUE;
+    const HANDLE file = w32::HandleFromDescriptor(fd, GENERIC_READ | GENERIC_WRITE, 0);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::string path;
+        if (w32::WindowsToPosix(tempFileName, path))
+            unlink(path.c_str());
+        tempFileName[0] = '\0';
+    }
+    return file;
 }

@@ -9,7 +9,13 @@
 DWORD GetTempPathA(DWORD bufferSize, LPSTR buffer);
 
 // Creates a new empty file "folder\<prefix><6 characters>" with mkstemp (mode 0600) and writes its full
-// name (at most MAX_PATH bytes with the zero) to tempFileName. Only unique == 0 is supported. A folder
-// that others may write into must carry the sticky bit, so that nobody else can put a file or a link of
-// their own under the name made here before the caller opens it again. Returns 1, or 0 on failure.
+// name (at most MAX_PATH bytes with the zero) to tempFileName. Only unique == 0 is supported. The folder
+// must be ours or root's (its owner can replace any entry), and one that others may write into must carry
+// the sticky bit, so that nobody else can put a file or a link of their own under the name made here.
+// Returns 1, or 0 on failure.
 UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
+
+// The same, keeping the file open: a handle for reading and writing that shares nothing, on the very file
+// mkstemp made, so that what is written can never go through a name someone replaced meanwhile.
+// INVALID_HANDLE_VALUE on failure (no file is left then, and tempFileName is empty).
+HANDLE CreateTempFileA(LPCSTR pathName, LPCSTR prefixString, LPSTR tempFileName);

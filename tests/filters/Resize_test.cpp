@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 using Graphics::TBitmap;
@@ -90,7 +91,7 @@ std::vector<ABaseColor> ReferenceLine(const std::vector<ABaseColor>& in, unsigne
         };
         for (long long i = static_cast<long long>(p); p - i <= h; --i)
             take(i);
-        for (long long i = static_cast<long long>(p + 1); i - p <= h; ++i)
+        for (long long i = static_cast<long long>(p) + 1; i - p <= h; ++i)
             take(i);
         out[j] = ABaseColor(AColorRGB(bs / ws, gs / ws, rs / ws));
     }
@@ -282,6 +283,47 @@ TEST(Resize, ShrinkingWindowsTakeTheMirroredSamplesWithTheirWeights)
     expect(dst, 0, (s[1] + s[2]) / 2.0);
     EXPECT_DOUBLE_EQ(ReductionWeight(0), 1);
     EXPECT_DOUBLE_EQ(ReductionWeight(-1), 0.5);
+}
+
+TEST(Resize, ShrinkingWindowsNeverLoseTheirNearestSample)
+{
+    // 65 -> 50: the last centre, 64 exactly, comes out as 63.99999999999999; its window of half-width
+    // 0.65 holds sample 64 alone, so the line ends in that sample's colour.
+    std::vector<ABaseColor> line;
+    for (int i = 0; i < 65; ++i)
+        line.push_back(ABaseColor(static_cast<std::uint8_t>(3 * i), 200, static_cast<std::uint8_t>(250 - 2 * i)));
+    TBitmap src, dst;
+    ResizeBitmap(Line(src, line), dst, 50, 1);
+    EXPECT_EQ(At(dst, 49, 0).Value(), line[64].Value());
+
+    // Every size pair n -> m (3 <= n <= 2000, 2 <= m < n) with a centre that falls on a sample in exact
+    // arithmetic but just below it in doubles, so far below that p + 1 rounds up to the next integer.
+    // Such a centre is an integer in exact arithmetic, so only the targets j that are multiples of
+    // (m - 1) / gcd(n - 1, m - 1) need looking at.
+    int pairs = 0;
+    const ABaseColor colour(200, 100, 50);
+    for (unsigned n = 3; n <= 2000; ++n)
+        for (unsigned m = 2; m < n; ++m) {
+            const double r = static_cast<double>(n - 1) / (m - 1);
+            const unsigned margin = static_cast<unsigned>(r / 2);
+            const unsigned step = (m - 1) / std::gcd(n - 1, m - 1);
+            bool off = false;
+            for (unsigned j = 0; j < m && !off; j += step) {
+                const double p = margin + j * r;
+                off = static_cast<long long>(p + 1) != static_cast<long long>(p) + 1;
+            }
+            if (!off)
+                continue;
+            ++pairs;
+            SCOPED_TRACE(::testing::Message() << n << " -> " << m);
+            ResizeBitmap(Line(src, std::vector<ABaseColor>(n, colour)), dst, static_cast<int>(m), 1);
+            for (std::uint32_t v : Pixels(dst))
+                ASSERT_EQ(v, colour.Value());
+            Fill(src, static_cast<int>(n), 1, n + m);
+            ResizeBitmap(src, dst, static_cast<int>(m), 1);
+            ASSERT_EQ(Pixels(dst), ReferenceResize(src, m, 1));
+        }
+    EXPECT_EQ(pairs, 1070); // 129 -> 99, 257 -> 188 and over a thousand more
 }
 
 TEST(Resize, BadSizesAreRefusedAndTheSameBitmapWorks)

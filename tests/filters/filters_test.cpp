@@ -3,12 +3,14 @@
 #include "filters/Noisereduction.h"
 #include "filters/Sharpsoft.h"
 #include "filters/Sobelsmoothing.h"
+#include "picture/Lanes.h"
 
 #include "filters/bitmap_fixture.h"
 #include "filters/reference_filters.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -63,23 +65,39 @@ Picture Noisy(int w, int h, unsigned seed)
     return p;
 }
 
+// Runs check at every level of SIMD lanes the processor has (the widest last, and left in use).
+void AtEveryLevel(const std::function<void()>& check)
+{
+    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512}) {
+        if (!lanes::SetLevel(level))
+            continue;
+        SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)));
+        check();
+    }
+    lanes::ResetLevel();
+}
+
 } // namespace
 
 TEST(Filters, MatchPlainFormulasOnSmallPictures)
 {
-    const Picture pictures[] = {Noisy(9, 7, 1), Noisy(8, 8, 2), Noisy(3, 3, 3), Noisy(4, 5, 4)};
-    for (const Filter& f : AllFilters()) {
-        for (const Picture& src : pictures) {
-            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(src.w) + "x" + std::to_string(src.h));
-            Picture got = Filtered(f.entry, src);
-            Picture want = reference::Apply(src, f.rule);
-            ASSERT_EQ(got.w, src.w);
-            ASSERT_EQ(got.h, src.h);
-            for (int y = 0; y < src.h; ++y)
-                for (int x = 0; x < src.w; ++x)
-                    ASSERT_EQ(got.at(x, y).Value(), want.at(x, y).Value()) << "at " << x << "," << y;
+    // Widths below, at and past a group of lanes, and a wide one whose rows hold many colours that the
+    // clip must shrink (set aside and clipped together in the middle of a row).
+    const Picture pictures[] = {Noisy(9, 7, 1), Noisy(8, 8, 2), Noisy(3, 3, 3), Noisy(4, 5, 4), Noisy(301, 4, 6)};
+    AtEveryLevel([&] {
+        for (const Filter& f : AllFilters()) {
+            for (const Picture& src : pictures) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(src.w) + "x" + std::to_string(src.h));
+                Picture got = Filtered(f.entry, src);
+                Picture want = reference::Apply(src, f.rule);
+                ASSERT_EQ(got.w, src.w);
+                ASSERT_EQ(got.h, src.h);
+                for (int y = 0; y < src.h; ++y)
+                    for (int x = 0; x < src.w; ++x)
+                        ASSERT_EQ(got.at(x, y).Value(), want.at(x, y).Value()) << "at " << x << "," << y;
+            }
         }
-    }
+    });
 }
 
 TEST(Filters, FlatPictureUnchangedByEveryFilter)
@@ -97,17 +115,19 @@ TEST(Filters, FlatPictureUnchangedByEveryFilter)
 TEST(Filters, TinyPicturesStayInside)
 {
     const int sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 6}, {6, 2}, {3, 2}, {2, 4}};
-    for (const Filter& f : AllFilters())
-        for (auto [w, h] : sizes) {
-            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h));
-            Picture src = Noisy(w, h, static_cast<unsigned>(w * 10 + h));
-            Picture got = Filtered(f.entry, src);
-            Picture want = reference::Apply(src, f.rule);
-            ASSERT_EQ(got.w, w);
-            ASSERT_EQ(got.h, h);
-            for (std::size_t i = 0; i < got.px.size(); ++i)
-                ASSERT_EQ(got.px[i].Value(), want.px[i].Value());
-        }
+    AtEveryLevel([&] {
+        for (const Filter& f : AllFilters())
+            for (auto [w, h] : sizes) {
+                SCOPED_TRACE(std::string(f.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+                Picture src = Noisy(w, h, static_cast<unsigned>(w * 10 + h));
+                Picture got = Filtered(f.entry, src);
+                Picture want = reference::Apply(src, f.rule);
+                ASSERT_EQ(got.w, w);
+                ASSERT_EQ(got.h, h);
+                for (std::size_t i = 0; i < got.px.size(); ++i)
+                    ASSERT_EQ(got.px[i].Value(), want.px[i].Value());
+            }
+    });
     // An empty picture gives an empty destination.
     Picture empty = Filtered(ProcessSharpEdge, Picture(0, 0));
     EXPECT_EQ(empty.w, 0);
@@ -293,6 +313,34 @@ TEST(Filters, SmoothingAndNoiseEarlyExits)
     Picture got = Filtered(ReduceNoise, pair);
     EXPECT_EQ(GreyAt(got, 0, 0), 100);
     EXPECT_EQ(GreyAt(got, 1, 0), 100);
+}
+
+// The operation classes, run pixel by pixel through the row-window frames, give what the entries give
+// row by row in lanes.
+TEST(Filters, OperationsPixelByPixelMatchTheEntries)
+{
+    const double a = std::sqrt(60.0) * 255.0;
+    const double k = 12 * 0.75 / (1 - 0.75), soft = 12 * 0.6 / (1 - 0.6);
+    ProcedureSharp sharp(k, k - 12);
+    ProcedureSoft softening(soft, soft + 12);
+    ProcedureSharpEdge sharpEdge;
+    ProcedureSoftEdge softEdge;
+    SobelSmoothing smoothing(a, 510.0 / a);
+    NoiseReduction noise(a, 510.0 / a, 0.2);
+    const std::pair<Entry, Entry> pairs[] = {
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, sharp); }, [](PMemBitmap s, PMemBitmap d) { ProcessSharp(s, d, 75); }},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, softening); }, [](PMemBitmap s, PMemBitmap d) { ProcessSoft(s, d, 60); }},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, sharpEdge); }, ProcessSharpEdge},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, softEdge); }, ProcessSoftEdge},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation3(s, d, smoothing); }, SobelSmooth},
+        {[&](PMemBitmap s, PMemBitmap d) { ExecuteBlockOperation5(s, d, noise); }, ReduceNoise},
+    };
+    const Picture src = Noisy(67, 9, 12);
+    for (const auto& [each, entry] : pairs) {
+        const Picture want = Filtered(each, src), got = Filtered(entry, src);
+        for (std::size_t i = 0; i < got.px.size(); ++i)
+            ASSERT_EQ(got.px[i].Value(), want.px[i].Value()) << i;
+    }
 }
 
 // A run that runs out of memory (here while the destination is sized) never counts as success: every

@@ -1,4 +1,5 @@
 #include "picture/Hlscolor.h"
+#include "picture/Lanes.h"
 #include "picture/Rgbcolor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -255,6 +257,99 @@ TEST(YTypeAdjustment, ParametersAndHistograms)
     EXPECT_EQ(h2[0], 1u);  // yellow
     for (const AHistogram* h : {&hy, &h1, &h2})
         EXPECT_EQ(Sum(*h), 8u);
+}
+
+// A picture of random colours with greys, black, white and the cube's corners, 1021 wide so that rows
+// end in a partial group of lanes.
+const PMemBitmap& Varied()
+{
+    static PMemBitmap picture = [] {
+        PMemBitmap b(new Graphics::TBitmap(1021, 24));
+        std::mt19937 random(5);
+        auto* p = reinterpret_cast<std::uint32_t*>(b->Bits());
+        for (int i = 0; i < 1021 * 24; ++i) {
+            const std::uint32_t v = random();
+            p[i] = i % 7 == 0 ? (v & 255) * 0x010101u : i % 11 == 0 ? (v & 1 ? 0xFFFFFFu : 0u)
+                 : i % 13 == 0 ? (v & 0xFF00FFu) | 0xFF00u * (v >> 31) : v & 0xFFFFFFu;
+            p[i] |= (v & 0x3000000u) << 4; // some spare bytes set
+        }
+        return b;
+    }();
+    return picture;
+}
+
+// The row path of an adjustment (SIMD lanes at every level the processor has) against its per-pixel
+// formula, Convert; for the variants with histograms, the histograms too.
+TEST(Adjustments, RowsGiveWhatTheFormulaGivesPixelByPixelAtEveryLevel)
+{
+    struct Tone {
+        double gamma[3], contrast[3], offset[3];
+    } tones[] = {
+        {{1.2, 0.9, 1.1}, {1.1, 0.95, 1.05}, {5, -3, 8}},
+        {{0.4, 2.5, 1}, {2.5, 3, 0.2}, {-60, 90, 0}}, // far past the cube: the clip shrinks
+        {{0, 1, -1}, {1, 0, 1}, {0, 0, 300}},
+        {{1, 1, 1}, {1, 1, 1}, {0.5, 0.5, -0.5}}, // levels on halves, where the clip's last bits decide
+    };
+    struct Hls {
+        double shiftL, scaleL, gammaL, scaleS, rotateH;
+    } hlss[] = {{10, 1.1, 1.3, 1.2, 0.5}, {-40, 0.7, 1, 3.5, -2.4}, {0, 1, 0, 0.5, 1}, {5, 1.5, 0.45, 6, 3.1}};
+    const PMemBitmap& source = Varied();
+    const int n = source->Width() * source->Height();
+    const auto* in = reinterpret_cast<const ABaseColor*>(source->Bits());
+    auto expectRows = [&](const std::function<void(PMemBitmap)>& entry, const std::function<ABaseColor(const ABaseColor&)>& formula) {
+        PMemBitmap out(new Graphics::TBitmap);
+        entry(out);
+        const auto* got = reinterpret_cast<const ABaseColor*>(out->Bits());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(got[i].Value(), formula(in[i]).Value()) << "pixel " << i << " from " << std::hex << in[i].Value();
+    };
+    auto histograms = [](AHistogram* h, int count) {
+        for (int k = 0; k < count; ++k)
+            h[k].Resize(k == 0 ? 0 : 64 + 7 * k, 0u);
+    };
+    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512}) {
+        if (!lanes::SetLevel(level))
+            continue;
+        SCOPED_TRACE(static_cast<int>(level));
+        for (const Tone& t : tones) {
+            ProcConvertRGB rgb(t.gamma, t.contrast, t.offset);
+            expectRows([&](PMemBitmap d) { ConvertRGB(source, d, t.gamma, t.contrast, t.offset); },
+                       [&](const ABaseColor& p) { return rgb.Convert(p); });
+            ProcConvertCMY cmy(t.gamma, t.contrast, t.offset);
+            expectRows([&](PMemBitmap d) { ConvertCMY(source, d, t.gamma, t.contrast, t.offset); },
+                       [&](const ABaseColor& p) { return cmy.Convert(p); });
+            for (bool complement : {false, true}) {
+                AHistogram got[4], want[4];
+                histograms(got, 4);
+                histograms(want, 4);
+                if (complement) {
+                    ProcConvertCMYEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
+                    expectRows([&](PMemBitmap d) { ConvertCMYEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
+                               [&](const ABaseColor& p) { return each.Convert(p); });
+                } else {
+                    ProcConvertRGBEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
+                    expectRows([&](PMemBitmap d) { ConvertRGBEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
+                               [&](const ABaseColor& p) { return each.Convert(p); });
+                }
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << complement << k;
+            }
+        }
+        for (const Hls& c : hlss) {
+            ProcConvertHLS hls(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH);
+            expectRows([&](PMemBitmap d) { ConvertHLS(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH); },
+                       [&](const ABaseColor& p) { return hls.Convert(AColorHLS(p)); });
+            AHistogram got[3], want[3];
+            histograms(got, 3);
+            histograms(want, 3);
+            ProcConvertHLSEx each(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, want[0], want[1], want[2]);
+            expectRows([&](PMemBitmap d) { ConvertHLSEx(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, got[0], got[1], got[2]); },
+                       [&](const ABaseColor& p) { return each.Convert(AColorHLS(p)); });
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << k;
+        }
+    }
+    lanes::ResetLevel();
 }
 
 // Parameters no dialog gives (a hand-edited preset) must still give defined pixels: infinite levels go

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,16 +298,61 @@ TEST_F(ImageBuffer, FailedConstructionLeavesNoFile)
     const PMemBitmap source = Picture(8, 8);
     for (int mode : {1, 2}) {
         TMemoryMode = mode;
-        // The temporary file comes out read-only, so it cannot be opened for writing.
-        const mode_t old = umask(0277);
+        // The swap file cannot grow past a file-size limit: the write fails (the test program, like the
+        // editor, ignores SIGXFSZ) and the state is not made.
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 20;
+        setrlimit(RLIMIT_FSIZE, &small);
         EXPECT_THROW(AImageBuffer(source, 1), AKrdError) << mode;
-        umask(old);
+        setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_TRUE(Files().empty()) << mode;
     }
     // No temporary name can be had: the folder is open to others without the sticky bit.
     fs::permissions(root, fs::perms::all, fs::perm_options::replace);
     EXPECT_THROW(AImageBuffer(source, 1), AKrdError);
     EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ImageBuffer, SwapFileIsWrittenThroughTheHandleThatMadeIt)
+{
+    // Whoever swaps the new name for a link meanwhile gains nothing: the data goes to the file made.
+    const std::string victim = root + "/victim";
+    Write(victim, Bytes{'o', 'l', 'd'});
+    _TK::AFilePtr file;
+    const AFileName name = CreateTempFile(GetTempDirectory(), "KVZ", file);
+    ASSERT_FALSE(name.Empty());
+    ASSERT_TRUE(file.IsOpen());
+    const std::string path = Posix(name);
+    fs::rename(path, root + "/made");
+    fs::create_symlink(victim, path);
+    WriteKrdFile(file, Picture(8, 8), 3, false);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Read(victim), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(fs::file_size(root + "/made"), 13u + 256u);
+}
+
+TEST_F(ImageBuffer, TemporaryFolderMustBeOursOrRoots)
+{
+    // Its owner could replace the swap file's name with a link even in a sticky folder.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    const std::string theirs = root + "/theirs";
+    fs::create_directory(theirs);
+    fs::permissions(theirs, fs::perms::all | fs::perms::sticky_bit, fs::perm_options::replace);
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    setenv("TMPDIR", theirs.c_str(), 1);
+    _TK::AFilePtr file;
+    EXPECT_TRUE(CreateTempFile(GetTempDirectory(), "KVZ", file).Empty());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(CreateTempFileName(AFileName("T:\\theirs"), "KVZ").Empty());
+    TMemoryMode = 1;
+    EXPECT_THROW(AImageBuffer(Picture(8, 8), 1), AKrdError);
+    EXPECT_TRUE(fs::is_empty(theirs));
+    // Root's folders (as /tmp is) and our own are used.
+    ASSERT_EQ(chown(theirs.c_str(), 0, 0), 0);
+    EXPECT_FALSE(CreateTempFile(GetTempDirectory(), "KVZ", file).Empty());
 }
 
 TEST_F(ImageBuffer, TemporaryNamesAreNewPrivateFilesInASafeFolder)

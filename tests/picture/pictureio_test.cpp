@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstring>
@@ -234,6 +235,25 @@ TEST_F(PictureIo, LoadFailureMapping)
     EXPECT_THROW(LoadGraphicsFile(APictureFileName(""), b, &mode), _TK::AIOError);
 }
 
+TEST_F(PictureIo, JpegDataThatFailsWhileDrawingIsDamageNotMemory)
+{
+    // Sound headers whose damage the decoder meets only once it draws (tests/data/pictureio/make_bad.py).
+    int seen = 0;
+    for (const auto& e : fs::directory_iterator(GP_TEST_DATA_DIR "/pictureio/bad")) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf.rfind("jpeg-decode-", 0) != 0)
+            continue;
+        SCOPED_TRACE(leaf);
+        fs::copy_file(e.path(), dir_ / leaf);
+        PMemBitmap b = CreateMemBitmap();
+        TColorMode mode = 99;
+        EXPECT_THROW(LoadGraphicsFile(Name(leaf), b, &mode), _TK::ALogicError);
+        EXPECT_EQ(mode, 3); // the header was read: a grey picture
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3);
+}
+
 TEST_F(PictureIo, BmpWriterBytes)
 {
     // 10 x 2, three colours, 8 bits: stride 12, 90 bytes, pixels at 66, bottom row first.
@@ -298,20 +318,30 @@ TEST_F(PictureIo, TooManyColoursLeavesTheOldFile)
 
 TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
-    Put("keep.bmp", Bytes{'o', 'l', 'd'});
-    auto* old = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    TColorMode mode = 1;
-    EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(100, 100, {1}), &mode, 100, false), _TK::AIOError);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old);
-    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(FilesInDir(), 1u);
+    // The test program ignores SIGXFSZ as the editor does, so a file-size limit is a failed write.
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        APictureFileWriter::UseUnnamedTemporaries(unnamed);
+        Put("keep.bmp", Bytes{'o', 'l', 'd'});
+        rlimit saved;
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        TColorMode mode = 1;
+        EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(100, 100, {1}), &mode, 100, false), _TK::AIOError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(FilesInDir(), 1u);
+        // Both kinds of temporary replace the old file once written.
+        EXPECT_EQ(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), 100);
+        EXPECT_EQ(Get("keep.bmp").size(), 54u + 8 * 24);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+    APictureFileWriter::UseUnnamedTemporaries(true);
     // A read-only target stays as it is, also for root.
+    TColorMode mode = 1;
+    Put("keep.bmp", Bytes{'o', 'l', 'd'});
     fs::permissions(dir_ / "keep.bmp", fs::perms::owner_read | fs::perms::group_read);
     EXPECT_THROW(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), _TK::AIOError);
     EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
@@ -320,6 +350,57 @@ TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     fs::create_directory(dir_ / "folder.jpg");
     EXPECT_THROW(SaveGraphicsFile(Name("folder.jpg"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
     EXPECT_THROW(SaveGraphicsFile(Name("no/such.bmp"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
+}
+
+TEST_F(PictureIo, SaveKilledMidwayLeavesNoTemporary)
+{
+    Put("keep.bmp", Bytes{'o', 'l', 'd'});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        APictureFileWriter w;
+        if (w.Open(Name("keep.bmp")) && w.Reserve(1000) && w.Write("new", 3))
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer did not get as far as writing";
+    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(PictureIo, SavingOverALinkWritesTheFileItPointsTo)
+{
+    fs::create_directory(dir_ / "real");
+    Put("real/a.bmp", Bytes{'o', 'l', 'd'});
+    fs::create_symlink("real/a.bmp", dir_ / "relative.bmp");
+    fs::create_symlink(dir_ / "relative.bmp", dir_ / "chain.bmp");
+    fs::create_symlink("real/b.jpg", dir_ / "dangling.jpg");
+    fs::permissions(dir_ / "real/a.bmp", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                    fs::perm_options::replace);
+    const PMemBitmap p = Picture(8, 8, {0x102030});
+    for (const char* link : {"relative.bmp", "chain.bmp"}) {
+        SCOPED_TRACE(link);
+        TColorMode mode = 1;
+        EXPECT_EQ(SaveGraphicsFile(Name(link), p, &mode, 100, false), 100);
+        EXPECT_TRUE(fs::is_symlink(dir_ / link));
+        EXPECT_EQ(Get("real/a.bmp").size(), 54u + 8 * 24);
+        EXPECT_EQ(fs::status(dir_ / "real/a.bmp").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        Put("real/a.bmp", Bytes{'o', 'l', 'd'});
+    }
+    // A link to a file not yet there makes that file.
+    TColorMode mode = 1;
+    SaveGraphicsFile(Name("dangling.jpg"), p, &mode, 90, false);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "real/b.jpg"));
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "real"), {})), 2u);
+    // A loop of links is refused and changes nothing.
+    fs::create_symlink("loop2.bmp", dir_ / "loop1.bmp");
+    fs::create_symlink("loop1.bmp", dir_ / "loop2.bmp");
+    EXPECT_THROW(SaveGraphicsFile(Name("loop1.bmp"), p, &mode, 100, false), _TK::AIOError);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "loop1.bmp"));
 }
 
 TEST_F(PictureIo, SavedBmpLoadsWithTheSamePixels)

@@ -1,9 +1,13 @@
-// Entry point of the test programs that create widgets: one QApplication for the whole run.
+// Entry point of the test programs that create widgets: the process set up as the program's own start
+// does, and one QApplication for the whole run.
+#include "platform/win32/startup.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

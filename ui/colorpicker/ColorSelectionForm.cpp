@@ -7,12 +7,11 @@
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/trackbar.h"
 #include "platform/win32/gui.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,13 +36,13 @@ QFont withHeight(QFont font, int height)
     return font;
 }
 
-QSlider* newTrackBar(QWidget* parent)
+Vcl::TTrackBar* newTrackBar(QWidget* parent)
 {
-    auto* bar = new QSlider(Qt::Horizontal, parent);
-    bar->setRange(0, 255);
-    bar->setValue(0);
-    bar->setPageStep(16);
-    bar->setTickInterval(16);
+    auto* bar = new Vcl::TTrackBar(parent);
+    bar->SetRange(0, 255);
+    bar->SetPosition(0);
+    bar->SetPageSize(16);
+    bar->SetFrequency(16);
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setFixedHeight(45);
     return bar;
@@ -113,12 +112,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     PageControl->addTab(SheetRGB, QStringLiteral(u"任意色"));
     PageControl->setCurrentWidget(SheetBasic);
 
-    PanelBottom = new Vcl::TPanel(this, Vcl::bvNone);
-    PanelBottom->SetBorderWidth(2);
-    PanelBottom->setFixedHeight(25);
-    PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight->setFixedWidth(177);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 25, 2, 177);
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
     ButtonOk->setGeometry(0, 0, 88, 21);
     ButtonOk->SetDefault(true);
@@ -147,11 +141,6 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     client->setSpacing(0);
     client->addWidget(PanelClientTop);
     client->addWidget(PageControl, 1);
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(4, 4, 4, 4);
     form->setSpacing(0);
@@ -164,7 +153,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     ListExtension->OnDrawItem = [this](int i, QPainter& c, const QRect& r, bool s) {
         ListExtensionDrawItem(i, c, r, s);
     };
-    for (QSlider* bar : {TrackBarR, TrackBarG, TrackBarB})
+    for (Vcl::TTrackBar* bar : {TrackBarR, TrackBarG, TrackBarB})
         connect(bar, &QSlider::valueChanged, this, [this](int) { TrackBarRChange(); });
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
 
@@ -253,9 +242,9 @@ void TFormColorSelection::SetColor(TColor color)
     selectedColor_ = color;
     PanelClientTop->SetColor(color);
     // Each bar that moves recomposes the colour from the bars as they stand.
-    TrackBarR->setValue(color & 0xFF);
-    TrackBarG->setValue((color >> 8) & 0xFF);
-    TrackBarB->setValue((color >> 16) & 0xFF);
+    TrackBarR->SetPosition(color & 0xFF);
+    TrackBarG->SetPosition((color >> 8) & 0xFF);
+    TrackBarB->SetPosition((color >> 16) & 0xFF);
 }
 
 void TFormColorSelection::FormShow()
@@ -263,53 +252,52 @@ void TFormColorSelection::FormShow()
     PlaceWindow(Handle(), 0, 11, true);
     if (selectedColor_ == -1)
         SetColor(0);
-    for (size_t i = 0; i < BasicColors.size(); ++i) {
-        if (BasicColors[i]->Value == selectedColor_) {
-            PageControl->setCurrentWidget(SheetBasic);
-            ListBasic->setFocus();
-            ListBasic->SetTopIndex(static_cast<int>(i));
-            ListBasic->SetItemIndex(static_cast<int>(i));
-            ListBasicClick();
-            return;
-        }
-    }
-    for (size_t i = 0; i < NamedColors.size(); ++i) {
-        if (NamedColors[i]->Value == selectedColor_) {
-            PageControl->setCurrentWidget(SheetExtension);
-            ListExtension->setFocus();
-            ListExtension->SetTopIndex(static_cast<int>(i));
-            ListExtension->SetItemIndex(static_cast<int>(i));
-            ListExtensionClick();
-            return;
-        }
-    }
+    // The first row of the colour, basic before named; else the sliders.
+    if (ShowFirstRow(SheetBasic, ListBasic, BasicColors) || ShowFirstRow(SheetExtension, ListExtension, NamedColors))
+        return;
     PageControl->setCurrentWidget(SheetRGB);
     TrackBarRChange();
 }
 
+bool TFormColorSelection::ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, const AColors& colors)
+{
+    for (size_t i = 0; i < colors.size(); ++i) {
+        if (colors[i]->Value != selectedColor_)
+            continue;
+        PageControl->setCurrentWidget(sheet);
+        list->setFocus();
+        list->SetTopIndex(static_cast<int>(i));
+        list->SetItemIndex(static_cast<int>(i));
+        list->OnClick();
+        return true;
+    }
+    return false;
+}
+
 void TFormColorSelection::ListBasicClick()
 {
-    const int i = ListBasic->ItemIndex();
-    if (i < 0 || static_cast<size_t>(i) >= BasicColors.size())
-        return;
-    SetColor(BasicColors[i]->Value);
-    ListExtension->SetItemIndex(-1);
+    SelectListColor(ListBasic, BasicColors, ListExtension);
 }
 
 void TFormColorSelection::ListExtensionClick()
 {
-    const int i = ListExtension->ItemIndex();
-    if (i < 0 || static_cast<size_t>(i) >= NamedColors.size())
+    SelectListColor(ListExtension, NamedColors, ListBasic);
+}
+
+void TFormColorSelection::SelectListColor(const Vcl::TListBox* list, const AColors& colors, Vcl::TListBox* other)
+{
+    const int i = list->ItemIndex();
+    if (i < 0 || static_cast<size_t>(i) >= colors.size())
         return;
-    SetColor(NamedColors[i]->Value);
-    ListBasic->SetItemIndex(-1);
+    SetColor(colors[i]->Value);
+    other->SetItemIndex(-1);
 }
 
 void TFormColorSelection::TrackBarRChange()
 {
-    const int r = TrackBarR->value();
-    const int g = TrackBarG->value();
-    const int b = TrackBarB->value();
+    const int r = TrackBarR->Position();
+    const int g = TrackBarG->Position();
+    const int b = TrackBarB->Position();
     LabelR->setText(channelCaption("R = ", r));
     LabelG->setText(channelCaption("G = ", g));
     LabelB->setText(channelCaption("B = ", b));

@@ -11,13 +11,13 @@
 
 class QLabel;
 class QPainter;
-class QSlider;
 class QTabWidget;
 
 namespace Vcl {
 class TButton;
 class TListBox;
 class TPanel;
+class TTrackBar;
 } // namespace Vcl
 
 class TFormColorSelection : public Vcl::TForm {
@@ -59,11 +59,11 @@ public:
     QWidget* SheetRGB;
     Vcl::TPanel* PanelRGBClient;
     QLabel* LabelR;
-    QSlider* TrackBarR;
+    Vcl::TTrackBar* TrackBarR;
     QLabel* LabelG;
-    QSlider* TrackBarG;
+    Vcl::TTrackBar* TrackBarG;
     QLabel* LabelB;
-    QSlider* TrackBarB;
+    Vcl::TTrackBar* TrackBarB;
     Vcl::TPanel* PanelBottom;
     Vcl::TPanel* PanelBottomClient;
     Vcl::TPanel* PanelBottomRight;
@@ -86,6 +86,11 @@ private:
     void InitColorTables();
     // Sizes fonts, buttons and list items to the owner's font.
     void FitToFont(const QFont& ownerFont);
+    // Shows the list's page with the first row of the selected colour on top, selected and clicked; false
+    // when the list does not hold the colour.
+    bool ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, const AColors& colors);
+    // A click in a list: the colour of its selected row becomes current, the other list loses its selection.
+    void SelectListColor(const Vcl::TListBox* list, const AColors& colors, Vcl::TListBox* other);
 
     TColor selectedColor_ = -1;
 };

@@ -49,7 +49,8 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
 {
     setObjectName(QStringLiteral("DialogAbout"));
     setWindowTitle(QStringLiteral(u"バージョン情報"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window: a small caption with the close box only.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -66,7 +67,7 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     InfoAppVersion = newLabel(PanelAppInfo, 140, 34);
     InfoCopyright = newLabel(PanelAppInfo, 68, 56);
 
-    ButtonSystemInfo = new QPushButton(QStringLiteral(u"システム情報"), this);
+    ButtonSystemInfo = new Vcl::TButton(QStringLiteral(u"システム情報"), this);
     ButtonSystemInfo->setGeometry(8, 97, 88, 21);
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
     ButtonOk->setGeometry(470 - 8 - 88, 97, 88, 21);

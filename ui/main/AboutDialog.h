@@ -5,7 +5,6 @@
 #include "platform/vcl/qt/forms.h"
 
 class QLabel;
-class QPushButton;
 
 namespace Vcl {
 class TButton;
@@ -27,7 +26,7 @@ public:
     QLabel* LabelAppVersion;
     QLabel* InfoAppVersion;
     QLabel* InfoCopyright;
-    QPushButton* ButtonSystemInfo;
+    Vcl::TButton* ButtonSystemInfo;
     Vcl::TButton* ButtonOk;
     Vcl::TPanel* PanelSystemInfo;
     QLabel* LabelOsName;

@@ -21,6 +21,7 @@
 #include "platform/vcl/qt/controlbar.h"
 #include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
+#include "ui/main/PictureBatch.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QIcon>
@@ -33,9 +34,6 @@ class QComboBox;
 class QMenu;
 class QMenuBar;
 class QToolBar;
-
-// The picture windows, in the order the main window keeps them.
-using AForms = _TK::_CVec<TFormPainter*>;
 
 class TFormQuorvane : public Vcl::TForm, public APainterHost {
     Q_OBJECT
@@ -270,11 +268,16 @@ public:
     void ActionTransformRotate180Execute(TAction* sender);
     void ActionTransformRotate270Execute(TAction* sender);
     void ActionTransformReverseExecute(TAction* sender);
+    void ActionTransformResizeExecute(TAction* sender);
+    void ActionTransformColorModeExecute(TAction* sender);
+    void ActionTransformColorModeAllExecute(TAction* sender);
     void ActionEffectSharpWeakExecute(TAction* sender);
     void ActionEffectSharpMediumExecute(TAction* sender);
+    void ActionEffectSharpCustomExecute(TAction* sender);
     void ActionEffectSharpEdgeExecute(TAction* sender);
     void ActionEffectSmoothWeakExecute(TAction* sender);
     void ActionEffectSmoothMediumExecute(TAction* sender);
+    void ActionEffectSmoothCustomExecute(TAction* sender);
     void ActionEffectSmoothEdgeExecute(TAction* sender);
     void ActionEffectNoiseClear1Execute(TAction* sender);
     void ActionEffectNoiseClear2Execute(TAction* sender);
@@ -282,9 +285,26 @@ public:
     void ActionEffectNoiseClear1AllExecute(TAction* sender);
     void ActionEffectNoiseClear2AllExecute(TAction* sender);
     // Preferences, help and About (MainForm_Help.cpp).
-    // Size matching (MainForm_SizeMatch.cpp).
-    // Colour matching (MainForm_ColorMatch.cpp).
+    void ActionPreferenceSetupExecute(TAction* sender);
+    void ActionHelpContentsExecute(TAction* sender);
+    void ActionHelpSearchExecute(TAction* sender);
+    void ActionHelpAboutExecute(TAction* sender);
+    // Size matching (MainForm_SizeMatch.cpp): the picked pictures fitted to a typed or standard size, or
+    // to the size of a standard picture read afresh for each of them.
+    void ActionMatchSizeRegionExecute(TAction* sender);
+    void ActionMatchSizePictureExecute(TAction* sender);
+    // Colour matching (MainForm_ColorMatch.cpp): the picked full-colour pictures matched to the statistics
+    // of a standard picture by channel (type 1) or by principal axes (type 2); a stored preset of a colour
+    // model applied to the picked pictures it can adjust.
+    void ActionMatchColorType1Execute(TAction* sender);
+    void ActionMatchColorType2Execute(TAction* sender);
+    void ActionMatchColorMethodExecute(TAction* sender);
     // Printing (MainForm_Print.cpp).
+    void ActionFileSetupPrinterExecute(TAction* sender);
+    void ActionFilePrintSimpleExecute(TAction* sender);
+    void ActionFilePrintMinuteExecute(TAction* sender);
+    void ActionFilePrintSimpleAllExecute(TAction* sender);
+    void ActionFilePrintMinuteAllExecute(TAction* sender);
     // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
     void ActionWindowTileHorizontalExecute(TAction* sender);
     void ActionWindowTileVerticalExecute(TAction* sender);
@@ -306,8 +326,11 @@ public:
 
     // The batch pattern of the commands for every picture: the command on each window that passes the
     // test, in list order; after a failure on any but the last window the question whether to stop
-    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop. Windows that close
-    // meanwhile are passed over. Then the beep if asked for, and the focus to the front window.
+    // (title, a line break and "ここで処理を取りやめますか?"), Yes ending the loop; each window that ran
+    // is repainted at once. The list is read afresh at every step: a window that leaves it during its
+    // command is passed over without a question, and the window that takes its place still runs. Then
+    // the beep if asked for, and the focus to the front window. The wait cursor, when asked for, stays
+    // from the start to the end.
     void RunBatch(const std::function<bool(TFormPainter*)>& test,
                   const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
 

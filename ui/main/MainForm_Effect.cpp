@@ -1,14 +1,51 @@
 #include "ui/main/MainForm.h"
 
-#include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
-#include "ui/main/services/PreferenceColor.h"
 #include "platform/win32/gui.h"
+#include "ui/adjust/StrengthDialog.h"
+#include "ui/main/ModeDialog.h"
+#include "ui/main/ResizeDialog.h"
 #include "ui/main/services/Messagetext.h"
-
-#include <QPointer>
+#include "ui/main/services/PreferenceColor.h"
 
 #include <optional>
+
+namespace {
+
+// Titles of the commands whose dialog shows the picture.
+constexpr int kResizeTitle = 15;
+constexpr int kColorModeTitle = 16;
+constexpr int kSharpTitle = 18;
+constexpr int kSmoothTitle = 20;
+
+// The dialog of a front-picture command, given the window's label and the bitmap of its current picture
+// for its preview: true with its value on OK.
+using APreviewDialog = std::function<bool(const AMString& label, const PMemBitmap& picture)>;
+
+// A front-picture command that asks its value first: the dialog on the front window's label and current
+// picture, then on OK the command, confirmed by the beep when it succeeds; on Cancel only the focus back.
+// Reading the picture may fail (its swap file, memory), and so may making the dialog: the failure is shown
+// under the command's title as the command's own would be, and counts as a cancel, so nothing changes.
+void AskThenRun(TFormQuorvane& form, int title, const APreviewDialog& dialog,
+                const std::function<bool(TFormPainter*)>& command)
+{
+    TFormPainter* front = form.FrontPainter();
+    bool accepted = false;
+    front->RunCommand(
+        title,
+        [&] {
+            const PMemBitmap picture = front->Picture->GetBitmap();
+            accepted = dialog(MakePictureLabel(front), picture);
+            return accepted;
+        },
+        {}, false);
+    if (accepted)
+        form.RunFrontCommand(command);
+    else
+        form.FocusFrontPainter();
+}
+
+} // namespace
 
 void TFormQuorvane::RunFrontCommand(const std::function<bool(TFormPainter*)>& command)
 {
@@ -35,6 +72,43 @@ void TFormQuorvane::ActionTransformRotate270Execute(TAction*)
 void TFormQuorvane::ActionTransformReverseExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->RotateReverse(4); });
+}
+
+void TFormQuorvane::ActionTransformResizeExecute(TAction*)
+{
+    std::int32_t width = FrontPainter()->Picture->width;
+    std::int32_t height = FrontPainter()->Picture->height;
+    AskThenRun(
+        *this, kResizeTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogResize::Execute(FrontPainter(), label, picture, &width, &height);
+        },
+        [&](TFormPainter* p) { return p->Resize(width, height); });
+}
+
+void TFormQuorvane::ActionTransformColorModeExecute(TAction*)
+{
+    TColorMode mode = 0;
+    AskThenRun(
+        *this, kColorModeTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            // Read after the picture: a state in a swap file renews its mode from the file.
+            mode = FrontPainter()->Picture->colorMode;
+            return TDialogMode::Execute(FrontPainter(), label, picture, mode);
+        },
+        [&](TFormPainter* p) { return p->ChangeColorMode(mode); });
+}
+
+// One mode for every picture, asked before the batch without a picture to show (8: no current mode).
+void TFormQuorvane::ActionTransformColorModeAllExecute(TAction*)
+{
+    TColorMode mode = 8;
+    if (!TDialogMode::Execute(this, AMString(), PMemBitmap(), mode)) {
+        FocusFrontPainter();
+        return;
+    }
+    RunBatch([](TFormPainter*) { return true; }, [mode](TFormPainter* p) { return p->ChangeColorMode(mode); },
+             kColorModeTitle, true, true);
 }
 
 // The colour adjustments run their dialogs inside the picture window.
@@ -74,6 +148,17 @@ void TFormQuorvane::ActionEffectSharpMediumExecute(TAction*)
     RunFrontCommand([](TFormPainter* p) { return p->Sharp(75.0); });
 }
 
+void TFormQuorvane::ActionEffectSharpCustomExecute(TAction*)
+{
+    double strength = 0;
+    AskThenRun(
+        *this, kSharpTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSharpStrength(FrontPainter(), label, picture, &strength);
+        },
+        [&](TFormPainter* p) { return p->Sharp(strength); });
+}
+
 void TFormQuorvane::ActionEffectSharpEdgeExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->SharpEdge(); });
@@ -87,6 +172,17 @@ void TFormQuorvane::ActionEffectSmoothWeakExecute(TAction*)
 void TFormQuorvane::ActionEffectSmoothMediumExecute(TAction*)
 {
     RunFrontCommand([](TFormPainter* p) { return p->Smooth(60.0); });
+}
+
+void TFormQuorvane::ActionEffectSmoothCustomExecute(TAction*)
+{
+    double strength = 0;
+    AskThenRun(
+        *this, kSmoothTitle,
+        [&](const AMString& label, const PMemBitmap& picture) {
+            return TDialogStrength::ExecuteSoftStrength(FrontPainter(), label, picture, &strength);
+        },
+        [&](TFormPainter* p) { return p->Smooth(strength); });
 }
 
 void TFormQuorvane::ActionEffectSmoothEdgeExecute(TAction*)
@@ -135,18 +231,9 @@ void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,
     std::optional<TWaitCursor> wait;
     if (waitCursor)
         wait.emplace();
-    for (size_t i = 0; i < Painters.size(); ++i) {
-        // The list is read afresh at every step: a window that closed meanwhile has left it.
-        QPointer<TFormPainter> p = Painters[i];
-        if (!test(p))
-            continue;
-        const bool done = command(p);
-        if (!done && i + 1 < Painters.size() &&
-            ShowMessageBox(Handle(), MessageText(title) + "\n" + MessageText(63), 1) == IDYES)
-            break;
-        if (p)
-            p->repaint();
-    }
+    RunPictureBatch(
+        Handle(), TargetsOf(Painters), title, [&](TFormPainter& painter) { return command(&painter); },
+        [&](TFormPainter& painter) { return test(&painter); });
     if (beep)
         MessageBeep(MB_ICONASTERISK);
     FocusFrontPainter();

@@ -39,8 +39,8 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
     TAction* const selections[] = {ActionSelLeft,      ActionSelUp,       ActionSelRight,
                                    ActionSelDown,      ActionSelUpLeft,   ActionSelDownRight,
                                    ActionSelDownLeft,  ActionSelUpRight,  ActionSelWholeMove};
-    const std::uint8_t stateOf[] = {SelLeft,        SelTop,        SelRight,       SelBottom,   SelTopLeft,
-                                    SelBottomRight, SelBottomLeft, SelTopRight,    SelWholeMove};
+    const std::uint8_t stateOf[] = {SelLeft,      SelUp,       SelRight,   SelDown,     SelUpLeft,
+                                    SelDownRight, SelDownLeft, SelUpRight, SelWholeMove};
     // Every action whose state follows the pictures, with the printer setup and the paste, which also
     // follow them with no picture open.
     TAction* const followers[] = {

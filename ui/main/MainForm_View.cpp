@@ -97,7 +97,7 @@ void TFormQuorvane::ActionSelLeftExecute(TAction*)
 
 void TFormQuorvane::ActionSelUpExecute(TAction*)
 {
-    ToggleSelectStatus(SelTop);
+    ToggleSelectStatus(SelUp);
 }
 
 void TFormQuorvane::ActionSelRightExecute(TAction*)
@@ -107,27 +107,27 @@ void TFormQuorvane::ActionSelRightExecute(TAction*)
 
 void TFormQuorvane::ActionSelDownExecute(TAction*)
 {
-    ToggleSelectStatus(SelBottom);
+    ToggleSelectStatus(SelDown);
 }
 
 void TFormQuorvane::ActionSelUpLeftExecute(TAction*)
 {
-    ToggleSelectStatus(SelTopLeft);
+    ToggleSelectStatus(SelUpLeft);
 }
 
 void TFormQuorvane::ActionSelDownRightExecute(TAction*)
 {
-    ToggleSelectStatus(SelBottomRight);
+    ToggleSelectStatus(SelDownRight);
 }
 
 void TFormQuorvane::ActionSelDownLeftExecute(TAction*)
 {
-    ToggleSelectStatus(SelBottomLeft);
+    ToggleSelectStatus(SelDownLeft);
 }
 
 void TFormQuorvane::ActionSelUpRightExecute(TAction*)
 {
-    ToggleSelectStatus(SelTopRight);
+    ToggleSelectStatus(SelUpRight);
 }
 
 void TFormQuorvane::ActionSelWholeMoveExecute(TAction*)

@@ -361,7 +361,7 @@ void TFormSaveSelect::ListViewSelectItem(Vcl::TListItem* item, bool selected)
         return;
     // Losing the selection empties the preview.
     TFormPainter* painter = PainterOf(item);
-    ShowFittedPreview(
+    ShowPreviewPicture(
         *FramePainter,
         [&] { return selected && painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(); },
         Handle(), MessageText(30));

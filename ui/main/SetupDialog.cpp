@@ -4,18 +4,17 @@
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/updown.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -75,16 +74,12 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
 {
     setObjectName(QStringLiteral("DialogSetup"));
     setWindowTitle(QStringLiteral(u"設定"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A tool window: a small caption with the close box only.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
     setFixedSize(612, 418);
 
-    PanelBottom = new Vcl::TPanel(this, Vcl::bvNone);
-    PanelBottom->SetBorderWidth(4);
-    PanelBottom->setFixedHeight(29);
-    PanelBottomClient = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight = new Vcl::TPanel(PanelBottom, Vcl::bvNone);
-    PanelBottomRight->setFixedWidth(89);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 89);
     ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setGeometry(1, 0, 88, 21);
     ButtonClose->SetModalResult(Vcl::mrOk);
@@ -96,14 +91,14 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     LabelUndo = new QLabel(QStringLiteral(u"アンドゥバッファの大きさ"), PanelUndoClient);
     LabelUndo->move(80, 76);
     LabelUndo->adjustSize();
-    UpDownUndo = new QSpinBox(PanelUndoClient);
-    UpDownUndo->setRange(1, 20);
-    UpDownUndo->setValue(5);
-    UpDownUndo->setWrapping(false);
-    UpDownUndo->setFocusPolicy(Qt::NoFocus);
-    UpDownUndo->setGeometry(240, 72, 65, 22);
-    EditUndo = UpDownUndo->findChild<QLineEdit*>();
+    EditUndo = new QLineEdit(QStringLiteral("5"), PanelUndoClient);
+    EditUndo->setGeometry(240, 72, 45, 21);
     EditUndo->setReadOnly(true);
+    EditUndo->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    UpDownUndo = new Vcl::TUpDown(PanelUndoClient);
+    UpDownUndo->SetRange(1, 20);
+    UpDownUndo->SetPosition(5);
+    UpDownUndo->SetAssociate(EditUndo);
     HelpUndo = newHelp(PanelUndoClient);
 
     PanelMemoryClient = newPage(PageControl, SheetMemory, u"メモリー管理");
@@ -124,17 +119,12 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     HelpColorModify = newHelp(PanelColorModify);
 
     PanelColorClient = newPage(PageControl, SheetColor, u"色");
-    ButtonSelBgcolor = newButton<QPushButton>(u"背景色選択", PanelColorClient, 56, 40);
+    ButtonSelBgcolor = newButton<Vcl::TButton>(u"背景色選択", PanelColorClient, 56, 40);
     ButtonSelBgcolor->resize(150, 25);
     PanelBgcolor = new Vcl::TPanel(PanelColorClient, Vcl::bvLowered, Vcl::bvRaised);
     PanelBgcolor->setGeometry(56 + 150 + 8, 40, 317, 25);
     PageControl->setCurrentWidget(SheetUndo);
 
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
@@ -163,8 +153,8 @@ void TDialogSetup::FormCreate()
 void TDialogSetup::FormShow()
 {
     const APreference* p = APreference::Instance();
-    UpDownUndo->setValue(p->UndoBuffer);
-    shownUndoPosition_ = UpDownUndo->value();
+    UpDownUndo->SetPosition(p->UndoBuffer);
+    shownUndoPosition_ = UpDownUndo->Position();
     CheckUndoFinite->setChecked(!p->UndoInfinite);
     CheckUndoFiniteClick();
     CheckOpenPictureDialog->setChecked(p->UsePictureDialog);
@@ -185,7 +175,8 @@ void TDialogSetup::CheckUndoFiniteClick()
 {
     const bool finite = CheckUndoFinite->isChecked();
     LabelUndo->setVisible(finite);
-    UpDownUndo->setVisible(finite); // with its edit
+    EditUndo->setVisible(finite);
+    UpDownUndo->setVisible(finite);
 }
 
 void TDialogSetup::ButtonSelBgcolorClick()
@@ -199,8 +190,8 @@ void TDialogSetup::FormCloseQuery(bool&)
 {
     APreference* p = APreference::Instance();
     // The up-down cannot show a stored depth outside 1 to 20: that depth stays unless the user moved it.
-    if (UpDownUndo->value() != shownUndoPosition_)
-        p->UndoBuffer = UpDownUndo->value();
+    if (UpDownUndo->Position() != shownUndoPosition_)
+        p->UndoBuffer = UpDownUndo->Position();
     p->UndoInfinite = !CheckUndoFinite->isChecked();
     p->UsePictureDialog = CheckOpenPictureDialog->isChecked();
     if (RadioMemSystem->isChecked())

@@ -9,14 +9,13 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace Vcl {
 class TButton;
 class TPanel;
+class TUpDown;
 } // namespace Vcl
 
 class TDialogSetup : public Vcl::TForm {
@@ -34,9 +33,8 @@ public:
     Vcl::TPanel* PanelUndoClient;
     QCheckBox* CheckUndoFinite;
     QLabel* LabelUndo;
-    // The up-down and its associated edit are one spin box; EditUndo is its read-only text field.
-    QSpinBox* UpDownUndo;
     QLineEdit* EditUndo;
+    Vcl::TUpDown* UpDownUndo;
     QPlainTextEdit* HelpUndo;
 
     QWidget* SheetMemory;
@@ -59,7 +57,7 @@ public:
 
     QWidget* SheetColor;
     Vcl::TPanel* PanelColorClient;
-    QPushButton* ButtonSelBgcolor;
+    Vcl::TButton* ButtonSelBgcolor;
     Vcl::TPanel* PanelBgcolor;
 
     void FormCreate();

@@ -20,6 +20,14 @@ std::int32_t MarginPixels(double mm, int resolution, std::int32_t unprintable, s
     return v < limit ? static_cast<std::int32_t>(v) : std::max(limit, 0);
 }
 
+// One margin from millimetres, and the opposite one cut so that both fit within the printable size.
+void SetMarginPair(double mm, int resolution, std::int32_t unprintable, std::int32_t limit, std::int32_t& margin,
+                   std::int32_t& opposite)
+{
+    margin = MarginPixels(mm, resolution, unprintable, limit);
+    opposite = std::min(opposite, limit - margin);
+}
+
 } // namespace
 
 AVclPrinter::AVclPrinter()
@@ -72,26 +80,22 @@ void AVclPrinter::Abort()
 
 void AVclPrinter::SetMarginLeft(double mm)
 {
-    marginLeft = MarginPixels(mm, logPixelsX, offsetLeft, horzRes);
-    marginRight = std::min(marginRight, horzRes - marginLeft);
+    SetMarginPair(mm, logPixelsX, offsetLeft, horzRes, marginLeft, marginRight);
 }
 
 void AVclPrinter::SetMarginTop(double mm)
 {
-    marginTop = MarginPixels(mm, logPixelsY, offsetTop, vertRes);
-    marginBottom = std::min(marginBottom, vertRes - marginTop);
+    SetMarginPair(mm, logPixelsY, offsetTop, vertRes, marginTop, marginBottom);
 }
 
 void AVclPrinter::SetMarginRight(double mm)
 {
-    marginRight = MarginPixels(mm, logPixelsX, offsetRight, horzRes);
-    marginLeft = std::min(marginLeft, horzRes - marginRight);
+    SetMarginPair(mm, logPixelsX, offsetRight, horzRes, marginRight, marginLeft);
 }
 
 void AVclPrinter::SetMarginBottom(double mm)
 {
-    marginBottom = MarginPixels(mm, logPixelsY, offsetBottom, vertRes);
-    marginTop = std::min(marginTop, vertRes - marginBottom);
+    SetMarginPair(mm, logPixelsY, offsetBottom, vertRes, marginBottom, marginTop);
 }
 
 namespace {

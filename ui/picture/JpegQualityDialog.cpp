@@ -8,11 +8,10 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QPalette>
-#include <QSlider>
 
 #include <algorithm>
 
@@ -37,18 +36,8 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     LabelName->setObjectName("LabelName");
     LabelName->setGeometry(4, 4, 477, 20);
 
-    PanelImage = new QFrame(this);
-    PanelImage->setObjectName("PanelImage");
-    // A lowered outer and a raised inner bevel: an etched line of two pixels.
-    PanelImage->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    PanelImage->setLineWidth(1);
+    PanelImage = CreatePreviewPanel(this, ImageView);
     PanelImage->setGeometry(481 - 208, 32, 208, 123);
-    ImageView = new TFramePainter(PanelImage);
-    ImageView->setObjectName("ImageView");
-    ImageView->setFocusPolicy(Qt::NoFocus);
-    ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
-    const QColor face = palette().color(QPalette::Window);
-    ImageView->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
 
     LabelMin = new QLabel(QStringLiteral("低画質/高圧縮"), this);
     LabelMin->setObjectName("LabelMin");
@@ -58,14 +47,12 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelMax->setGeometry(470 - 200, 167, 200, 18);
 
-    TrackBarQuality = new QSlider(Qt::Horizontal, this);
+    TrackBarQuality = new Vcl::TTrackBar(this);
     TrackBarQuality->setObjectName("TrackBarQuality");
-    TrackBarQuality->setRange(0, 10);
-    TrackBarQuality->setValue(10);
-    TrackBarQuality->setSingleStep(1);
-    TrackBarQuality->setPageStep(1);
-    TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setTickPosition(QSlider::TicksAbove);
+    TrackBarQuality->SetRange(0, 10);
+    TrackBarQuality->SetPosition(10);
+    TrackBarQuality->SetPageSize(1);
+    TrackBarQuality->SetFrequency(1);
     TrackBarQuality->setGeometry(15, 187, 455, 40);
 
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
@@ -94,7 +81,7 @@ bool TDialogJpegQuality::Execute(QWidget* owner, const AMString& label, PMemBitm
     PlaceWindow(dialog->Handle(), HandleOfWidget(owner), 11, true);
     if (dialog->ShowModal() == Vcl::mrCancel)
         return false;
-    *quality = std::max(1, 10 * dialog->TrackBarQuality->value());
+    *quality = std::max(1, 10 * dialog->TrackBarQuality->Position());
     return true;
 }
 
@@ -103,8 +90,8 @@ void TDialogJpegQuality::FormShow()
 {
     try {
         _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
-        const int position = store.ReadInteger(kSection, kStrength, TrackBarQuality->maximum());
-        TrackBarQuality->setValue(std::clamp(position, TrackBarQuality->minimum(), TrackBarQuality->maximum()));
+        const int position = store.ReadInteger(kSection, kStrength, TrackBarQuality->Max());
+        TrackBarQuality->SetPosition(std::clamp(position, TrackBarQuality->Min(), TrackBarQuality->Max()));
     } catch (...) {
     }
 }
@@ -115,7 +102,7 @@ void TDialogJpegQuality::FormCloseQuery(bool&)
         return;
     try {
         _TK::ARegistry store(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
-        store.WriteInteger(kSection, kStrength, TrackBarQuality->value());
+        store.WriteInteger(kSection, kStrength, TrackBarQuality->Position());
     } catch (...) {
     }
 }

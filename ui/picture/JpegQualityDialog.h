@@ -7,11 +7,11 @@
 #include "picture/Adib.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/trackbar.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 class QFrame;
 class QLabel;
-class QSlider;
 
 class TDialogJpegQuality : public Vcl::TForm {
 public:
@@ -22,7 +22,7 @@ public:
     TFramePainter* ImageView;
     QLabel* LabelMin;
     QLabel* LabelMax;
-    QSlider* TrackBarQuality;
+    Vcl::TTrackBar* TrackBarQuality;
     Vcl::TButton* ButtonOk;
     Vcl::TButton* ButtonCancel;
 

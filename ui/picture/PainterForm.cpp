@@ -1,11 +1,11 @@
 #include "ui/picture/PainterForm.h"
 
 #include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
+#include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 
 #include <QPalette>
@@ -127,26 +127,12 @@ AMString MakePictureLabel(const TFormPainter* painter)
 
 namespace {
 
+// The name of a colour mode, as the message table holds it (modes 1 to 7; "unknown" for any other).
 QString ColorModeName(std::uint8_t mode)
 {
-    switch (mode) {
-    case 1:
-        return QStringLiteral("カラー 16,777,216 色");
-    case 2:
-        return QStringLiteral("カラー 256 色");
-    case 3:
-        return QStringLiteral("白黒 256 階調");
-    case 4:
-        return QStringLiteral("カラー 16 色");
-    case 5:
-        return QStringLiteral("白黒 16 階調");
-    case 6:
-        return QStringLiteral("カラー 2 色");
-    case 7:
-        return QStringLiteral("白黒 2 階調");
-    default:
-        return QStringLiteral("未知");
-    }
+    static const int names[] = {76, 77, 80, 78, 81, 79, 82};
+    const AMString& name = MessageText(mode >= 1 && mode <= 7 ? names[mode - 1] : 83);
+    return QStringFromSjisLossy(std::string_view(name.CStr(), name.Length()));
 }
 
 } // namespace
@@ -235,9 +221,9 @@ LRESULT TFormPainter::WMRelayout()
             SetTop(area.top);
         SetWindowState(state);
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(Handle(), _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">(), 5);
+        ShowMessageBox(Handle(), MessageText(32), 5);
     } catch (...) {
-        ShowMessageBox(Handle(), _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">(), 5);
+        ShowMessageBox(Handle(), MessageText(33), 5);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
 #include "ui/main/services/PreferenceColor.h"
+#include "ui/picture/frame/Failuremessage.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <cstdint>
@@ -73,13 +74,13 @@ public:
 // Which part of the selection the keys and the mouse move.
 enum SelectStatus : std::uint8_t {
     SelLeft = 0,
-    SelTop = 1,
+    SelUp = 1,
     SelRight = 2,
-    SelBottom = 3,
-    SelTopLeft = 4,
-    SelTopRight = 5,
-    SelBottomLeft = 6,
-    SelBottomRight = 7,
+    SelDown = 3,
+    SelUpLeft = 4,
+    SelUpRight = 5,
+    SelDownLeft = 6,
+    SelDownRight = 7,
     SelWholeMove = 8,
     SelNone = 9
 };
@@ -90,13 +91,6 @@ using PImageBufferList = _TK::_CLi<PImageBuffer>;
 // after the operation, once the view shows the result, before the history takes it, and while the status
 // bar is renewed.
 enum class ACommandStep { Operation, Show, Push, Status };
-
-// Extra entries of a command's failure table.
-enum ACommandFailures : unsigned {
-    cfPlain = 0,
-    cfFormatError = 1,     // _TK::ALogicError is a picture the command cannot convert (its own warning)
-    cfNoStatusRefresh = 2, // no status refresh after the memory and resource messages
-};
 
 class TFormPainter : public Vcl::TForm {
 public:
@@ -183,10 +177,13 @@ public:
     // Every command that changes the picture runs through these. A command's steps run under its failure
     // table: the title is the command's MessageText index; steps return the command's result. A window
     // without a picture runs nothing and gives false. A failure shows the title, "\n" and its message
-    // (the wait cursor and every intermediate already released) and gives false.
+    // (the wait cursor and every intermediate already released) and gives false: the command's own
+    // message where it has one, else the shared rows, after which the status bar is renewed unless
+    // refreshStatus is false.
     using ACommandSteps = std::function<bool()>;
     using APictureOperation = std::function<void(PMemBitmap source, PMemBitmap destination)>;
-    bool RunCommand(int title, const ACommandSteps& steps, unsigned failures = cfPlain);
+    bool RunCommand(int title, const ACommandSteps& steps, const AFailureMessages& own = {},
+                    bool refreshStatus = true);
     // The plain frame inside RunCommand: wait cursor, source bitmap, new bitmap, the operation, then
     // CommitPicture with the current colour mode.
     bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
@@ -298,7 +295,8 @@ private:
     };
     AViewState SaveView() const;
     void RestoreView(const AViewState& view) noexcept;
-    void ReportCommandFailure(int title, unsigned failures) noexcept;
+    // Shows the failure being handled (called inside a catch block) as RunCommand does.
+    void ReportCommandFailure(int title, const AFailureMessages& own = {}, bool refreshStatus = true) noexcept;
     static void ProbeCommandStep(ACommandStep step);
 
     // ---- Selection editing and the window's keys (PainterForm_Selection.cpp) ----
@@ -317,25 +315,19 @@ private:
     void TrimHistory();
     // Shows the current state again after a history step failed half-way.
     void ShowCurrentPicture() noexcept;
+    // Undo (true) or redo (false): one state back or forth.
+    bool StepHistory(bool undo);
     // Asks about a modified picture before the window closes.
     bool QueryCloseContents();
 
-    // The messages of a file or clipboard operation for the failures of its own: a file that cannot be
-    // reached, a JPEG compression that fails, data the operation cannot take. An empty text leaves that
-    // failure to the rows every command shares.
-    struct AFailureTexts {
-        AMString access;
-        AMString compression;
-        AMString format;
-    };
-    // Shows the failure being handled (called inside a catch) as one box: the title (a message number),
-    // a line break and the message.
-    void ShowOperationFailure(int title, const AFailureTexts& texts) noexcept;
     // A new bitmap of the selection as the view holds it, cut from the current picture.
     PMemBitmap CopySelection();
     // A loaded or pasted picture becomes the current state, shown at 100 % without a selection, with a
     // fresh history; the main window hears of the new label. A failure leaves the view as it was.
     void TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode);
+    // The state becomes current with a fresh history (after a load, a paste or a save); the status bar
+    // is renewed and the main window hears of the label.
+    void TakeFreshState(const PImageBuffer& state);
 
     APainterHost* host_;
 };

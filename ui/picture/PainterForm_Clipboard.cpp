@@ -5,9 +5,20 @@
 #include "picture/Extractgraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/win32/exceptions.h"
-#include "ui/main/services/Messagetext.h"
 
 #include <stdexcept>
+
+namespace {
+
+// MessageText indexes of the operations' titles, and the refusal of data that is no picture of 8 x 8
+// pixels or more.
+constexpr int kCopyToBufferTitle = 9;
+constexpr int kCopyToClipboardTitle = 10;
+constexpr int kPasteFromBufferTitle = 11;
+constexpr int kPasteFromClipboardTitle = 12;
+constexpr int kNoPictureMessage = 51;
+
+} // namespace
 
 PMemBitmap TFormPainter::CopySelection()
 {
@@ -26,7 +37,7 @@ bool TFormPainter::CopyToBuffer(PMemBitmap& out)
         out = CopySelection();
         return true;
     } catch (...) {
-        ShowOperationFailure(9, AFailureTexts());
+        ReportCommandFailure(kCopyToBufferTitle);
         return false;
     }
 }
@@ -38,7 +49,7 @@ bool TFormPainter::CopyToClipboard()
         ::CopyToClipboard(selection);
         return true;
     } catch (...) {
-        ShowOperationFailure(10, AFailureTexts());
+        ReportCommandFailure(kCopyToClipboardTitle);
         return false;
     }
 }
@@ -54,9 +65,7 @@ bool TFormPainter::PasteFromBuffer(PMemBitmap source)
         TakeNewPicture(copy, 1);
         return true;
     } catch (...) {
-        AFailureTexts texts;
-        texts.format = MessageText(51);
-        ShowOperationFailure(11, texts);
+        ReportCommandFailure(kPasteFromBufferTitle, {.format = kNoPictureMessage});
         return false;
     }
 }
@@ -70,9 +79,7 @@ bool TFormPainter::PasteFromClipboard()
         TakeNewPicture(bitmap, 1);
         return true;
     } catch (...) {
-        AFailureTexts texts;
-        texts.format = MessageText(51);
-        ShowOperationFailure(12, texts);
+        ReportCommandFailure(kPasteFromClipboardTitle, {.format = kNoPictureMessage});
         return false;
     }
 }

@@ -4,20 +4,7 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
-#include "platform/win32/exceptions.h"
 #include "ui/main/services/Messagetext.h"
-
-#include <new>
-
-namespace {
-
-// MessageText indexes of the frame's messages.
-constexpr int kMemoryMessage = 32;
-constexpr int kResourceMessage = 33;
-constexpr int kKrdMessage = 34;
-constexpr int kFormatMessage = 40;
-
-} // namespace
 
 std::function<void(ACommandStep)> TFormPainter::CommandFaultInjector;
 
@@ -46,40 +33,20 @@ void TFormPainter::RefreshStatus() noexcept
     }
 }
 
-// Called inside a catch block: the failure being handled chooses the message.
-void TFormPainter::ReportCommandFailure(int title, unsigned failures) noexcept
+void TFormPainter::ReportCommandFailure(int title, const AFailureMessages& own, bool refreshStatus) noexcept
 {
-    int message = kResourceMessage;
-    unsigned char kind = 5;
-    bool refresh = !(failures & cfNoStatusRefresh);
-    try {
-        throw;
-    } catch (const _TK::ALogicError&) {
-        if (failures & cfFormatError) {
-            message = kFormatMessage;
-            kind = 4;
-            refresh = false;
-        }
-    } catch (const AKrdError&) {
-        message = kKrdMessage;
-        refresh = false;
-    } catch (const std::bad_alloc&) {
-        message = kMemoryMessage;
-    } catch (...) {
-    }
-    ShowCommandMessage(title, message, kind);
-    if (refresh)
+    if (ShowOperationFailure(Handle(), MessageText(title), std::current_exception(), own) && refreshStatus)
         RefreshStatus();
 }
 
-bool TFormPainter::RunCommand(int title, const ACommandSteps& steps, unsigned failures)
+bool TFormPainter::RunCommand(int title, const ACommandSteps& steps, const AFailureMessages& own, bool refreshStatus)
 {
     if (!Picture)
         return false;
     try {
         return steps();
     } catch (...) {
-        ReportCommandFailure(title, failures);
+        ReportCommandFailure(title, own, refreshStatus);
         return false;
     }
 }

@@ -13,6 +13,15 @@
 
 namespace {
 
+// MessageText indexes of the operations' titles and of their own failures, each naming the file.
+constexpr int kLoadTitle = 29;
+constexpr int kSaveTitle = 30;
+constexpr int kLoadAccessMessage = 49;
+constexpr int kLoadFormatMessage = 50;
+constexpr int kSaveAccessMessage = 53;
+constexpr int kSaveCompressionMessage = 54;
+constexpr int kSaveFormatMessage = 55;
+
 // The colour modes the save commands are offered for: full colour, 256 colours, 256 and 2 grey levels.
 bool IsSavableMode(std::uint8_t mode)
 {
@@ -20,30 +29,6 @@ bool IsSavableMode(std::uint8_t mode)
 }
 
 } // namespace
-
-// The failures of the file itself come first; the others are shown as every command shows them.
-void TFormPainter::ShowOperationFailure(int title, const AFailureTexts& texts) noexcept
-{
-    const AMString* own = nullptr;
-    try {
-        throw;
-    } catch (const _TK::AIOError&) {
-        own = &texts.access;
-    } catch (const _TK::ARuntimeError&) {
-        own = &texts.compression;
-    } catch (const _TK::ALogicError&) {
-        own = &texts.format;
-    } catch (...) {
-    }
-    if (!own || own->Empty()) {
-        ReportCommandFailure(title, cfPlain);
-        return;
-    }
-    try {
-        ShowMessageBox(Handle(), MessageText(title) + "\n" + *own, 4);
-    } catch (...) {
-    }
-}
 
 bool TFormPainter::OpenFile(const AFileName& name)
 {
@@ -70,10 +55,8 @@ bool TFormPainter::LoadFile(const AFileName& name)
         TakeNewPicture(bitmap, mode);
         return true;
     } catch (...) {
-        AFailureTexts texts;
-        texts.access = FormatArg(MessageText(49), name.Text());
-        texts.format = FormatArg(MessageText(50), name.Text());
-        ShowOperationFailure(29, texts);
+        ReportCommandFailure(kLoadTitle,
+                             {.access = kLoadAccessMessage, .format = kLoadFormatMessage, .argument = &name.Text()});
         return false;
     }
 }
@@ -88,6 +71,11 @@ void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
         RestoreView(view);
         throw;
     }
+    TakeFreshState(state);
+}
+
+void TFormPainter::TakeFreshState(const PImageBuffer& state)
+{
     UndoList.clear();
     RedoList.clear();
     HistoryTrimmed = false;
@@ -121,36 +109,25 @@ bool TFormPainter::SaveFile(const AFileName& name)
                 ShowMessageBox(Handle(), MessageText(43), 3);
         }
         // The view already shows these pixels; only the state and its mode are new.
-        PImageBuffer state(new AImageBuffer(bitmap, mode));
-        UndoList.clear();
-        RedoList.clear();
-        HistoryTrimmed = false;
-        Picture = state;
-        RefreshStatus();
-        PostMessageA(host_->PainterHostHandle(), WM_PAINTERCAPTION, static_cast<WPARAM>(WindowNumber),
-                     reinterpret_cast<LPARAM>(this));
+        TakeFreshState(PImageBuffer(new AImageBuffer(bitmap, mode)));
         return true;
     } catch (...) {
-        AFailureTexts texts;
-        texts.access = FormatArg(MessageText(53), name.Text());
-        texts.compression = FormatArg(MessageText(54), name.Text());
-        texts.format = FormatArg(MessageText(55), name.Text());
-        ShowOperationFailure(30, texts);
+        ReportCommandFailure(kSaveTitle, {.access = kSaveAccessMessage,
+                                          .compression = kSaveCompressionMessage,
+                                          .format = kSaveFormatMessage,
+                                          .argument = &name.Text()});
         return false;
     }
 }
 
 bool TFormPainter::Save()
 {
+    // Without a name, saving asks one as saving under a new name does, starting from nothing.
+    if (Manager->FileName.Empty())
+        return SaveAs();
     try {
-        if (Manager->FileName.Empty()) {
-            AFileName name;
-            if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
-                return false;
-            Manager->FileName = name;
-        } else if (!SaveFile(Manager->FileName)) {
+        if (!SaveFile(Manager->FileName))
             return false;
-        }
         UpdateStatus();
         return true;
     } catch (...) {

@@ -16,6 +16,7 @@ constexpr int kDisplaySizeTitle = 8;
 constexpr int kRotateTitle = 14;
 constexpr int kResizeTitle = 15;
 constexpr int kColorModeTitle = 16;
+constexpr int kUnknownFormatMessage = 40;
 constexpr int kTooSmallMessage = 41;
 
 // The smallest side of a picture that the picture store accepts.
@@ -63,7 +64,7 @@ bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
             RefreshStatus();
             return true;
         },
-        cfNoStatusRefresh);
+        {}, false);
 }
 
 bool TFormPainter::RotateReverse(std::uint8_t code)
@@ -107,5 +108,6 @@ bool TFormPainter::ChangeColorMode(std::uint8_t mode)
                 [=](PMemBitmap source, PMemBitmap destination) { ConvertGraphics(source, from, destination, mode); },
                 mode, true);
         },
-        cfFormatError);
+        // A conversion the picture store cannot make is this command's own warning.
+        {.format = kUnknownFormatMessage});
 }

@@ -2,12 +2,8 @@
 // current place and the redo list.
 #include "ui/picture/PainterForm.h"
 
-#include "lib/Messagebox.h"
-#include "lib/Sjistext.h"
 #include "picture/Waitcursor.h"
 #include "ui/main/services/Preference.h"
-
-#include <new>
 
 namespace {
 
@@ -16,26 +12,9 @@ bool SameSize(const PImageBuffer& a, const PImageBuffer& b)
     return a && b && a->width == b->width && a->height == b->height;
 }
 
-// The error box of a failed history step: the operation's title, a line break and the message.
-void ShowHistoryError(HWND owner, const AMString& title, const AMString& message)
-{
-    ShowMessageBox(owner, title + "\n" + message, 5);
-}
-
-const AMString& KrdMessage()
-{
-    return _TK::SjisLiteral<u8"独自メモリー管理に問題が生じました。そのため処理を行えませんでした。">();
-}
-
-const AMString& MemoryMessage()
-{
-    return _TK::SjisLiteral<u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。">();
-}
-
-const AMString& ResourceMessage()
-{
-    return _TK::SjisLiteral<u8"システムリソースが足りません。そのため処理を行えませんでした。">();
-}
+// MessageText indexes of the steps' titles.
+constexpr int kUndoTitle = 2;
+constexpr int kRedoTitle = 4;
 
 } // namespace
 
@@ -94,65 +73,45 @@ void TFormPainter::ShowCurrentPicture() noexcept
     }
 }
 
-// A step moves one state between a list and the current place. The list entry that receives the current
-// state is made before the view changes, and a view that fails is set back to the current state, so a
-// failure leaves view, current state and lists as they were.
-bool TFormPainter::Undo()
+// A step moves one state between a list and the current place: undo takes the last undo state and puts
+// the current one at the front of the redo list, redo the mirror image. The list entry that receives the
+// current state is made before the view changes, and a view that fails is set back to the current state,
+// so a failure leaves view, current state and lists as they were.
+bool TFormPainter::StepHistory(bool undo)
 {
-    if (UndoList.empty())
+    PImageBufferList& from = undo ? UndoList : RedoList;
+    PImageBufferList& to = undo ? RedoList : UndoList;
+    if (from.empty())
         return false;
     try {
         TWaitCursor wait;
-        PImageBuffer p = UndoList.back();
+        PImageBuffer p = undo ? from.back() : from.front();
         PMemBitmap bitmap = p->GetBitmap();
-        RedoList.push_front(Picture);
+        undo ? to.push_front(Picture) : to.push_back(Picture);
         try {
             FramePainter->SetPicture(bitmap, SameSize(Picture, p), false);
         } catch (...) {
-            RedoList.pop_front();
+            undo ? to.pop_front() : to.pop_back();
             ShowCurrentPicture();
             throw;
         }
-        UndoList.pop_back();
+        undo ? from.pop_back() : from.pop_front();
         Picture = p;
         UpdateStatus();
         return true;
-    } catch (const AKrdError&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), KrdMessage());
-    } catch (const std::bad_alloc&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), MemoryMessage());
     } catch (...) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<元に戻す>">(), ResourceMessage());
+        // Steps done stay done; the status bar is left as it is.
+        ReportCommandFailure(undo ? kUndoTitle : kRedoTitle, {}, false);
+        return false;
     }
-    return false;
+}
+
+bool TFormPainter::Undo()
+{
+    return StepHistory(true);
 }
 
 bool TFormPainter::Redo()
 {
-    if (RedoList.empty())
-        return false;
-    try {
-        TWaitCursor wait;
-        PImageBuffer p = RedoList.front();
-        PMemBitmap bitmap = p->GetBitmap();
-        UndoList.push_back(Picture);
-        try {
-            FramePainter->SetPicture(bitmap, SameSize(Picture, p), false);
-        } catch (...) {
-            UndoList.pop_back();
-            ShowCurrentPicture();
-            throw;
-        }
-        RedoList.pop_front();
-        Picture = p;
-        UpdateStatus();
-        return true;
-    } catch (const AKrdError&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), KrdMessage());
-    } catch (const std::bad_alloc&) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), MemoryMessage());
-    } catch (...) {
-        ShowHistoryError(Handle(), _TK::SjisLiteral<u8"<やり直し>">(), ResourceMessage());
-    }
-    return false;
+    return StepHistory(false);
 }

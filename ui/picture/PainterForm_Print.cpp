@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 
 namespace {
 
@@ -121,14 +120,11 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
             job.End();
         }
         return true;
-    } catch (const AKrdError&) {
-        ShowMessageBox(owner, title + "\n" + MessageText(34), 5);
-    } catch (const std::bad_alloc&) {
-        ShowMessageBox(owner, title + "\n" + MessageText(32), 5);
     } catch (...) {
-        ShowMessageBox(owner, title + "\n" + MessageText(33), 5);
+        // The picture and the window are unchanged: nothing to renew.
+        ShowOperationFailure(owner, title, std::current_exception());
+        return false;
     }
-    return false;
 }
 
 } // namespace

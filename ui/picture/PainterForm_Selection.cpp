@@ -12,22 +12,22 @@ namespace {
 
 bool MovesLeft(std::uint8_t s)
 {
-    return s == SelLeft || s == SelTopLeft || s == SelBottomLeft;
+    return s == SelLeft || s == SelUpLeft || s == SelDownLeft;
 }
 
 bool MovesTop(std::uint8_t s)
 {
-    return s == SelTop || s == SelTopLeft || s == SelTopRight;
+    return s == SelUp || s == SelUpLeft || s == SelUpRight;
 }
 
 bool MovesRight(std::uint8_t s)
 {
-    return s == SelRight || s == SelTopRight || s == SelBottomRight;
+    return s == SelRight || s == SelUpRight || s == SelDownRight;
 }
 
 bool MovesBottom(std::uint8_t s)
 {
-    return s == SelBottom || s == SelBottomLeft || s == SelBottomRight;
+    return s == SelDown || s == SelDownLeft || s == SelDownRight;
 }
 
 // A picture position as an edge, truncated toward zero. Far outside the picture (a drag across the
@@ -96,8 +96,8 @@ void TFormPainter::CreateSelectionActions()
 
     ActionSelChangeStatus = add("ActionSelChangeStatus", Qt::Key_Tab, selection, [this] {
         // Clockwise along the edges; a corner goes to the opposite one.
-        static const std::uint8_t next[] = {SelTop,         SelRight,      SelBottom,  SelLeft, SelBottomRight,
-                                            SelBottomLeft,  SelTopRight,   SelTopLeft, SelWholeMove, SelNone};
+        static const std::uint8_t next[] = {SelUp,       SelRight,   SelDown,   SelLeft,      SelDownRight,
+                                            SelDownLeft, SelUpRight, SelUpLeft, SelWholeMove, SelNone};
         ForgetLostSelection();
         SetSelectStatus(next[std::min<std::uint8_t>(SelStatus, SelNone)]);
     });

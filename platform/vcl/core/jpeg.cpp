@@ -5,10 +5,12 @@
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Graphics {
 
@@ -26,6 +28,13 @@ void errorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
 }
 
+// Gives up on data that the library would go on with (too many scans, no progress, sizes that changed).
+void damaged(j_common_ptr info)
+{
+    info->err->msg_code = JMSG_NOMESSAGE;
+    errorExit(info);
+}
+
 void silentOutput(j_common_ptr) {}
 
 // Warnings (corrupt data the decoder can step over) are counted and otherwise ignored.
@@ -40,7 +49,7 @@ void limitScans(j_common_ptr info)
     if (info->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(info);
         if (d->input_scan_number > TJPEGImage::kMaxScans)
-            errorExit(info);
+            damaged(info);
     }
 }
 
@@ -93,8 +102,12 @@ struct DecodeOptions {
     unsigned denom;
 };
 
+enum class DecodeResult { done, damaged, outOfMemory };
+
 // Decodes into rows (at least output_height of them, each wide enough for output_width 32-bit pixels).
-bool decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t* const* rows, unsigned rowCount,
+// The library's reasons for giving up tell a lack of memory (its allocations, or more than the decoder
+// may use) from data it cannot decode.
+DecodeResult decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t* const* rows, unsigned rowCount,
                 unsigned rowPixels, const DecodeOptions* opt)
 {
     jpeg_decompress_struct info;
@@ -103,8 +116,10 @@ bool decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t* const*
     installErrors(err);
     info.err = &err.pub;
     if (setjmp(err.jump)) {
+        const int code = err.pub.msg_code;
         jpeg_destroy_decompress(&info);
-        return false;
+        return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE ? DecodeResult::outOfMemory
+                                                                           : DecodeResult::damaged;
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kMaxDecoderMemory;
@@ -120,7 +135,7 @@ bool decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t* const*
     info.out_color_space = opt->gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
     if (info.output_height > rowCount || info.output_width > rowPixels)
-        errorExit(reinterpret_cast<j_common_ptr>(&info));
+        damaged(reinterpret_cast<j_common_ptr>(&info));
     while (info.output_scanline < info.output_height) {
         unsigned first = info.output_scanline;
         JSAMPROW batch[16];
@@ -143,11 +158,11 @@ bool decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t* const*
             }
         }
         if (got == 0)
-            errorExit(reinterpret_cast<j_common_ptr>(&info));
+            damaged(reinterpret_cast<j_common_ptr>(&info));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
+    return DecodeResult::done;
 }
 
 struct EncodeOptions {
@@ -243,8 +258,14 @@ void TJPEGImage::Draw(TBitmap& target) const
     std::vector<std::uint8_t*> rows(h);
     for (unsigned y = 0; y < h; ++y)
         rows[y] = static_cast<std::uint8_t*>(into->ScanLine(static_cast<int>(y)));
-    if (!decodeRows(data_.data(), data_.size(), rows.data(), h, static_cast<unsigned>(into->Width()), &opt))
-        throw EJPEG();
+    switch (decodeRows(data_.data(), data_.size(), rows.data(), h, static_cast<unsigned>(into->Width()), &opt)) {
+    case DecodeResult::done:
+        break;
+    case DecodeResult::damaged:
+        throw _TK::ALogicError();
+    case DecodeResult::outOfMemory:
+        throw std::bad_alloc();
+    }
     if (into == &scratch)
         scratch.Draw(target);
 }

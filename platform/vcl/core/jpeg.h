@@ -16,7 +16,7 @@ namespace Graphics {
 enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
 enum TJPEGScale { jsFullSize, jsHalf, jsQuarter, jsEighth };
 
-// Decoding of the stored data or encoding of the assigned bitmap failed.
+// Encoding of the assigned bitmap failed.
 class EJPEG : public std::exception {};
 
 class TJPEGImage : public TGraphic {
@@ -55,7 +55,8 @@ public:
     // Keeps the bytes and reads the header. Not a JPEG, damaged header, 12-bit samples, CMYK or YCCK data,
     // or more pixels than PixelLimit(): _TK::ALogicError.
     void LoadFromStream(Classes::TStream& stream) override;
-    // Decodes at full size (or at the chosen scale) without block smoothing; rows get spare 0. Failure: EJPEG.
+    // Decodes at full size (or at the chosen scale) without block smoothing; rows get spare 0. Data the
+    // decoder gives up on: _TK::ALogicError (the rows drawn so far stay); no memory: std::bad_alloc.
     void Draw(TBitmap& target) const override;
     // Keeps a copy of the bitmap for the next Compress; drops earlier data.
     void Assign(const TBitmap& source) override;

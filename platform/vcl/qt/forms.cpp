@@ -178,6 +178,7 @@ void TForm::Close()
         showMinimized();
         break;
     case caFree:
+        released_ = true;
         hide();
         deleteLater();
         break;

@@ -57,6 +57,9 @@ public:
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
     bool Modal() const { return loop_ != nullptr; }
+    // Closed with caFree: the form is hidden and goes at the next turn of the event loop; code that still
+    // holds it must treat it as gone.
+    bool Released() const { return released_; }
     // Asks the close query, then runs the close action.
     void Close();
     // Raises the window to the top of the z-order without activating it.
@@ -91,6 +94,7 @@ protected:
 
 private:
     bool closing_ = false;
+    bool released_ = false;
     w32::WindowTarget* target_ = nullptr;
     HWND handle_ = 0;
     int modalResult_ = mrNone;

@@ -47,7 +47,10 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent)
     setItemDelegate(new AOwnerDrawDelegate(this));
     // A click on the item that is already selected is still a click; a move of the current item by keys
     // or mouse is a new selection.
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) { userSelected(); });
+    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
+        if (!keyPressed_)
+            userSelected();
+    });
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { userSelected(); });
 }
 
@@ -70,8 +73,8 @@ void TListBox::SetItemIndex(int index)
 {
     settingIndex_ = true;
     if (index < 0 || index >= count()) {
+        // No item is selected, but the focus mark stays where it was: the keys go on from there.
         clearSelection();
-        setCurrentRow(-1);
     } else {
         setCurrentRow(index);
     }
@@ -83,6 +86,19 @@ void TListBox::SetTopIndex(int index)
 {
     if (QListWidgetItem* it = item(index))
         scrollToItem(it, QAbstractItemView::PositionAtTop);
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
+    // A key moves the current item first and selects it afterwards: the selection is reported once
+    // both are made, so that what OnClick does to the selection stands.
+    const int current = currentRow();
+    const int selected = ItemIndex();
+    keyPressed_ = true;
+    QListWidget::keyPressEvent(event);
+    keyPressed_ = false;
+    if (currentRow() != current || ItemIndex() != selected)
+        userSelected();
 }
 
 void TListBox::userSelected()

@@ -17,7 +17,7 @@ public:
     int ItemHeight() const { return itemHeight_; }
     void SetItemHeight(int height);
 
-    // The selected item, -1 for none.
+    // The selected item, -1 for none. Setting -1 leaves the item with the focus mark where it is.
     int ItemIndex() const;
     void SetItemIndex(int index);
     // Scrolls so that the item is the first one shown.
@@ -27,11 +27,15 @@ public:
     std::function<void(int index, QPainter& canvas, const QRect& rect, bool selected)> OnDrawItem;
     std::function<void()> OnClick;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void userSelected();
 
     int itemHeight_ = 16;
     bool settingIndex_ = false;
+    bool keyPressed_ = false;
 };
 
 } // namespace Vcl

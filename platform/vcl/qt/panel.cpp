@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/panel.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,6 +33,22 @@ void drawBevel(QPainter& p, QRect& r, TBevelCut cut, int width)
 }
 
 } // namespace
+
+std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth)
+{
+    auto* row = new TPanel(parent, bvNone);
+    row->SetBorderWidth(borderWidth);
+    row->setFixedHeight(height);
+    auto* client = new TPanel(row, bvNone);
+    auto* right = new TPanel(row, bvNone);
+    right->setFixedWidth(rightWidth);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(client, 1);
+    layout->addWidget(right);
+    return {row, client, right};
+}
 
 QColor QColorOfTColor(std::int32_t color)
 {

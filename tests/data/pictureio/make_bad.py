@@ -10,6 +10,20 @@ def bmp(w, h, bits, pixels, palette=b'', comp=0, off=None, info_size=40, planes=
     body = info + extra + palette + pixels
     return b'BM' + struct.pack('<IHHI', 14 + len(body), 0, 0, off) + body
 
+def segment(marker, body):
+    return b'\xff' + bytes((marker,)) + struct.pack('>H', 2 + len(body)) + body
+
+def jpeg(quant_id=0, dc_table=0, after_scan=b''):
+    """A baseline grey JPEG of 16 x 16 pixels, all four blocks flat: one code of one bit for DC
+    difference 0 and for end of block. The header is sound whatever the arguments; they damage what the
+    decoder meets only once it starts drawing."""
+    dqt = segment(0xDB, bytes((quant_id,)) + bytes([1] * 64))
+    sof = segment(0xC0, struct.pack('>BHHB', 8, 16, 16, 1) + bytes((1, 0x11, 0)))
+    one_code = bytes([1] + [0] * 15)
+    dht = segment(0xC4, b'\x00' + one_code + b'\x00') + segment(0xC4, b'\x10' + one_code + b'\x00')
+    sos = segment(0xDA, bytes((1, 1, dc_table << 4, 0, 63, 0)))
+    return b'\xff\xd8' + dqt + sof + dht + sos + b'\x00' + after_scan + b'\xff\xd9'
+
 grey4 = b''.join(bytes((i, i, i, 0)) for i in (0, 85, 170, 255))
 good8 = bmp(8, 8, 8, bytes(range(64)), palette=grey4 * 64)
 files = {
@@ -41,6 +55,10 @@ files = {
     'png-compression.bmp': bmp(8, 8, 24, bytes(192), comp=5),
     'text.jpg': b'This is not a picture at all.\n',
     'jpeg-soi-only.jpg': b'\xff\xd8\xff',
+    # Sound headers, damage met while drawing.
+    'jpeg-decode-undefined-quant-table.jpg': jpeg(quant_id=1),
+    'jpeg-decode-undefined-huffman-table.jpg': jpeg(dc_table=2),
+    'jpeg-decode-bogus-table-after-scan.jpg': jpeg(after_scan=segment(0xC4, b'\x00' + bytes([255] * 16))),
 }
 os.makedirs('bad', exist_ok=True)
 for name, data in files.items():

@@ -3,10 +3,11 @@
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
+#include "platform/vcl/qt/trackbar.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -91,10 +92,16 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
         EXPECT_EQ(p.ListExtension->ItemIndex(), -1);
         EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
 
-        // A key that moves the selection picks the next colour: from "black" down to "blue".
+        // A key that moves the selection picks the next colour: from "black" down to "blue". The bars'
+        // changes clear the selection but leave the focus mark, so the keys go on from there.
         p.PageControl->setCurrentWidget(p.SheetBasic);
         p.ListBasic->SetItemIndex(1);
         QTest::keyClick(p.ListBasic, Qt::Key_Down);
+        EXPECT_EQ(p.GetColor(), 0xFF0000);
+        EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
+        QTest::keyClick(p.ListBasic, Qt::Key_Down);
+        EXPECT_EQ(p.GetColor(), 0xFF00FF); // "fuchsia"
+        QTest::keyClick(p.ListBasic, Qt::Key_Up);
         EXPECT_EQ(p.GetColor(), 0xFF0000);
 
         // A slider sets the colour from the three bars.
@@ -104,6 +111,29 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
         p.ButtonOk->click();
     });
     EXPECT_EQ(color, 0xFF8000);
+}
+
+// The sliders are track bars: Left and Up lower the value, Right and Down raise it, Page Up and Page Down
+// move by a page of 16, Home and End go to the ends; every move recomposes the colour.
+TEST(ColorPicker, SliderKeysMoveAsTrackBarsDo)
+{
+    const struct {
+        Qt::Key key;
+        int position;
+    } cases[] = {{Qt::Key_Left, 99},   {Qt::Key_Up, 99},         {Qt::Key_Right, 101}, {Qt::Key_Down, 101},
+                 {Qt::Key_PageUp, 84}, {Qt::Key_PageDown, 116}, {Qt::Key_Home, 0},    {Qt::Key_End, 255}};
+    TColor color = 0x123456; // opens on the sliders
+    RunPicker(color, [&](TFormColorSelection& p) {
+        EXPECT_EQ(p.TrackBarG->tickPosition(), QSlider::TicksBelow);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+            p.TrackBarG->SetPosition(100);
+            QTest::keyClick(p.TrackBarG, c.key);
+            EXPECT_EQ(p.TrackBarG->Position(), c.position);
+            EXPECT_EQ(p.GetColor(), 0x120056 | c.position << 8);
+        }
+        p.ButtonCancel->click();
+    });
 }
 
 // Enter gives OK with the current colour; Escape, Cancel and the close box give false and leave the

@@ -28,6 +28,7 @@ TEST_F(AboutDialog, ShowsTheVersionBlockAndTheSystem)
 {
     TDialogAbout d(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"バージョン情報"));
+    EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border
     EXPECT_EQ(d.InfoAppName->text(), "Vorenta Glimmerpress");
     EXPECT_EQ(d.InfoAppVersion->text(), "1, 0, 0, 0");
     EXPECT_EQ(d.InfoCopyright->text(), "Copyright (C) Vorenta. All rights reserved.");
@@ -71,8 +72,11 @@ TEST_F(AboutDialog, SystemPanelFoldsAndUnfolds)
         const QRect r(label->mapTo(&d, QPoint(0, 0)), label->size());
         EXPECT_TRUE(DrawsJapanese(shot, r, label->font(), label->text()));
     }
-    d.ButtonSystemInfo->click();
+    // The focused button takes Enter, not the default OK.
+    d.ButtonSystemInfo->setFocus();
+    QTest::keyClick(d.ButtonSystemInfo, Qt::Key_Return);
     EXPECT_EQ(d.ClientHeight(), top - 5);
+    EXPECT_EQ(d.ModalResult(), Vcl::mrNone);
 }
 
 // Execute centres the dialog in the work area without an owner, on the owner with one, and ends with OK

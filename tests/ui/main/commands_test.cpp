@@ -1,4 +1,4 @@
-#include "mainform_fixture.h"
+#include "commands_fixture.h"
 
 #include "picture/Waitcursor.h"
 #include "ui/main/services/Messagetext.h"
@@ -9,40 +9,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct Commands : AMainFormTest {
-    void SetUp() override
-    {
-        AMainFormTest::SetUp();
-        Show();
-    }
-    void TearDown() override
-    {
-        TFormPainter::CommandFaultInjector = nullptr;
-        AMainFormTest::TearDown();
-    }
-    TFormPainter* Open(const std::string& name, TColorMode mode = 1)
-    {
-        EXPECT_TRUE(form->OpenPictureFile(Picture(name, 16, 12, mode)));
-        Pump();
-        return form->Painters[0];
-    }
-    // A click on the action, after the idle pass that enables it.
-    void Trigger(TAction* action)
-    {
-        form->ActionList->UpdateActions();
-        action->trigger();
-    }
-    // Makes the picture command fail on its n-th run from now (0: the next one).
-    void FailRun(int n)
-    {
-        TFormPainter::CommandFaultInjector = [n](ACommandStep step) mutable {
-            if (step == ACommandStep::Operation && n-- == 0)
-                throw std::runtime_error("failing");
-        };
-    }
-    std::string Question(int title) const { return std::string(MessageText(title).CStr()) + "\n" + MessageText(63).CStr(); }
-};
 
 TEST_F(Commands, FrontPictureCommandsBeepOnlyWhenTheyChangedIt)
 {
@@ -114,9 +80,9 @@ TEST_F(Commands, SelectionButtonsSwitchTheirStateOnAndOff)
     // The window hid its frame but still holds a state: the button shows the frame in that state.
     Trigger(form->ActionSelUp);
     p->FramePainter->HideRegion();
-    ASSERT_EQ(p->SelStatus, SelTop);
+    ASSERT_EQ(p->SelStatus, SelUp);
     Trigger(form->ActionSelUp);
-    EXPECT_EQ(p->SelStatus, SelTop);
+    EXPECT_EQ(p->SelStatus, SelUp);
     EXPECT_TRUE(p->FramePainter->RegionShown);
 
     p->FramePainter->SetRegion(RECT{2, 2, 12, 11});

@@ -4,6 +4,8 @@
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/vcl/qt/trackbar.h"
+#include "platform/vcl/qt/updown.h"
 #include "support/screenshot_check.h"
 #include "support/shown_form.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
@@ -16,8 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -102,7 +103,12 @@ TEST_F(SetupDialog, RoundTripOfEveryPreference)
          },
          true,
          {true, 5, true, 2, false, 0x808080, false}},
-        {"depth stepped", defaults, [](TDialogSetup& d) { d.UpDownUndo->stepBy(2); }, false,
+        {"depth stepped", defaults,
+         [](TDialogSetup& d) {
+             d.UpDownUndo->ButtonUp->click();
+             d.UpDownUndo->ButtonUp->click();
+         },
+         false,
          {false, 7, false, 0, true, 0x808080, true}},
         // A memory mode the page does not know shows no button and stays.
         {"unknown memory mode", {false, 5, false, 7, true, 0x808080, true}, {}, false,
@@ -111,7 +117,7 @@ TEST_F(SetupDialog, RoundTripOfEveryPreference)
         {"depth 50 untouched", {false, 50, false, 0, true, 0x808080, true}, {}, false,
          {false, 50, false, 0, true, 0x808080, true}},
         {"depth 50 stepped down", {false, 50, false, 0, true, 0x808080, true},
-         [](TDialogSetup& d) { d.UpDownUndo->stepBy(-1); }, false, {false, 19, false, 0, true, 0x808080, true}},
+         [](TDialogSetup& d) { d.UpDownUndo->ButtonDown->click(); }, false, {false, 19, false, 0, true, 0x808080, true}},
         {"depth 0 untouched", {false, 0, false, 0, true, 0x808080, true}, {}, true,
          {false, 0, false, 0, true, 0x808080, true}},
         // A colour code with a high byte comes back as the colour of its low bytes.
@@ -125,8 +131,9 @@ TEST_F(SetupDialog, RoundTripOfEveryPreference)
             const APreferenceValues& b = c.before;
             EXPECT_EQ(d.CheckUndoFinite->isChecked(), !b.undoInfinite);
             EXPECT_EQ(d.UpDownUndo->isVisibleTo(&d), !b.undoInfinite);
+            EXPECT_EQ(d.EditUndo->isVisibleTo(&d), !b.undoInfinite);
             EXPECT_EQ(d.LabelUndo->isVisibleTo(&d), !b.undoInfinite);
-            EXPECT_EQ(d.UpDownUndo->value(), std::clamp(b.undoBuffer, 1, 20));
+            EXPECT_EQ(d.UpDownUndo->Position(), std::clamp(b.undoBuffer, 1, 20));
             EXPECT_EQ(d.EditUndo->text().toInt(), std::clamp(b.undoBuffer, 1, 20));
             EXPECT_EQ(d.CheckOpenPictureDialog->isChecked(), b.usePictureDialog);
             EXPECT_EQ(CheckedMemoryButton(d), b.memoryType <= 2 ? b.memoryType : -1);
@@ -145,18 +152,39 @@ TEST_F(SetupDialog, RoundTripOfEveryPreference)
     }
 }
 
+// The depth: a read-only edit of 45 pixels with a horizontal up-down at its right, whose left arrow
+// lowers and right arrow raises it within 1 to 20 (no wrap), as do the Up and Down keys in the edit.
 TEST_F(SetupDialog, DepthStepsWithinOneToTwentyAndEscapeDoesNotClose)
 {
     RunSetup([](TDialogSetup& d) {
         EXPECT_TRUE(d.EditUndo->isReadOnly());
-        d.UpDownUndo->setValue(1);
-        d.UpDownUndo->stepBy(-1);
-        EXPECT_EQ(d.UpDownUndo->value(), 1);
-        d.UpDownUndo->setValue(20);
-        d.UpDownUndo->stepBy(1);
-        EXPECT_EQ(d.UpDownUndo->value(), 20); // no wrap
+        EXPECT_EQ(d.EditUndo->width(), 45);
+        EXPECT_EQ(d.UpDownUndo->geometry().topLeft(), d.EditUndo->geometry().topRight() + QPoint(1, 0));
+        EXPECT_EQ(d.UpDownUndo->height(), d.EditUndo->height());
+        EXPECT_LT(d.UpDownUndo->ButtonDown->x(), d.UpDownUndo->ButtonUp->x());
+        EXPECT_NE(d.EditUndo->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        const struct {
+            int from;
+            std::function<void()> step;
+            int to;
+        } steps[] = {
+            {5, [&] { d.UpDownUndo->ButtonUp->click(); }, 6},
+            {5, [&] { d.UpDownUndo->ButtonDown->click(); }, 4},
+            {5, [&] { QTest::keyClick(d.EditUndo, Qt::Key_Up); }, 6},
+            {5, [&] { QTest::keyClick(d.EditUndo, Qt::Key_Down); }, 4},
+            {1, [&] { d.UpDownUndo->ButtonDown->click(); }, 1},
+            {20, [&] { d.UpDownUndo->ButtonUp->click(); }, 20},
+            {20, [&] { QTest::keyClick(d.EditUndo, Qt::Key_Up); }, 20},
+        };
+        for (const auto& s : steps) {
+            d.UpDownUndo->SetPosition(s.from);
+            s.step();
+            EXPECT_EQ(d.UpDownUndo->Position(), s.to) << "from " << s.from;
+            EXPECT_EQ(d.EditUndo->text(), QString::number(s.to));
+        }
         d.CheckUndoFinite->click();
         EXPECT_FALSE(d.UpDownUndo->isVisibleTo(&d));
+        EXPECT_FALSE(d.EditUndo->isVisibleTo(&d));
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.ModalResult(), Vcl::mrNone); // no Cancel button: Escape does nothing
         d.ButtonClose->click();
@@ -186,7 +214,10 @@ TEST_F(SetupDialog, BackgroundColourThroughThePicker)
             p.TrackBarG->setValue(0x40);
             p.ButtonOk->click();
         });
-        d.ButtonSelBgcolor->click();
+        // The focused button takes Enter.
+        d.PageControl->setCurrentWidget(d.SheetColor);
+        d.ButtonSelBgcolor->setFocus();
+        QTest::keyClick(d.ButtonSelBgcolor, Qt::Key_Return);
         EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF4000);
         EXPECT_EQ(APreference::Instance()->BgColor, static_cast<int>(0x80FF0000));
         d.close();
@@ -199,6 +230,7 @@ TEST_F(SetupDialog, PagesAndHelpTexts)
     TDialogSetup d(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral(u"設定"));
     EXPECT_EQ(d.size(), QSize(612, 418));
+    EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border
     const char16_t* captions[] = {u"元に戻す", u"メモリー管理", u"開く/保存する", u"色合いの変更", u"色"};
     ASSERT_EQ(d.PageControl->count(), 5);
     for (int i = 0; i < 5; ++i)

@@ -147,7 +147,7 @@ TEST_F(Enabling, SelectionAndItsFrame)
     TFramePainter* view = Front()->FramePainter;
     view->ShowRegion();
     view->SetRegion(RECT{2, 2, 10, 8});
-    Front()->SelStatus = SelBottomRight;
+    Front()->SelStatus = SelDownRight;
     EXPECT_ACTIONS(Enabled(), Join({plain, {form->ActionSelRecordSize, form->ActionSelCopyToClipboard,
                                             form->ActionSelTrim, form->ActionSelTrimNew}}));
     EXPECT_ACTIONS(Checked(), (std::set<TAction*>{form->ActionShowS0100, form->ActionSelDownRight}));

@@ -20,28 +20,6 @@
 
 namespace {
 
-bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::memcmp(a.Bits(), b.Bits(), a.ByteSize()) == 0;
-}
-
-// A picture with every pixel different: blue = x * 9, green = y * 7, red = x * y (grey: all three x * 9).
-PImageBuffer Pattern(int width, int height, std::uint8_t mode)
-{
-    PMemBitmap b = CreateMemBitmap();
-    b->SetSize(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto* row = static_cast<std::uint8_t*>(b->ScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[4 * x] = static_cast<std::uint8_t>(x * 9);
-            row[4 * x + 1] = static_cast<std::uint8_t>(mode == 3 ? x * 9 : y * 7);
-            row[4 * x + 2] = static_cast<std::uint8_t>(mode == 3 ? x * 9 : x * y);
-        }
-    }
-    return PImageBuffer(new AImageBuffer(b, mode));
-}
-
 struct ColorCommands : APainterTest {
     void SetUp() override
     {
@@ -55,13 +33,6 @@ struct ColorCommands : APainterTest {
         for (APreferenceColor* p : std::initializer_list<APreferenceColor*>{&hls, &rgb, &cmy, &yiq, &ycc})
             while (p->GetCount() > 0)
                 p->DeleteRecord(0);
-    }
-    TFormPainter* Window(PImageBuffer picture)
-    {
-        TFormPainter* w = NewWindow();
-        w->Picture = picture;
-        w->FramePainter->SetPictureZoom(picture->GetBitmap(), dsS0100, false);
-        return w;
     }
     // Acts on the visible colour dialog when its modal loop runs; counts the dialogs seen.
     void InDialog(std::function<void(TDialogColorAdjust*)> act)

@@ -11,36 +11,6 @@
 
 namespace {
 
-// A picture whose pixels differ from their neighbours and from each other's turns: blue = x * 7,
-// green = y * 5, red = x * y.
-PImageBuffer Pattern(int width, int height, std::uint8_t mode = 1)
-{
-    PMemBitmap b = CreateMemBitmap();
-    b->SetSize(width, height);
-    for (int y = 0; y < height; ++y) {
-        auto* row = static_cast<std::uint8_t*>(b->ScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            row[4 * x] = static_cast<std::uint8_t>(x * 7);
-            row[4 * x + 1] = static_cast<std::uint8_t>(y * 5);
-            row[4 * x + 2] = static_cast<std::uint8_t>(mode == 3 ? x * 7 : x * y);
-            row[4 * x + 3] = 0;
-        }
-    }
-    if (mode == 3) // grey: all three the same
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<std::uint8_t*>(b->ScanLine(y));
-            for (int x = 0; x < width; ++x)
-                row[4 * x + 1] = row[4 * x + 2] = row[4 * x];
-        }
-    return PImageBuffer(new AImageBuffer(b, mode));
-}
-
-bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::memcmp(a.Bits(), b.Bits(), a.ByteSize()) == 0;
-}
-
 struct Commands : APainterTest {
     void SetUp() override
     {
@@ -56,17 +26,6 @@ struct Commands : APainterTest {
     {
         TFormPainter::CommandFaultInjector = nullptr;
         APainterTest::TearDown();
-    }
-
-    // A window holding a loaded picture, shown at 100 %.
-    TFormPainter* Window(PImageBuffer picture)
-    {
-        TFormPainter* w = NewWindow();
-        w->Manager->FileName = AFileName("T:\\a.bmp");
-        w->Picture = picture;
-        w->FramePainter->SetPictureZoom(picture->GetBitmap(), dsS0100, false);
-        w->UpdateStatus();
-        return w;
     }
 
     std::vector<int> waitCursorsAtBox;
@@ -120,7 +79,7 @@ const std::vector<ACommand>& AllCommands()
 {
     static ColorStatistics reference;
     static const std::vector<ACommand> commands = [] {
-        ComputeColorStatistics(Pattern(20, 20)->GetBitmap(), reference);
+        ComputeColorStatistics(APainterTest::Pattern(20, 20)->GetBitmap(), reference);
         return std::vector<ACommand>{
             {"Trim", u8"<抜き出し>", false, true, [](TFormPainter* w) { return w->Trim(); }},
             {"ChangeDisplaySize", u8"<表示サイズ変更>", false, false,

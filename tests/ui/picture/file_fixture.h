@@ -57,11 +57,6 @@ struct AFileTest : APainterTest {
             }
         return b;
     }
-    static bool SamePixels(const PMemBitmap& a, const PMemBitmap& b)
-    {
-        return a->Width() == b->Width() && a->Height() == b->Height() &&
-               std::memcmp(a->Bits(), b->Bits(), a->ByteSize()) == 0;
-    }
 
     std::string name_;
 

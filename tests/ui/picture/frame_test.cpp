@@ -1,5 +1,6 @@
-#include "ui/picture/frame/PainterFrame.h"
+#include "painter_fixture.h"
 
+#include "ui/picture/frame/PainterFrame.h"
 #include "platform/vcl/core/screen.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/runtime_env.h"
@@ -37,11 +38,6 @@ std::uint32_t PixelAt(const Graphics::TBitmap& b, int x, int y)
     std::uint32_t v;
     std::memcpy(&v, static_cast<const std::uint8_t*>(b.ScanLine(y)) + 4 * x, 4);
     return v;
-}
-
-bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() && std::memcmp(a.Bits(), b.Bits(), a.ByteSize()) == 0;
 }
 
 struct Frame : ::testing::Test {

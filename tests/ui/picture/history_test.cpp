@@ -176,10 +176,12 @@ TEST_F(History, AFailedStepLeavesViewStateAndListsAsTheyWere)
     h.Load(40, 40);
     h.Command(10, 10);
     PMemBitmap shown = h.w->FramePainter->Bitmap;
+    h.w->StatusBar->SetPanelText(2, "mark");
     // Showing the 40 x 40 state needs a new display bitmap, which cannot be had.
     Graphics::SetPixelLimit(1000);
     EXPECT_FALSE(h.w->Undo());
     Graphics::SetPixelLimit(Graphics::kDefaultPixelLimit);
+    EXPECT_EQ(h.w->StatusBar->PanelText(2), "mark"); // a failed step renews no status
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, h.w->Handle());
     EXPECT_EQ(boxes[0].text, Sjis(u8"<元に戻す>\nメモリーの残り容量が足りません。そのため処理を行えませんでした。"));

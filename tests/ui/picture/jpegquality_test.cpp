@@ -90,6 +90,28 @@ TEST_F(JpegQuality, CancellingInAnyWayKeepsTheQualityAndTheStoredPosition)
     EXPECT_EQ(StoredText(), "6");
 }
 
+TEST_F(JpegQuality, KeysMoveTheTrackBarAsTheClassLibrarysDo)
+{
+    // Left, Up and Page Up lower the position; Right, Down and Page Down raise it (a page is one step).
+    const std::pair<int, int> keys[] = {{Qt::Key_Left, 4},  {Qt::Key_Up, 4},   {Qt::Key_PageUp, 4},   {Qt::Key_Home, 0},
+                                        {Qt::Key_Right, 6}, {Qt::Key_Down, 6}, {Qt::Key_PageDown, 6}, {Qt::Key_End, 10}};
+    Stored("5");
+    int quality = 0;
+    EXPECT_TRUE(Run([&](TDialogJpegQuality* d) {
+        for (const auto& [key, position] : keys) {
+            d->TrackBarQuality->SetPosition(5);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(d->TrackBarQuality, &press);
+            EXPECT_EQ(d->TrackBarQuality->Position(), position) << key;
+        }
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(d->TrackBarQuality, &up);
+        d->ButtonOk->click();
+    }, quality));
+    EXPECT_EQ(quality, 90);
+    EXPECT_EQ(StoredText(), "9");
+}
+
 TEST_F(JpegQuality, LayoutLabelAndFittedPreview)
 {
     PMemBitmap picture = State(400, 100)->GetBitmap();

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ class TFakeHost : public Vcl::TForm, public APainterHost {
 public:
     TFakeHost() : TForm(nullptr, "TFakeHost") {}
     HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return barHeight; }
+    int PainterHostHeight() const override
+    {
+        if (heightFailure)
+            heightFailure();
+        return barHeight;
+    }
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         messages.push_back({message, wParam, lParam});
@@ -53,6 +59,7 @@ public:
     }
 
     int barHeight = 60;
+    std::function<void()> heightFailure; // throws, to make the window's layout fail
     std::vector<AHostMessage> messages;
     std::vector<std::string> dropped;
 };
@@ -100,6 +107,36 @@ struct APainterTest : ::testing::Test {
         return w;
     }
 
+    // A window holding a picture loaded from T:\a.bmp, shown at 100 %.
+    TFormPainter* Window(PImageBuffer picture)
+    {
+        TFormPainter* w = NewWindow();
+        w->Manager->FileName = AFileName("T:\\a.bmp");
+        w->Picture = picture;
+        w->FramePainter->SetPictureZoom(picture->GetBitmap(), dsS0100, false);
+        w->UpdateStatus();
+        return w;
+    }
+
+    // A picture whose pixels differ from their neighbours and from each other's turns: blue = x * 7,
+    // green = y * 5, red = x * y; a grey one (mode 3) has all three x * 7.
+    static PImageBuffer Pattern(int width, int height, std::uint8_t mode = 1)
+    {
+        PMemBitmap b = CreateMemBitmap();
+        b->SetSize(width, height);
+        const bool grey = mode == 3;
+        for (int y = 0; y < height; ++y) {
+            auto* row = static_cast<std::uint8_t*>(b->ScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                row[4 * x] = static_cast<std::uint8_t>(x * 7);
+                row[4 * x + 1] = static_cast<std::uint8_t>(grey ? x * 7 : y * 5);
+                row[4 * x + 2] = static_cast<std::uint8_t>(grey ? x * 7 : x * y);
+                row[4 * x + 3] = 0;
+            }
+        }
+        return PImageBuffer(new AImageBuffer(b, mode));
+    }
+
     static PImageBuffer State(int width, int height, std::uint8_t mode = 1, std::uint8_t fill = 0)
     {
         PMemBitmap b = CreateMemBitmap();
@@ -124,6 +161,16 @@ struct APainterTest : ::testing::Test {
     std::vector<ABox> boxes;
     std::deque<int> answers; // the answers of the next boxes, in order; then 1 (OK)
 };
+
+// The same size and the same bytes, spare bytes included.
+inline bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() && std::memcmp(a.Bits(), b.Bits(), a.ByteSize()) == 0;
+}
+inline bool SamePixels(const PMemBitmap& a, const PMemBitmap& b)
+{
+    return SamePixels(*a, *b);
+}
 
 // Shift-JIS bytes of a UTF-8 text, for comparing with what message boxes received.
 std::string Sjis(std::u8string_view utf8);

@@ -5,6 +5,7 @@
 #include "platform/win32/message.h"
 
 #include <cstring>
+#include <stdexcept>
 
 std::string Sjis(std::u8string_view utf8)
 {
@@ -133,6 +134,25 @@ TEST_F(Painter, RelayoutKeepsTheWindowInTheAreaBelowTheMainWindow)
     EXPECT_EQ(info.ptMaxSize.y, 540);
     EXPECT_EQ(info.ptMaxPosition.x, 0);
     EXPECT_EQ(info.ptMaxPosition.y, 60);
+}
+
+TEST_F(Painter, ARelayoutThatFailsSaysSoWithoutATitle)
+{
+    TFormPainter* w = NewWindow();
+    const std::pair<std::function<void()>, const char8_t*> failures[] = {
+        {[] { throw std::bad_alloc(); }, u8"メモリーの残り容量が足りません。そのため処理を行えませんでした。"},
+        {[] { throw std::runtime_error("x"); }, u8"システムリソースが足りません。そのため処理を行えませんでした。"},
+    };
+    for (const auto& [failure, message] : failures) {
+        boxes.clear();
+        host->heightFailure = failure;
+        EXPECT_EQ(w->WMRelayout(), 0);
+        host->heightFailure = nullptr;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, w->Handle());
+        EXPECT_EQ(boxes[0].text, Sjis(message));
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
+    }
 }
 
 TEST_F(Painter, ApplyPreferenceSetsTheBackgroundColour)

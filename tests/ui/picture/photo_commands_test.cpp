@@ -9,12 +9,6 @@ namespace {
 
 using PhotoCommands = APainterTest;
 
-bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::memcmp(a.Bits(), b.Bits(), a.ByteSize()) == 0;
-}
-
 // The photograph in a new window as a load leaves it: shown at 100 %, a fresh history.
 TFormPainter* LoadInto(TFormPainter* w, const char* name)
 {

@@ -117,6 +117,17 @@ TEST_F(SaveDialog, SavingAPastedPictureStartsInTheRememberedFolderAndTakesTheFil
     EXPECT_EQ(p->FilterIndex, 2);
     EXPECT_FALSE(w->IsModified());
     EXPECT_EQ(w->windowTitle().toStdString(), std::to_string(w->WindowNumber) + ". " + Name("start\\c.jpeg").CStr());
+
+    // Once named, saving asks no name again.
+    ASSERT_TRUE(w->NegaPosi());
+    Vcl::SetFileDialogDriver([](QFileDialog& d) {
+        ADD_FAILURE() << "a save dialog";
+        d.reject();
+    });
+    WhenShown<TDialogJpegQuality>([](TDialogJpegQuality* d) { d->ButtonOk->click(); });
+    ASSERT_TRUE(w->Save());
+    EXPECT_FALSE(w->IsModified());
+    EXPECT_EQ(std::string(w->Manager->FileName.CStr()), std::string(Name("start\\c.jpeg").CStr()));
 }
 
 TEST_F(SaveDialog, SaveAsStartsFromTheFileNameAndTheExtensionWinsOverTheFilter)

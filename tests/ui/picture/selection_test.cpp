@@ -15,6 +15,10 @@ std::ostream& operator<<(std::ostream& out, const RECT& r)
 
 namespace {
 
+// The main window's selection commands pass these codes by number.
+static_assert(SelLeft == 0 && SelUp == 1 && SelRight == 2 && SelDown == 3 && SelUpLeft == 4 && SelUpRight == 5 &&
+              SelDownLeft == 6 && SelDownRight == 7 && SelWholeMove == 8 && SelNone == 9);
+
 struct Selection : APainterTest {
     // A window showing a w x h full-colour picture at the display size.
     TFormPainter* Window(int width, int height, DisplaySize zoom = dsS0100)
@@ -56,7 +60,7 @@ TEST_F(Selection, KeysOfTheWindowStartCycleAndEndTheSelection)
         QTest::keyClick(w->FramePainter, Qt::Key_Tab);
         seen.push_back(w->SelStatus);
     }
-    EXPECT_EQ(seen, (std::vector<int>{SelTop, SelRight, SelBottom, SelLeft}));
+    EXPECT_EQ(seen, (std::vector<int>{SelUp, SelRight, SelDown, SelLeft}));
     EXPECT_EQ(QApplication::focusWidget(), w->FramePainter);
 
     QTest::keyClick(w->FramePainter, Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier);
@@ -70,8 +74,8 @@ TEST_F(Selection, KeysOfTheWindowStartCycleAndEndTheSelection)
 TEST_F(Selection, TabSwapsOppositeCornersAndKeepsTheOthers)
 {
     TFormPainter* w = Window(64, 48);
-    const std::pair<int, int> cases[] = {{SelTopLeft, SelBottomRight}, {SelBottomRight, SelTopLeft},
-                                         {SelTopRight, SelBottomLeft}, {SelBottomLeft, SelTopRight},
+    const std::pair<int, int> cases[] = {{SelUpLeft, SelDownRight}, {SelDownRight, SelUpLeft},
+                                         {SelUpRight, SelDownLeft}, {SelDownLeft, SelUpRight},
                                          {SelWholeMove, SelWholeMove}, {SelNone, SelNone}};
     for (auto [from, to] : cases) {
         w->SetSelectStatus(static_cast<std::uint8_t>(from));
@@ -129,15 +133,15 @@ TEST_F(Selection, StepsMoveTheEdgesOfTheStatusWithinThePicture)
         {SelLeft, "ActionSelSmallLeft", {19, 30, 60, 70}, true},
         {SelLeft, "ActionSelLargeRight", {30, 30, 60, 70}, true},
         {SelLeft, "ActionSelSmallUp", {20, 30, 60, 70}, false}, // the left edge has no vertical step
-        {SelTop, "ActionSelLargeUp", {20, 20, 60, 70}, true},
-        {SelTop, "ActionSelSmallRight", {20, 30, 60, 70}, false},
+        {SelUp, "ActionSelLargeUp", {20, 20, 60, 70}, true},
+        {SelUp, "ActionSelSmallRight", {20, 30, 60, 70}, false},
         {SelRight, "ActionSelLargeRight", {20, 30, 70, 70}, true},
-        {SelBottom, "ActionSelLargeDown", {20, 30, 60, 80}, true}, // 10 down: the bottom border
-        {SelTopLeft, "ActionSelSmallDown", {20, 31, 60, 70}, true},
-        {SelTopLeft, "ActionSelSmallLeft", {19, 30, 60, 70}, true},
-        {SelTopRight, "ActionSelSmallLeft", {20, 30, 59, 70}, true},
-        {SelBottomLeft, "ActionSelSmallUp", {20, 30, 60, 69}, true},
-        {SelBottomRight, "ActionSelLargeRight", {20, 30, 70, 70}, true},
+        {SelDown, "ActionSelLargeDown", {20, 30, 60, 80}, true}, // 10 down: the bottom border
+        {SelUpLeft, "ActionSelSmallDown", {20, 31, 60, 70}, true},
+        {SelUpLeft, "ActionSelSmallLeft", {19, 30, 60, 70}, true},
+        {SelUpRight, "ActionSelSmallLeft", {20, 30, 59, 70}, true},
+        {SelDownLeft, "ActionSelSmallUp", {20, 30, 60, 69}, true},
+        {SelDownRight, "ActionSelLargeRight", {20, 30, 70, 70}, true},
         {SelWholeMove, "ActionSelLargeDown", {20, 40, 60, 80}, true},   // 10 of room
         {SelWholeMove, "ActionSelLargeLeft", {10, 30, 50, 70}, true},
         {SelWholeMove, "ActionSelLargeUp", {20, 20, 60, 60}, true},
@@ -199,20 +203,20 @@ TEST_F(Selection, ClicksAtEveryDisplaySize)
     } cases[] = {
         {dsS0100, SelRight, {30, 10}, {5, 5, 31, 50}},
         {dsS0200, SelRight, {21, 10}, {5, 5, 11, 50}}, // trunc(10.5 + 1.0)
-        {dsS0200, SelTopLeft, {21, 9}, {10, 4, 60, 50}},
-        {dsS0400, SelBottomRight, {250, 203}, {5, 5, 63, 51}},
+        {dsS0200, SelUpLeft, {21, 9}, {10, 4, 60, 50}},
+        {dsS0400, SelDownRight, {250, 203}, {5, 5, 63, 51}},
         // 50 % and 25 %: the scale of the width serves both axes (50 / 101, 25 / 101).
-        {dsS0050, SelBottom, {5, 39}, {5, 5, 60, 79}},
+        {dsS0050, SelDown, {5, 39}, {5, 5, 60, 79}},
         {dsS0025, SelLeft, {3, 0}, {12, 5, 60, 50}},
         // Fitted into the frame: about 500 pixels wide, s = that width / 101.
-        {dsAdjust, SelTop, {0, 100}, {5, 20, 60, 50}},
+        {dsAdjust, SelUp, {0, 100}, {5, 20, 60, 50}},
         // The whole rectangle is centred on the click, its size kept, and stays inside.
         {dsS0100, SelWholeMove, {50, 40}, {23, 18, 78, 63}},
         {dsS0100, SelWholeMove, {99, 79}, {46, 36, 101, 81}},
         {dsS0200, SelWholeMove, {4, 4}, {0, 0, 55, 45}},
         // A click beyond the opposite edge pushes that edge along.
         {dsS0100, SelLeft, {80, 0}, {80, 5, 81, 50}},
-        {dsS0100, SelBottom, {0, 2}, {5, 5, 60, 6}},
+        {dsS0100, SelDown, {0, 2}, {5, 5, 60, 6}},
     };
     for (const Case& c : cases) {
         TFormPainter* w = Window(101, 81, c.zoom);
@@ -257,7 +261,7 @@ TEST_F(Selection, ClicksThatMoveNothing)
 TEST_F(Selection, DraggingBeyondThePictureStopsAtItsBorder)
 {
     TFormPainter* w = Window(300, 200, dsS0200);
-    w->SetSelectStatus(SelBottomRight);
+    w->SetSelectStatus(SelDownRight);
     w->FramePainter->SetRegion(RECT{10, 10, 30, 30});
     Vcl::TImage* image = w->FramePainter->Image;
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 100));

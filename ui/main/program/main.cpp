@@ -6,6 +6,7 @@
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/win32/cmdline.h"
+#include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/services/Interproc.h"
 
@@ -44,6 +45,7 @@ void RunApplication(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess();
     w32::InitCommandLine(argc, argv);
     try {
         AEnsureUnique guard("TFormQuorvane");

@@ -240,56 +240,42 @@ void TFramePainter::HideRegion()
     }
 }
 
-void TFramePainter::SetRegionLeft(int value)
+void TFramePainter::moveRegionEdge(LONG& edge, int value)
 {
-    if (!RegionShown || !Bitmap)
-        return;
-    value = std::min(std::clamp(value, 0, Bitmap->Width() - 1), static_cast<int>(Region.right) - 1);
-    if (value == Region.left)
+    if (value == edge)
         return;
     DrawRegionFrame();
-    Region.left = value;
+    edge = value;
     DrawRegionFrame();
     Image->repaint();
+}
+
+void TFramePainter::SetRegionLeft(int value)
+{
+    if (RegionShown && Bitmap)
+        moveRegionEdge(Region.left,
+                       std::min(std::clamp(value, 0, Bitmap->Width() - 1), static_cast<int>(Region.right) - 1));
 }
 
 void TFramePainter::SetRegionTop(int value)
 {
-    if (!RegionShown || !Bitmap)
-        return;
-    value = std::min(std::clamp(value, 0, Bitmap->Height() - 1), static_cast<int>(Region.bottom) - 1);
-    if (value == Region.top)
-        return;
-    DrawRegionFrame();
-    Region.top = value;
-    DrawRegionFrame();
-    Image->repaint();
+    if (RegionShown && Bitmap)
+        moveRegionEdge(Region.top,
+                       std::min(std::clamp(value, 0, Bitmap->Height() - 1), static_cast<int>(Region.bottom) - 1));
 }
 
 void TFramePainter::SetRegionRight(int value)
 {
-    if (!RegionShown || !Bitmap)
-        return;
-    value = std::max(std::clamp(value, 1, Bitmap->Width()), static_cast<int>(Region.left) + 1);
-    if (value == Region.right)
-        return;
-    DrawRegionFrame();
-    Region.right = value;
-    DrawRegionFrame();
-    Image->repaint();
+    if (RegionShown && Bitmap)
+        moveRegionEdge(Region.right,
+                       std::max(std::clamp(value, 1, Bitmap->Width()), static_cast<int>(Region.left) + 1));
 }
 
 void TFramePainter::SetRegionBottom(int value)
 {
-    if (!RegionShown || !Bitmap)
-        return;
-    value = std::max(std::clamp(value, 1, Bitmap->Height()), static_cast<int>(Region.top) + 1);
-    if (value == Region.bottom)
-        return;
-    DrawRegionFrame();
-    Region.bottom = value;
-    DrawRegionFrame();
-    Image->repaint();
+    if (RegionShown && Bitmap)
+        moveRegionEdge(Region.bottom,
+                       std::max(std::clamp(value, 1, Bitmap->Height()), static_cast<int>(Region.top) + 1));
 }
 
 void TFramePainter::SetRegion(const RECT& region)

@@ -103,6 +103,8 @@ private:
     void placeImage(int width, int height);
     void layoutChildren();
     void endPan();
+    // Moves one edge of the shown region to a clamped value: the old frame erased, the new one drawn.
+    void moveRegionEdge(LONG& edge, int value);
     QPoint clientPoint(const QPointF& global) const;
 
     QWidget* viewport_;

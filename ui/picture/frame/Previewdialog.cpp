@@ -1,14 +1,12 @@
 #include "ui/picture/frame/Previewdialog.h"
 
-#include "lib/Messagebox.h"
-#include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/picture/frame/Failuremessage.h"
 
 #include <QPalette>
 
-#include <new>
+#include <exception>
 
 namespace {
 
@@ -31,6 +29,25 @@ QFrame* panel(QWidget* parent, const char* name, int shape, int shadow, int line
 
 } // namespace
 
+QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view)
+{
+    // A lowered outer and a raised inner bevel: an etched line of two pixels.
+    QFrame* p = panel(parent, "PanelImage", QFrame::Box, QFrame::Sunken, 1);
+    p->resize(208, 123);
+    view = new TFramePainter(p);
+    view->setObjectName("ImageView");
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setGeometry(2, 2, 208 - 4, 123 - 4);
+    SetFaceBackground(*view);
+    return p;
+}
+
+void SetFaceBackground(TFramePainter& frame)
+{
+    const QColor face = frame.parentWidget()->palette().color(QPalette::Window);
+    frame.SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+}
+
 TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int clientHeight) : TForm(owner, className)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -43,14 +60,8 @@ TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int client
     LabelSpacer1->setObjectName("LabelSpacer1");
     // A raised bevel of 6 and a border of 6: the controls keep 12 pixels from the panel's edge.
     PanelClient = panel(this, "PanelClient", QFrame::Panel, QFrame::Raised, 6);
-    // A lowered outer and a raised inner bevel: an etched line of two pixels.
-    PanelImage = panel(PanelClient, "PanelImage", QFrame::Box, QFrame::Sunken, 1);
+    PanelImage = CreatePreviewPanel(PanelClient, ImageView);
     PanelImage->setGeometry(251, 20, 208, 123);
-    ImageView = new TFramePainter(PanelImage);
-    ImageView->setObjectName("ImageView");
-    ImageView->setFocusPolicy(Qt::NoFocus);
-    ImageView->setGeometry(2, 2, 208 - 4, 123 - 4);
-    SetFaceBackground(*ImageView);
 
     PanelBottom = panel(this, "PanelBottom", QFrame::NoFrame, QFrame::Plain, 0);
     PanelBottomClient = panel(PanelBottom, "PanelBottomClient", QFrame::NoFrame, QFrame::Plain, 0);
@@ -95,37 +106,32 @@ void TPreviewDialog::AlignControls()
     PanelClient->setGeometry(kBorderWidth, top, inner, bottom - top);
 }
 
-void SetFaceBackground(TFramePainter& frame)
-{
-    const QColor face = frame.window()->palette().color(QPalette::Window);
-    frame.SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
-}
-
-bool ShowFittedPreview(TFramePainter& frame, const std::function<PMemBitmap()>& picture, HWND owner,
-                       const AMString& title)
+bool ShowPreviewPicture(TFramePainter& frame, const std::function<PMemBitmap()>& take, HWND owner,
+                        const AMString& title)
 {
     const PMemBitmap previous = frame.Bitmap;
     const auto zoom = static_cast<DisplaySize>(frame.Zoom);
-    int message;
+    bool touched = false;
+    std::exception_ptr failure;
     try {
-        frame.SetPictureZoom(picture(), dsAdjust, false);
+        const PMemBitmap picture = take();
+        touched = true;
+        frame.SetPictureZoom(picture, dsAdjust, false);
         return true;
-    } catch (const AKrdError&) {
-        message = 34;
-    } catch (const std::bad_alloc&) {
-        message = 32;
     } catch (...) {
-        message = 33;
+        failure = std::current_exception();
     }
-    try {
-        frame.SetPictureZoom(previous, zoom, false);
-    } catch (...) {
+    if (touched) {
         try {
-            frame.SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            frame.SetPictureZoom(previous, zoom, false);
         } catch (...) {
+            try {
+                frame.SetPictureZoom(PMemBitmap(), dsAdjust, false);
+            } catch (...) {
+            }
         }
     }
-    ShowMessageBox(owner, title + "\n" + MessageText(message), 5);
+    ShowOperationFailure(owner, title, failure);
     return false;
 }
 
@@ -133,7 +139,7 @@ bool TPreviewDialog::ShowPreview(const PMemBitmap& picture, const AMString& titl
 {
     if (!picture)
         return true;
-    return ShowFittedPreview(*ImageView, [&picture] { return picture; }, Handle(), title);
+    return ShowPreviewPicture(*ImageView, [&picture] { return picture; }, Handle(), title);
 }
 
 void TPreviewDialog::PutButtonsLastInTabOrder(QWidget* last)

@@ -15,16 +15,20 @@
 
 #include <functional>
 
-// Shows the picture that `picture` gives in a preview frame, fitted to it (enlarging too), without a
-// selection. Making or drawing the picture may fail: the frame then keeps what it showed before (or
-// shows nothing rather than half a picture), the failure is shown as an error owned by `owner` (the title,
-// a line break and the message of the own memory management, of memory or of system resources) and the
-// result is false.
-bool ShowFittedPreview(TFramePainter& frame, const std::function<PMemBitmap()>& picture, HWND owner,
-                       const AMString& title);
-
-// Gives a preview frame the face colour of its window as background.
+// Gives a preview frame its parent's face colour as background.
 void SetFaceBackground(TFramePainter& frame);
+
+// The etched panel "PanelImage" of 208 x 123 pixels that holds a still preview, and the view "ImageView"
+// that fills it, without focus, on the face colour of the panel's parent; the caller places the panel.
+QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
+
+// Shows the picture that `take` gives (reading it may fail, as a swap file's may) in a preview frame,
+// fitted to it (enlarging too), without a selection; the empty handle empties the frame. A failure is shown
+// as an error, owner the given window: the operation's title, a line break and the message of the own
+// memory management, of memory or of system resources; the frame keeps what it showed (or shows nothing
+// where that cannot be drawn again), and the result is false.
+bool ShowPreviewPicture(TFramePainter& frame, const std::function<PMemBitmap()>& take, HWND owner,
+                        const AMString& title);
 
 class TPreviewDialog : public Vcl::TForm {
 public:

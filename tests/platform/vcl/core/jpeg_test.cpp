@@ -177,7 +177,7 @@ TEST(Jpeg, DamagedDataDecodesWithWarningsAndScansAreCapped)
     TBitmap nb(64, 64);
     try {
         n.Draw(nb);
-    } catch (const Graphics::EJPEG&) {
+    } catch (const _TK::ALogicError&) {
     }
 
     // One scan per component and coefficient: 1 + 3 x 63 scans.
@@ -190,10 +190,30 @@ TEST(Jpeg, DamagedDataDecodesWithWarningsAndScansAreCapped)
     TJPEGImage m;
     Load(m, many);
     TBitmap mb(16, 16);
-    EXPECT_THROW(m.Draw(mb), Graphics::EJPEG);
+    EXPECT_THROW(m.Draw(mb), _TK::ALogicError);
     scans.resize(64); // the DC scan and component 0's 63: under the cap
     Bytes fewer = RawEncode(JCS_RGB, 3, scans.data(), 64);
     TJPEGImage f;
     Load(f, fewer);
     EXPECT_NO_THROW(f.Draw(mb));
+}
+
+TEST(Jpeg, MoreThanTheDecoderMayUseIsALackOfMemory)
+{
+    // A progressive colour picture of 16000 x 16000 without subsampling needs 1.5 GB of coefficients,
+    // over the decoder's cap: refused as memory when decoding starts, before any scan is read.
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int c = 0; c < 3; ++c)
+        scans.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
+    Bytes big = RawEncode(JCS_RGB, 3, scans.data(), static_cast<int>(scans.size()));
+    const std::size_t sof = FindMarker(big, 0xC2);
+    ASSERT_LT(sof, big.size());
+    big.at(sof + 5) = big.at(sof + 7) = 0x3E; // 16000
+    big.at(sof + 6) = big.at(sof + 8) = 0x80;
+    big.at(sof + 11) = 0x11; // the first component sampled like the others
+    TJPEGImage j;
+    Load(j, big);
+    EXPECT_EQ(j.Width(), 16000);
+    TBitmap target(16, 16);
+    EXPECT_THROW(j.Draw(target), std::bad_alloc);
 }

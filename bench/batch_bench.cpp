@@ -1,0 +1,185 @@
+// The main window's batches over all pictures against the same picture commands run one by one, on 20
+// open photographs (the JPEG files of the command line, default the shared ones, opened in turn through
+// the main window as a user opens them), in memory mode and in compressed swap mode: edge-preserving
+// smoothing, precise noise removal and the colour mode to 256 colours. "Batch" is the batch loop as the
+// menu command runs it (wait cursor, each window repainted, the beep); "Singles" runs each window's
+// command alone. Every iteration starts from the photographs again. The resident memory is reported in
+// MB: "rss_open" with the pictures open before the run, "rss_peak" the highest during the run.
+#include "bench/support/photo.h"
+#include "platform/win32/drives.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/services/Preference.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPictures = 20;
+
+std::vector<std::string> files;
+TFormQuorvane* mainWindow = nullptr;
+
+// The process's resident memory now and at its highest since the last reset, in MB.
+double ResidentMB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
+    return 0;
+}
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The photographs open in the main window in one memory mode, with each window's first state kept so
+// that every iteration can start from it.
+struct AOpenPictures {
+    int mode = -1;
+    std::vector<PImageBuffer> photographs;
+
+    void Open(int memoryMode)
+    {
+        if (mode == memoryMode)
+            return;
+        Close();
+        TMemoryMode = memoryMode;
+        for (int i = 0; i < kPictures; ++i) {
+            std::string name;
+            if (!w32::PosixToWindows(files[static_cast<size_t>(i) % files.size()], name) ||
+                !mainWindow->OpenPictureFile(AFileName(name.c_str())))
+                std::abort();
+        }
+        for (TFormPainter* p : mainWindow->Painters)
+            photographs.push_back(p->Picture);
+        QCoreApplication::processEvents();
+        mode = memoryMode;
+    }
+    void Close()
+    {
+        photographs.clear();
+        while (!mainWindow->Painters.empty())
+            mainWindow->Painters[0]->CloseWithoutQuery();
+        QCoreApplication::processEvents();
+        mode = -1;
+    }
+    // Every window shows its photograph again, with an empty history.
+    void Reset()
+    {
+        for (size_t i = 0; i < photographs.size(); ++i) {
+            TFormPainter* w = mainWindow->Painters[i];
+            w->UndoList.clear();
+            w->RedoList.clear();
+            if (!(w->Picture == photographs[i])) {
+                w->Picture = photographs[i];
+                w->FramePainter->SetPicture(photographs[i]->GetBitmap(), false, false);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+AOpenPictures pictures;
+
+struct AEntry {
+    const char* name;
+    int title;
+    std::function<bool(TFormPainter*)> command;
+};
+
+const AEntry kEntries[] = {
+    {"NoiseClear1", 22, [](TFormPainter* p) { return p->NoiseClear1(); }},
+    {"NoiseClear2", 23, [](TFormPainter* p) { return p->NoiseClear2(); }},
+    {"ColorMode256", 16, [](TFormPainter* p) { return p->ChangeColorMode(2); }},
+};
+
+void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batch)
+{
+    pictures.Open(memoryMode);
+    double open = 0;
+    double peak = 0;
+    bool failed = false;
+    // The resident memory is read after every picture's command: the working pictures are alive then.
+    const auto command = [&](TFormPainter* p) {
+        const bool done = entry.command(p);
+        failed = failed || !done;
+        peak = std::max(peak, ResidentMB("VmRSS"));
+        return done;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        pictures.Reset();
+        open = ResidentMB("VmRSS");
+        ResetPeak();
+        state.ResumeTiming();
+        if (batch) {
+            mainWindow->RunBatch([](TFormPainter*) { return true; }, command, entry.title, true, true);
+        } else {
+            for (TFormPainter* p : mainWindow->Painters)
+                command(p);
+        }
+        state.PauseTiming();
+        peak = std::max(peak, ResidentMB("VmHWM"));
+        state.ResumeTiming();
+    }
+    if (failed)
+        state.SkipWithError("a command failed");
+    state.counters["pictures"] = kPictures;
+    state.counters["rss_open"] = open;
+    state.counters["rss_peak"] = peak;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A settings store of the benchmark's own, never written.
+    const std::string store =
+        std::filesystem::temp_directory_path().string() + "/gp-bench-batch-" + std::to_string(getpid());
+    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The batch opens files through the main window: the synthetic picture (an empty path) will not do.
+    for (const std::string& path : bench::PicturePaths(argc, argv))
+        if (!path.empty())
+            files.push_back(path);
+    if (files.empty()) {
+        std::fprintf(stderr, "no photographs: name JPEG files on the command line\n");
+        return 1;
+    }
+    APreference::Instance()->AllowMultiOpen = true;
+    TFormQuorvane window(nullptr);
+    mainWindow = &window;
+
+    // Compressed swap mode first, so that its memory is measured before memory mode has grown the heap.
+    for (int mode : {2, 0}) {
+        const std::string modeName = mode == 2 ? "swap" : "memory";
+        for (const AEntry& e : kEntries)
+            for (bool batch : {true, false}) {
+                const std::string name = std::string(batch ? "Batch/" : "Singles/") + e.name + "/" + modeName;
+                benchmark::RegisterBenchmark(name.c_str(), [&e, mode, batch](benchmark::State& s) {
+                    Run(s, e, mode, batch);
+                })->Unit(benchmark::kMillisecond)->Iterations(2);
+            }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    pictures.Close();
+    std::filesystem::remove_all(store);
+    return 0;
+}

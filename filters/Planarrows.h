@@ -1,0 +1,119 @@
+// Row-window frames on planar rows, for the filters that work out a group of pixels at a time in SIMD
+// lanes (picture/Lanes.h). Each source row is held once as three planes of doubles (blue, green, red)
+// with mirrored margin columns, and the windows are those of the row-window frames (picture/
+// Blockoperation.h, filters/Blockoperation5.h): rows and columns mirrored about the edge without
+// repeating it, limited to the picture, so every pixel comes out as the per-pixel operation makes it.
+#pragma once
+
+#include "picture/Adib.h"
+#include "picture/Blockoperation.h"
+#include "picture/Rowwindow.h"
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+// The planes of one row at column 0: columns -margin .. width - 1 + margin hold the row with its mirrored
+// margins, and kPlanarSlack columns more can be read after them (they hold zeros).
+struct APlanarRow {
+    const double* blue;
+    const double* green;
+    const double* red;
+};
+
+constexpr int kPlanarSlack = 16;
+
+// Converts the width pixels of a row into columns 0 .. width - 1 of three planes.
+using APlanarLoad = void (*)(const ABaseColor* pixels, int width, double* blue, double* green, double* red);
+
+// Runs body(rows, indices, out, width) for every row y of the source, top first: rows[i] is the planar
+// source row y - Radius + i as the frame mirrors it, indices[i] that row's index in the source, out row y
+// of the destination, width the source's width. The destination takes the source's height, then its
+// width. Running out of memory gives false.
+template <int Radius, class Body>
+bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, Body body)
+{
+    constexpr int kRows = 2 * Radius + 1;
+    try {
+        AScanLines sourceRows, destinationRows;
+        GetScanLines(source, sourceRows);
+        BlockDetail::SizeLike(*destination, *source);
+        GetScanLines(destination, destinationRows);
+        const int height = source->Height();
+        const int width = source->Width();
+        if (height <= 0 || width <= 0)
+            return true;
+        const std::size_t stride = static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack;
+        // One slot per window row, each three planes; a slot keeps the source row it holds while the
+        // window slides, so every source row is converted once.
+        std::vector<double> storage(kRows * 3 * stride, 0.0);
+        int held[kRows];
+        for (int& h : held)
+            h = -1;
+        auto slotRow = [&](int slot) {
+            double* base = storage.data() + static_cast<std::size_t>(slot) * 3 * stride + Radius;
+            return APlanarRow{base, base + stride, base + 2 * stride};
+        };
+        auto fill = [&](int slot, int index) {
+            double* planes[3];
+            for (int c = 0; c < 3; ++c)
+                planes[c] = storage.data() + (static_cast<std::size_t>(slot) * 3 + c) * stride + Radius;
+            load(sourceRows[static_cast<std::size_t>(index)], width, planes[0], planes[1], planes[2]);
+            for (double* p : planes)
+                for (int k = 1; k <= Radius; ++k) {
+                    p[-k] = p[MirrorIndex(-k, width)];
+                    p[width - 1 + k] = p[MirrorIndex(width - 1 + k, width)];
+                }
+            held[slot] = index;
+        };
+        for (int y = 0; y < height; ++y) {
+            int indices[kRows];
+            APlanarRow rows[kRows];
+            bool wanted[kRows] = {};
+            for (int i = 0; i < kRows; ++i) {
+                indices[i] = MirrorIndex(y - Radius + i, height);
+                for (int s = 0; s < kRows; ++s)
+                    if (held[s] == indices[i])
+                        wanted[s] = true;
+            }
+            for (int i = 0; i < kRows; ++i) {
+                int slot = -1;
+                for (int s = 0; s < kRows && slot < 0; ++s)
+                    if (held[s] == indices[i])
+                        slot = s;
+                for (int s = 0; s < kRows && slot < 0; ++s)
+                    if (!wanted[s]) {
+                        slot = s;
+                        wanted[s] = true;
+                        fill(s, indices[i]);
+                    }
+                rows[i] = slotRow(slot);
+            }
+            body(static_cast<const APlanarRow*>(rows), static_cast<const int*>(indices),
+                 destinationRows[static_cast<std::size_t>(y)], width);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The planar frame's driver: Begin with the source's size (false: the destination is not touched), then
+// the rows.
+template <int Radius, class Op, class Body>
+bool ExecutePlanarRows(PMemBitmap source, PMemBitmap destination, Op& operation, APlanarLoad load, Body body)
+{
+    return BlockDetail::BeginThenRun(source, operation,
+                                     [&] { return RunPlanarRows<Radius>(source, destination, load, body); });
+}
+
+// The planar frame for a row function of lanes, row(rows, out, width, args...).
+template <int Radius, class Op, class Row, class... Args>
+bool ExecuteLaneRows(PMemBitmap source, PMemBitmap destination, Op& operation, APlanarLoad load, Row row,
+                     Args... args)
+{
+    return ExecutePlanarRows<Radius>(source, destination, operation, load,
+                                     [&](const APlanarRow* rows, const int*, ABaseColor* out, int width) {
+                                         row(rows, out, width, args...);
+                                     });
+}

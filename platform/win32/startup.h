@@ -1,0 +1,10 @@
+// What every program of the system sets up first, before its first window or file.
+#pragma once
+
+namespace w32 {
+
+// Ignores SIGXFSZ: a write past the process's file-size limit then fails with EFBIG, which the writer
+// reports (a save keeps the old file), where the signal's default action would end the program.
+void PrepareProcess();
+
+} // namespace w32

@@ -1,0 +1,170 @@
+#include "ui/main/ColorModifyAllForm.h"
+
+#include "platform/vcl/qt/qtext.h"
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr char kSettingsKey[] = "ColorModifyAll";
+
+// MessageText index of the title under which a preview's failure is shown.
+constexpr int kColorTitle = 17;
+
+// The column of the target mark, and its width when nothing is stored.
+constexpr int kMarkColumn = 5;
+constexpr int kMarkWidth = 50;
+
+struct AModelEntry {
+    const char* text;
+    TColorModel model;
+};
+
+// The entries of ComboColorModel in their order.
+constexpr AModelEntry kModels[] = {
+    {"RGB", cmRGB}, {"HLS", cmHLS}, {"YIQ", cmYIQ}, {"CMY", cmCMY}, {"YCrCb", cmYCrCb},
+};
+
+std::unique_ptr<APreferenceColor> MakePresetStore(TColorModel model)
+{
+    switch (model) {
+    case cmRGB:
+        return std::make_unique<APreferenceRGB>();
+    case cmHLS:
+        return std::make_unique<APreferenceHLS>();
+    case cmYIQ:
+        return std::make_unique<APreferenceYIQ>();
+    case cmCMY:
+        return std::make_unique<APreferenceCMY>();
+    case cmYCrCb:
+        return std::make_unique<APreferenceYCrCb>();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode)
+{
+    switch (model) {
+    case cmRGB:
+    case cmCMY:
+        return colorMode == 1 || colorMode == 3;
+    case cmHLS:
+    case cmYIQ:
+    case cmYCrCb:
+        return colorMode == 1;
+    default:
+        return false;
+    }
+}
+
+TFormColorModifyAll::TFormColorModifyAll(QWidget* owner)
+    : TFormPictureLists(owner, "TFormColorModifyAll", "FormColorModifyAll", QStringLiteral("色合いの一括調整"), 620,
+                        420, false, kColorTitle)
+{
+    AddListColumn(QStringLiteral("調整対象"), kMarkWidth);
+    LabelStandard->setText(QStringLiteral("変換方法"));
+    PanelModifyMethod = new QWidget(PanelClient);
+    PanelModifyMethod->setObjectName("PanelModifyMethod");
+    PanelModifyMethod->setFixedHeight(21);
+    ComboColorModel = new QComboBox(PanelModifyMethod);
+    ComboColorModel->setObjectName("ComboColorModel");
+    for (const AModelEntry& entry : kModels)
+        ComboColorModel->addItem(QString::fromLatin1(entry.text));
+    ComboColorModel->setGeometry(8, 0, 145, 21);
+    ComboModifyMethod = new QComboBox(PanelModifyMethod);
+    ComboModifyMethod->setObjectName("ComboModifyMethod");
+    ComboModifyMethod->setGeometry(164, 0, 317, 21);
+    SetStandardArea(PanelModifyMethod);
+
+    connect(this, &TForm::Shown, this, [this] { FormShow(); });
+    connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });
+    connect(ComboColorModel, &QComboBox::activated, this, [this] { ComboColorModelChange(); });
+    connect(ComboModifyMethod, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+}
+
+TFormColorModifyAll::~TFormColorModifyAll() = default;
+
+TColorModel TFormColorModifyAll::Model() const
+{
+    const int entry = ComboColorModel->currentIndex();
+    return entry >= 0 && entry < static_cast<int>(std::size(kModels)) ? kModels[entry].model : cmRGB;
+}
+
+void TFormColorModifyAll::GetResult(AForms& pictures, TColorModel& model, std::int32_t& index) const
+{
+    if (ComboModifyMethod->currentIndex() < 0)
+        return;
+    model = Model();
+    index = ComboModifyMethod->currentIndex();
+    for (int i = 0; i < ListModified->Count(); ++i) {
+        const Vcl::TListItem* item = ListModified->Item(i);
+        TFormPainter* painter = PainterOf(item);
+        if (painter && CompareText(ItemText(item, kMarkColumn).CStr(), "*") == 0)
+            pictures.push_back(painter);
+    }
+}
+
+void TFormColorModifyAll::FormShow()
+{
+    ReadListState(kSettingsKey);
+    // Every showing starts with RGB and its first preset.
+    ComboColorModel->setCurrentIndex(0);
+    ComboColorModelChange();
+    UpdateButtons();
+}
+
+void TFormColorModifyAll::FormCloseQuery(bool&)
+{
+    WriteListState(kSettingsKey);
+}
+
+void TFormColorModifyAll::ComboColorModelChange()
+{
+    ComboModifyMethod->clear();
+    try {
+        std::unique_ptr<APreferenceColor> presets = MakePresetStore(Model());
+        const std::int32_t count = presets ? presets->GetCount() : 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const AMString name = presets->GetName(i);
+            ComboModifyMethod->addItem(QStringFromSjisLossy(std::string_view(name.CStr(), name.Length())));
+        }
+    } catch (...) {
+        // Presets that cannot be read are not offered.
+        ComboModifyMethod->clear();
+    }
+    ComboModifyMethod->setCurrentIndex(ComboModifyMethod->count() > 0 ? 0 : -1);
+    for (Vcl::TListView* list : {ListLoaded, ListModified})
+        for (int i = 0; i < list->Count(); ++i) {
+            Vcl::TListItem* item = list->Item(i);
+            if (TFormPainter* painter = PainterOf(item))
+                SetItemText(item, kMarkColumn, ExtraItemTexts(*painter)[0]);
+        }
+    UpdateButtons();
+}
+
+void TFormColorModifyAll::UpdateButtons()
+{
+    TFormPictureLists::UpdateButtons();
+    ButtonOk->setEnabled(ListModified->Count() > 0 && ComboModifyMethod->currentIndex() >= 0);
+}
+
+_TK::_CVec<AMString> TFormColorModifyAll::ExtraItemTexts(TFormPainter& painter) const
+{
+    _TK::_CVec<AMString> texts;
+    const bool target = painter.Picture && IsColorMethodTarget(Model(), painter.Picture->colorMode);
+    texts.push_back(target ? AMString("*") : AMString());
+    return texts;
+}
+
+int TFormColorModifyAll::CompareExtraColumn(int column, const Vcl::TListItem* item1,
+                                            const Vcl::TListItem* item2) const
+{
+    // By byte order, an empty mark before "*"; equal marks are equal (the sort keeps their order).
+    const AMString a = ItemText(item1, column);
+    const AMString b = ItemText(item2, column);
+    return CompareText(a.CStr(), b.CStr());
+}
