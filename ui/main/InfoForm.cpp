@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
 {
     setObjectName("FormInfo");
@@ -58,15 +60,10 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     client->addWidget(Splitter);
     form->addWidget(PanelClient, 1);
 
-    PanelBottom = Vcl::NewPanel(this, "PanelBottom");
-    PanelBottom->SetBorderWidth(4);
-    PanelBottom->setFixedHeight(29);
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
-    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
-    PanelBottomRight->setFixedWidth(88);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 88);
+    PanelBottom->setObjectName("PanelBottom");
+    PanelBottomClient->setObjectName("PanelBottomClient");
+    PanelBottomRight->setObjectName("PanelBottomRight");
     ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setObjectName("ButtonClose");
     ButtonClose->setGeometry(0, 0, 88, 21);
@@ -74,8 +71,6 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     ButtonClose->SetCancel(true);
     ButtonClose->SetModalResult(Vcl::mrCancel);
     SetCancelButton(ButtonClose);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
     form->addWidget(PanelBottom);
 }
 

@@ -14,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <algorithm>
 
 namespace {
@@ -32,23 +34,12 @@ const AColumnSetup kColumns[colCount] = {
     {u"画素", Qt::AlignRight, 80}, {u"形状", Qt::AlignLeft, 60},
 };
 
-const char* const kColumnValues[colCount] = {"00", "01", "02", "03", "04", "05", "06", "07"};
-
 constexpr std::int32_t kViewerWidth = 200;
-// The widest column a stored value may make.
-constexpr std::int32_t kMaxColumnWidth = 4000;
 // The preview's bevels on each side: the panel is as wide as the preview and these.
 constexpr int kPreviewBevels = 2;
 // The form's border, and the client panel's bevel and border, on each side.
 constexpr int kBorderWidth = 4;
 constexpr int kClientFrame = 6 + 6;
-
-_TK::ARegistry OpenStore()
-{
-    return _TK::ARegistry(_TK::rrCurrentUser,
-                          AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName("SaveSelect")).Text().CStr(),
-                          _TK::reSjis);
-}
 
 QString Text(const AMString& sjis)
 {
@@ -161,27 +152,22 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     Splitter->setSizes({400, kViewerWidth + 2 * kPreviewBevels});
     client->addWidget(Splitter);
 
-    PanelBottom = Vcl::NewPanel(this, "PanelBottom");
-    PanelBottom->setFixedHeight(21);
-    auto* bottom = new QHBoxLayout(PanelBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
+    std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 21, 0, 178);
+    PanelBottom->setObjectName("PanelBottom");
+    PanelBottomClient->setObjectName("PanelBottomClient");
+    PanelBottomRight->setObjectName("PanelBottomRight");
+    // The row's left end holds the two selection buttons.
     PanelButtons = Vcl::NewPanel(PanelBottom, "PanelButtons");
     PanelButtons->setFixedWidth(301);
     ButtonSelectAll = NewButton(PanelButtons, "ButtonSelectAll", QStringLiteral("全て選択"), 0, 150);
     ButtonDiselectAll = NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), 151, 150);
-    PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
-    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
-    PanelBottomRight->setFixedWidth(178);
     ButtonOk = NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), 0, 88);
     ButtonOk->SetModalResult(Vcl::mrOk);
     ButtonCancel = NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), 90, 88);
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
     SetCancelButton(ButtonCancel);
-    bottom->addWidget(PanelButtons);
-    bottom->addWidget(PanelBottomClient, 1);
-    bottom->addWidget(PanelBottomRight);
+    static_cast<QHBoxLayout*>(PanelBottom->layout())->insertWidget(0, PanelButtons);
 
     form->addWidget(LabelInfo);
     form->addWidget(LabelSpacer1);
@@ -245,28 +231,25 @@ void TFormSaveSelect::FormShow()
 {
     std::int32_t viewer = kViewerWidth;
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("SaveSelect");
         ReadFormPlacement(store, *this, false);
-        for (int c = 0; c < colCount; ++c) {
-            // Stored widths are outside input: one that is not positive gives the default, a huge one is cut.
-            const std::int32_t w = store.ReadInteger("columns", kColumnValues[c], kColumns[c].width);
-            ListView->SetColumnWidth(c, w <= 0 ? kColumns[c].width : std::min(w, kMaxColumnWidth));
-        }
+        ReadColumnWidths(store, *ListView);
         viewer = store.ReadInteger("viewer", "width", kViewerWidth);
     } catch (...) {
         // Without a settings key the form keeps its layout.
     }
+    // The splitter's width once the form is laid out at its size; the preview keeps to it, the list keeps
+    // a third at least. Without the preview the list takes it all.
+    const int splitter = width() - 2 * kBorderWidth - 2 * kClientFrame;
+    Splitter->resize(splitter, Splitter->height());
     if (APreference::Instance()->UsePictureDialog) {
-        // The splitter's width once the form is laid out at its size; the preview keeps to it, the list
-        // keeps a third at least.
-        const int splitter = width() - 2 * kBorderWidth - 2 * kClientFrame;
         viewer = std::clamp(viewer, 1, std::max(1, splitter * 2 / 3));
-        Splitter->resize(splitter, Splitter->height());
         Splitter->setSizes({std::max(1, splitter - Splitter->handleWidth() - viewer - 2 * kPreviewBevels),
                             viewer + 2 * kPreviewBevels});
     } else {
         PanelPainter->hide();
         Splitter->handle(1)->hide();
+        Splitter->setSizes({splitter, 0});
     }
     UpdateCount();
 }
@@ -274,10 +257,9 @@ void TFormSaveSelect::FormShow()
 void TFormSaveSelect::FormCloseQuery(bool&)
 {
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("SaveSelect");
         WriteFormPlacement(store, *this);
-        for (int c = 0; c < colCount; ++c)
-            store.WriteInteger("columns", kColumnValues[c], ListView->ColumnWidth(c));
+        WriteColumnWidths(store, *ListView);
         store.WriteInteger("viewer", "width", FramePainter->width());
     } catch (...) {
         // What cannot be written is not kept; the dialog closes all the same.

@@ -12,13 +12,6 @@ constexpr const char* kVisible = "visible";
 constexpr const char* kPosX = "pos x";
 constexpr const char* kPosY = "pos y";
 
-_TK::ARegistry OpenStore()
-{
-    return _TK::ARegistry(_TK::rrCurrentUser,
-                          AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName("Toolbars")).Text().CStr(),
-                          _TK::reSjis);
-}
-
 } // namespace
 
 bool ToolbarPositionLess(const AToolbarSetup& a, const AToolbarSetup& b)
@@ -33,7 +26,7 @@ bool ToolbarPositionLess(const AToolbarSetup& a, const AToolbarSetup& b)
 void LoadToolbarSetup(AToolbarSetups& setups)
 {
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("Toolbars");
         // The stored count is outside input: it is cut to the records before any of them is read.
         const std::uint32_t count = std::min<std::uint32_t>(store.ReadBoolCount(kVisible), setups.size());
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -50,7 +43,7 @@ void LoadToolbarSetup(AToolbarSetups& setups)
 void SaveToolbarSetup(const AToolbarSetups& setups)
 {
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("Toolbars");
         store.WriteBoolCount(kVisible, static_cast<std::uint32_t>(setups.size()));
         for (std::uint32_t i = 0; i < setups.size(); ++i) {
             store.WriteBoolItem(kVisible, i, setups[i].visible);

@@ -197,6 +197,7 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
     Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_TRUE(f.PanelPainter->isHidden());
         EXPECT_TRUE(f.Splitter->handle(1)->isHidden());
+        EXPECT_EQ(f.ListView->width(), f.Splitter->width()) << "the list takes the room";
         f.ListView->SetItemIndex(1);
         EXPECT_FALSE(f.FramePainter->Bitmap) << "no bitmap is read";
         f.ButtonCancel->click();
@@ -206,6 +207,7 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
     Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_TRUE(f.PanelPainter->isVisible());
         EXPECT_TRUE(f.Splitter->handle(1)->isVisible());
+        EXPECT_EQ(f.FramePainter->width(), 200) << "the preview's width when none is stored";
         f.ListView->SetItemIndex(1);
         EXPECT_EQ(f.FramePainter->Bitmap, b->Picture->GetBitmap());
         EXPECT_EQ(f.FramePainter->Zoom, dsAdjust);
@@ -270,7 +272,7 @@ TEST_F(SaveSelect, ColumnWidthsAndThePreviewWidthComeBack)
     Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(f.ListView->ColumnWidth(0), 30);
         EXPECT_EQ(f.ListView->ColumnWidth(1), 50);
-        EXPECT_LE(f.ListView->ColumnWidth(2), 4000);
+        EXPECT_LE(f.ListView->ColumnWidth(2), 2000);
         EXPECT_GE(f.ListView->width(), f.width() / 4);
         f.ButtonCancel->click();
     });
