@@ -1,72 +1,50 @@
-#include "mainform_fixture.h"
+#include "form_fixture.h"
 
-#include "lib/Registry.h"
+#include "lib/Sjistext.h"
 #include "platform/win32/file.h"
-#include "support/shown_form.h"
 #include "ui/main/SaveSelectForm.h"
 #include "ui/main/services/Messagetext.h"
 
 #include <QHeaderView>
 #include <QTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
 
-struct SaveSelect : AMainFormTest {
-    void SetUp() override
-    {
-        AMainFormTest::SetUp();
-        Show();
-    }
+struct SaveSelect : APictureFormTest {
     void TearDown() override
     {
         TMemoryMode = 0;
         unsetenv("TMPDIR");
-        AMainFormTest::TearDown();
+        APictureFormTest::TearDown();
     }
     // A picture window on the file T:\<name> whose picture counts as width x height pixels (its bitmap
     // stays small: the list reads only the sizes).
     TFormPainter* Window(const std::string& name, std::int32_t width, std::int32_t height)
     {
-        EXPECT_TRUE(form->OpenPictureFile(Picture(name)));
-        TFormPainter* p = form->Painters[0];
+        std::string file = "T:\\" + name;
+        std::replace(file.begin(), file.end(), '/', '\\');
+        TFormPainter* p = Picture(16, 12, file.c_str());
         p->Picture->width = width;
         p->Picture->height = height;
         return p;
-    }
-    static AForms Forms(std::initializer_list<TFormPainter*> windows)
-    {
-        AForms forms;
-        for (TFormPainter* p : windows)
-            forms.push_back(p);
-        return forms;
     }
     // Runs the dialog over the windows; `act` works in it while it is shown and ends it.
     bool Run(AForms& forms, std::function<void(TFormSaveSelect&)> act)
     {
         bool shown = false;
-        WhenShown<TFormSaveSelect>([&](TFormSaveSelect& f) {
+        WhenShown<TFormSaveSelect>([&](TFormSaveSelect* f) {
             shown = true;
-            act(f);
+            act(*f);
         });
-        const bool result = TFormSaveSelect::Execute(form, forms);
+        const bool result = TFormSaveSelect::Execute(host, forms);
         EXPECT_TRUE(shown);
         return result;
     }
-    static std::vector<std::string> Column(const TFormSaveSelect& f, int column)
-    {
-        std::vector<std::string> texts;
-        for (int i = 0; i < f.ListView->Count(); ++i)
-            texts.push_back(f.ListView->Item(i)->text(column).toStdString());
-        return texts;
-    }
     static void ClickHeader(TFormSaveSelect& f, int column) { emit f.ListView->header()->sectionClicked(column); }
-    _TK::ARegistry Store() const
-    {
-        return _TK::ARegistry(_TK::rrCurrentUser, (std::string(APreference::SettingsKey().CStr()) + "\\SaveSelect").c_str(),
-                              _TK::reSjis);
-    }
 };
 
 TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
@@ -79,23 +57,22 @@ TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
     const bool result = Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(f.windowTitle().toStdString(), "閉じる");
         EXPECT_EQ(f.minimumSize(), QSize(640, 300));
-        std::vector<std::string> captions;
+        std::string captions;
         std::vector<int> widths;
         for (int c = 0; c < f.ListView->columnCount(); ++c) {
-            captions.push_back(f.ListView->headerItem()->text(c).toStdString());
+            captions += f.ListView->headerItem()->text(c).toStdString() + " ";
             widths.push_back(f.ListView->ColumnWidth(c));
         }
-        EXPECT_EQ(captions, (std::vector<std::string>{"保存", "番号", "名前", "パス", "幅", "高さ", "画素", "形状"}));
+        EXPECT_EQ(captions, "保存 番号 名前 パス 幅 高さ 画素 形状 ");
         EXPECT_EQ(widths, (std::vector<int>{30, 50, 100, 150, 70, 70, 80, 60}));
-        EXPECT_EQ(Column(f, 1), (std::vector<std::string>{std::to_string(wide->WindowNumber),
-                                                          std::to_string(tall->WindowNumber),
-                                                          std::to_string(square->WindowNumber)}));
-        EXPECT_EQ(Column(f, 2), (std::vector<std::string>{"Wide.bmp", "tall.bmp", "square.bmp"}));
-        EXPECT_EQ(Column(f, 3), (std::vector<std::string>{"T:\\pics", "T:\\pics\\sub", "T:"}));
-        EXPECT_EQ(Column(f, 4), (std::vector<std::string>{"1600", "1200", "512"}));
-        EXPECT_EQ(Column(f, 5), (std::vector<std::string>{"1200", "1600", "512"}));
-        EXPECT_EQ(Column(f, 6), (std::vector<std::string>{"1,920,000", "1,920,000", "262,144"}));
-        EXPECT_EQ(Column(f, 7), (std::vector<std::string>{"横長", "縦長", "正方形"}));
+        EXPECT_EQ(Column(f.ListView, 1), std::to_string(wide->WindowNumber) + " " + std::to_string(tall->WindowNumber) +
+                                             " " + std::to_string(square->WindowNumber));
+        EXPECT_EQ(Column(f.ListView, 2), "Wide.bmp tall.bmp square.bmp");
+        EXPECT_EQ(Column(f.ListView, 3), "T:\\pics T:\\pics\\sub T:");
+        EXPECT_EQ(Column(f.ListView, 4), "1600 1200 512");
+        EXPECT_EQ(Column(f.ListView, 5), "1200 1600 512");
+        EXPECT_EQ(Column(f.ListView, 6), "1,920,000 1,920,000 262,144");
+        EXPECT_EQ(Column(f.ListView, 7), "横長 縦長 正方形");
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(f.ListView->Item(i)->Checked());
         EXPECT_EQ(f.LabelInfo->text().toStdString(), "選択: 0 (チェックマークをつけた画像は上書き保存されます。)");
@@ -146,9 +123,9 @@ TEST_F(SaveSelect, CheckingCountsAndHandsBackTheCheckedRowsInTheirOrder)
         // Sorted by the box, ascending: unchecked rows above checked ones (the first click descends).
         ClickHeader(f, 0);
         ClickHeader(f, 0);
-        EXPECT_EQ(Column(f, 2), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+        EXPECT_EQ(Column(f.ListView, 2), "a.bmp b.bmp c.bmp");
         ClickHeader(f, 1); // by number, descending
-        EXPECT_EQ(Column(f, 2), (std::vector<std::string>{"c.bmp", "b.bmp", "a.bmp"}));
+        EXPECT_EQ(Column(f.ListView, 2), "c.bmp b.bmp a.bmp");
         f.ButtonOk->click();
     }));
     EXPECT_EQ(std::vector<TFormPainter*>(forms.begin(), forms.end()), (std::vector<TFormPainter*>{c, b}));
@@ -164,24 +141,24 @@ TEST_F(SaveSelect, EachColumnSorts)
     TFormPainter* tall = Window("d.bmp", 100, 300);
     AForms forms = Forms({huge, large, small, tall});
     Run(forms, [&](TFormSaveSelect& f) {
-        EXPECT_EQ(Column(f, 6)[0], "4,294,967,296");
+        EXPECT_EQ(Column(f.ListView, 6).substr(0, 14), "4,294,967,296 ");
         // Every click turns the direction over, on the same column or another one.
         const struct {
             int column;
-            std::vector<std::string> names;
+            const char* names;
         } clicks[] = {
-            {1, {"d.bmp", "a.bmp", "C.bmp", "b.bmp"}}, // numbers descending
-            {2, {"a.bmp", "b.bmp", "C.bmp", "d.bmp"}}, // names ascending, ASCII case ignored
-            {7, {"b.bmp", "C.bmp", "d.bmp", "a.bmp"}}, // shapes descending: 正方形, 縦長, 横長 in Shift-JIS order
-            {6, {"a.bmp", "d.bmp", "C.bmp", "b.bmp"}}, // pixels ascending
-            {6, {"b.bmp", "C.bmp", "d.bmp", "a.bmp"}}, // pixels descending
-            {4, {"d.bmp", "a.bmp", "C.bmp", "b.bmp"}}, // widths ascending
-            {5, {"b.bmp", "C.bmp", "d.bmp", "a.bmp"}}, // heights descending
-            {3, {"b.bmp", "C.bmp", "d.bmp", "a.bmp"}}, // folders ascending: T: before T:\sub, equal ones stay
+            {1, "d.bmp a.bmp C.bmp b.bmp"}, // numbers descending
+            {2, "a.bmp b.bmp C.bmp d.bmp"}, // names ascending, ASCII case ignored
+            {7, "b.bmp C.bmp d.bmp a.bmp"}, // shapes descending: 正方形, 縦長, 横長 in Shift-JIS order
+            {6, "a.bmp d.bmp C.bmp b.bmp"}, // pixels ascending
+            {6, "b.bmp C.bmp d.bmp a.bmp"}, // pixels descending
+            {4, "d.bmp a.bmp C.bmp b.bmp"}, // widths ascending
+            {5, "b.bmp C.bmp d.bmp a.bmp"}, // heights descending
+            {3, "b.bmp C.bmp d.bmp a.bmp"}, // folders ascending: T: before T:\sub, equal ones stay
         };
         for (const auto& click : clicks) {
             ClickHeader(f, click.column);
-            EXPECT_EQ(Column(f, 2), click.names) << "column " << click.column;
+            EXPECT_EQ(Column(f.ListView, 2), click.names) << "column " << click.column;
         }
         f.ButtonCancel->click();
     });
@@ -218,8 +195,8 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
 
     // A picture that cannot be read: the message with the save title, the preview as it was. Swap files
     // go to the temporary folder, here on drive T:.
-    std::filesystem::create_directories(root + "/tmp");
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    std::filesystem::create_directories(TestTempDir() + "/tmp");
+    setenv("TMPDIR", (TestTempDir() + "/tmp").c_str(), 1);
     TMemoryMode = 1;
     PMemBitmap bitmap = a->Picture->GetBitmap();
     a->Picture = PImageBuffer(new AImageBuffer(bitmap, 1));
@@ -229,9 +206,9 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
         f.ListView->SetItemIndex(1);
         f.ListView->SetItemIndex(0);
         EXPECT_EQ(f.FramePainter->Bitmap, nullptr) << "the loss of the selection has emptied it";
-        ASSERT_EQ(desktop.boxes.size(), 1u);
-        EXPECT_EQ(desktop.boxes[0].text, Sjis(u8"<保存>\n") + MessageText(34).CStr());
-        EXPECT_EQ(desktop.boxes[0].flags & MB_ICONMASK, MB_ICONHAND);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Sjis(u8"<保存>\n") + MessageText(34).CStr());
+        EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONHAND);
         EXPECT_TRUE(f.isVisible()) << "the dialog stays";
         f.ButtonCancel->click();
     });
@@ -249,7 +226,7 @@ TEST_F(SaveSelect, ColumnWidthsAndThePreviewWidthComeBack)
         f.ButtonCancel->click(); // stored on Cancel too
     });
     {
-        _TK::ARegistry s = Store();
+        _TK::ARegistry s = Store("SaveSelect");
         EXPECT_EQ(s.ReadInteger("columns", "02", 0), 123);
         EXPECT_EQ(s.ReadInteger("viewer", "width", 0), 160);
         EXPECT_EQ(s.ReadInteger("FormSaveSelect", "window right", 0) - s.ReadInteger("FormSaveSelect", "window left", 0),
@@ -263,7 +240,7 @@ TEST_F(SaveSelect, ColumnWidthsAndThePreviewWidthComeBack)
 
     // Damaged widths: not positive gives the default, huge ones are cut; a huge preview keeps the list.
     {
-        _TK::ARegistry s = Store();
+        _TK::ARegistry s = Store("SaveSelect");
         s.WriteInteger("columns", "00", -5);
         s.WriteInteger("columns", "01", 0);
         s.WriteInteger("columns", "02", 2147483647);
