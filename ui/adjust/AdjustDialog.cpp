@@ -171,7 +171,7 @@ QString TDialogColorAdjust::Text(int index)
 
 TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : TForm(owner, className)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
     WatchDisplayChanges();
 

@@ -370,7 +370,7 @@ void TFormQuorvane::CreateMenus()
     AddItems(MenuEditSelect, {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, nullptr, ActionSelUpLeft,
                               ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, nullptr, ActionSelWholeMove,
                               nullptr, ActionSelRecordSize});
-    AddItems(MenuEdit, {ActionSelCopyToClipboard, ActionSelPasteFromClipboardNew, nullptr, ActionSelTrim,
+    AddItems(MenuEdit, {nullptr, ActionSelCopyToClipboard, ActionSelPasteFromClipboardNew, nullptr, ActionSelTrim,
                         ActionSelTrimNew});
 
     MenuTransform = MainMenu->addMenu(QStringLiteral("変更(&T)"));

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -385,4 +386,59 @@ std::vector<QIcon> MakeActionImages()
     for (int i = 0; i < ActionImageCount; ++i)
         images.emplace_back(DrawActionImage(i));
     return images;
+}
+
+QPixmap DrawProgramIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        // Drawn on a grid of 32 units; the frame's line stays one pixel wide whatever the size.
+        p.scale(size / 32.0, size / 32.0);
+        const double pixel = 32.0 / size;
+        const QRectF frame(2.5, 5.5, 25, 22);
+        // The picture: a sky fading to the horizon, two hills, a sun.
+        QLinearGradient sky(frame.topLeft(), frame.bottomLeft());
+        sky.setColorAt(0, kBlue);
+        sky.setColorAt(1, kLightBlue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(sky);
+        p.drawRect(frame);
+        p.setClipRect(frame);
+        p.setBrush(kYellow);
+        p.drawEllipse(QPointF(9, 12.5), 3.5, 3.5);
+        p.setBrush(kGreen);
+        p.drawPolygon(QPolygonF({QPointF(0, 30), QPointF(0, 22), QPointF(8, 16.5), QPointF(17, 23), QPointF(17, 30)}));
+        p.setBrush(kGreen.darker(130));
+        p.drawPolygon(QPolygonF({QPointF(8, 30), QPointF(20, 17), QPointF(32, 25), QPointF(32, 30)}));
+        p.setClipping(false);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kInk, std::max(pixel, 1.25)));
+        p.drawRect(frame);
+        // The glint: a four-pointed star over the frame's top right corner, white with a yellow heart.
+        const QPointF c(25, 7);
+        QPolygonF star;
+        for (int i = 0; i < 8; ++i) {
+            const double r = i % 2 ? 1.6 : 6.5;
+            const double a = i * M_PI / 4;
+            star << c + QPointF(r * std::sin(a), -r * std::cos(a));
+        }
+        p.setPen(QPen(kInk, std::max(pixel, 0.8)));
+        p.setBrush(kWhite);
+        p.drawPolygon(star);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kYellow);
+        p.drawEllipse(c, 1.4, 1.4);
+    }
+    return QPixmap::fromImage(image);
+}
+
+QIcon MakeProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(DrawProgramIcon(size));
+    return icon;
 }

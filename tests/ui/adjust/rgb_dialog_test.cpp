@@ -44,6 +44,7 @@ TEST_F(RgbDialog, LayoutFollowsTheScreenAndThePreference)
         APreference::Instance()->ColorFullDialog = c.preference;
         TDialogRGB d(nullptr, true, cmRGB);
         EXPECT_EQ(d.FullDialog, c.full) << c.width << "x" << c.height;
+        EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border, in both layouts
         if (c.full) {
             EXPECT_EQ(d.size(), QSize(1010, 627));
             EXPECT_EQ(d.FrameSource->size(), QSize(296, 296));

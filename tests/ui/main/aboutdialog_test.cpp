@@ -8,6 +8,7 @@
 #include "support/screenshot_check.h"
 #include "support/shown_form.h"
 #include "ui/main/AboutDialog.h"
+#include "ui/main/ToolbarImages.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -53,6 +54,18 @@ TEST_F(AboutDialog, ShowsTheVersionBlockAndTheSystem)
     EXPECT_EQ(d.PanelAppInfo->size(), QSize(454, 81));
     EXPECT_EQ(d.PanelSystemInfo->size(), QSize(454, 97));
     EXPECT_EQ(d.width(), 470);
+}
+
+// The application panel shows the program's icon, the one the program gives all its windows.
+TEST_F(AboutDialog, ShowsTheProgramIcon)
+{
+    const QIcon before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(MakeProgramIcon());
+    TDialogAbout d(nullptr);
+    QGuiApplication::setWindowIcon(before);
+    ASSERT_FALSE(d.ImageMainIcon->pixmap().isNull());
+    EXPECT_EQ(d.ImageMainIcon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              DrawProgramIcon(32).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 // It opens folded; the system button unfolds the panel with a margin of 5 below it and folds it again.

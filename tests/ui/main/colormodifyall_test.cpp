@@ -26,6 +26,18 @@ struct ColorModifyAll : APictureFormTest {
         form.ComboColorModel->setCurrentIndex(entry);
         form.ComboColorModelChange();
     }
+    // What the form hands back, its model and index starting from values it never gives.
+    struct AResult {
+        AForms targets;
+        TColorModel model = 99;
+        std::int32_t index = -7;
+    };
+    static AResult Result(const TFormColorModifyAll& form)
+    {
+        AResult r;
+        form.GetResult(r.targets, r.model, r.index);
+        return r;
+    }
 };
 
 TEST_F(ColorModifyAll, EachModelListsItsPresetsAndMarksThePicturesItCanAdjust)
@@ -74,21 +86,17 @@ TEST_F(ColorModifyAll, EachModelListsItsPresetsAndMarksThePicturesItCanAdjust)
     // Only marked rows are handed back, with the model and the preset's position.
     Choose(*form, 3);
     form->ButtonAddAll->click();
-    AForms targets;
-    TColorModel model = 99;
-    std::int32_t index = -7;
-    form->GetResult(targets, model, index);
-    EXPECT_EQ(model, cmCMY);
-    EXPECT_EQ(index, 0);
-    EXPECT_EQ(targets.size(), 2u);
+    AResult r = Result(*form);
+    EXPECT_EQ(r.model, cmCMY);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(r.targets.size(), 2u);
 
+    // Without a chosen preset nothing is handed back, the model and index untouched.
     Choose(*form, 2);
-    targets.clear();
-    model = 99;
-    form->GetResult(targets, model, index);
-    EXPECT_EQ(model, 99);
-    EXPECT_EQ(index, 0);
-    EXPECT_TRUE(targets.empty());
+    r = Result(*form);
+    EXPECT_EQ(r.model, 99);
+    EXPECT_EQ(r.index, -7);
+    EXPECT_TRUE(r.targets.empty());
 }
 
 TEST_F(ColorModifyAll, UnmarkedRowsCanBeChosenAndAreLeftOut)
@@ -116,13 +124,10 @@ TEST_F(ColorModifyAll, UnmarkedRowsCanBeChosenAndAreLeftOut)
     form->ListLoaded->SetItemIndex(1);
     form->ButtonAdd->click();
     EXPECT_TRUE(form->ButtonOk->isEnabled());
-    AForms targets;
-    TColorModel model = 99;
-    std::int32_t index = -7;
-    form->GetResult(targets, model, index);
-    EXPECT_EQ(model, cmHLS);
-    EXPECT_EQ(index, 0);
-    EXPECT_TRUE(targets.empty());
+    const AResult r = Result(*form);
+    EXPECT_EQ(r.model, cmHLS);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_TRUE(r.targets.empty());
 }
 
 TEST_F(ColorModifyAll, EveryShowingStartsWithRgbAndKeepsTwelveColumnWidths)

@@ -110,6 +110,73 @@ TEST_F(MainForm, ActionsMenusAndToolbarsAsTheLayoutHasThem)
     EXPECT_EQ(form->ImageList.size(), 35u);
 }
 
+// Every menu as the user reads it: captions in order, "—" for a separator, a submenu's items in braces.
+std::string MenuText(const QMenu* menu)
+{
+    std::string text;
+    for (const QAction* a : menu->actions()) {
+        if (!text.empty())
+            text += " ";
+        if (a->isSeparator())
+            text += "—";
+        else if (a->menu())
+            text += a->text().toStdString() + " {" + MenuText(a->menu()) + "}";
+        else
+            text += a->text().toStdString();
+    }
+    return text;
+}
+
+TEST_F(MainForm, MenusAndToolbarsStandInTheirOrderWithTheirSeparators)
+{
+    const std::pair<QMenu*, const char*> menus[] = {
+        {form->MenuFile, "開く(&O)... — 上書き保存(&S) 名前をつけて保存(&A)... — 閉じる(&L) すべて閉じる(&Q) — 情報(&I)... — "
+                         "プリンター設定(&U)... — 簡易印刷(&P)... 精密印刷... — すべてを簡易印刷... すべてを精密印刷... — 終了(&X)"},
+        {form->MenuShow, "25% 50% 100% 200% 400% ウィンドウサイズに合わせる — すべてを 100% すべてをウィンドウサイズに合わせる"},
+        {form->MenuEdit, "元に戻す(&Z) やり直し(&R) — すべてを元に戻す すべてをやり直し — 選択(&S) {左選択 上選択 右選択 下選択 — "
+                         "左上選択 右下選択 左下選択 右上選択 — 領域移動 — 領域サイズ記録} — クリップボードにコピー(&C) "
+                         "クリップボードから新規貼り付け(&P) — 抜き出し(&T) 新規抜き出し(&E)"},
+        {form->MenuTransform, "回転/反転 {左回り90度(&L) 180度(&U) 右回り90度(&R) 反転(&P)} サイズ(&S)... カラーモード(&C)... — "
+                              "すべてのカラーモード(&A)..."},
+        {form->MenuEffect, "色合い(&C) {&RGB... &HLS... Y&IQ... C&MY... — Y&CrCb...} シャープ(&H) {弱(&W) 中(&M) カスタム(&C)... — "
+                           "輪郭のみ(&E)} スムーズ(&M) {弱(&W) 中(&M) カスタム(&C)... — 輪郭のみ(&E)} ノイズ除去(&N) "
+                           "{輪郭以外にスムーズ(&E) 精密ノイズ除去(&M)} ネガ/ポジ(&P) — すべてにノイズ除去(&Y) "
+                           "{輪郭以外にスムーズ(&E) 精密ノイズ除去(&M)}"},
+        {form->MenuMatch, "サイズ(&S) {基準領域(&R)... 基準画像(&P)...} 色(&C) {タイプ &1... タイプ &2... — 色合いの一括調整(&A)...}"},
+        {form->MenuWindow, "左右に並べて表示(&H) 上下に並べて表示(&T) — すべてを最小化(&N)"},
+        {form->MenuPreference, "ツールバー(&T) {ファイルリスト ファイル開く ファイル保存 ファイル閉じる ファイル情報 表示サイズ やり直し "
+                               "領域選択 ウィンドウ配置} — 設定(&S)..."},
+        {form->MenuHelp, "目次(&C)... 検索(&S)... — バージョン情報(&A)..."},
+    };
+    for (const auto& [menu, text] : menus)
+        EXPECT_EQ(MenuText(menu), text);
+
+    // The tool bars' buttons in order, nullptr for a separator.
+    const std::pair<QToolBar*, std::vector<TAction*>> bars[] = {
+        {form->ToolbarFileOpen, {form->ActionFileOpen}},
+        {form->ToolbarFileSave, {form->ActionFileSave, form->ActionFileSaveAs}},
+        {form->ToolbarFileClose, {form->ActionFileClose, form->ActionFileCloseAll}},
+        {form->ToolbarFileInfo, {form->ActionFileProperty}},
+        {form->ToolbarShow,
+         {form->ActionShowS0025, form->ActionShowS0050, form->ActionShowS0100, form->ActionShowS0200,
+          form->ActionShowS0400, form->ActionShowAdjust, nullptr, form->ActionShowS0100All, form->ActionShowAdjustAll}},
+        {form->ToolbarUndo,
+         {form->ActionEditUndo, form->ActionEditRedo, nullptr, form->ActionEditUndoAll, form->ActionEditRedoAll}},
+        {form->ToolbarSelect,
+         {form->ActionSelLeft, form->ActionSelUp, form->ActionSelRight, form->ActionSelDown, nullptr,
+          form->ActionSelUpLeft, form->ActionSelDownRight, form->ActionSelDownLeft, form->ActionSelUpRight, nullptr,
+          form->ActionSelWholeMove, nullptr, form->ActionSelRecordSize}},
+        {form->ToolbarWindow,
+         {form->ActionWindowTileHorizontal, form->ActionWindowTileVertical, nullptr, form->ActionWindowMinimizeAll}},
+    };
+    for (const auto& [bar, expected] : bars) {
+        std::vector<TAction*> shown;
+        for (QAction* a : bar->actions())
+            shown.push_back(dynamic_cast<TAction*>(a));
+        EXPECT_EQ(shown, expected) << bar->objectName().toStdString();
+    }
+}
+
 TEST_F(MainForm, FileListBandNeverTakesANegativeWidth)
 {
     Show();

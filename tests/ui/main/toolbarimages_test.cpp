@@ -1,5 +1,6 @@
 #include "ui/main/ToolbarImages.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 
@@ -39,6 +40,36 @@ TEST(ToolbarImages, EveryIndexHasAPictureOfItsOwn)
     if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
         sheet.save(QString("%1/toolbar-images.png").arg(keep));
     EXPECT_EQ(MakeActionImages().size(), static_cast<size_t>(ActionImageCount));
+}
+
+// The program's icon is drawn for every size a desktop asks for, filling most of its square with more
+// than a few colours, and is none of the action images.
+TEST(ProgramIcon, DrawnAtEverySize)
+{
+    const QIcon icon = MakeProgramIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 24, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sizes.contains(QSize(size, size)));
+        const QImage image = DrawProgramIcon(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        int opaque = 0;
+        std::set<QRgb> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++opaque;
+                    colours.insert(image.pixel(x, y));
+                }
+        EXPECT_GE(opaque, size * size / 2);
+        EXPECT_GE(colours.size(), 5u);
+        if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
+            image.save(QString("%1/program-icon-%2.png").arg(keep).arg(size));
+        if (size == ActionImageSize) {
+            for (int i = 0; i < ActionImageCount; ++i)
+                EXPECT_NE(image, DrawActionImage(i).toImage().convertToFormat(QImage::Format_ARGB32)) << i;
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/ToolbarImages.h"
 #include "ui/main/services/Interproc.h"
 
 #include <exception>
@@ -23,6 +24,8 @@ void RunApplication(int& argc, char** argv)
     TApplication app(argc, argv);
     try {
         app.SetTitle(QStringLiteral("Glimmerpress"));
+        // Every window of the program carries its icon, and About shows it.
+        app.setWindowIcon(MakeProgramIcon());
         InstallQtDesktop();
         InstallQtClipboard();
         InstallQtCursors();
