@@ -80,6 +80,21 @@ void TQtPrinter::EndDoc()
     printing_ = false;
 
     printer_->setDocName(QStringFromSjisLossy(title_));
+    // Into a file, a later job of the same print goes to a numbered file beside the chosen one.
+    const QString chosen = printer_->outputFileName();
+    const bool toFile = !chosen.isEmpty();
+    if (toFile)
+        printer_->setOutputFileName(NumberedOutputFile(chosen, ++fileJobs_));
+    struct ARestore {
+        QPrinter& printer;
+        const QString& file;
+        bool toFile;
+        ~ARestore()
+        {
+            if (toFile)
+                printer.setOutputFileName(file);
+        }
+    } restore{*printer_, chosen, toFile};
     QPainter painter;
     if (!painter.begin(printer_.get()))
         throw EPrinter();
@@ -89,6 +104,16 @@ void TQtPrinter::EndDoc()
         painter.drawImage(draw.target, draw.image);
     if (!painter.end())
         throw EPrinter();
+}
+
+QString NumberedOutputFile(const QString& file, int n)
+{
+    if (n <= 1)
+        return file;
+    const int slash = file.lastIndexOf(u'/');
+    const int dot = file.lastIndexOf(u'.');
+    const int at = dot > slash + 1 ? dot : file.size();
+    return file.left(at) + u'-' + QString::number(n) + file.mid(at);
 }
 
 void TQtPrinter::Abort()
@@ -180,6 +205,8 @@ bool TQtPrinterDialogs::ExecutePrint(HWND owner, int& copies)
     // No page range, selection or collation; a PDF file stands where the system has no printer.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        ProgramPrinter().StartFileJobs();
     copies = printer.copyCount();
     // Every copy is a job of its own: the jobs themselves ask for one copy each.
     printer.setCopyCount(1);

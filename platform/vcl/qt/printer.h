@@ -85,6 +85,10 @@ public:
     QPrinter& Device() { return *printer_; }
     // False when nothing can be printed: no printer, or PDF output without a file name.
     bool Usable() const;
+    // Printing into a file, every job is a document of its own: the first job after this call writes the
+    // chosen file, the next ones the same name with "-2", "-3", ... before the extension, so that several
+    // copies or pictures printed at once do not overwrite each other. The print dialog calls it.
+    void StartFileJobs() { fileJobs_ = 0; }
 
     int GetDeviceCaps(int index) override;
     void SetTitle(const std::string& title) override { title_ = title; }
@@ -106,7 +110,11 @@ private:
     std::string title_;
     bool printing_ = false;
     std::vector<ADraw> page_;
+    int fileJobs_ = 0;
 };
+
+// "dir/name.pdf" as the file of the n-th job (n from 1): "dir/name.pdf", "dir/name-2.pdf", ...
+QString NumberedOutputFile(const QString& file, int n);
 
 // The program's printer: the installed one, else the program's own TQtPrinter (made on first use, freed
 // with the application).

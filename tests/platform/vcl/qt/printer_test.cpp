@@ -114,6 +114,43 @@ TEST(QtPrinter, AJobReachesItsFileOnlyWhenEnded)
     EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
+// Into a file, each job of one print is a document of its own beside the chosen file; a new print (the
+// print dialog) starts again at the chosen name.
+TEST(QtPrinter, LaterJobsIntoAFileGoToNumberedFiles)
+{
+    const std::string dir = TestTempDir() + "/numbered";
+    std::filesystem::create_directories(dir);
+    Printers::TQtPrinter printer(PdfPrinter(dir + "/out.pdf"));
+    Graphics::TBitmap bitmap(16, 8);
+    const auto job = [&] {
+        printer.BeginDoc();
+        EXPECT_EQ(printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY), 8);
+        printer.EndDoc();
+    };
+    for (int i = 0; i < 3; ++i)
+        job();
+    for (const char* name : {"out.pdf", "out-2.pdf", "out-3.pdf"})
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+    EXPECT_EQ(printer.Device().outputFileName().toStdString(), dir + "/out.pdf");
+
+    std::filesystem::remove(dir + "/out.pdf");
+    printer.StartFileJobs();
+    job();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/out.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out-4.pdf"));
+
+    const struct {
+        const char* file;
+        int n;
+        const char* numbered;
+    } names[] = {
+        {"/a/b.pdf", 1, "/a/b.pdf"}, {"/a/b.pdf", 2, "/a/b-2.pdf"}, {"/a.d/b", 3, "/a.d/b-3"},
+        {"/a/.pdf", 2, "/a/.pdf-2"}, {"/a/b.c.pdf", 10, "/a/b.c-10.pdf"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(Printers::NumberedOutputFile(c.file, c.n).toStdString(), c.numbered) << c.file;
+}
+
 // Answers the next dialog of type D that comes up (the answer may set its controls first and must end it).
 template <class D>
 void AnswerDialog(std::function<void(D*)> answer, int tries = 500)
