@@ -305,7 +305,12 @@ AMString ReplaceAll(const AMString& source, const AMString& search, const AMStri
 
 AMString UIntToText(uint32_t value, int groupSize)
 {
-    char digits[10];
+    return UInt64ToText(value, groupSize);
+}
+
+AMString UInt64ToText(uint64_t value, int groupSize)
+{
+    char digits[20];
     size_t n = 0;
     do {
         digits[n++] = char('0' + value % 10);

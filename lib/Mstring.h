@@ -253,6 +253,8 @@ AMString ReplaceAll(const AMString& source, const AMString& search, const AMStri
 // A group size above 0 puts "," between groups of that many digits counted from the right.
 AMString IntToText(int32_t value, int groupSize = 0);
 AMString UIntToText(uint32_t value, int groupSize = 0);
+// The same for counts beyond 32 bits (a pixel count of a large picture).
+AMString UInt64ToText(uint64_t value, int groupSize = 0);
 // Skips to the first digit or "-", then accumulates digits modulo 2^32.
 int32_t TextToInt(const AMString& text);
 // Replaces the first "%s" that does not directly follow a "%"; "%%" stays as it is.
@@ -280,5 +282,6 @@ using ::TextToInt;
 using ::TrimLeft;
 using ::TrimRight;
 using ::TrimText;
+using ::UInt64ToText;
 using ::UIntToText;
 } // namespace _TK

@@ -3,6 +3,7 @@
 #include "lib/Stringlist.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/listview.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 
@@ -10,6 +11,8 @@
 #include <QFont>
 #include <QPalette>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -221,4 +224,40 @@ bool ReadFormPlacement(_TK::ARecordBase& store, Vcl::TForm& form, bool withFont)
     f.color = store.ReadInteger(s, "font color", f.color);
     applyFont(form, f);
     return true;
+}
+
+std::int32_t StoredColumnWidth(std::int32_t stored, std::int32_t defaultWidth)
+{
+    // Wider than any screen: a damaged value.
+    constexpr std::int32_t kMaxColumnWidth = 2000;
+    if (stored <= 0)
+        return defaultWidth;
+    return std::min(stored, kMaxColumnWidth);
+}
+
+namespace {
+
+// The value name of the n-th stored column width: two decimal digits.
+std::string columnValueName(int n)
+{
+    const char digits[3] = {char('0' + n / 10 % 10), char('0' + n % 10), 0};
+    return digits;
+}
+
+} // namespace
+
+int ReadColumnWidths(_TK::ARecordBase& store, Vcl::TListView& list, int first)
+{
+    for (int c = 0; c < list.columnCount(); ++c, ++first) {
+        const std::int32_t made = list.ColumnWidth(c);
+        list.SetColumnWidth(c, StoredColumnWidth(store.ReadInteger("columns", columnValueName(first).c_str(), made), made));
+    }
+    return first;
+}
+
+int WriteColumnWidths(_TK::ARecordBase& store, const Vcl::TListView& list, int first)
+{
+    for (int c = 0; c < list.columnCount(); ++c, ++first)
+        store.WriteInteger("columns", columnValueName(first).c_str(), list.ColumnWidth(c));
+    return first;
 }

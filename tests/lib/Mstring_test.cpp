@@ -265,6 +265,9 @@ TEST(Convert, IntegersToText)
         EXPECT_EQ(Str(got), c.want);
     }
     EXPECT_EQ(Str(IntToText(2147483647, 3)), "2,147,483,647");
+    EXPECT_EQ(Str(UInt64ToText(5000000000ull, 3)), "5,000,000,000");
+    EXPECT_EQ(Str(UInt64ToText(UINT64_MAX, 3)), "18,446,744,073,709,551,615");
+    EXPECT_EQ(Str(UInt64ToText(UINT64_MAX)), "18446744073709551615");
 }
 
 TEST(Convert, TextToInt)

@@ -106,7 +106,7 @@ bool TDialogStrength::Run(const AUse& use, Vcl::TForm* owner, AMString name, con
 
 AMString TDialogStrength::SettingsKey()
 {
-    return AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName("TDialogStrength")).Text();
+    return APreference::SettingsKey("TDialogStrength");
 }
 
 void TDialogStrength::FormShow()

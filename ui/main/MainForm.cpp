@@ -2,7 +2,6 @@
 
 #include "lib/Appversion.h"
 #include "lib/Commandline.h"
-#include "lib/Messagebox.h"
 #include "lib/Sjistext.h"
 #include "picture/Imagebuffer.h"
 #include "picture/Waitcursor.h"
@@ -10,7 +9,8 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/main/SaveSelectForm.h"
+#include "ui/main/ToolbarImages.h"
 #include "ui/main/services/Preference.h"
 
 #include <QComboBox>
@@ -19,8 +19,6 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
@@ -229,22 +227,7 @@ TFormQuorvane::~TFormQuorvane()
 
 void TFormQuorvane::CreateImages()
 {
-    // Plain placeholder pictures: a sign or a short text for each image, in the program's own font.
-    static const char16_t* const signs[35] = {
-        u"開", u"保", u"情", u"戻", u"進", u"25", u"50", u"100", u"200", u"400", u"□", u"90", u"180", u"270",
-        u"⇔", u"←", u"↑", u"→", u"↓", u"┌", u"┐", u"┘", u"└", u"名", u"≪", u"≫", u"1:1", u"■", u"‖", u"＝",
-        u"＿", u"×", u"××", u"◇", u"記"};
-    for (const char16_t* sign : signs) {
-        const QString text = QString::fromUtf16(sign);
-        QPixmap picture(16, 16);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setFont(GothicFont(text.size() == 1 ? -14 : text.size() == 2 ? -9 : -7));
-        p.setPen(QColor(0x20, 0x20, 0x60));
-        p.drawText(picture.rect(), Qt::AlignCenter, text);
-        p.end();
-        ImageList.push_back(QIcon(picture));
-    }
+    ImageList = MakeActionImages();
 }
 
 void TFormQuorvane::CreateActions()
@@ -264,10 +247,12 @@ void TFormQuorvane::CreateActions()
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
 
     const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
+        {&F::ActionFileOpen, &F::ActionFileOpenExecute},
         {&F::ActionFileSave, &F::ActionFileSaveExecute},
         {&F::ActionFileSaveAs, &F::ActionFileSaveAsExecute},
         {&F::ActionFileClose, &F::ActionFileCloseExecute},
         {&F::ActionFileCloseAll, &F::ActionFileCloseAllExecute},
+        {&F::ActionFileProperty, &F::ActionFilePropertyExecute},
         {&F::ActionFileExit, &F::ActionFileExitExecute},
         {&F::ActionFileSetupPrinter, &F::ActionFileSetupPrinterExecute},
         {&F::ActionFilePrintSimple, &F::ActionFilePrintSimpleExecute},
@@ -325,6 +310,18 @@ void TFormQuorvane::CreateActions()
         {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
         {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
         {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
+        {&F::ActionWindowTileHorizontal, &F::ActionWindowTileHorizontalExecute},
+        {&F::ActionWindowTileVertical, &F::ActionWindowTileVerticalExecute},
+        {&F::ActionWindowMinimizeAll, &F::ActionWindowMinimizeAllExecute},
+        {&F::ActionToolbarFileList, &F::ActionToolbarFileListExecute},
+        {&F::ActionToolbarFileOpen, &F::ActionToolbarFileOpenExecute},
+        {&F::ActionToolbarFileSave, &F::ActionToolbarFileSaveExecute},
+        {&F::ActionToolbarFileClose, &F::ActionToolbarFileCloseExecute},
+        {&F::ActionToolbarFileInfo, &F::ActionToolbarFileInfoExecute},
+        {&F::ActionToolbarShow, &F::ActionToolbarShowExecute},
+        {&F::ActionToolbarUndo, &F::ActionToolbarUndoExecute},
+        {&F::ActionToolbarSelect, &F::ActionToolbarSelectExecute},
+        {&F::ActionToolbarWindow, &F::ActionToolbarWindowExecute},
         {&F::ActionMatchSizeRegion, &F::ActionMatchSizeRegionExecute},
         {&F::ActionMatchSizePicture, &F::ActionMatchSizePictureExecute},
         {&F::ActionMatchColorType1, &F::ActionMatchColorType1Execute},
@@ -543,7 +540,7 @@ bool TFormQuorvane::SaveAndCloseAll()
     for (TFormPainter* p : Painters)
         if (p->IsModified())
             modified.push_back(p);
-    if (!modified.empty() && !SelectPicturesToSave(modified)) {
+    if (!modified.empty() && !TFormSaveSelect::Execute(this, modified)) {
         FocusFrontPainter();
         return false;
     }
@@ -560,22 +557,6 @@ bool TFormQuorvane::SaveAndCloseAll()
     for (size_t i = Painters.size(); i-- > 0;)
         if (i < Painters.size())
             Painters[i]->CloseWithoutQuery();
-    return true;
-}
-
-bool TFormQuorvane::SelectPicturesToSave(AForms& forms)
-{
-    // Each modified picture in turn: Yes keeps it for saving, No closes it unsaved, Cancel keeps the
-    // program running.
-    AForms kept;
-    for (TFormPainter* p : forms) {
-        const int answer = ShowMessageBox(Handle(), FormatArg(MessageText(59), MakePictureLabel(p)), 2);
-        if (answer == IDYES)
-            kept.push_back(p);
-        else if (answer != IDNO)
-            return false;
-    }
-    forms = kept;
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "lib/Filename.h"
 #include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/controlbar.h"
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "ui/main/PictureBatch.h"
 #include "ui/picture/PainterForm.h"
@@ -26,6 +27,7 @@
 #include <QIcon>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -139,6 +141,10 @@ public:
     // items.
     std::vector<QIcon> ImageList;
 
+    // The open dialogs: the plain one, and the one with a picture preview (the preference "dialog").
+    std::unique_ptr<Vcl::TOpenDialog> OpenDialog = std::make_unique<Vcl::TOpenDialog>(this);
+    std::unique_ptr<Vcl::TOpenPictureDialog> OpenPictureDialog = std::make_unique<Vcl::TOpenPictureDialog>(this);
+
     QMenuBar* MainMenu;
     QMenu* MenuFile;
     QMenu* MenuShow;
@@ -218,6 +224,8 @@ public:
 
     // Command handlers, by menu. A command without a handler here stays disabled.
     // File commands and picture information (MainForm_File.cpp).
+    void ActionFileOpenExecute(TAction* sender);
+    void ActionFilePropertyExecute(TAction* sender);
     void ActionFileSaveExecute(TAction* sender);
     void ActionFileSaveAsExecute(TAction* sender);
     void ActionFileCloseExecute(TAction* sender);
@@ -298,6 +306,23 @@ public:
     void ActionFilePrintSimpleAllExecute(TAction* sender);
     void ActionFilePrintMinuteAllExecute(TAction* sender);
     // Window arrangement and tool-bar toggles (MainForm_Window.cpp).
+    void ActionWindowTileHorizontalExecute(TAction* sender);
+    void ActionWindowTileVerticalExecute(TAction* sender);
+    void ActionWindowMinimizeAllExecute(TAction* sender);
+    void ActionToolbarFileListExecute(TAction* sender);
+    void ActionToolbarFileOpenExecute(TAction* sender);
+    void ActionToolbarFileSaveExecute(TAction* sender);
+    void ActionToolbarFileCloseExecute(TAction* sender);
+    void ActionToolbarFileInfoExecute(TAction* sender);
+    void ActionToolbarShowExecute(TAction* sender);
+    void ActionToolbarUndoExecute(TAction* sender);
+    void ActionToolbarSelectExecute(TAction* sender);
+    void ActionToolbarWindowExecute(TAction* sender);
+    // Tiles the picture windows over the work area below the bar, in rows side by side or in columns one
+    // above the other, each restored to its normal state first; then the front window has the focus.
+    void TileWindows(bool sideBySide);
+    // Shows a hidden tool bar or hides a shown one, its action's check mark with it.
+    void ToggleToolbar(QToolBar* toolbar, TAction* action);
 
     // The batch pattern of the commands for every picture: the command on each window that passes the
     // test, in list order; after a failure on any but the last window the question whether to stop
@@ -348,8 +373,6 @@ private:
     // a question. False when the user cancelled or a save failed or was cancelled (that window then has
     // the focus): nothing is closed.
     bool SaveAndCloseAll();
-    // Which of the modified windows to save; false: the user cancelled.
-    bool SelectPicturesToSave(AForms& forms);
     // A new picture window at the front of the list, given its picture by the function; closed again
     // when that fails or throws (and the throw passed on).
     TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);

@@ -83,32 +83,7 @@ void TDialogMode::SetPicture(PMemBitmap picture)
 void TDialogMode::SetCurrentMode(TColorMode mode)
 {
     CurrentMode = mode;
-    int text = -1;
-    switch (mode) {
-    case 1:
-        text = 76;
-        break;
-    case 2:
-        text = 77;
-        break;
-    case 3:
-        text = 80;
-        break;
-    case 4:
-        text = 78;
-        break;
-    case 5:
-        text = 81;
-        break;
-    case 6:
-        text = 79;
-        break;
-    case 7:
-        text = 82;
-        break;
-    default:
-        break;
-    }
+    const int text = ColorModeMessage(mode);
     InfoCurrentMode->setText(text < 0 ? QString() : LabelText(MessageText(text)));
     InfoCurrentMode->adjustSize();
 }

@@ -20,9 +20,6 @@ using Vcl::TListView;
 
 namespace {
 
-// Wider than any screen: a stored width beyond it is damage.
-constexpr std::int32_t kMaxColumnWidth = 2000;
-
 // The role under which a row keeps each column's text as Shift-JIS.
 constexpr int kSjisRole = Qt::UserRole;
 
@@ -90,12 +87,6 @@ _TK::_CVec<AMString> PictureTexts(TFormPainter& painter)
 
 } // namespace
 
-std::int32_t StoredColumnWidth(std::int32_t stored, std::int32_t defaultWidth)
-{
-    if (stored <= 0)
-        return defaultWidth;
-    return std::min(stored, kMaxColumnWidth);
-}
 
 TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, const char* name, const QString& caption,
                                      int width, int height, bool withStandard, int previewTitle)
@@ -243,20 +234,8 @@ void TFormPictureLists::AddListColumn(const QString& caption, int width)
 
 _TK::ARegistry TFormPictureLists::OpenFormStore(const char* keyName)
 {
-    const AFileName key = AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName(keyName));
-    return _TK::ARegistry(_TK::rrCurrentUser, key.CStr(), _TK::reSjis);
+    return APreference::OpenStore(keyName);
 }
-
-namespace {
-
-// The value name of the n-th stored column width: two decimal digits.
-std::string ColumnValueName(int n)
-{
-    const char digits[3] = {char('0' + n / 10 % 10), char('0' + n % 10), 0};
-    return digits;
-}
-
-} // namespace
 
 void TFormPictureLists::ReadListState(const char* keyName)
 {
@@ -265,10 +244,7 @@ void TFormPictureLists::ReadListState(const char* keyName)
         ReadFormPlacement(store, *this, false);
         int n = 0;
         for (TListView* list : Lists())
-            for (int c = 0; c < list->columnCount(); ++c, ++n) {
-                const std::int32_t made = list->ColumnWidth(c);
-                list->SetColumnWidth(c, StoredColumnWidth(store.ReadInteger("columns", ColumnValueName(n).c_str(), made), made));
-            }
+            n = ReadColumnWidths(store, *list, n);
     } catch (...) {
         // Without a settings key the form keeps its place and its widths.
     }
@@ -281,8 +257,7 @@ void TFormPictureLists::WriteListState(const char* keyName) const
         WriteFormPlacement(store, *this);
         int n = 0;
         for (TListView* list : Lists())
-            for (int c = 0; c < list->columnCount(); ++c, ++n)
-                store.WriteInteger("columns", ColumnValueName(n).c_str(), list->ColumnWidth(c));
+            n = WriteColumnWidths(store, *list, n);
     } catch (...) {
         // What cannot be written is not kept; the form closes all the same.
     }

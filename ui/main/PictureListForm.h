@@ -8,6 +8,7 @@
 
 #include "lib/Mstring.h"
 #include "lib/Registry.h"
+#include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/listview.h"
@@ -24,8 +25,6 @@ class QVBoxLayout;
 
 // Widths of the five columns every row has ("No", "名前", "パス", "幅", "高さ") when nothing is stored.
 constexpr std::int32_t PictureColumnDefaults[5] = {50, 70, 150, 50, 50};
-// A stored column width as applied: a width that is not positive gives the default, a huge one is cut.
-std::int32_t StoredColumnWidth(std::int32_t stored, std::int32_t defaultWidth);
 
 class TFormPictureLists : public Vcl::TForm {
 public:

@@ -47,13 +47,6 @@ double PercentFromPixels(std::int32_t pixels, std::int32_t side)
     return percent;
 }
 
-_TK::ARegistry OpenStore()
-{
-    return _TK::ARegistry(_TK::rrCurrentUser,
-                          AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName("Resize")).Text().CStr(),
-                          _TK::reSjis);
-}
-
 QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name, int left, int top)
 {
     auto* label = new QLabel(text, parent);
@@ -143,7 +136,7 @@ bool TDialogResize::Execute(Vcl::TForm* owner, AMString name, PMemBitmap picture
 void TDialogResize::FormShow()
 {
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("Resize");
         ReadComboHistory(store, *ComboNewX, kHistoryLength);
         ReadComboHistory(store, *ComboNewY, kHistoryLength);
     } catch (...) {
@@ -155,7 +148,7 @@ void TDialogResize::FormShow()
 void TDialogResize::FormCloseQuery(bool&)
 {
     try {
-        _TK::ARegistry store = OpenStore();
+        _TK::ARegistry store = APreference::OpenStore("Resize");
         WriteComboHistory(store, *ComboNewX, kHistoryLength);
         WriteComboHistory(store, *ComboNewY, kHistoryLength);
     } catch (...) {

@@ -46,6 +46,8 @@ public:
 
     // Places the bands and sizes the bar's height; Resized follows when the height changed.
     void Relayout();
+    // The height of every row: the highest control with its insets.
+    int RowHeight() const { return rowHeight(); }
 
 signals:
     void Resized();

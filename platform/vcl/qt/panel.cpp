@@ -63,6 +63,13 @@ TPanel::TPanel(QWidget* parent, TBevelCut outer, TBevelCut inner)
     updateMargins();
 }
 
+TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer, TBevelCut inner)
+{
+    auto* panel = new TPanel(parent, outer, inner);
+    panel->setObjectName(name);
+    return panel;
+}
+
 void TPanel::SetBevels(TBevelCut outer, TBevelCut inner)
 {
     outer_ = outer;

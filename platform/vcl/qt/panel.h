@@ -44,6 +44,10 @@ private:
     std::int32_t color_;
 };
 
+// A panel with the component name (the form's stored state and tests find it by it) and the bevels
+// given; unlike the constructor, no bevel by default.
+TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer = bvNone, TBevelCut inner = bvNone);
+
 // The button row at the bottom of a dialog, as the class library aligns it: a panel without bevel of the
 // given height and border width, its client space on the left and, at its right, a panel without bevel
 // of the given width that holds the buttons; in that order. The caller puts the row at the bottom of

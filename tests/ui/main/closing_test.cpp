@@ -3,10 +3,13 @@
 #include "lib/SharedMem.h"
 #include "platform/win32/file.h"
 #include "platform/win32/message.h"
+#include "support/shown_form.h"
+#include "ui/main/SaveSelectForm.h"
 
 #include <QApplication>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -24,12 +27,6 @@ struct Closing : AMainFormTest {
         for (TFormPainter* p : {windows[1], windows[2]})
             p->PushHistory(PImageBuffer(new AImageBuffer(b, 1)));
         Pump();
-    }
-    std::string Question(TFormPainter* p) const
-    {
-        return FormatArg(AMString(Sjis(u8"編集中の画像\n%s\nは変更されています。保存しますか?").c_str()),
-                         MakePictureLabel(p))
-            .CStr();
     }
     std::string Registry() const
     {
@@ -59,23 +56,31 @@ TEST_F(Closing, UnchangedPicturesCloseWithoutAQuestion)
     EXPECT_NE(Registry().find("allow multi open"), std::string::npos) << "the preferences are written at closing";
 }
 
-TEST_F(Closing, EachChangedPictureIsAskedAboutFrontFirst)
+TEST_F(Closing, TheChangedPicturesAreListedFrontFirstAndUncheckedOnesCloseUnsaved)
 {
     OpenThree();
-    const std::string front = Question(windows[2]);
-    const std::string behind = Question(windows[1]);
-    desktop.answers = {IDNO, IDNO};
+    std::vector<std::string> rows;
+    WhenShown<TFormSaveSelect>([&](TFormSaveSelect& f) {
+        for (int i = 0; i < f.ListView->Count(); ++i) {
+            rows.push_back(f.ListView->Item(i)->text(2).toStdString());
+            EXPECT_FALSE(f.ListView->Item(i)->Checked());
+        }
+        f.ButtonOk->click();
+    });
     form->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(desktop.boxes.size(), 2u);
-    EXPECT_EQ(desktop.boxes[0].text, front);
-    EXPECT_EQ(desktop.boxes[1].text, behind);
-    EXPECT_EQ(desktop.boxes[0].flags & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(rows, (std::vector<std::string>{"c.bmp", "b.bmp"}));
+    EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_TRUE(form->Painters.empty());
     EXPECT_FALSE(form->isVisible());
+    // The file still holds the picture as it was written (its pixels 0x40), not the change.
+    std::ifstream c(root + "/c.bmp", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(c), {});
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.back(), '\x40') << "c was not saved";
 }
 
-TEST_F(Closing, KeptPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
+TEST_F(Closing, CheckedPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
 {
     OpenThree();
     windows[0]->PushHistory(windows[0]->Picture); // all three changed now: c, b, a in the list
@@ -83,7 +88,11 @@ TEST_F(Closing, KeptPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
         ASSERT_TRUE(p->IsModified());
     // b cannot be written: the layer keeps the read-only flag also for root.
     ASSERT_TRUE(SetFileAttributesA("T:\\b.bmp", FILE_ATTRIBUTE_READONLY));
-    desktop.answers = {IDYES, IDYES, IDYES, IDOK}; // keep all three; then b's save failure
+    WhenShown<TFormSaveSelect>([](TFormSaveSelect& f) {
+        f.ButtonSelectAll->click();
+        f.ButtonOk->click();
+    });
+    desktop.answers = {IDOK}; // b's save failure
     form->ActionList->UpdateActions();
     form->ActionFileCloseAll->trigger();
     Pump();
@@ -95,7 +104,11 @@ TEST_F(Closing, KeptPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
 
     // Writable again: the close saves b and c and ends.
     ASSERT_TRUE(SetFileAttributesA("T:\\b.bmp", 0));
-    desktop.answers = {IDYES, IDYES};
+    WhenShown<TFormSaveSelect>([](TFormSaveSelect& f) {
+        EXPECT_EQ(f.ListView->Count(), 2);
+        f.ButtonSelectAll->click();
+        f.ButtonOk->click();
+    });
     form->Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form->Painters.empty());
@@ -105,13 +118,39 @@ TEST_F(Closing, KeptPicturesAreSavedLastFirstAndAFailedSaveStopsTheClose)
 TEST_F(Closing, CancelKeepsEveryPictureAndTheProgram)
 {
     OpenThree();
-    desktop.answers = {IDNO, IDCANCEL};
-    form->Close();
-    Pump();
-    EXPECT_TRUE(AllOpen());
-    EXPECT_EQ(form->Painters.size(), 3u);
-    EXPECT_TRUE(form->isVisible());
+    for (TAction* action : {form->ActionFileCloseAll, form->ActionFileExit}) {
+        SCOPED_TRACE(action->text().toStdString());
+        WhenShown<TFormSaveSelect>([](TFormSaveSelect& f) {
+            f.ButtonSelectAll->click();
+            f.ButtonCancel->click();
+        });
+        form->ActionList->UpdateActions();
+        action->trigger();
+        Pump();
+        EXPECT_TRUE(AllOpen());
+        EXPECT_EQ(form->Painters.size(), 3u);
+        EXPECT_TRUE(windows[2]->IsModified()) << "nothing saved";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), windows[2].data()) << "the front picture";
+    }
     EXPECT_EQ(Registry().find("allow multi open"), std::string::npos) << "nothing stored while the program runs";
+}
+
+TEST_F(Closing, CloseAllWithoutChangedPicturesAsksNothing)
+{
+    Show();
+    form->OpenPictureFile(Picture("a.bmp"));
+    form->OpenPictureFile(Picture("b.bmp"));
+    bool asked = false;
+    WhenShown<TFormSaveSelect>([&](TFormSaveSelect&) { asked = true; });
+    form->ActionList->UpdateActions();
+    form->ActionFileCloseAll->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Pump();
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(form->Painters.empty());
+    EXPECT_TRUE(form->isVisible()) << "the program goes on";
+    EXPECT_TRUE(desktop.beeps.empty());
 }
 
 TEST_F(Closing, AHandedOverNameOpensAndAnEmptyOneDoesNothing)

@@ -161,3 +161,10 @@ const AMString& MessageText(int index)
         return empty;
     return table[index];
 }
+
+int ColorModeMessage(int mode)
+{
+    // Modes 1 to 7: full colour, 256 colours, 256 greys, 16 colours, 16 greys, 2 colours, 2 greys.
+    static constexpr int messages[] = {76, 77, 80, 78, 81, 79, 82};
+    return mode >= 1 && mode <= 7 ? messages[mode - 1] : -1;
+}

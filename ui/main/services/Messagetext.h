@@ -14,3 +14,6 @@ constexpr int MessageTextCount = 122;
 // Entry `index` of the program's message table, as Shift-JIS; an index outside 0..121 gives the empty
 // text. The table is converted once, on first use; the reference stays valid for the program's life.
 const AMString& MessageText(int index);
+
+// The number of the message that names a colour mode (TColorMode 1 to 7), -1 for any other value.
+int ColorModeMessage(int mode);

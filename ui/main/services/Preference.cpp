@@ -53,6 +53,16 @@ AMString APreference::SettingsKey()
     return AFileName::Combine(AFileName("Software\\VORENTA"), AFileName(version.InternalName())).Text();
 }
 
+AMString APreference::SettingsKey(const char* keyName)
+{
+    return AFileName::Combine(AFileName(SettingsKey()), AFileName(keyName)).Text();
+}
+
+_TK::ARegistry APreference::OpenStore(const char* keyName)
+{
+    return _TK::ARegistry(_TK::rrCurrentUser, SettingsKey(keyName).CStr(), _TK::reSjis);
+}
+
 void APreference::Load()
 {
     const AMString base = SettingsKey();

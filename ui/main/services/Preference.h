@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lib/Mstring.h"
+#include "lib/Registry.h"
 
 #include <cstdint>
 
@@ -40,6 +41,10 @@ public:
     // The base key of every settings store of the program: "Software\VORENTA" joined with the internal
     // name of the program's version information.
     static AMString SettingsKey();
+    // The key of one part of the program's settings: the base key joined with keyName.
+    static AMString SettingsKey(const char* keyName);
+    // The settings store on that key.
+    static _TK::ARegistry OpenStore(const char* keyName);
 
 private:
     APreference() = default;

@@ -104,8 +104,8 @@ double HueRadians(std::int32_t degrees)
 
 APreferenceColor::APreferenceColor(const char* keyName)
 {
-    const AFileName key = AFileName::Combine(AFileName(APreference::SettingsKey()), AFileName(keyName));
-    store_ = _TK::ASharedPtr<_TK::ARegistry>(new _TK::ARegistry(_TK::rrCurrentUser, key.Text().CStr(), _TK::reSjis));
+    store_ = _TK::ASharedPtr<_TK::ARegistry>(
+        new _TK::ARegistry(_TK::rrCurrentUser, APreference::SettingsKey(keyName).CStr(), _TK::reSjis));
 }
 
 APreferenceColor::~APreferenceColor() = default;

@@ -38,9 +38,14 @@ QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view)
     view->setObjectName("ImageView");
     view->setFocusPolicy(Qt::NoFocus);
     view->setGeometry(2, 2, 208 - 4, 123 - 4);
-    const QColor face = parent->palette().color(QPalette::Window);
-    view->SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
+    SetFaceBackground(*view);
     return p;
+}
+
+void SetFaceBackground(TFramePainter& frame)
+{
+    const QColor face = frame.parentWidget()->palette().color(QPalette::Window);
+    frame.SetBackColor(face.red() | (face.green() << 8) | (face.blue() << 16));
 }
 
 TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int clientHeight) : TForm(owner, className)

@@ -15,6 +15,9 @@
 
 #include <functional>
 
+// Gives a preview frame its parent's face colour as background.
+void SetFaceBackground(TFramePainter& frame);
+
 // The etched panel "PanelImage" of 208 x 123 pixels that holds a still preview, and the view "ImageView"
 // that fills it, without focus, on the face colour of the panel's parent; the caller places the panel.
 QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
