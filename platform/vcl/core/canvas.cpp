@@ -89,34 +89,58 @@ void TCanvas::LineTo(int x, int y)
 
 void TCanvas::DrawFocusRect(const RECT& rect)
 {
-    const int w = target_->Width();
-    const int h = target_->Height();
-    auto invert = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h || ((x + y) & 1) != 0)
-            return;
-        auto* p = static_cast<std::uint8_t*>(target_->ScanLine(y)) + 4 * static_cast<std::size_t>(x);
-        p[0] = static_cast<std::uint8_t>(~p[0]);
-        p[1] = static_cast<std::uint8_t>(~p[1]);
-        p[2] = static_cast<std::uint8_t>(~p[2]);
-    };
-    const int left = rect.left, top = rect.top, right = rect.right - 1, bottom = rect.bottom - 1;
-    if (right < left || bottom < top) {
-        changed();
+    InvertFocusRect(target_->Bits(), static_cast<std::ptrdiff_t>(target_->RowBytes()), 0, 0, target_->Width(),
+                    target_->Height(), rect);
+    changed();
+}
+
+namespace {
+
+// Blue, green and red inverted; the spare byte is left alone.
+void invertPixel(std::uint8_t* p)
+{
+    p[0] = static_cast<std::uint8_t>(~p[0]);
+    p[1] = static_cast<std::uint8_t>(~p[1]);
+    p[2] = static_cast<std::uint8_t>(~p[2]);
+}
+
+} // namespace
+
+void InvertFocusRect(std::uint8_t* bits, std::ptrdiff_t rowBytes, int left, int top, int width, int height,
+                     const RECT& rect)
+{
+    const int l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+    if (r < l || b < t || width <= 0 || height <= 0)
         return;
-    }
+    const int x0 = left, x1 = left + width - 1, y0 = top, y1 = top + height - 1;
+    auto at = [&](int x, int y) {
+        return bits + static_cast<std::ptrdiff_t>(y - top) * rowBytes + 4 * static_cast<std::ptrdiff_t>(x - left);
+    };
+    // Only pixels whose x + y is even: the start of a row's run is moved to the next even sum.
+    auto row = [&](int y) {
+        if (y < y0 || y > y1)
+            return;
+        int from = std::max(l, x0);
+        from += (from + y) & 1;
+        for (int x = from; x <= std::min(r, x1); x += 2)
+            invertPixel(at(x, y));
+    };
+    auto column = [&](int x) {
+        if (x < x0 || x > x1)
+            return;
+        int from = std::max(t + 1, y0);
+        from += (from + x) & 1;
+        for (int y = from; y <= std::min(b - 1, y1); y += 2)
+            invertPixel(at(x, y));
+    };
     // Top and bottom rows, then the columns between them: every outline pixel is visited once, also
     // when the rectangle is one pixel wide or high.
-    for (int x = std::max(left, -1); x <= std::min(right, w); ++x) {
-        invert(x, top);
-        if (bottom != top)
-            invert(x, bottom);
-    }
-    for (int y = std::max(top + 1, -1); y <= std::min(bottom - 1, h); ++y) {
-        invert(left, y);
-        if (right != left)
-            invert(right, y);
-    }
-    changed();
+    row(t);
+    if (b != t)
+        row(b);
+    column(l);
+    if (r != l)
+        column(r);
 }
 
 } // namespace Graphics

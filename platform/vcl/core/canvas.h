@@ -6,6 +6,7 @@
 #include "platform/vcl/core/bitmap.h"
 #include "platform/win32/wintypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -54,5 +55,12 @@ private:
     int penX_ = 0;
     int penY_ = 0;
 };
+
+// The focus rectangle's inversion on a window of a 32-bit picture: the pixels at bits, rows rowBytes apart,
+// show the area (left, top, width, height) of the picture in whose coordinates the rectangle is given.
+// Only the outline pixels inside the window change, exactly as a focus rectangle drawn on the whole
+// picture changes them.
+void InvertFocusRect(std::uint8_t* bits, std::ptrdiff_t rowBytes, int left, int top, int width, int height,
+                     const RECT& rect);
 
 } // namespace Graphics

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vcl {
@@ -62,16 +63,70 @@ QImage QImageOfBitmap(const Graphics::TBitmap& bitmap, const QRect& area)
 TImage::TImage(QWidget* parent) : QWidget(parent), canvas_(picture_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    canvas_.OnChange = [this] { update(); };
+    canvas_.OnChange = [this] {
+        focusRects_.clear();
+        update();
+    };
     resize(0, 0);
+}
+
+void TImage::ShowShared(const Graphics::TBitmap* bitmap)
+{
+    if (bitmap)
+        picture_.SetSize(0, 0);
+    shared_ = bitmap;
+    focusRects_.clear();
+    update();
+}
+
+void TImage::DrawFocusRect(const RECT& rect)
+{
+    auto same = [&rect](const RECT& r) {
+        return r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom;
+    };
+    // Inverting twice restores: the rectangle drawn before goes (the inversions commute, so the order of
+    // the others does not matter).
+    auto found = std::find_if(focusRects_.begin(), focusRects_.end(), same);
+    if (found != focusRects_.end())
+        focusRects_.erase(found);
+    else
+        focusRects_.push_back(rect);
+    updateOutline(rect);
+}
+
+void TImage::updateOutline(const RECT& rect)
+{
+    const int w = rect.right - rect.left;
+    const int h = rect.bottom - rect.top;
+    if (w <= 0 || h <= 0)
+        return;
+    QRegion outline(rect.left, rect.top, w, 1);
+    outline += QRect(rect.left, rect.bottom - 1, w, 1);
+    outline += QRect(rect.left, rect.top, 1, h);
+    outline += QRect(rect.right - 1, rect.top, 1, h);
+    update(outline);
+}
+
+QImage TImage::Rendered(const QRect& area) const
+{
+    const Graphics::TBitmap& shown = Shown();
+    const QRect r = area & QRect(0, 0, shown.Width(), shown.Height());
+    QImage image = QImageOfBitmap(shown, r);
+    if (image.isNull())
+        return image;
+    for (const RECT& rect : focusRects_)
+        Graphics::InvertFocusRect(image.bits(), image.bytesPerLine(), r.left(), r.top(), r.width(), r.height(),
+                                  rect);
+    return image;
 }
 
 void TImage::paintEvent(QPaintEvent* event)
 {
-    QRect area = event->rect() & QRect(0, 0, picture_.Width(), picture_.Height());
+    const Graphics::TBitmap& shown = Shown();
+    QRect area = event->rect() & QRect(0, 0, shown.Width(), shown.Height());
     QPainter painter(this);
     if (!area.isEmpty())
-        painter.drawImage(area.topLeft(), QImageOfBitmap(picture_, area));
+        painter.drawImage(area.topLeft(), Rendered(area));
     // A control larger than its picture shows its parent's colour around it.
     QRegion rest = QRegion(event->rect()) - QRegion(area);
     for (const QRect& r : rest)

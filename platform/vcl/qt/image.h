@@ -1,5 +1,6 @@
-// The image control of the toolkit layer: a child widget that shows a bitmap of its own at 1:1 from its
-// top-left corner, with a canvas to draw on that bitmap and the class library's mouse events.
+// The image control of the toolkit layer: a child widget that shows a bitmap at 1:1 from its top-left
+// corner (its own, with a canvas to draw on it, or another's pixels shared without a copy), inverting
+// focus rectangles over what it shows, and the class library's mouse events.
 #pragma once
 
 #include "platform/vcl/core/bitmap.h"
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace Vcl {
 
@@ -34,11 +36,28 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent);
 
-    // The graphic the image shows: always a bitmap, 0 x 0 at creation.
+    // The image's own bitmap, 0 x 0 at creation, shown unless a shared bitmap is.
     Graphics::TBitmap& Picture() { return picture_; }
     const Graphics::TBitmap& Picture() const { return picture_; }
     // The canvas of that bitmap; drawing through it repaints the control.
     Graphics::TCanvas* Canvas() { return &canvas_; }
+
+    // Shows the pixels of another bitmap without copying them and never writes into them; the own bitmap
+    // is emptied, as it would only hold a second copy. nullptr shows the own bitmap again. The caller
+    // keeps the bitmap alive while it is shown; a change of its size is safe (what lies outside is not
+    // shown), a change of its pixels shows at the next paint.
+    void ShowShared(const Graphics::TBitmap* bitmap);
+    const Graphics::TBitmap* Shared() const { return shared_; }
+    // The bitmap shown: the shared one, else the own.
+    const Graphics::TBitmap& Shown() const { return shared_ ? *shared_ : picture_; }
+
+    // A focus rectangle (the canvas's inverting dotted outline) over the shown pixels, applied as the
+    // image paints, never written into a bitmap: drawing the same rectangle again removes it, and new
+    // pixels (a drawing on the canvas, ShowShared) remove them all, as drawing over them would.
+    void DrawFocusRect(const RECT& rect);
+    // The shown pixels of an area (clipped to the shown bitmap) with the focus rectangles over them, as
+    // the image paints them.
+    QImage Rendered(const QRect& area) const;
 
     // Bounds in the parent's client coordinates.
     int Left() const { return x(); }
@@ -58,8 +77,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Repaints the outline of a focus rectangle.
+    void updateOutline(const RECT& rect);
+
     Graphics::TBitmap picture_;
     Graphics::TCanvas canvas_;
+    const Graphics::TBitmap* shared_ = nullptr;
+    // Each rectangle drawn an odd number of times, in the order drawn.
+    std::vector<RECT> focusRects_;
 };
 
 // The pixels of a bitmap area as an opaque Qt image (the spare byte does not become transparency).

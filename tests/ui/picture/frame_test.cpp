@@ -6,6 +6,8 @@
 #include "platform/vcl/qt/runtime_env.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
 
@@ -38,6 +40,18 @@ std::uint32_t PixelAt(const Graphics::TBitmap& b, int x, int y)
     std::uint32_t v;
     std::memcpy(&v, static_cast<const std::uint8_t*>(b.ScanLine(y)) + 4 * x, 4);
     return v;
+}
+
+// What the image paints: the pixels it shows with the selection's frame over them, spare bytes 0.
+std::unique_ptr<Graphics::TBitmap> Painted(const Vcl::TImage* image)
+{
+    const Graphics::TBitmap& shown = image->Shown();
+    const QImage painted = image->Rendered(QRect(0, 0, shown.Width(), shown.Height()));
+    auto b = std::make_unique<Graphics::TBitmap>(shown.Width(), shown.Height());
+    for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->Width(); ++x)
+            static_cast<std::uint32_t*>(b->ScanLine(y))[x] = painted.pixel(x, y) & 0xFFFFFFu;
+    return b;
 }
 
 struct Frame : ::testing::Test {
@@ -77,31 +91,68 @@ TEST_F(Frame, DisplaySizesAndPlacement)
         frame->SetPictureZoom(MakePicture(c.w, c.h), c.zoom, false);
         EXPECT_EQ(frame->Image->Width(), c.dw);
         EXPECT_EQ(frame->Image->Height(), c.dh);
-        EXPECT_EQ(frame->Image->Picture().Width(), c.dw);
-        EXPECT_EQ(frame->Image->Picture().Height(), c.dh);
+        EXPECT_EQ(frame->Image->Shown().Width(), c.dw);
+        EXPECT_EQ(frame->Image->Shown().Height(), c.dh);
         EXPECT_EQ(frame->Image->Left(), c.left);
         EXPECT_EQ(frame->Image->Top(), c.top);
         EXPECT_EQ(frame->HorzScrollBar.Showing(), c.dw > 400);
     }
     frame->SetPictureZoom(PMemBitmap(), dsS0100, false);
     EXPECT_EQ(frame->Image->Width(), 0);
-    EXPECT_EQ(frame->Image->Picture().Width(), 0);
+    EXPECT_EQ(frame->Image->Shown().Width(), 0);
 }
 
 TEST_F(Frame, DisplayedPixelsAreCopiesOrNearestNeighbours)
 {
     PMemBitmap picture = MakePicture(40, 30);
     frame->SetPictureZoom(picture, dsS0100, false);
-    EXPECT_TRUE(SamePixels(frame->Image->Picture(), *picture));
+    EXPECT_TRUE(SamePixels(frame->Image->Shown(), *picture));
     frame->SetPictureZoom(picture, dsS0200, false);
-    const Graphics::TBitmap& shown = frame->Image->Picture();
+    const Graphics::TBitmap& shown = frame->Image->Shown();
     for (int y = 0; y < 60; y += 7)
         for (int x = 0; x < 80; x += 5)
             EXPECT_EQ(PixelAt(shown, x, y), PixelAt(*picture, x / 2, y / 2)) << x << "," << y;
     frame->SetPictureZoom(picture, dsS0050, false);
-    EXPECT_EQ(PixelAt(frame->Image->Picture(), 3, 4), PixelAt(*picture, 7, 9));
-    // The frame draws into its own bitmap, never into the one it shows.
+    EXPECT_EQ(PixelAt(frame->Image->Shown(), 3, 4), PixelAt(*picture, 7, 9));
+    // The frame never draws into the bitmap it shows.
     EXPECT_TRUE(SamePixels(*picture, *MakePicture(40, 30)));
+}
+
+TEST_F(Frame, AtFullSizeTheImageShowsThePicturesOwnPixels)
+{
+    // A large picture is held once: the image shows its pixel memory and keeps no bitmap of its own, also
+    // after a scaled size has given it one; a selection drawn and moved over it never writes into it.
+    PMemBitmap picture = MakePicture(120, 90);
+    const PMemBitmap pristine = MakePicture(120, 90);
+    for (DisplaySize before : {dsS0100, dsS0050}) {
+        SCOPED_TRACE(int(before));
+        frame->SetPictureZoom(picture, before, false);
+        frame->SetPictureZoom(picture, dsS0100, false);
+        EXPECT_EQ(frame->Image->Shown().Bits(), picture->Bits());
+        EXPECT_EQ(frame->Image->Picture().ByteSize(), 0u);
+        frame->ShowRegion();
+        frame->SetRegion(RECT{10, 20, 50, 40});
+        frame->SetRegionLeft(30);
+        frame->SetRegionBottom(89);
+        QApplication::processEvents();
+        // The corner just outside the selection is painted inverted, in the picture it is not.
+        const std::uint32_t corner = PixelAt(*picture, 29, 19);
+        EXPECT_EQ(frame->Image->grab().toImage().pixel(29, 19) & 0xFFFFFFu, corner ^ 0xFFFFFFu);
+        EXPECT_TRUE(SamePixels(*picture, *pristine));
+        frame->HideRegion();
+        EXPECT_TRUE(SamePixels(*Painted(frame->Image), *picture));
+    }
+    // A picture shown again after its pixels changed in place shows them (nothing stale is kept).
+    static_cast<std::uint8_t*>(picture->ScanLine(5))[4 * 6] = 0xEE;
+    frame->SetPicture(picture, true, false);
+    EXPECT_EQ(PixelAt(*Painted(frame->Image), 6, 5) & 0xFF, 0xEEu);
+    // Another size shows a copy of its own again, and nothing at all lets the picture go.
+    frame->SetPictureZoom(picture, dsS0200, false);
+    EXPECT_EQ(frame->Image->Shared(), nullptr);
+    EXPECT_EQ(frame->Image->Shown().Width(), 240);
+    frame->SetPictureZoom(picture, dsS0100, false);
+    frame->SetPictureZoom(PMemBitmap(), dsS0100, false);
+    EXPECT_EQ(frame->Image->Shared(), nullptr);
 }
 
 TEST_F(Frame, KeepLayoutOnlyForTheSameSize)
@@ -118,7 +169,7 @@ TEST_F(Frame, KeepLayoutOnlyForTheSameSize)
     EXPECT_EQ(frame->HorzScrollBar.Position(), 100);
     EXPECT_EQ(frame->VertScrollBar.Position(), 50);
     EXPECT_EQ(frame->Image->Left(), left);
-    EXPECT_EQ(PixelAt(frame->Image->Picture(), 3, 3) & 0xFF, 0xEEu);
+    EXPECT_EQ(PixelAt(frame->Image->Shown(), 3, 3) & 0xFF, 0xEEu);
 
     frame->SetPicture(MakePicture(200, 300), true, false);
     EXPECT_EQ(frame->HorzScrollBar.Position(), 0);
@@ -193,40 +244,38 @@ TEST_F(Frame, FocusFrameIsDrawnOutsideTheSelectionAndErasedByItself)
 {
     PMemBitmap picture = MakePicture(101, 60);
     frame->SetPictureZoom(picture, dsS0100, false);
-    Graphics::TBitmap before;
-    before.Assign(frame->Image->Picture());
+    const auto before = Painted(frame->Image);
 
     frame->ShowRegion();
     frame->SetRegion(RECT{10, 20, 50, 40});
-    const Graphics::TBitmap& shown = frame->Image->Picture();
+    auto shown = Painted(frame->Image);
     // The outline runs one pixel outside the selected pixels; every second pixel is inverted.
-    EXPECT_EQ(PixelAt(shown, 9, 19), PixelAt(before, 9, 19) ^ 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(shown, 10, 19), PixelAt(before, 10, 19));
-    EXPECT_EQ(PixelAt(shown, 11, 19), PixelAt(before, 11, 19) ^ 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(shown, 50, 40), PixelAt(before, 50, 40) ^ 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(shown, 10, 20), PixelAt(before, 10, 20));
+    EXPECT_EQ(PixelAt(*shown, 9, 19), PixelAt(*before, 9, 19) ^ 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(*shown, 10, 19), PixelAt(*before, 10, 19));
+    EXPECT_EQ(PixelAt(*shown, 11, 19), PixelAt(*before, 11, 19) ^ 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(*shown, 50, 40), PixelAt(*before, 50, 40) ^ 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(*shown, 10, 20), PixelAt(*before, 10, 20));
     // Setting an edge to where it is draws nothing.
-    Graphics::TBitmap framed;
-    framed.Assign(shown);
     frame->SetRegionLeft(10);
-    EXPECT_TRUE(SamePixels(shown, framed));
+    EXPECT_TRUE(SamePixels(*Painted(frame->Image), *shown));
 
     frame->HideRegion();
-    EXPECT_TRUE(SamePixels(shown, before));
+    EXPECT_TRUE(SamePixels(*Painted(frame->Image), *before));
 
     // At a quarter the scale is 25 / 101 for both axes.
     frame->SetPictureZoom(picture, dsS0025, false);
-    before.Assign(frame->Image->Picture());
+    const auto quarter = Painted(frame->Image);
     frame->ShowRegion();
     frame->SetRegion(RECT{40, 40, 80, 52});
+    shown = Painted(frame->Image);
     // Outline columns trunc(40 s) - 1 = 8 to trunc(80 s) = 19, rows 8 to trunc(52 s) = 12.
-    EXPECT_EQ(PixelAt(frame->Image->Picture(), 8, 8), PixelAt(before, 8, 8) ^ 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(frame->Image->Picture(), 19, 11), PixelAt(before, 19, 11) ^ 0xFFFFFFu);
-    EXPECT_EQ(PixelAt(frame->Image->Picture(), 20, 12), PixelAt(before, 20, 12));
+    EXPECT_EQ(PixelAt(*shown, 8, 8), PixelAt(*quarter, 8, 8) ^ 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(*shown, 19, 11), PixelAt(*quarter, 19, 11) ^ 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(*shown, 20, 12), PixelAt(*quarter, 20, 12));
     // The whole picture's outline has its bottom line at trunc(60 s) = 14, inside the 15 rows shown:
     // moving the region away and hiding it leaves no line behind.
     frame->HideRegion();
-    EXPECT_TRUE(SamePixels(frame->Image->Picture(), before));
+    EXPECT_TRUE(SamePixels(*Painted(frame->Image), *quarter));
 }
 
 TEST_F(Frame, RightButtonPansOnlyAPictureThatDoesNotFit)

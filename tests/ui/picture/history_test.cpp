@@ -175,9 +175,10 @@ TEST_F(History, AFailedStepLeavesViewStateAndListsAsTheyWere)
     AHistoryWindow h{NewWindow(), {}};
     h.Load(40, 40);
     h.Command(10, 10);
+    // At double size, showing the 40 x 40 state needs a new display bitmap, which cannot be had.
+    h.w->FramePainter->SetPictureZoom(h.w->FramePainter->Bitmap, dsS0200, false);
     PMemBitmap shown = h.w->FramePainter->Bitmap;
     h.w->StatusBar->SetPanelText(2, "mark");
-    // Showing the 40 x 40 state needs a new display bitmap, which cannot be had.
     Graphics::SetPixelLimit(1000);
     EXPECT_FALSE(h.w->Undo());
     Graphics::SetPixelLimit(Graphics::kDefaultPixelLimit);
@@ -190,8 +191,8 @@ TEST_F(History, AFailedStepLeavesViewStateAndListsAsTheyWere)
     EXPECT_EQ(h.Indices(h.w->UndoList), (std::vector<int>{0}));
     EXPECT_TRUE(h.w->RedoList.empty());
     EXPECT_TRUE(h.w->FramePainter->Bitmap == shown);
-    EXPECT_EQ(h.w->FramePainter->Image->Width(), 10);
-    EXPECT_EQ(h.w->FramePainter->Image->Picture().Width(), 10);
+    EXPECT_EQ(h.w->FramePainter->Image->Width(), 20);
+    EXPECT_EQ(h.w->FramePainter->Image->Shown().Width(), 20);
     EXPECT_EQ(TWaitCursor::Count(), 0);
 
     // The same for redo, under its own title.

@@ -195,10 +195,14 @@ void TFramePainter::SetPicture(PMemBitmap bitmap, bool keepLayout, bool keepRegi
         if (!keep)
             placeImage(dw, dh);
         if (Zoom == dsS0100) {
-            SizeImageBitmap(Image, dw, dh);
-            Image->Canvas()->Draw(0, 0, *bitmap);
+            // At full size the image shows the picture's own pixels: no second copy of a large picture.
+            Image->ShowShared(bitmap.Get());
+            shared_ = bitmap;
         } else {
+            // Scaled first: should that fail, the image still shows what it showed.
             ResizeImageFast(bitmap, Image, dw, dh);
+            Image->ShowShared(nullptr);
+            shared_ = PMemBitmap();
         }
     } else {
         if (!keep) {
@@ -207,6 +211,8 @@ void TFramePainter::SetPicture(PMemBitmap bitmap, bool keepLayout, bool keepRegi
         }
         imageLeft_ = imageTop_ = 0;
         Image->SetBounds(0, 0, 0, 0);
+        Image->ShowShared(nullptr);
+        shared_ = PMemBitmap();
         Image->Picture().SetSize(0, 0);
         layoutChildren();
     }
@@ -307,7 +313,7 @@ void TFramePainter::DrawRegionFrame()
     r.top = static_cast<LONG>(std::trunc(Region.top * s)) - 1;
     r.right = static_cast<LONG>(std::trunc(Region.right * s)) + 1;
     r.bottom = static_cast<LONG>(std::trunc(Region.bottom * s)) + 1;
-    Image->Canvas()->DrawFocusRect(r);
+    Image->DrawFocusRect(r);
 }
 
 void TFramePainter::SetBackColor(TColor color)

@@ -113,6 +113,8 @@ private:
     // The image's place with both scroll positions at 0.
     int imageLeft_ = 0;
     int imageTop_ = 0;
+    // The picture whose pixels the image shows (at full size), kept alive while it shows them.
+    PMemBitmap shared_;
     TColor color_ = clGray;
     bool layingOut_ = false;
 };

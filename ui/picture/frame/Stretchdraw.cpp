@@ -24,13 +24,8 @@ void StretchDrawGraphic(PMemBitmap source, Graphics::TCanvas* canvas, int width,
     canvas->Draw(0, 0, stretched);
 }
 
-void SizeImageBitmap(Vcl::TImage* image, int width, int height)
-{
-    image->Picture().Reshape(width, height);
-}
-
 void ResizeImageFast(PMemBitmap source, Vcl::TImage* image, int width, int height)
 {
-    SizeImageBitmap(image, width, height);
+    image->Picture().Reshape(width, height);
     StretchDrawGraphic(source, image->Canvas(), width, height);
 }

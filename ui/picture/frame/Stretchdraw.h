@@ -13,9 +13,6 @@ class TImage;
 // canvas's bitmap. Nothing is drawn for an empty source or a side that is not positive.
 void StretchDrawGraphic(PMemBitmap source, Graphics::TCanvas* canvas, int width, int height);
 
-// Sizes the bitmap that the image shows for a drawing that covers it whole: its old pixels are not
-// carried into the new size, and a failure leaves it as it was.
-void SizeImageBitmap(Vcl::TImage* image, int width, int height);
-
-// Sizes the bitmap that the image shows (SizeImageBitmap) and stretch-draws the source into it.
+// Sizes the image's own bitmap to width x height (its old pixels are not carried into the new size, and a
+// failure leaves it as it was) and stretch-draws the source into it.
 void ResizeImageFast(PMemBitmap source, Vcl::TImage* image, int width, int height);
