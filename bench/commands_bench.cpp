@@ -3,6 +3,7 @@
 // in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
 // (default: the shared photographs); each benchmark loads its picture when it runs.
 #include "bench/support/photo.h"
+#include "bench/support/store.h"
 #include "bench/support/run.h"
 #include "filters/Rotategraphics.h"
 #include "filters/Sharpsoft.h"
@@ -15,10 +16,8 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -109,10 +108,7 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A settings store of the benchmark's own, never written: the preferences keep their defaults.
-    const std::string store = std::filesystem::temp_directory_path().string() + "/gp-bench-commands-" +
-                              std::to_string(getpid());
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("commands");
     QApplication application(argc, argv);
     TMemoryMode = 0;
     ABenchHost mainWindow;

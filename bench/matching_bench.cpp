@@ -5,6 +5,7 @@
 // "Singles" runs the same picture commands one by one, each with its repaint. Every iteration starts from
 // the photographs again. The undo depth is 0, so that a picture's old states do not pile up in memory.
 #include "bench/support/photo.h"
+#include "bench/support/store.h"
 #include "picture/Colorstatistics.h"
 #include "ui/main/SizeMatching.h"
 #include "ui/main/services/Preference.h"
@@ -15,11 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -195,10 +194,7 @@ void SizeSingles(benchmark::State& state, TSizeMatchMethod method)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A settings store of the benchmark's own, never written: the preferences keep their defaults.
-    const std::string store = std::filesystem::temp_directory_path().string() + "/gp-bench-matching-" +
-                              std::to_string(getpid());
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("matching");
     QApplication application(argc, argv);
     TMemoryMode = 0;
     APreference::Instance()->UndoBuffer = 0;
