@@ -2,9 +2,10 @@
 // from the state, the operation, the new state, the view updated, the history pushed, the status bar)
 // in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
 // (default: the shared photographs); each benchmark loads its picture when it runs.
+#include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
-#include "bench/support/store.h"
 #include "bench/support/run.h"
+#include "bench/support/store.h"
 #include "filters/Rotategraphics.h"
 #include "filters/Sharpsoft.h"
 #include "picture/Negaposi.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-// The main window as far as a picture window needs it.
-class ABenchHost : public Vcl::TForm, public APainterHost {
-public:
-    ABenchHost() : TForm(nullptr, "TBenchHost") {}
-    HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return 60; }
-};
+using bench::ABenchHost;
 
 ABenchHost* host = nullptr;
 

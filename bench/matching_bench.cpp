@@ -4,6 +4,7 @@
 // to 1920 x 1080 by each of the six rules. "Batch" runs the batch as the main window does after its form;
 // "Singles" runs the same picture commands one by one, each with its repaint. Every iteration starts from
 // the photographs again. The undo depth is 0, so that a picture's old states do not pile up in memory.
+#include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
 #include "picture/Colorstatistics.h"
@@ -26,13 +27,7 @@ constexpr int kPictures = 20;
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
 
-// The main window as far as a picture window needs it.
-class ABenchHost : public Vcl::TForm, public APainterHost {
-public:
-    ABenchHost() : TForm(nullptr, "TBenchHost") {}
-    HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return 60; }
-};
+using bench::ABenchHost;
 
 std::vector<std::string> paths;
 ABenchHost* host = nullptr;
