@@ -3,6 +3,7 @@
 // (every slider of the dialog moved: 12 in RGB, 5 in HLS, 7 in YIQ and YCrCb). Arguments: picture paths
 // (else the shared photographs); a picture is loaded only when a benchmark that uses it runs.
 #include "bench/support/run.h"
+#include "bench/support/store.h"
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,8 +88,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Presets go to a store of the run's own, not to the user's.
-    const std::string store = std::filesystem::temp_directory_path() / ("gp-bench-adjust-" + std::to_string(getpid()));
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("adjust");
     QApplication app(argc, argv);
     const std::vector<std::string> paths = bench::PicturePaths(argc, argv);
     struct Dialog {
@@ -112,6 +111,5 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(store);
     return 0;
 }

@@ -6,6 +6,7 @@
 // command alone. Every iteration starts from the photographs again. The resident memory is reported in
 // MB: "rss_open" with the pictures open before the run, "rss_peak" the highest during the run.
 #include "bench/support/photo.h"
+#include "bench/support/store.h"
 #include "platform/win32/drives.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/services/Preference.h"
@@ -16,12 +17,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -148,10 +147,7 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A settings store of the benchmark's own, never written.
-    const std::string store =
-        std::filesystem::temp_directory_path().string() + "/gp-bench-batch-" + std::to_string(getpid());
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("batch");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     // The batch opens files through the main window: the synthetic picture (an empty path) will not do.
@@ -180,6 +176,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     pictures.Close();
-    std::filesystem::remove_all(store);
     return 0;
 }

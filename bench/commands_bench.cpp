@@ -2,8 +2,10 @@
 // from the state, the operation, the new state, the view updated, the history pushed, the status bar)
 // in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
 // (default: the shared photographs); each benchmark loads its picture when it runs.
+#include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/run.h"
+#include "bench/support/store.h"
 #include "filters/Rotategraphics.h"
 #include "filters/Sharpsoft.h"
 #include "picture/Negaposi.h"
@@ -15,20 +17,12 @@
 
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The main window as far as a picture window needs it.
-class ABenchHost : public Vcl::TForm, public APainterHost {
-public:
-    ABenchHost() : TForm(nullptr, "TBenchHost") {}
-    HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return 60; }
-};
+using bench::ABenchHost;
 
 ABenchHost* host = nullptr;
 
@@ -109,10 +103,7 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A settings store of the benchmark's own, never written: the preferences keep their defaults.
-    const std::string store = std::filesystem::temp_directory_path().string() + "/gp-bench-commands-" +
-                              std::to_string(getpid());
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("commands");
     QApplication application(argc, argv);
     TMemoryMode = 0;
     ABenchHost mainWindow;

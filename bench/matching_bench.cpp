@@ -4,7 +4,9 @@
 // to 1920 x 1080 by each of the six rules. "Batch" runs the batch as the main window does after its form;
 // "Singles" runs the same picture commands one by one, each with its repaint. Every iteration starts from
 // the photographs again. The undo depth is 0, so that a picture's old states do not pile up in memory.
+#include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
+#include "bench/support/store.h"
 #include "picture/Colorstatistics.h"
 #include "ui/main/SizeMatching.h"
 #include "ui/main/services/Preference.h"
@@ -15,11 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -27,13 +27,7 @@ constexpr int kPictures = 20;
 constexpr std::int32_t kWidth = 1920;
 constexpr std::int32_t kHeight = 1080;
 
-// The main window as far as a picture window needs it.
-class ABenchHost : public Vcl::TForm, public APainterHost {
-public:
-    ABenchHost() : TForm(nullptr, "TBenchHost") {}
-    HWND PainterHostHandle() const override { return Handle(); }
-    int PainterHostHeight() const override { return 60; }
-};
+using bench::ABenchHost;
 
 std::vector<std::string> paths;
 ABenchHost* host = nullptr;
@@ -195,10 +189,7 @@ void SizeSingles(benchmark::State& state, TSizeMatchMethod method)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // A settings store of the benchmark's own, never written: the preferences keep their defaults.
-    const std::string store = std::filesystem::temp_directory_path().string() + "/gp-bench-matching-" +
-                              std::to_string(getpid());
-    setenv("GLIMMERPRESS_REGISTRY", store.c_str(), 1);
+    const bench::APrivateStore store("matching");
     QApplication application(argc, argv);
     TMemoryMode = 0;
     APreference::Instance()->UndoBuffer = 0;

@@ -31,37 +31,19 @@ template <class Op>
 bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
     try {
-        AScanLines sourceRows, destinationRows;
-        GetScanLines(source, sourceRows);
-        BlockDetail::SizeLike(*destination, *source);
-        GetScanLines(destination, destinationRows);
-        const int height = source->Height();
-        const int width = source->Width();
-        if (height <= 0 || width <= 0)
+        const APassRows rows(source, destination);
+        if (rows.Empty())
             return true;
-        const unsigned w = static_cast<unsigned>(width);
-        const std::size_t length = std::size_t(w) + 4;
-        auto row = [&](int y) { return sourceRows[static_cast<std::size_t>(MirrorIndex(y, height))]; };
-
-        TRowVector<AColorRGB> r0(length, AColorRGB()), r1(length, AColorRGB()), r2(length, AColorRGB()),
-            r3(length, AColorRGB()), r4(length, AColorRGB());
-        LoadRowRGB(row(-2), r1, w, 2);
-        LoadRowRGB(row(-1), r2, w, 2);
-        LoadRowRGB(row(0), r3, w, 2);
-        LoadRowRGB(row(1), r4, w, 2);
-        for (int y = 0; y < height; ++y) {
-            // The ring turns by exchanging storage; only the buffer that becomes row y + 2 is loaded.
-            r0.Swap(r1);
-            r1.Swap(r2);
-            r2.Swap(r3);
-            r3.Swap(r4);
-            LoadRowRGB(row(y + 2), r4, w, 2);
-            const AColorRGB* p0 = r0.begin() + 2;
-            const AColorRGB* p1 = r1.begin() + 2;
-            const AColorRGB* p2 = r2.begin() + 2;
-            const AColorRGB* p3 = r3.begin() + 2;
-            const AColorRGB* p4 = r4.begin() + 2;
-            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
+        const int width = rows.width;
+        TRowRing<AColorRGB, 2> ring(rows.source, static_cast<unsigned>(width));
+        for (int y = 0; y < rows.height; ++y) {
+            ring.Advance(y);
+            const AColorRGB* p0 = ring.Row(0);
+            const AColorRGB* p1 = ring.Row(1);
+            const AColorRGB* p2 = ring.Row(2);
+            const AColorRGB* p3 = ring.Row(3);
+            const AColorRGB* p4 = ring.Row(4);
+            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
             for (int x = 0; x < width; ++x)
                 out[x] = operation.Op::operator()(p0 + x, p1 + x, p2 + x, p3 + x, p4 + x);
         }

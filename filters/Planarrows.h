@@ -35,14 +35,12 @@ bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, 
 {
     constexpr int kRows = 2 * Radius + 1;
     try {
-        AScanLines sourceRows, destinationRows;
-        GetScanLines(source, sourceRows);
-        BlockDetail::SizeLike(*destination, *source);
-        GetScanLines(destination, destinationRows);
-        const int height = source->Height();
-        const int width = source->Width();
-        if (height <= 0 || width <= 0)
+        const APassRows sourceAndDestination(source, destination);
+        if (sourceAndDestination.Empty())
             return true;
+        const AScanLines& sourceRows = sourceAndDestination.source;
+        const int height = sourceAndDestination.height;
+        const int width = sourceAndDestination.width;
         const std::size_t stride = static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack;
         // One slot per window row, each three planes; a slot keeps the source row it holds while the
         // window slides, so every source row is converted once.
@@ -60,10 +58,8 @@ bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, 
                 planes[c] = storage.data() + (static_cast<std::size_t>(slot) * 3 + c) * stride + Radius;
             load(sourceRows[static_cast<std::size_t>(index)], width, planes[0], planes[1], planes[2]);
             for (double* p : planes)
-                for (int k = 1; k <= Radius; ++k) {
-                    p[-k] = p[MirrorIndex(-k, width)];
-                    p[width - 1 + k] = p[MirrorIndex(width - 1 + k, width)];
-                }
+                MirrorMargins(p - Radius, static_cast<std::size_t>(width) + 2 * Radius, static_cast<unsigned>(width),
+                              Radius);
             held[slot] = index;
         };
         for (int y = 0; y < height; ++y) {
@@ -90,7 +86,7 @@ bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, 
                 rows[i] = slotRow(slot);
             }
             body(static_cast<const APlanarRow*>(rows), static_cast<const int*>(indices),
-                 destinationRows[static_cast<std::size_t>(y)], width);
+                 sourceAndDestination.destination[static_cast<std::size_t>(y)], width);
         }
         return true;
     } catch (const std::bad_alloc&) {

@@ -90,20 +90,6 @@ inline void RaiseIfStopped(bool done)
         throw std::bad_alloc();
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Sizing
-
-namespace BlockDetail {
-
-// The destination takes the source's height first, then its width; its pixel format stays as made.
-inline void SizeLike(Graphics::TBitmap& destination, const Graphics::TBitmap& source)
-{
-    destination.SetHeight(source.Height());
-    destination.SetWidth(source.Width());
-}
-
-} // namespace BlockDetail
-
 // An operation of one pixel may also convert a whole row at once (in SIMD lanes, Lanes.h); the row body
 // then calls that. It must give exactly the pixels that Convert gives one by one, in any order of work.
 template <class Op>
@@ -118,15 +104,11 @@ template <class Op, class T>
 bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation1Tag<T>)
 {
     try {
-        AScanLines sourceRows, destinationRows;
-        GetScanLines(source, sourceRows);
-        BlockDetail::SizeLike(*destination, *source);
-        GetScanLines(destination, destinationRows);
-        const int height = source->Height();
-        const int width = source->Width();
-        for (int y = 0; y < height; ++y) {
-            const ABaseColor* in = sourceRows[static_cast<std::size_t>(y)];
-            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
+        const APassRows rows(source, destination);
+        const int width = rows.width;
+        for (int y = 0; y < rows.height; ++y) {
+            const ABaseColor* in = rows.source[static_cast<std::size_t>(y)];
+            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
             if constexpr (TRowConverter<Op>) {
                 operation.Op::ConvertRow(in, out, width);
             } else {
@@ -148,38 +130,20 @@ template <class Op, class T>
 bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation3Tag<T>)
 {
     try {
-        AScanLines sourceRows, destinationRows;
-        GetScanLines(source, sourceRows);
-        BlockDetail::SizeLike(*destination, *source);
-        GetScanLines(destination, destinationRows);
-        const int height = source->Height();
-        const int width = source->Width();
-        const unsigned w = static_cast<unsigned>(width);
-        const std::size_t length = std::size_t(w) + 2;
-        TRowVector<T> a(length, T()), b(length, T()), c(length, T());
-        if (height <= 0 || width <= 0)
+        const APassRows rows(source, destination);
+        if (rows.Empty())
             return true;
-        // Rows 1 and H - 2 stand for rows -1 and H; a picture of one row mirrors onto itself.
-        const std::size_t mirrorTop = static_cast<std::size_t>(MirrorIndex(-1, height));
-        const std::size_t mirrorBottom = static_cast<std::size_t>(MirrorIndex(height, height));
-        LoadBlockRow(sourceRows[mirrorTop], b, w, 1);
-        LoadBlockRow(sourceRows[0], c, w, 1);
-        auto runRow = [&](int y) {
-            ABaseColor* out = destinationRows[static_cast<std::size_t>(y)];
-            const T* previous = a.begin() + 1;
-            T* current = b.begin() + 1;
-            T* next = c.begin() + 1;
+        const int width = rows.width;
+        TRowRing<T, 1> ring(rows.source, static_cast<unsigned>(width));
+        for (int y = 0; y < rows.height; ++y) {
+            ring.Advance(y);
+            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
+            const T* previous = ring.Row(0);
+            T* current = ring.Row(1);
+            T* next = ring.Row(2);
             for (int x = 0; x < width; ++x)
                 out[x] = operation.Op::operator()(previous + x, current + x, next + x);
-        };
-        for (int y = 0; y < height - 1; ++y) {
-            RotateRows(a, b, c);
-            LoadBlockRow(sourceRows[static_cast<std::size_t>(y) + 1], c, w, 1);
-            runRow(y);
         }
-        RotateRows(a, b, c);
-        LoadBlockRow(sourceRows[mirrorBottom], c, w, 1);
-        runRow(height - 1);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -92,22 +92,15 @@ public:
     }
 };
 
-// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides
-// (as LoadRowMirrored places them).
+// Grey levels of a row into elements margin .. margin + width - 1, mirrored margins on both sides.
 inline void LoadGrayRow(const ABaseColor* row, TRowVector<AColorGray>& buffer, unsigned width, unsigned margin)
 {
     if (width == 0)
         return;
-    AColorGray* const b = buffer.begin();
-    AColorGray* const at = b + margin;
+    AColorGray* const at = buffer.begin() + margin;
     for (unsigned x = 0; x < width; ++x)
         at[x].gray = GrayDetail::GrayLevel(row[x]);
-    const int w = static_cast<int>(width);
-    for (unsigned k = 1; k <= margin; ++k)
-        b[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
-    const std::size_t last = std::size_t(margin) + width - 1;
-    for (std::size_t k = 1; last + k < buffer.size(); ++k)
-        b[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
+    MirrorMargins(buffer.begin(), buffer.size(), width, margin);
 }
 
 // The loader the three-row frame takes for grey rows.

@@ -1,9 +1,11 @@
-// Row buffers of the row-window frames: a picture row converted into colour values with mirrored margins.
-// Header-only: the picture store's three-row driver and the filters both build on it.
+// Row buffers of the row-window frames: a picture row converted into colour values with mirrored margins,
+// the ring of such rows that slides down the picture, and the row tables of a pass from a source into a
+// destination. Header-only: the picture store's row drivers and the filters' frames all build on it.
 #pragma once
 
 #include "lib/Containers.h"
 #include "picture/Acolor.h"
+#include "picture/Adib.h"
 
 #include <cstddef>
 
@@ -23,10 +25,24 @@ inline int MirrorIndex(int i, int n)
     return i < 0 ? 0 : (i > n - 1 ? n - 1 : i);
 }
 
-// Converts the W pixels of a row into elements m .. m + W - 1 of a buffer of count elements and fills the
-// margins by mirroring about the first and the last pixel (the edge pixel is not repeated): element m - k is
-// pixel k, element m + W - 1 + k is pixel W - 1 - k, up to the buffer's end; on a row too short for that,
-// the mirrored index is limited to the row.
+// Fills the margins of a buffer of count elements whose elements margin .. margin + width - 1 hold a row
+// (width at least 1), mirroring about the first and the last element without repeating them: element
+// margin - k is element margin + k, element margin + width - 1 + k is element margin + width - 1 - k, up to
+// the buffer's end; on a row too short for that, the mirrored index is limited to the row.
+template <class T>
+void MirrorMargins(T* buffer, std::size_t count, unsigned width, unsigned margin)
+{
+    T* at = buffer + margin;
+    const int w = static_cast<int>(width);
+    for (unsigned k = 1; k <= margin; ++k)
+        buffer[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
+    const std::size_t last = std::size_t(margin) + width - 1;
+    for (std::size_t k = 1; last + k < count; ++k)
+        buffer[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
+}
+
+// Converts the width pixels of a row into elements margin .. margin + width - 1 of a buffer of count
+// elements and fills its margins as MirrorMargins does.
 template <class T>
 void LoadRowMirrored(const ABaseColor* row, T* buffer, std::size_t count, unsigned width, unsigned margin)
 {
@@ -35,12 +51,7 @@ void LoadRowMirrored(const ABaseColor* row, T* buffer, std::size_t count, unsign
     T* at = buffer + margin;
     for (unsigned x = 0; x < width; ++x)
         at[x] = T(row[x]);
-    const int w = static_cast<int>(width);
-    for (unsigned k = 1; k <= margin; ++k)
-        buffer[margin - k] = at[MirrorIndex(-static_cast<int>(k), w)];
-    const std::size_t last = std::size_t(margin) + width - 1;
-    for (std::size_t k = 1; last + k < count; ++k)
-        buffer[last + k] = at[MirrorIndex(w - 1 + static_cast<int>(k), w)];
+    MirrorMargins(buffer, count, width, margin);
 }
 
 // The row loader of the RGB frames: blue, green and red bytes as doubles, spare ignored.
@@ -62,11 +73,73 @@ inline void LoadBlockRow(const ABaseColor* row, TRowVector<AColorRGB>& buffer, u
     LoadRowRGB(row, buffer, width, margin);
 }
 
-// Turns a ring of row buffers by one: previous takes current, current takes next, next takes the old
-// previous. Only the buffers' storage is exchanged; no element is copied.
-template <class T>
-void RotateRows(TRowVector<T>& previous, TRowVector<T>& current, TRowVector<T>& next) noexcept
-{
-    previous.Swap(current);
-    current.Swap(next);
-}
+// The window of 2 * Radius + 1 source rows around the row being worked out, each converted (LoadBlockRow)
+// into a buffer with Radius mirrored margin elements on either side. Rows above and below the picture are
+// the rows mirrored about its edge rows without repeating them, limited to the picture (MirrorIndex).
+// Moving down a row turns the ring by exchanging the buffers' storage and converts only the row that comes
+// in, so every source row is converted once; what an operation writes into a held row stays there while
+// the row is in the window.
+template <class T, int Radius>
+class TRowRing {
+public:
+    static constexpr int kRows = 2 * Radius + 1;
+
+    // For the source rows of a picture of at least one row of width >= 1 pixels: holds rows -Radius ..
+    // Radius - 1, ready for Advance(0).
+    TRowRing(const AScanLines& source, unsigned width)
+        : source_(source), width_(width), height_(static_cast<int>(source.size()))
+    {
+        const std::size_t length = std::size_t(width) + 2 * Radius;
+        for (TRowVector<T>& row : rows_)
+            row = TRowVector<T>(length, T());
+        for (int i = 1; i < kRows; ++i)
+            Load(i, i - 1 - Radius);
+    }
+
+    // Moves the window down to row y, from row y - 1 (or from the start for row 0): rows y - Radius ..
+    // y + Radius.
+    void Advance(int y)
+    {
+        for (int i = 0; i + 1 < kRows; ++i)
+            rows_[i].Swap(rows_[i + 1]);
+        Load(kRows - 1, y + Radius);
+    }
+
+    // Row i of the window (0 the top one, y - Radius) at column 0: columns -Radius .. width - 1 + Radius
+    // are there.
+    T* Row(int i) { return rows_[i].begin() + Radius; }
+
+private:
+    void Load(int i, int y)
+    {
+        LoadBlockRow(source_[static_cast<std::size_t>(MirrorIndex(y, height_))], rows_[i], width_, Radius);
+    }
+
+    const AScanLines& source_;
+    unsigned width_;
+    int height_;
+    TRowVector<T> rows_[kRows];
+};
+
+// The row tables of a pass from a source into a destination. The source's table is taken first; then the
+// destination takes the source's height, then its width (its pixel format stays as made), and its table is
+// taken.
+struct APassRows {
+    APassRows(const PMemBitmap& sourceBitmap, const PMemBitmap& destinationBitmap)
+    {
+        GetScanLines(sourceBitmap, source);
+        destinationBitmap->SetHeight(sourceBitmap->Height());
+        destinationBitmap->SetWidth(sourceBitmap->Width());
+        GetScanLines(destinationBitmap, destination);
+        height = sourceBitmap->Height();
+        width = sourceBitmap->Width();
+    }
+
+    // No pixel to work out.
+    bool Empty() const { return height <= 0 || width <= 0; }
+
+    AScanLines source;
+    AScanLines destination;
+    int height = 0;
+    int width = 0;
+};

@@ -151,6 +151,21 @@ bool Register(AFile* file)
     return true;
 }
 
+// The handle of an open plain file (st its status), added to the table. On a sharing conflict the
+// descriptor is closed and the result is nullptr, with the last error set.
+AFile* Adopt(int fd, DWORD access, DWORD share, const struct stat& st)
+{
+    AFile* file = new AFile{fd, access & (GENERIC_READ | GENERIC_WRITE), share, st.st_dev, st.st_ino};
+    if (!Register(file)) {
+        DWORD e = GetLastError();
+        close(fd);
+        delete file;
+        SetLastError(e);
+        return nullptr;
+    }
+    return file;
+}
+
 void Unregister(AFile* file)
 {
     std::lock_guard<std::mutex> lock(tableMutex);
@@ -320,13 +335,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
         return Fail(ERROR_ACCESS_DENIED), INVALID_HANDLE_VALUE;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    AFile* file = new AFile{fd, access & (GENERIC_READ | GENERIC_WRITE), share, st.st_dev, st.st_ino};
-    if (!Register(file)) {
-        DWORD e = GetLastError();
-        close(fd);
-        delete file;
-        return Fail(e), INVALID_HANDLE_VALUE;
-    }
+    AFile* file = Adopt(fd, access, share, st);
+    if (!file)
+        return INVALID_HANDLE_VALUE;
     // Only now, with the sharing settled, may an existing file lose its contents.
     if (truncate && ftruncate(fd, 0) != 0) {
         DWORD e = ErrorFromErrno(errno);
@@ -346,13 +357,9 @@ HANDLE w32::HandleFromDescriptor(int fd, DWORD access, DWORD share)
             close(fd);
         return Fail(ERROR_INVALID_HANDLE), INVALID_HANDLE_VALUE;
     }
-    AFile* file = new AFile{fd, access & (GENERIC_READ | GENERIC_WRITE), share, st.st_dev, st.st_ino};
-    if (!Register(file)) {
-        DWORD e = GetLastError();
-        close(fd);
-        delete file;
-        return Fail(e), INVALID_HANDLE_VALUE;
-    }
+    AFile* file = Adopt(fd, access, share, st);
+    if (!file)
+        return INVALID_HANDLE_VALUE;
     SetLastError(ERROR_SUCCESS);
     return file;
 }

@@ -1,29 +1,18 @@
 #include "filters/Gamutclip.h"
 
+#include "support/clip_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace {
 
-// Colours of every kind the resampler makes: inside the cube, far outside it, on halves (where the
-// rebuilt channel may land a hair below and round down), weighted means of bytes, and the odd ones.
+// Colours of every kind the resampler makes, and the odd ones.
 std::vector<AColorRGB> Colours()
 {
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> inside(-0.5, 255.5), wide(-200, 460), weight(0.5, 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<AColorRGB> v;
-    for (int i = 0; i < 100000; ++i) {
-        v.emplace_back(inside(random), inside(random), inside(random));
-        v.emplace_back(wide(random), wide(random), wide(random));
-        v.emplace_back(byte(random) + 0.5, byte(random) + 0.5, byte(random));
-        const double w = weight(random);
-        v.emplace_back((w * byte(random) + byte(random)) / (1 + w), (w * byte(random) + byte(random)) / (1 + w),
-                       (w * byte(random) + byte(random)) / (1 + w));
-    }
+    std::vector<AColorRGB> v = RandomClipColours(100000);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const AColorRGB c : {AColorRGB(0, 0, 0), AColorRGB(255, 255, 255), AColorRGB(255, 0, 0), AColorRGB(0, 255, 255),
                               AColorRGB(-1e-300, 0, 0), AColorRGB(255, 255, 255.0000000001), AColorRGB(nan, 1, 2),

@@ -2,6 +2,7 @@
 
 #include "platform/win32/drives.h"
 #include "platform/win32/module.h"
+#include "platform/win32/process_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using _TK::ACommandLine;
@@ -121,31 +120,16 @@ TEST(CommandLineStart, ShellNamesReachTheProgramAsDriveLetterNames)
     fs::create_directory(dir / "sub");
     const std::string out = (dir / "out.txt").string();
 
-    const std::string drives = std::string("GLIMMERPRESS_DRIVES=T=") + tmpl;
-    std::vector<std::string> env{drives};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("GLIMMERPRESS_DRIVES=", 0) != 0)
-            env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string probe = GP_CMDLINE_PROBE;
-    std::vector<std::string> args{probe, "a.jpg", "../my pics/b c.jpg", "\xe5\x86\x99\xe7\x9c\x9f.jpg", "x\ty.jpg"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, (dir / "sub").c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, probe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string sub = (dir / "sub").string();
+    const auto outputs = [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addchdir_np(&actions, sub.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    };
+    const pid_t pid =
+        testproc::Start({GP_CMDLINE_PROBE, "a.jpg", "../my pics/b c.jpg", "\xe5\x86\x99\xe7\x9c\x9f.jpg", "x\ty.jpg"},
+                        {{"GLIMMERPRESS_DRIVES", std::string("T=") + tmpl}}, outputs);
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -7,6 +7,7 @@
 #include "platform/vcl/qt/runtime_env.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
+#include "support/scripted_boxes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ public:
     std::vector<UINT> beeps;
 };
 
-struct ADialogTest : ::testing::Test {
+struct ADialogTest : ::testing::Test, AScriptedBoxes {
     void SetUp() override
     {
         const std::string& dir = TestTempDir();
@@ -40,14 +41,7 @@ struct ADialogTest : ::testing::Test {
         w32::ReloadDriveTable();
         SetGuiDesktop(&desktop);
         SetDesktopMetricsSource([this] { return metrics; });
-        SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string&, UINT flags) {
-            boxes.push_back({owner, text, flags});
-            if (answers.empty())
-                return DefaultMessageBoxAnswer(flags);
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        AnswerBoxes();
     }
     void TearDown() override
     {
@@ -75,12 +69,6 @@ struct ADialogTest : ::testing::Test {
         });
     }
 
-    struct ABox {
-        HWND owner;
-        std::string text;
-        UINT flags;
-    };
-
     ADesktopMetrics metrics = [] {
         ADesktopMetrics m;
         m.screenWidth = 1280;
@@ -91,6 +79,4 @@ struct ADialogTest : ::testing::Test {
     }();
     ARecordingDesktop desktop;
     std::string registry;
-    std::vector<ABox> boxes;
-    std::deque<int> answers;
 };

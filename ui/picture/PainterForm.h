@@ -328,6 +328,9 @@ private:
     // The state becomes current with a fresh history (after a load, a paste or a save); the status bar
     // is renewed and the main window hears of the label.
     void TakeFreshState(const PImageBuffer& state);
+    // Ends an open or a save under name: when done, the window takes the name and shows it; the result
+    // is done.
+    bool TakeFileName(bool done, const AFileName& name);
 
     APainterHost* host_;
 };

@@ -33,11 +33,7 @@ bool IsSavableMode(std::uint8_t mode)
 bool TFormPainter::OpenFile(const AFileName& name)
 {
     try {
-        if (!LoadFile(name))
-            return false;
-        Manager->FileName = name;
-        UpdateStatus();
-        return true;
+        return TakeFileName(LoadFile(name), name);
     } catch (...) {
         return false;
     }
@@ -72,6 +68,15 @@ void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
         throw;
     }
     TakeFreshState(state);
+}
+
+bool TFormPainter::TakeFileName(bool done, const AFileName& name)
+{
+    if (!done)
+        return false;
+    Manager->FileName = name;
+    UpdateStatus();
+    return true;
 }
 
 void TFormPainter::TakeFreshState(const PImageBuffer& state)
@@ -139,11 +144,7 @@ bool TFormPainter::SaveAs()
 {
     try {
         AFileName name = Manager->FileName;
-        if (!SelectSaveFileName(this, this, name) || !SaveFile(name))
-            return false;
-        Manager->FileName = name;
-        UpdateStatus();
-        return true;
+        return TakeFileName(SelectSaveFileName(this, this, name) && SaveFile(name), name);
     } catch (...) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/program_temp_dir.h"
+#include "support/scripted_boxes.h"
 #include "ui/adjust/AdjustDialog.h"
 #include "ui/main/services/Preference.h"
 
@@ -43,7 +44,7 @@ public:
     int previews = 0;
 };
 
-struct AAdjustTest : ::testing::Test {
+struct AAdjustTest : ::testing::Test, AScriptedBoxes {
     void SetUp() override
     {
         static int run = 0;
@@ -56,14 +57,7 @@ struct AAdjustTest : ::testing::Test {
         w32::ReloadDriveTable();
         SetScreen(1024, 768);
         SetDesktopMetricsSource([this] { return metrics; });
-        SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string&, UINT flags) {
-            boxes.push_back({owner, text, flags});
-            if (answers.empty())
-                return DefaultMessageBoxAnswer(flags);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
+        AnswerBoxes();
         SetInputQueryResponder([this](const QString& caption, const QString& prompt, QString& value) {
             prompts.push_back({caption, prompt, value});
             if (names.empty())
@@ -201,11 +195,6 @@ struct AAdjustTest : ::testing::Test {
         return b;
     }
 
-    struct ABox {
-        HWND owner;
-        std::string text;
-        UINT flags;
-    };
     struct APrompt {
         QString caption;
         QString prompt;
@@ -213,8 +202,6 @@ struct AAdjustTest : ::testing::Test {
     };
 
     ADesktopMetrics metrics;
-    std::vector<ABox> boxes;
-    std::deque<int> answers;
     std::vector<APrompt> prompts;
     std::deque<QString> names;
 };

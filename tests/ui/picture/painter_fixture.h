@@ -8,6 +8,7 @@
 #include "platform/vcl/qt/runtime_env.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
+#include "support/scripted_boxes.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
@@ -64,7 +65,8 @@ public:
     std::vector<std::string> dropped;
 };
 
-struct APainterTest : ::testing::Test {
+// The answers of the boxes the test queues come first; then every box answers 1 (OK).
+struct APainterTest : ::testing::Test, AScriptedBoxes {
     void SetUp() override
     {
         const std::string& dir = TestTempDir();
@@ -73,14 +75,7 @@ struct APainterTest : ::testing::Test {
         setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
         w32::ReloadDriveTable();
         SetDesktopMetricsSource([this] { return metrics; });
-        SetMessageBoxResponder([this](HWND owner, const std::string& text, const std::string&, UINT flags) {
-            boxes.push_back({owner, text, flags});
-            if (answers.empty())
-                return 1;
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        AnswerBoxes([](UINT) { return IDOK; });
         TMemoryMode = 0;
         APreference* p = APreference::Instance();
         p->UndoBuffer = 5;
@@ -145,12 +140,6 @@ struct APainterTest : ::testing::Test {
         return PImageBuffer(new AImageBuffer(b, mode));
     }
 
-    struct ABox {
-        HWND owner;
-        std::string text;
-        UINT flags;
-    };
-
     ADesktopMetrics metrics = [] {
         ADesktopMetrics m;
         m.workArea = RECT{10, 20, 1010, 760};
@@ -158,8 +147,6 @@ struct APainterTest : ::testing::Test {
     }();
     TFakeHost* host = nullptr;
     std::vector<QPointer<TFormPainter>> windows;
-    std::vector<ABox> boxes;
-    std::deque<int> answers; // the answers of the next boxes, in order; then 1 (OK)
 };
 
 // The same size and the same bytes, spare bytes included.

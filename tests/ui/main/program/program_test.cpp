@@ -52,31 +52,10 @@ std::string FindProgram(const char* name)
 pid_t Spawn(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables,
             const std::string& output)
 {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (!variables.count(entry.substr(0, entry.find('='))))
-            environment.push_back(entry);
-    }
-    for (const auto& [name, value] : variables)
-        environment.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return testproc::Start(arguments, variables, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    });
 }
 
 struct AWindow {
@@ -148,18 +127,11 @@ private:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        std::vector<std::string> args{xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]),
-                                      "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = testproc::Start({xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-nolisten",
+                                "tcp", "-screen", "0", "1280x1024x24"},
+                               {}, [](posix_spawn_file_actions_t& actions) {
+                                   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+                               });
         close(fds[1]);
         // The server writes its display number once it takes clients; it ends without a word when it
         // cannot have the number.
