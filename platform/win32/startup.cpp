@@ -2,7 +2,13 @@
 
 #include <csignal>
 
+#include <malloc.h>
+
 void w32::PrepareProcess()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+    // Large blocks always get a mapping of their own and go back to the system when freed. Left to
+    // itself the allocator raises this threshold to the largest block freed so far, and the heap then
+    // keeps a picture-sized working buffer for good after the first command that needed one.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }

@@ -4,7 +4,8 @@
 namespace w32 {
 
 // Ignores SIGXFSZ: a write past the process's file-size limit then fails with EFBIG, which the writer
-// reports (a save keeps the old file), where the signal's default action would end the program.
+// reports (a save keeps the old file), where the signal's default action would end the program. Blocks
+// of 128 KB and more are mapped on their own and returned to the system when freed.
 void PrepareProcess();
 
 } // namespace w32
