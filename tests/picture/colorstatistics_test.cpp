@@ -179,15 +179,17 @@ TEST(ColorDistribution, TableCountWithoutMemoryCountsNothingOrRaises)
 {
     // Sixteen colours in bucket 0: its room of eight must grow.
     PMemBitmap picture = Painted(16, 1, [](int x, int) { return ABaseColor(0, 0, std::uint8_t(16 * x)); });
-    {
+    // Allocations in order: the row table, the count table, the passes of each run of pixels, the list of
+    // values found; a failure there counts nothing.
+    for (long allowed : {1, 2, 3}) {
         ColorDistribution d;
-        FailingAllocation fail(1); // the row table, then the table itself
-        EXPECT_FALSE(CountColorsThroughTable(picture, d));
+        FailingAllocation fail(allowed);
+        EXPECT_FALSE(CountColorsThroughTable(picture, d)) << allowed;
         EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
     }
     {
         ColorDistribution d;
-        FailingAllocation fail(2); // the row table and the table, then bucket 0
+        FailingAllocation fail(4); // then bucket 0
         EXPECT_THROW(CountColorsThroughTable(picture, d), std::bad_alloc);
         EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
     }
