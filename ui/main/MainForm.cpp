@@ -505,7 +505,7 @@ void TFormQuorvane::FormCreate()
 void TFormQuorvane::FormShow()
 {
     // The memory mode is taken from the preferences here only: a change takes effect at the next start.
-    TMemoryMode = APreference::Instance()->MemoryType;
+    SetMemoryMode(APreference::Instance()->MemoryType);
     SendMessageA(Handle(), WM_RELAYOUT, 0,
                  MAKELPARAM(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)),
                             static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))));

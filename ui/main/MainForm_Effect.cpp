@@ -34,7 +34,7 @@ void AskThenRun(TFormQuorvane& form, int title, const APreviewDialog& dialog,
     front->RunCommand(
         title,
         [&] {
-            const PMemBitmap picture = front->Picture->GetBitmap();
+            const PMemBitmap picture = front->CurrentBitmap();
             accepted = dialog(MakePictureLabel(front), picture);
             return accepted;
         },

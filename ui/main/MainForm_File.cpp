@@ -88,7 +88,7 @@ void TFormQuorvane::ActionFilePropertyExecute(TAction*)
     _TK::ASharedPtr<TFormInfo> form(new TFormInfo(this));
     PlaceWindow(form->Handle(), front->Handle(), 11, true);
     form->SetReport(report);
-    form->ImageView->SetPictureZoom(front->Picture->GetBitmap(), dsAdjust, false);
+    form->ImageView->SetPictureZoom(front->CurrentBitmap(), dsAdjust, false);
     form->ShowModal();
     FocusFrontPainter();
 }

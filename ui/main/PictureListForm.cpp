@@ -456,7 +456,7 @@ void TFormPictureLists::ListLoadedSelectItem(TListView* sender, TListItem* item,
 void TFormPictureLists::ShowPreview(TFramePainter* frame, TFormPainter* painter)
 {
     ShowPreviewPicture(
-        *frame, [painter] { return painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(); },
+        *frame, [painter] { return painter && painter->Picture ? painter->CurrentBitmap() : PMemBitmap(); },
         Handle(), MessageText(PreviewTitle));
 }
 

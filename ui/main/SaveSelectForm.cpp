@@ -345,6 +345,6 @@ void TFormSaveSelect::ListViewSelectItem(Vcl::TListItem* item, bool selected)
     TFormPainter* painter = PainterOf(item);
     ShowPreviewPicture(
         *FramePainter,
-        [&] { return selected && painter && painter->Picture ? painter->Picture->GetBitmap() : PMemBitmap(); },
+        [&] { return selected && painter && painter->Picture ? painter->CurrentBitmap() : PMemBitmap(); },
         Handle(), MessageText(30));
 }

@@ -133,6 +133,11 @@ public:
     bool Undo();
     bool Redo();
     void PushHistory(PImageBuffer newState);
+    // Shows the current state again (at the view's zoom); an empty view when its pixels cannot be had.
+    void ShowCurrentPicture() noexcept;
+    // The current state's pixels, for reading only. In the swap modes the view's bitmap while the view
+    // shows that state, so that a command reads no second copy back from the swap file.
+    PMemBitmap CurrentBitmap();
 
     // Printing of the current picture on the current printer, each copy a job of its own; false after a
     // message (PainterForm_Print.cpp).
@@ -189,9 +194,10 @@ public:
     bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
     // The same steps with the colour mode of the result given (for use inside RunCommand).
     bool ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
-    // The operation's result becomes the current picture: a new state, shown without a selection, pushed
-    // on the history, the status renewed; true. When showing or pushing fails, the view shows the current
-    // picture again as it was (zoom, scroll positions, selection) before the failure goes on.
+    // The operation's result becomes the current picture: shown without a selection, a new state pushed
+    // on the history, the status renewed; true. When showing, making the state or pushing fails, the view
+    // shows the current picture again as it was (zoom, scroll positions, selection) before the failure
+    // goes on. Callers drop their source bitmap first, so that the old pixels can go with the view's.
     bool CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout);
     // A command's own message box: the title, "\n" and the message (both MessageText indexes).
     void ShowCommandMessage(int title, int message, unsigned char kind) noexcept;
@@ -313,8 +319,9 @@ private:
     void layoutChildren();
     // Trims the histories to the undo depth after a change of preferences.
     void TrimHistory();
-    // Shows the current state again after a history step failed half-way.
-    void ShowCurrentPicture() noexcept;
+    // The view now shows the current state's pixels (or nothing): CurrentBitmap may take them there.
+    void NoteShownState() noexcept;
+    PImageBuffer shownState_;
     // Undo (true) or redo (false): one state back or forth.
     bool StepHistory(bool undo);
     // Asks about a modified picture before the window closes.

@@ -16,7 +16,7 @@ constexpr int kMatchType2Title = 27;
 bool TFormPainter::GetColorDistribution(ColorDistribution& distribution)
 {
     return RunCommand(kAnalysisTitle, [&] {
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         ExecuteSearchOperation1(source, distribution);
         ProbeCommandStep(ACommandStep::Operation);
         return true;
@@ -26,7 +26,7 @@ bool TFormPainter::GetColorDistribution(ColorDistribution& distribution)
 bool TFormPainter::GetColorStatistics(ColorStatistics& statistics)
 {
     return RunCommand(kAnalysisTitle, [&] {
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         ComputeColorStatistics(source, statistics);
         ProbeCommandStep(ACommandStep::Operation);
         return true;

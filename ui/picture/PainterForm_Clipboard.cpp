@@ -26,7 +26,7 @@ PMemBitmap TFormPainter::CopySelection()
         throw std::runtime_error("no picture");
     const RECT& r = FramePainter->Region;
     PMemBitmap out = CreateMemBitmap();
-    ExtractGraphics(Picture->GetBitmap(), out, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ExtractGraphics(CurrentBitmap(), out, r.left, r.top, r.right - r.left, r.bottom - r.top);
     return out;
 }
 

@@ -56,13 +56,14 @@ bool TFormPainter::EffectRGB(TColorModel model)
         return false;
     return RunCommand(kColorTitle, [&] {
         const std::uint8_t mode = Picture->colorMode;
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         double gamma[3], scale[3], shift[3];
         if (!TDialogRGB::Execute(this, model, mode == 1, source, gamma, scale, shift))
             return false;
         TWaitCursor wait;
         PMemBitmap destination = CreateMemBitmap();
         ConvertTone(model, source, destination, gamma, scale, shift);
+        source = PMemBitmap();
         return CommitPicture(destination, mode, true);
     });
 }
@@ -72,13 +73,14 @@ bool TFormPainter::EffectHLS()
     if (!Picture || Picture->colorMode != 1)
         return false;
     return RunCommand(kColorTitle, [&] {
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         double shiftL, scaleL, gammaL, scaleS, rotateH;
         if (!TDialogHLS::Execute(this, source, shiftL, scaleL, gammaL, scaleS, rotateH))
             return false;
         TWaitCursor wait;
         PMemBitmap destination = CreateMemBitmap();
         ConvertHLS(source, destination, shiftL, scaleL, gammaL, scaleS, rotateH);
+        source = PMemBitmap();
         return CommitPicture(destination, Picture->colorMode, true);
     });
 }
@@ -88,13 +90,14 @@ bool TFormPainter::EffectYType(TColorModel model)
     if (!Picture || Picture->colorMode != 1 || (model != cmYIQ && model != cmYCrCb))
         return false;
     return RunCommand(kColorTitle, [&] {
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         double shift[3], scale[3], gamma;
         if (!TDialogColorYType::Execute(this, model, source, shift, scale, gamma))
             return false;
         TWaitCursor wait;
         PMemBitmap destination = CreateMemBitmap();
         ConvertYType(model, source, destination, gamma, scale, shift);
+        source = PMemBitmap();
         return CommitPicture(destination, Picture->colorMode, true);
     });
 }
@@ -107,7 +110,7 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
     if ((model == cmRGB || model == cmCMY) ? !ToneModes(mode) : mode != 1)
         return false;
     return RunCommand(kColorTitle, [&] {
-        PMemBitmap source = Picture->GetBitmap();
+        PMemBitmap source = CurrentBitmap();
         PMemBitmap destination = CreateMemBitmap();
         TWaitCursor wait;
         double gamma[3], scale[3], shift[3];
@@ -135,6 +138,7 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
             ConvertYType(model, source, destination, gamma[0], scale, shift);
             break;
         }
+        source = PMemBitmap();
         return CommitPicture(destination, mode, true);
     });
 }

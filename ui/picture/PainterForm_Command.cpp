@@ -59,22 +59,26 @@ bool TFormPainter::RunPictureCommand(int title, bool keepLayout, const APictureO
 bool TFormPainter::ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout)
 {
     TWaitCursor wait;
-    PMemBitmap source = Picture->GetBitmap();
+    PMemBitmap source = CurrentBitmap();
     PMemBitmap destination = CreateMemBitmap();
     operation(source, destination);
+    source = PMemBitmap();
     return CommitPicture(destination, mode, keepLayout);
 }
 
 bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout)
 {
     ProbeCommandStep(ACommandStep::Operation);
-    PImageBuffer state(new AImageBuffer(bitmap, mode));
     const AViewState view = SaveView();
     try {
+        // The view lets the old pixels go before the new state is made: in the swap modes its file is
+        // then written without the old picture still in memory.
         FramePainter->SetPicture(bitmap, keepLayout, false);
+        PImageBuffer state(new AImageBuffer(bitmap, mode));
         ProbeCommandStep(ACommandStep::Show);
         ProbeCommandStep(ACommandStep::Push);
         PushHistory(state);
+        NoteShownState();
     } catch (...) {
         // The history is as it was: so must the view be.
         RestoreView(view);
@@ -95,6 +99,7 @@ void TFormPainter::RestoreView(const AViewState& view) noexcept
     try {
         FramePainter->Zoom = view.zoom;
         FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), false, false);
+        NoteShownState();
         FramePainter->HorzScrollBar.SetPosition(view.horzPosition);
         FramePainter->VertScrollBar.SetPosition(view.vertPosition);
         if (view.regionShown) {
@@ -107,5 +112,19 @@ void TFormPainter::RestoreView(const AViewState& view) noexcept
             FramePainter->SetPicture(PMemBitmap(), false, false);
         } catch (...) {
         }
+        NoteShownState();
     }
+}
+
+PMemBitmap TFormPainter::CurrentBitmap()
+{
+    if (!Picture->bitmap && shownState_ == Picture && FramePainter->Bitmap)
+        return FramePainter->Bitmap;
+    return Picture->GetBitmap();
+}
+
+void TFormPainter::NoteShownState() noexcept
+{
+    // The state is held, not only its address: a freed state's address can come back for another.
+    shownState_ = FramePainter->Bitmap ? Picture : PImageBuffer();
 }

@@ -68,6 +68,7 @@ void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
         throw;
     }
     TakeFreshState(state);
+    NoteShownState();
 }
 
 bool TFormPainter::TakeFileName(bool done, const AFileName& name)
@@ -96,7 +97,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
         TWaitCursor wait;
         if (!Picture)
             throw _TK::ALogicError();
-        PMemBitmap bitmap = Picture->GetBitmap();
+        PMemBitmap bitmap = CurrentBitmap();
         TColorMode mode = Picture->colorMode;
         if (!IsPictureFileName(name))
             throw _TK::ALogicError();

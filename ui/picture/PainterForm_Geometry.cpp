@@ -51,7 +51,7 @@ bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
             if (size == FramePainter->Zoom)
                 return true;
             TWaitCursor wait;
-            PMemBitmap source = Picture->GetBitmap();
+            PMemBitmap source = CurrentBitmap();
             ProbeCommandStep(ACommandStep::Operation);
             const AViewState view = SaveView();
             try {

@@ -71,6 +71,7 @@ void TFormPainter::ShowCurrentPicture() noexcept
         } catch (...) {
         }
     }
+    NoteShownState();
 }
 
 // A step moves one state between a list and the current place: undo takes the last undo state and puts
@@ -97,6 +98,7 @@ bool TFormPainter::StepHistory(bool undo)
         }
         undo ? from.pop_back() : from.pop_front();
         Picture = p;
+        NoteShownState();
         UpdateStatus();
         return true;
     } catch (...) {

@@ -85,7 +85,7 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
         const bool turn = (areaWidth > areaHeight && pw < ph) || (areaWidth < areaHeight && pw > ph);
         // The page bitmap. The picture's own bitmap serves as it is when it needs no change: the printer
         // only reads it and converts the pixels to its own format itself.
-        PMemBitmap page = window.Picture->GetBitmap();
+        PMemBitmap page = window.CurrentBitmap();
         if (turn) {
             PMemBitmap turned = CreateMemBitmap();
             RotateGraphics(page, turned, Rotation::TurnLeft);

@@ -170,6 +170,8 @@ TEST_F(EffectCommands, AFailureWhileThePictureIsReadForTheDialogIsShownAndChange
     std::string swap;
     ASSERT_TRUE(w32::WindowsToPosix(p->Picture->swapFileName.Text().CStr(), swap));
     ASSERT_TRUE(std::filesystem::remove(swap));
+    // A view without the pixels: the commands read them from the swap file.
+    p->FramePainter->SetPicture(PMemBitmap(), false, false);
     const PImageBuffer state = p->Picture;
     const struct {
         TAction* TFormQuorvane::*action;

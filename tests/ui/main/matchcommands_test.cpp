@@ -279,6 +279,7 @@ TEST_F(MatchCommands, AStandardWhoseStatisticsCannotBeTakenChangesNothingWithout
     Run<TFormColorMatch>(form->ActionMatchColorType1, [&](TFormColorMatch& f) {
         Pick(f, {b}, a);
         std::remove(PicturePath(a->Picture->swapFileName).c_str());
+        a->FramePainter->SetPicture(PMemBitmap(), false, false); // read from the swap file, not the view
         f.ButtonOk->click();
     });
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{

@@ -1,11 +1,13 @@
 #include "painter_fixture.h"
 
 #include "filters/Resizegraphics.h"
+#include "filters/Rotategraphics.h"
 #include "picture/Picturefile.h"
 #include "picture/Waitcursor.h"
 #include "platform/win32/exceptions.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -463,6 +465,46 @@ TEST_F(Commands, RealFailuresOfMemoryAndSwapFiles)
     EXPECT_EQ(boxes[1].text, Sjis(u8"<回転/反転>\n") + Sjis(kKrd));
     EXPECT_EQ(s->StatusBar->PanelText(2), "mark");
     EXPECT_TRUE(s->UndoList.empty());
+}
+
+TEST_F(Commands, InSwapModeACommandReadsTheShownPixelsOfTheCurrentStateOnly)
+{
+    const auto turned = [](PImageBuffer from, char code) {
+        PMemBitmap result = CreateMemBitmap();
+        RotateGraphics(from->GetBitmap(), result, code);
+        return result;
+    };
+    const PImageBuffer pattern = Pattern(64, 48);
+    const PMemBitmap half = turned(pattern, Rotation::TurnHalf);
+
+    TMemoryMode = 2;
+    TFormPainter* w = Window(Pattern(64, 48));
+    ASSERT_TRUE(w->RotateReverse(Rotation::TurnHalf));
+    // With the current state's file gone, the pixels come from the view, which shows that state.
+    std::remove(PicturePath(w->Picture->swapFileName).c_str());
+    ASSERT_TRUE(w->RotateReverse(Rotation::MirrorLeftRight));
+    PMemBitmap mirrored = CreateMemBitmap();
+    RotateGraphics(half, mirrored, Rotation::MirrorLeftRight);
+    EXPECT_TRUE(SamePixels(w->Picture->GetBitmap(), mirrored));
+
+    // After an undo the view shows the state undone to: its file is no longer needed either.
+    ASSERT_TRUE(w->RotateReverse(Rotation::MirrorLeftRight));
+    ASSERT_TRUE(w->Undo());
+    std::remove(PicturePath(w->Picture->swapFileName).c_str());
+    ASSERT_TRUE(w->RotateReverse(Rotation::MirrorLeftRight));
+    EXPECT_TRUE(SamePixels(w->Picture->GetBitmap(), half));
+
+    // A state of the same size put in place without the view: its own pixels are read, not the view's.
+    PMemBitmap flat = CreateMemBitmap();
+    flat->SetSize(64, 48);
+    std::memset(flat->Bits(), 0x40, flat->ByteSize());
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<std::uint8_t*>(flat->ScanLine(y))[4 * x + 3] = 0;
+    w->Picture = PImageBuffer(new AImageBuffer(flat, 1));
+    ASSERT_TRUE(w->RotateReverse(Rotation::TurnLeft));
+    EXPECT_TRUE(SamePixels(w->Picture->GetBitmap(), turned(PImageBuffer(new AImageBuffer(flat, 1)), Rotation::TurnLeft)));
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
