@@ -8,6 +8,7 @@
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
 #include "platform/win32/drives.h"
+#include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/services/Preference.h"
 
@@ -56,7 +57,7 @@ struct AOpenPictures {
         if (mode == memoryMode)
             return;
         Close();
-        TMemoryMode = memoryMode;
+        SetMemoryMode(memoryMode);
         for (int i = 0; i < kPictures; ++i) {
             std::string name;
             if (!w32::PosixToWindows(files[static_cast<size_t>(i) % files.size()], name) ||
@@ -85,7 +86,7 @@ struct AOpenPictures {
             w->RedoList.clear();
             if (!(w->Picture == photographs[i])) {
                 w->Picture = photographs[i];
-                w->FramePainter->SetPicture(photographs[i]->GetBitmap(), false, false);
+                w->ShowCurrentPicture();
             }
         }
         QCoreApplication::processEvents();
@@ -147,6 +148,7 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    w32::PrepareProcess();
     const bench::APrivateStore store("batch");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -9,6 +9,7 @@
 #include "filters/Rotategraphics.h"
 #include "filters/Sharpsoft.h"
 #include "picture/Negaposi.h"
+#include "platform/win32/startup.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QApplication>
@@ -103,9 +104,10 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    w32::PrepareProcess();
     const bench::APrivateStore store("commands");
     QApplication application(argc, argv);
-    TMemoryMode = 0;
+    SetMemoryMode(0);
     ABenchHost mainWindow;
     host = &mainWindow;
 

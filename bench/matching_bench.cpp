@@ -8,6 +8,7 @@
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
 #include "picture/Colorstatistics.h"
+#include "platform/win32/startup.h"
 #include "ui/main/SizeMatching.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
@@ -72,7 +73,7 @@ struct AOpenPictures {
             TFormPainter* w = windows[i];
             if (!(w->Picture == photographs[i])) {
                 w->Picture = photographs[i];
-                w->FramePainter->SetPicture(photographs[i]->GetBitmap(), false, false);
+                w->ShowCurrentPicture();
             }
             w->UndoList.clear();
             w->RedoList.clear();
@@ -189,6 +190,7 @@ void SizeSingles(benchmark::State& state, TSizeMatchMethod method)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    w32::PrepareProcess();
     const bench::APrivateStore store("matching");
     QApplication application(argc, argv);
     TMemoryMode = 0;

@@ -103,8 +103,7 @@ void RotateBitmap(const TBitmap& source, TBitmap& destination, char mode)
     const int w = source.Width();
     const int h = source.Height();
     const bool quarter = mode == Rotation::TurnLeft || mode == Rotation::TurnRight;
-    destination.SetHeight(quarter ? w : h);
-    destination.SetWidth(quarter ? h : w);
+    destination.Reshape(quarter ? h : w, quarter ? w : h); // every pixel is written below
     if (w == 0 || h == 0)
         return;
     switch (mode) {

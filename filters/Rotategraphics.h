@@ -13,8 +13,8 @@ constexpr char TurnRight = 3;    // quarter turn clockwise; result H x W
 constexpr char MirrorLeftRight = 4; // result W x H
 } // namespace Rotation
 
-// Writes the source turned or mirrored by mode into the destination, which is resized (height first,
-// then width) and wholly overwritten. An unknown mode raises _TK::ALogicError and leaves the destination
+// Writes the source turned or mirrored by mode into the destination, which takes the result's size and
+// is wholly overwritten. An unknown mode raises _TK::ALogicError and leaves the destination
 // as it was; source and destination may be the same bitmap.
 void RotateBitmap(const Graphics::TBitmap& source, Graphics::TBitmap& destination, char mode);
 

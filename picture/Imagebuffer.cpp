@@ -15,6 +15,12 @@ bool SwapMode()
 
 } // namespace
 
+void SetMemoryMode(int mode)
+{
+    TMemoryMode = mode;
+    Graphics::SetPixelReuse(!SwapMode());
+}
+
 AImageBuffer::AImageBuffer(const PMemBitmap& source, std::uint8_t mode)
     : width(source->Width()), height(source->Height()), colorMode(mode)
 {

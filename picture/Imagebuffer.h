@@ -16,6 +16,10 @@
 // files, 2 compressed swap files, 0 and every other value in memory.
 extern int TMemoryMode;
 
+// Sets TMemoryMode, and with it the pixel allocator's reuse of released picture memory: on in memory mode,
+// where speed was chosen over memory, off in the swap modes.
+void SetMemoryMode(int mode);
+
 // A failure of the picture store's own memory management (its swap files). No text of its own.
 class AKrdError : public std::exception {};
 

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace Graphics {
 
@@ -28,18 +30,70 @@ void SetPixelLimit(std::uint64_t pixels)
     pixelLimit = pixels;
 }
 
-std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped)
-{
-    mapped = 0;
-    if (bytes == 0)
-        return nullptr;
-    if (bytes < kHugePage) {
-        auto* p = static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(64)));
-        std::memset(p, 0, bytes);
-        return p;
+namespace {
+
+// One released mapping kept for the next block of its size, while reuse is on: a command's result would
+// otherwise land in fresh pages, whose first touch costs more than the command's own pass, while the
+// history releases a state of that size in the same step.
+class AReleasedMapping {
+public:
+    std::uint8_t* Take(std::size_t rounded)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pixels_ || mapped_ != rounded)
+            return nullptr;
+        mapped_ = 0;
+        return std::exchange(pixels_, nullptr);
     }
+
+    // Keeps the mapping when reuse is on (releasing the one kept before), else releases it.
+    void Keep(std::uint8_t* pixels, std::size_t mapped)
+    {
+        std::uint8_t* old = pixels;
+        std::size_t oldMapped = mapped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (reuse_) {
+                old = std::exchange(pixels_, pixels);
+                oldMapped = std::exchange(mapped_, mapped);
+            }
+        }
+        if (old)
+            ::munmap(old, oldMapped);
+    }
+
+    void SetReuse(bool reuse)
+    {
+        std::uint8_t* old = nullptr;
+        std::size_t oldMapped = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reuse_ = reuse;
+            if (!reuse) {
+                old = std::exchange(pixels_, nullptr);
+                oldMapped = std::exchange(mapped_, 0);
+            }
+        }
+        if (old)
+            ::munmap(old, oldMapped);
+    }
+
+private:
+    std::mutex mutex_;
+    bool reuse_ = false;
+    std::uint8_t* pixels_ = nullptr;
+    std::size_t mapped_ = 0;
+};
+
+AReleasedMapping& Released()
+{
+    static AReleasedMapping released;
+    return released;
+}
+
+std::uint8_t* MapPixels(std::size_t rounded)
+{
     // Map one huge page more than needed and trim both ends to a huge-page boundary.
-    std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     std::size_t total = rounded + kHugePage;
     void* raw = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -52,8 +106,35 @@ std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped)
     if (tail > 0)
         ::munmap(reinterpret_cast<void*>(aligned + rounded), tail);
     ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
-    mapped = rounded;
     return reinterpret_cast<std::uint8_t*>(aligned);
+}
+
+} // namespace
+
+void SetPixelReuse(bool reuse)
+{
+    Released().SetReuse(reuse);
+}
+
+std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped, bool zeroed)
+{
+    mapped = 0;
+    if (bytes == 0)
+        return nullptr;
+    if (bytes < kHugePage) {
+        auto* p = static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(64)));
+        if (zeroed)
+            std::memset(p, 0, bytes);
+        return p;
+    }
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    std::uint8_t* pixels = Released().Take(rounded);
+    if (!pixels)
+        pixels = MapPixels(rounded); // fresh pages read as zero
+    else if (zeroed)
+        std::memset(pixels, 0, bytes);
+    mapped = rounded;
+    return pixels;
 }
 
 void FreePixels(std::uint8_t* pixels, std::size_t mapped)
@@ -61,7 +142,7 @@ void FreePixels(std::uint8_t* pixels, std::size_t mapped)
     if (!pixels)
         return;
     if (mapped)
-        ::munmap(pixels, mapped);
+        Released().Keep(pixels, mapped);
     else
         ::operator delete(pixels, std::align_val_t(64));
 }
@@ -132,7 +213,7 @@ void TBitmap::Reshape(int width, int height)
     const std::size_t bytes = checkedBytes(width, height);
     if (!pixels_ || bytes != ByteSize()) {
         std::size_t mapped = 0;
-        std::uint8_t* fresh = AllocatePixels(bytes, mapped);
+        std::uint8_t* fresh = AllocatePixels(bytes, mapped, false);
         release();
         pixels_ = fresh;
         mapped_ = mapped;

@@ -78,8 +78,13 @@ std::uint64_t PixelLimit();
 void SetPixelLimit(std::uint64_t pixels);
 
 // Pixel memory: large blocks come from an aligned mapping that asks for transparent huge pages, since the
-// first touch of fresh 4 KiB pages costs more than a pass over the picture. The memory is zero-filled.
-std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped);
+// first touch of fresh 4 KiB pages costs more than a pass over the picture. The memory is zero-filled
+// unless the caller will cover it whole.
+std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped, bool zeroed = true);
 void FreePixels(std::uint8_t* pixels, std::size_t mapped);
+// With reuse on, the last large block freed is kept (one at a time) and handed out again for the next of
+// its size: faster where pictures of one size come and go, at the cost of holding that block. Off by
+// default; turning it off releases the block held.
+void SetPixelReuse(bool reuse);
 
 } // namespace Graphics

@@ -43,3 +43,51 @@ TEST(BitmapSizing, ReshapeKeepsTheMemoryOfTheSameByteSize)
     b.Reshape(0, 5);
     EXPECT_TRUE(b.Empty());
 }
+
+// With reuse on, a large block freed is handed out again for the next of its size, zero-filled for a
+// bitmap that is sized (only a reshape, which is drawn over whole, takes it as it is); with reuse off
+// nothing is kept.
+TEST(BitmapSizing, ReleasedPictureMemoryIsReusedOnlyWhenAskedAndComesBackClean)
+{
+    struct AReuseOff {
+        ~AReuseOff() { Graphics::SetPixelReuse(false); }
+    } off;
+    const auto fill = [](Graphics::TBitmap& b) {
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                static_cast<std::uint32_t*>(b.ScanLine(y))[x] = 0xFFFFFFFFu;
+    };
+    const auto zero = [](const Graphics::TBitmap& b) {
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                if (static_cast<const std::uint32_t*>(b.ScanLine(y))[x] != 0)
+                    return false;
+        return true;
+    };
+    Graphics::SetPixelReuse(true);
+    const void* first = nullptr;
+    {
+        Graphics::TBitmap a(1024, 1024); // 4 MB: a mapping of its own
+        fill(a);
+        first = a.Bits();
+    }
+    Graphics::TBitmap b(1024, 1024);
+    EXPECT_EQ(b.Bits(), first);
+    EXPECT_TRUE(zero(b));
+
+    fill(b);
+    b.SetSize(0, 0);
+    Graphics::TBitmap c;
+    c.Reshape(1024, 1024);
+    EXPECT_EQ(c.Bits(), first);
+
+    // Another size maps fresh memory; turning reuse off lets the kept block go.
+    c.SetSize(0, 0);
+    Graphics::TBitmap d(1024, 2048);
+    EXPECT_NE(d.Bits(), first);
+    EXPECT_TRUE(zero(d));
+    Graphics::SetPixelReuse(false);
+    d.SetSize(0, 0);
+    Graphics::TBitmap e(1024, 1024);
+    EXPECT_TRUE(zero(e));
+}
