@@ -85,10 +85,11 @@ private:
     std::size_t mapped_ = 0;
 };
 
+// Never destroyed: bitmaps held by other statics may still be freed while the program ends.
 AReleasedMapping& Released()
 {
-    static AReleasedMapping released;
-    return released;
+    static AReleasedMapping* const released = new AReleasedMapping;
+    return *released;
 }
 
 std::uint8_t* MapPixels(std::size_t rounded)
