@@ -11,14 +11,35 @@
 #include "ui/main/ToolbarImages.h"
 #include "ui/main/services/Interproc.h"
 
+#include <dlfcn.h>
+
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
+
+// Reads the font configuration on a thread of its own while the application connects to the display
+// and builds the main window, whose first text would otherwise wait for it. The font library comes with
+// the toolkit; where it is not loaded nothing is done.
+std::thread ReadFontConfiguration()
+{
+    using AInit = int (*)();
+    auto init = reinterpret_cast<AInit>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    return init ? std::thread(init) : std::thread();
+}
 
 // Runs the application and its main window; whatever escapes is shown in the standard error box.
 void RunApplication(int& argc, char** argv)
 {
+    struct AJoin {
+        std::thread thread;
+        ~AJoin()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } fonts{ReadFontConfiguration()};
     // The menu bar is part of the main window, never the desktop's global menu (no bus to ask).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     TApplication app(argc, argv);
