@@ -7,9 +7,14 @@
 #include "platform/win32/exceptions.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -505,6 +510,39 @@ TEST_F(Commands, InSwapModeACommandReadsTheShownPixelsOfTheCurrentStateOnly)
     ASSERT_TRUE(w->RotateReverse(Rotation::TurnLeft));
     EXPECT_TRUE(SamePixels(w->Picture->GetBitmap(), turned(PImageBuffer(new AImageBuffer(flat, 1)), Rotation::TurnLeft)));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Commands, ASwapFileThatCannotBeWrittenForTheResultLeavesTheWindowAsItWas)
+{
+    // The result is shown before its state is made, so that the old pixels can go first: when the state
+    // then fails, the view comes back with its zoom, scroll positions and selection.
+    TMemoryMode = 2;
+    TFormPainter* w = Window(Pattern(64, 48));
+    ASSERT_TRUE(w->NegaPosi()); // the view now shows a state the window made
+    ASSERT_TRUE(w->ChangeDisplaySize(dsS0200));
+    w->FramePainter->ShowRegion();
+    w->FramePainter->SetRegion(RECT{3, 4, 20, 30});
+    const AWindowState before(w);
+    PMemBitmap pixels = CreateMemBitmap();
+    AssignMemBitmap(w->Picture->GetBitmap(), pixels);
+
+    // A temporary folder that others may write into without the sticky bit is refused for swap files.
+    char folder[] = "/tmp/gp-swap-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    ASSERT_EQ(chmod(folder, 0777), 0);
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string oldTmp = tmp ? tmp : "";
+    setenv("TMPDIR", folder, 1);
+    const bool done = w->Sharp(75);
+    oldTmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", oldTmp.c_str(), 1);
+    rmdir(folder);
+
+    EXPECT_FALSE(done);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Sjis(u8"<シャープ>\n") + Sjis(kKrd));
+    AWindowState(w).ExpectSame(before, "sharp");
+    EXPECT_TRUE(SamePixels(w->FramePainter->Bitmap, pixels));
+    EXPECT_EQ(w->UndoList.size(), 1u);
 }
 
 } // namespace
