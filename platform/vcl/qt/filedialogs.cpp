@@ -177,10 +177,15 @@ bool TOpenDialog::Execute()
     std::string given;
     if (!w32::Cp932ToUtf8(FileName, given))
         given.clear();
+    // The folder is split off the UTF-8 text, where every "\" is a separator; in Shift-JIS a "\" byte may
+    // be the second half of a double-byte character, and the two texts' offsets differ.
     const std::size_t separator = given.rfind('\\');
+    std::string givenFolder;
     QString folder;
-    if ((separator == std::string::npos || !ExistingFolder(FileName.substr(0, separator), folder)) &&
-        !ExistingFolder(InitialDir, folder))
+    const bool inGivenFolder = separator != std::string::npos &&
+                               w32::Utf8ToCp932(given.substr(0, separator), givenFolder) &&
+                               ExistingFolder(givenFolder, folder);
+    if (!inGivenFolder && !ExistingFolder(InitialDir, folder))
         folder = ProgramFolder();
     dialog.setDirectory(folder);
     const std::string shown = separator == std::string::npos ? given : given.substr(separator + 1);

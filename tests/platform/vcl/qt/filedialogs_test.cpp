@@ -108,6 +108,20 @@ TEST_F(FileDialogs, SaveDialogStartsWhereTheNameSaysAndGivesTheChoiceInWindowsFo
     EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(FileDialogs, ANameInAJapaneseFolderStartsTheDialogInThatFolder)
+{
+    // "表" ends in the byte of "\" in Shift-JIS, and the folder's name is longer in UTF-8.
+    fs::create_directories(root + "/写真表");
+    Vcl::TSaveDialog dialog(nullptr);
+    dialog.InitialDir = "T:\\dialogs";
+    dialog.FileName = Sjis(u8"T:\\dialogs\\写真表\\a.jpg");
+    EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
+        EXPECT_EQ(QFileInfo(d.directory().absolutePath()).canonicalFilePath(), Posix(root + "/写真表"));
+        EXPECT_EQ(d.findChild<QLineEdit*>("fileNameEdit")->text(), "a.jpg");
+        d.reject();
+    }));
+}
+
 TEST_F(FileDialogs, AMissingFolderOrAFilterOutOfRangeFallsBackToTheProgramsFolderAndTheFirstFilter)
 {
     const struct {
