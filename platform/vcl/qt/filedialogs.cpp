@@ -28,26 +28,21 @@ AFileDialogDriver& Driver()
     return driver;
 }
 
-// The descriptions of a class-library filter, and Qt's name filters for them: the patterns go into
-// Qt's own parentheses at the end (separated by blanks); Qt shows only the description, which may hold
-// patterns of its own.
-QStringList Descriptions(const std::string& filter)
-{
-    const QStringList parts = QStringFromSjisLossy(filter).split(u'|');
-    QStringList descriptions;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        descriptions.append(parts[i].trimmed());
-    return descriptions;
-}
+// One entry of a class-library filter ("description|patterns|..."): the patterns separated by blanks, as
+// Qt takes them.
+struct AFilter {
+    QString description;
+    QString patterns;
+};
 
-QStringList NameFilters(const std::string& filter)
+QList<AFilter> Filters(const std::string& filter)
 {
     const QStringList parts = QStringFromSjisLossy(filter).split(u'|');
-    QStringList filters;
+    QList<AFilter> filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        filters.append(parts[i].trimmed() + QStringLiteral(" (") + patterns.simplified() + u')');
+        filters.append({parts[i].trimmed(), patterns.simplified()});
     }
     return filters;
 }
@@ -167,7 +162,11 @@ bool TOpenDialog::Execute()
     if (preview_)
         AddPreview(dialog);
 
-    const QStringList filters = NameFilters(Filter);
+    // The patterns go into Qt's own parentheses at the end; Qt shows only the description, which may hold
+    // patterns of its own.
+    QStringList filters;
+    for (const AFilter& filter : Filters(Filter))
+        filters.append(filter.description + QStringLiteral(" (") + filter.patterns + u')');
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters[FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0]);
@@ -233,8 +232,10 @@ bool TOpenDialog::Choose(QFileDialog& dialog)
     // Qt gives the selected filter as shown, without the patterns it hides.
     const QString selected = dialog.selectedNameFilter();
     qsizetype filter = dialog.nameFilters().indexOf(selected);
-    if (filter < 0)
-        filter = Descriptions(Filter).indexOf(selected);
+    const QList<AFilter> filters = Filters(Filter);
+    for (qsizetype i = 0; filter < 0 && i < filters.size(); ++i)
+        if (filters[i].description == selected)
+            filter = i;
     FilterIndex = filter >= 0 ? static_cast<int>(filter) + 1 : 1;
     bool canClose = true;
     if (OnCanClose)
