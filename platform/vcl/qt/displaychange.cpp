@@ -1,15 +1,13 @@
 #include "platform/vcl/qt/displaychange.h"
 
-#include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/application.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QScreen>
 
 namespace {
 
 struct AScreenWatch {
-    QPointer<QScreen> screen;
     QMetaObject::Connection connection;
     QSize size;
 };
@@ -32,7 +30,6 @@ void follow(QScreen* screen)
 {
     AScreenWatch& w = watch();
     QObject::disconnect(w.connection);
-    w.screen = screen;
     if (!screen)
         return;
     w.connection = QObject::connect(screen, &QScreen::geometryChanged, qApp, [](const QRect& g) { noteSize(g.size()); });
@@ -55,14 +52,5 @@ void WatchDisplayChanges()
 
 void BroadcastDisplayChange(int width, int height)
 {
-    const LPARAM size = static_cast<LPARAM>((static_cast<std::uint32_t>(height) & 0xFFFF) << 16 |
-                                            (static_cast<std::uint32_t>(width) & 0xFFFF));
-    // A form may close or open others while it handles the notice: each is asked only while it lives.
-    QList<QPointer<Vcl::TForm>> forms;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* form = qobject_cast<Vcl::TForm*>(w))
-            forms.append(form);
-    for (const QPointer<Vcl::TForm>& form : forms)
-        if (form)
-            form->Dispatch(WM_DISPLAYCHANGE, 32, size);
+    SendToTopLevelWindows(WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
 }
