@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,9 +43,9 @@ DWORD GetTempPathA(DWORD bufferSize, LPSTR buffer)
 
 namespace {
 
-// The work of GetTempFileNameA: the new file's descriptor (open for reading and writing), or -1 with the
-// last error set.
-int MakeTempFile(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
+// The work of GetTempFileNameA: the new file's descriptor (open for reading and writing) and its POSIX
+// path, or -1 with the last error set.
+int MakeTempFile(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName, std::string& posixPath)
 {
     if (!pathName || !tempFileName || unique != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -97,6 +98,7 @@ int MakeTempFile(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFi
     std::string result = windowsName;
     std::memcpy(&result[result.size() - 6], &pattern[pattern.size() - 6], 6);
     std::memcpy(tempFileName, result.c_str(), result.size() + 1);
+    posixPath = std::move(pattern);
     SetLastError(ERROR_SUCCESS);
     return fd;
 }
@@ -105,7 +107,8 @@ int MakeTempFile(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFi
 
 UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName)
 {
-    const int fd = MakeTempFile(pathName, prefixString, unique, tempFileName);
+    std::string posixPath;
+    const int fd = MakeTempFile(pathName, prefixString, unique, tempFileName, posixPath);
     if (fd < 0)
         return 0;
     close(fd);
@@ -114,14 +117,13 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR t
 
 HANDLE CreateTempFileA(LPCSTR pathName, LPCSTR prefixString, LPSTR tempFileName)
 {
-    const int fd = MakeTempFile(pathName, prefixString, 0, tempFileName);
+    std::string posixPath;
+    const int fd = MakeTempFile(pathName, prefixString, 0, tempFileName, posixPath);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     const HANDLE file = w32::HandleFromDescriptor(fd, GENERIC_READ | GENERIC_WRITE, 0);
     if (file == INVALID_HANDLE_VALUE) {
-        std::string path;
-        if (w32::WindowsToPosix(tempFileName, path))
-            unlink(path.c_str());
+        unlink(posixPath.c_str());
         tempFileName[0] = '\0';
     }
     return file;
