@@ -173,9 +173,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == width_ && height == height_)
         return;
     if (width == 0 || height == 0) {
-        release();
-        width_ = width;
-        height_ = height;
+        adopt(nullptr, 0, width, height);
         return;
     }
     auto w = static_cast<std::size_t>(width);
@@ -185,8 +183,13 @@ void TBitmap::SetSize(int width, int height)
     int keepH = std::min(height, height_);
     for (int y = 0; keepW > 0 && y < keepH; ++y) // an empty bitmap has no rows to copy
         std::memcpy(fresh + static_cast<std::size_t>(y) * w * 4, ScanLine(y), static_cast<std::size_t>(keepW) * 4);
+    adopt(fresh, mapped, width, height);
+}
+
+void TBitmap::adopt(std::uint8_t* pixels, std::size_t mapped, int width, int height)
+{
     release();
-    pixels_ = fresh;
+    pixels_ = pixels;
     mapped_ = mapped;
     width_ = width;
     height_ = height;
@@ -212,15 +215,14 @@ void TBitmap::Reshape(int width, int height)
         return;
     }
     const std::size_t bytes = checkedBytes(width, height);
-    if (!pixels_ || bytes != ByteSize()) {
-        std::size_t mapped = 0;
-        std::uint8_t* fresh = AllocatePixels(bytes, mapped, false);
-        release();
-        pixels_ = fresh;
-        mapped_ = mapped;
+    if (pixels_ && bytes == ByteSize()) { // the memory serves as it is
+        width_ = width;
+        height_ = height;
+        return;
     }
-    width_ = width;
-    height_ = height;
+    std::size_t mapped = 0;
+    std::uint8_t* fresh = AllocatePixels(bytes, mapped, false);
+    adopt(fresh, mapped, width, height);
 }
 
 void* TBitmap::ScanLine(int y)

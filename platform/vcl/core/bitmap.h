@@ -59,6 +59,8 @@ public:
 
 private:
     void release();
+    // Frees the pixels held and takes the given ones (from AllocatePixels) for a width x height bitmap.
+    void adopt(std::uint8_t* pixels, std::size_t mapped, int width, int height);
     // Bytes of a width x height bitmap; std::bad_alloc beyond the pixel limit.
     static std::size_t checkedBytes(int width, int height);
 
