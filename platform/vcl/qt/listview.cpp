@@ -195,15 +195,15 @@ void TListView::selectionChanged(const QItemSelection& selected, const QItemSele
     if (sorting_ || !OnSelectItem)
         return;
     // Rows first, then the reports: a handler may change the list.
-    std::vector<TListItem*> lost, got;
-    for (const QModelIndex& index : deselected.indexes())
-        if (index.column() == 0)
-            if (auto* item = static_cast<TListItem*>(itemFromIndex(index)))
-                lost.push_back(item);
-    for (const QModelIndex& index : selected.indexes())
-        if (index.column() == 0)
-            if (auto* item = static_cast<TListItem*>(itemFromIndex(index)))
-                got.push_back(item);
+    const auto rows = [this](const QItemSelection& selection) {
+        std::vector<TListItem*> items;
+        for (const QModelIndex& index : selection.indexes())
+            if (index.column() == 0)
+                if (auto* item = static_cast<TListItem*>(itemFromIndex(index)))
+                    items.push_back(item);
+        return items;
+    };
+    const std::vector<TListItem*> lost = rows(deselected), got = rows(selected);
     for (TListItem* item : lost)
         OnSelectItem(item, false);
     for (TListItem* item : got)
