@@ -113,11 +113,11 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
     double open = 0;
     double peak = 0;
     bool failed = false;
-    // The resident memory is read after every picture's command: the working pictures are alive then.
+    // The peak comes from VmHWM after the run (ResetPeak starts it afresh), which sees the working
+    // pictures of every command without reading the memory between them.
     const auto command = [&](TFormPainter* p) {
         const bool done = entry.command(p);
         failed = failed || !done;
-        peak = std::max(peak, ResidentMB("VmRSS"));
         return done;
     };
     for (auto _ : state) {
