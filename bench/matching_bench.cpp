@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     w32::PrepareProcess();
     const bench::APrivateStore store("matching");
     QApplication application(argc, argv);
-    TMemoryMode = 0;
+    SetMemoryMode(0);
     APreference::Instance()->UndoBuffer = 0;
     ABenchHost mainWindow;
     host = &mainWindow;
