@@ -62,9 +62,7 @@ void OperationHeld(benchmark::State& state, const std::string& path, const AName
         if (held.size() > 6)
             held.pop_front();
     }
-    const double pixels = double(photo->Width()) * photo->Height();
-    state.counters["px"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::SetPerPixel(state, double(photo->Width()) * photo->Height());
 }
 
 void Command(benchmark::State& state, const std::string& path, const ANamed& entry)
@@ -93,8 +91,7 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
         // The new picture is painted as the window would be after the command.
         QCoreApplication::processEvents();
     }
-    state.counters["px"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::SetPerPixel(state, pixels);
     delete window;
     QCoreApplication::processEvents();
 }
