@@ -67,13 +67,9 @@ void OperationHeld(benchmark::State& state, const std::string& path, const AName
 
 void Command(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    auto* window = new TFormPainter(nullptr, host);
-    QCoreApplication::processEvents();
-    window->Manager->FileName = AFileName("Z:\\bench.jpg");
     const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPicture(path).release()), 1));
-    window->Picture = photo;
-    window->FramePainter->SetPictureZoom(photo->GetBitmap(), dsS0100, false);
-    window->UpdateStatus();
+    TFormPainter* window = bench::OpenPictureWindow(host, photo);
+    QCoreApplication::processEvents();
     const double pixels = double(photo->width) * photo->height;
     for (auto _ : state) {
         // Every command starts from the photograph, as the operation's benchmark does (a quarter turn of
