@@ -1,7 +1,8 @@
 // The picture window's command path against the bare operation: the whole command (the picture taken
 // from the state, the operation, the new state, the view updated, the history pushed, the status bar)
 // in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
-// (default: the shared photographs); each benchmark loads its picture when it runs.
+// (default: the shared photographs); a picture is loaded when the first benchmark on it runs, and kept for
+// the others.
 #include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/run.h"
@@ -43,8 +44,7 @@ const ANamed kEntries[] = {
 
 void Operation(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPicture(path).release());
-    bench::RunPictureEntry(state, photo, entry.operation);
+    bench::RunPictureEntry(state, bench::Picture(path), entry.operation);
 }
 
 // The operation with its last results kept alive, as a window's history keeps its states (depth 5): each
@@ -52,7 +52,7 @@ void Operation(benchmark::State& state, const std::string& path, const ANamed& e
 // reuses the pages it has just freed.
 void OperationHeld(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPicture(path).release());
+    const PMemBitmap& photo = bench::Picture(path);
     std::deque<PMemBitmap> held;
     for (auto _ : state) {
         PMemBitmap destination = CreateMemBitmap();
@@ -67,7 +67,8 @@ void OperationHeld(benchmark::State& state, const std::string& path, const AName
 
 void Command(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPicture(path).release()), 1));
+    // In memory mode the state holds the shared picture itself: the commands and the view only read it.
+    const PImageBuffer photo(new AImageBuffer(bench::Picture(path), 1));
     TFormPainter* window = bench::OpenPictureWindow(host, photo);
     QCoreApplication::processEvents();
     const double pixels = double(photo->width) * photo->height;
