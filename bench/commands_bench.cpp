@@ -107,15 +107,14 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     for (const std::string& path : bench::PicturePaths(argc, argv)) {
-        const std::string label = bench::PictureLabel(path);
         for (const ANamed& e : kEntries) {
-            benchmark::RegisterBenchmark((std::string("Operation/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("Operation/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { Operation(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("OperationHeld/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("OperationHeld/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { OperationHeld(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("Command/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("Command/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { Command(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
         }
