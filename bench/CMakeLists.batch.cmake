@@ -1,4 +1,3 @@
 gp_bench(bench_batch batch_bench.cpp DEPS gp_ui_main Qt6::Widgets)
 # The main window reads the preferences, whose key is named after the program's version block.
-include(${PROJECT_SOURCE_DIR}/cmake/VersionBlock.cmake)
 gp_version_block(bench_batch)

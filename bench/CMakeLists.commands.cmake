@@ -1,4 +1,3 @@
 gp_bench(bench_commands commands_bench.cpp DEPS gp_ui_picture)
 # The picture window reads the preferences, whose key is named after the program's version block.
-include(${PROJECT_SOURCE_DIR}/cmake/VersionBlock.cmake)
 gp_version_block(bench_commands)

@@ -20,11 +20,6 @@
 
 namespace {
 
-PMemBitmap Photo(const std::string& path)
-{
-    return bench::Picture(path);
-}
-
 // A shown dialog on the picture, with one stored preset that moves every slider.
 template <class D>
 std::unique_ptr<D> Open(std::unique_ptr<D> d, const std::string& path)
@@ -32,7 +27,7 @@ std::unique_ptr<D> Open(std::unique_ptr<D> d, const std::string& path)
     const std::int32_t gamma[4] = {90, 110, 95, 105}, scale[4] = {105, 95, 110, 90}, shift[4] = {5, -10, 12, -7};
     if (d->PresetStore->GetCount() == 0)
         d->PresetStore->WriteRecord(0, AMString("bench"), gamma, scale, shift);
-    d->SetSource(Photo(path));
+    d->SetSource(bench::Picture(path));
     d->show();
     QApplication::processEvents();
     return d;
@@ -96,16 +91,16 @@ int main(int argc, char** argv)
         TColorModel model;
     } dialogs[] = {{"RGB", cmRGB}, {"CMY", cmCMY}, {"HLS", cmHLS}, {"YIQ", cmYIQ}, {"YCrCb", cmYCrCb}};
     for (const std::string& path : paths) {
-        const std::string name = bench::PictureLabel(path);
         for (const Dialog& d : dialogs) {
-            benchmark::RegisterBenchmark((std::string(d.name) + "Slider/" + name).c_str(), SliderChange, path, d.model,
-                                         false)
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string(d.name) + "Slider", path).c_str(),
+                                         SliderChange, path, d.model, false)
                 ->Unit(benchmark::kMillisecond);
             if (d.model == cmRGB)
-                benchmark::RegisterBenchmark(("RGBSliderMaster/" + name).c_str(), SliderChange, path, d.model, true)
+                benchmark::RegisterBenchmark(bench::BenchmarkName("RGBSliderMaster", path).c_str(), SliderChange, path,
+                                             d.model, true)
                     ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string(d.name) + "PresetRecall/" + name).c_str(), PresetRecall, path,
-                                         d.model)
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string(d.name) + "PresetRecall", path).c_str(),
+                                         PresetRecall, path, d.model)
                 ->Unit(benchmark::kMillisecond);
         }
     }

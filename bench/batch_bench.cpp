@@ -5,6 +5,7 @@
 // menu command runs it (wait cursor, each window repainted, the beep); "Singles" runs each window's
 // command alone. Every iteration starts from the photographs again. The resident memory is reported in
 // MB: "rss_open" with the pictures open before the run, "rss_peak" the highest during the run.
+#include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
 #include "platform/win32/drives.h"
@@ -78,19 +79,7 @@ struct AOpenPictures {
         mode = -1;
     }
     // Every window shows its photograph again, with an empty history.
-    void Reset()
-    {
-        for (size_t i = 0; i < photographs.size(); ++i) {
-            TFormPainter* w = mainWindow->Painters[i];
-            w->UndoList.clear();
-            w->RedoList.clear();
-            if (!(w->Picture == photographs[i])) {
-                w->Picture = photographs[i];
-                w->ShowCurrentPicture();
-            }
-        }
-        QCoreApplication::processEvents();
-    }
+    void Reset() { bench::ShowPhotographsAgain(mainWindow->Painters, photographs); }
 };
 
 AOpenPictures pictures;
@@ -113,11 +102,11 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
     double open = 0;
     double peak = 0;
     bool failed = false;
-    // The resident memory is read after every picture's command: the working pictures are alive then.
+    // The peak comes from VmHWM after the run (ResetPeak starts it afresh), which sees the working
+    // pictures of every command without reading the memory between them.
     const auto command = [&](TFormPainter* p) {
         const bool done = entry.command(p);
         failed = failed || !done;
-        peak = std::max(peak, ResidentMB("VmRSS"));
         return done;
     };
     for (auto _ : state) {

@@ -1,7 +1,8 @@
 // The picture window's command path against the bare operation: the whole command (the picture taken
 // from the state, the operation, the new state, the view updated, the history pushed, the status bar)
 // in memory mode, for a quarter turn, sharpening and nega-posi. Picture paths come from the command line
-// (default: the shared photographs); each benchmark loads its picture when it runs.
+// (default: the shared photographs); a picture is loaded when the first benchmark on it runs, and kept for
+// the others.
 #include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/run.h"
@@ -43,8 +44,7 @@ const ANamed kEntries[] = {
 
 void Operation(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPicture(path).release());
-    bench::RunPictureEntry(state, photo, entry.operation);
+    bench::RunPictureEntry(state, bench::Picture(path), entry.operation);
 }
 
 // The operation with its last results kept alive, as a window's history keeps its states (depth 5): each
@@ -52,7 +52,7 @@ void Operation(benchmark::State& state, const std::string& path, const ANamed& e
 // reuses the pages it has just freed.
 void OperationHeld(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    PMemBitmap photo(bench::LoadPicture(path).release());
+    const PMemBitmap& photo = bench::Picture(path);
     std::deque<PMemBitmap> held;
     for (auto _ : state) {
         PMemBitmap destination = CreateMemBitmap();
@@ -62,20 +62,15 @@ void OperationHeld(benchmark::State& state, const std::string& path, const AName
         if (held.size() > 6)
             held.pop_front();
     }
-    const double pixels = double(photo->Width()) * photo->Height();
-    state.counters["px"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::SetPerPixel(state, double(photo->Width()) * photo->Height());
 }
 
 void Command(benchmark::State& state, const std::string& path, const ANamed& entry)
 {
-    auto* window = new TFormPainter(nullptr, host);
+    // In memory mode the state holds the shared picture itself: the commands and the view only read it.
+    const PImageBuffer photo(new AImageBuffer(bench::Picture(path), 1));
+    TFormPainter* window = bench::OpenPictureWindow(host, photo);
     QCoreApplication::processEvents();
-    window->Manager->FileName = AFileName("Z:\\bench.jpg");
-    const PImageBuffer photo(new AImageBuffer(PMemBitmap(bench::LoadPicture(path).release()), 1));
-    window->Picture = photo;
-    window->FramePainter->SetPictureZoom(photo->GetBitmap(), dsS0100, false);
-    window->UpdateStatus();
     const double pixels = double(photo->width) * photo->height;
     for (auto _ : state) {
         // Every command starts from the photograph, as the operation's benchmark does (a quarter turn of
@@ -93,8 +88,7 @@ void Command(benchmark::State& state, const std::string& path, const ANamed& ent
         // The new picture is painted as the window would be after the command.
         QCoreApplication::processEvents();
     }
-    state.counters["px"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::SetPerPixel(state, pixels);
     delete window;
     QCoreApplication::processEvents();
 }
@@ -113,15 +107,14 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     for (const std::string& path : bench::PicturePaths(argc, argv)) {
-        const std::string label = bench::PictureLabel(path);
         for (const ANamed& e : kEntries) {
-            benchmark::RegisterBenchmark((std::string("Operation/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("Operation/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { Operation(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("OperationHeld/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("OperationHeld/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { OperationHeld(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string("Command/") + e.name + "/" + label).c_str(),
+            benchmark::RegisterBenchmark(bench::BenchmarkName(std::string("Command/") + e.name, path).c_str(),
                                          [path, &e](benchmark::State& s) { Command(s, path, e); })
                 ->Unit(benchmark::kMillisecond);
         }

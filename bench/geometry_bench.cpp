@@ -1,5 +1,6 @@
 // Rotation, quick and high-quality resizing. Arguments: picture paths (else the shared photographs).
-// Each iteration makes its result bitmap afresh, as a command does.
+// Each iteration makes its result bitmap afresh, as a command does. "px" is the time per pixel (of the
+// result for resizing).
 #include "bench/support/run.h"
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
@@ -10,13 +11,6 @@
 
 namespace {
 
-// Nanoseconds per pixel (of the result for resizing).
-void PerPixel(benchmark::State& state, long long pixels)
-{
-    state.counters["ns/px"] = benchmark::Counter(static_cast<double>(pixels) * 1e-9 * state.iterations(),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void Rotate(benchmark::State& state, const std::string& path, char mode)
 {
     const Graphics::TBitmap& src = *bench::Picture(path);
@@ -25,7 +19,7 @@ void Rotate(benchmark::State& state, const std::string& path, char mode)
         RotateBitmap(src, dst, mode);
         benchmark::DoNotOptimize(dst.Bits());
     }
-    PerPixel(state, static_cast<long long>(src.Width()) * src.Height());
+    bench::SetPerPixel(state, double(src.Width()) * src.Height());
 }
 
 template <bool Fast>
@@ -41,7 +35,7 @@ void Resize(benchmark::State& state, const std::string& path, int percent)
             ResizeBitmap(src, dst, w, h);
         benchmark::DoNotOptimize(dst.Bits());
     }
-    PerPixel(state, static_cast<long long>(w) * h);
+    bench::SetPerPixel(state, double(w) * h);
 }
 
 } // namespace

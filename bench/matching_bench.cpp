@@ -39,47 +39,25 @@ struct AOpenPictures {
     std::vector<TFormPainter*> windows;
     std::vector<PImageBuffer> photographs;
 
-    static TFormPainter* Window(const PImageBuffer& picture)
-    {
-        auto* window = new TFormPainter(nullptr, host);
-        window->Manager->FileName = AFileName("Z:\\bench.jpg");
-        window->Picture = picture;
-        window->FramePainter->SetPictureZoom(picture->GetBitmap(), dsS0100, false);
-        window->UpdateStatus();
-        return window;
-    }
-
     AOpenPictures()
     {
         std::vector<PMemBitmap> loaded;
         for (const std::string& path : paths)
             loaded.emplace_back(bench::LoadPicture(path).release());
-        standard = Window(PImageBuffer(new AImageBuffer(loaded[0], 1)));
+        standard = bench::OpenPictureWindow(host, PImageBuffer(new AImageBuffer(loaded[0], 1)));
         for (int i = 0; i < kPictures; ++i) {
             // A copy of its own for each window, as twenty opened files would have.
             const PMemBitmap& from = loaded[static_cast<size_t>(i) % loaded.size()];
             PMemBitmap copy = CreateMemBitmap();
             copy->Assign(*from);
             photographs.emplace_back(new AImageBuffer(copy, 1));
-            windows.push_back(Window(photographs.back()));
+            windows.push_back(bench::OpenPictureWindow(host, photographs.back()));
         }
         QCoreApplication::processEvents();
     }
 
     // Every window shows its photograph again, with an empty history.
-    void Reset()
-    {
-        for (size_t i = 0; i < windows.size(); ++i) {
-            TFormPainter* w = windows[i];
-            if (!(w->Picture == photographs[i])) {
-                w->Picture = photographs[i];
-                w->ShowCurrentPicture();
-            }
-            w->UndoList.clear();
-            w->RedoList.clear();
-        }
-        QCoreApplication::processEvents();
-    }
+    void Reset() { bench::ShowPhotographsAgain(windows, photographs); }
 
     APainterTargets Targets() const
     {
@@ -193,7 +171,7 @@ int main(int argc, char** argv)
     w32::PrepareProcess();
     const bench::APrivateStore store("matching");
     QApplication application(argc, argv);
-    TMemoryMode = 0;
+    SetMemoryMode(0);
     APreference::Instance()->UndoBuffer = 0;
     ABenchHost mainWindow;
     host = &mainWindow;

@@ -9,21 +9,22 @@
 
 namespace {
 
+// The mode is set as the program sets it, with the reuse of pixel memory that goes with it.
 void Construct(benchmark::State& state, const std::string& path, int memoryMode)
 {
-    TMemoryMode = memoryMode;
+    SetMemoryMode(memoryMode);
     const PMemBitmap& photo = bench::Picture(path);
     for (auto _ : state) {
         PImageBuffer buffer(new AImageBuffer(photo, 1));
         benchmark::DoNotOptimize(buffer.Get());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(photo->ByteSize()));
-    TMemoryMode = 0;
+    SetMemoryMode(0);
 }
 
 void GetBitmap(benchmark::State& state, const std::string& path, int memoryMode)
 {
-    TMemoryMode = memoryMode;
+    SetMemoryMode(memoryMode);
     const PMemBitmap& photo = bench::Picture(path);
     PImageBuffer buffer(new AImageBuffer(photo, 1));
     for (auto _ : state) {
@@ -31,7 +32,7 @@ void GetBitmap(benchmark::State& state, const std::string& path, int memoryMode)
         benchmark::DoNotOptimize(bitmap.Get());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(photo->ByteSize()));
-    TMemoryMode = 0;
+    SetMemoryMode(0);
 }
 
 } // namespace

@@ -27,6 +27,13 @@ inline const PMemBitmap& Picture(const std::string& path)
     return picture;
 }
 
+// The counter "px": the time per pixel of one iteration over pixels pixels.
+inline void SetPerPixel(benchmark::State& state, double pixels)
+{
+    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+
 using PictureEntry = std::function<void(PMemBitmap, PMemBitmap)>;
 
 inline void RunPictureEntry(benchmark::State& state, PMemBitmap source, const PictureEntry& entry)
@@ -36,9 +43,7 @@ inline void RunPictureEntry(benchmark::State& state, PMemBitmap source, const Pi
         entry(source, destination);
         benchmark::DoNotOptimize(destination->Bits());
     }
-    const double pixels = double(source->Width()) * source->Height();
-    state.counters["px"] = benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    SetPerPixel(state, double(source->Width()) * source->Height());
 }
 
 // A benchmark's name and entry; prepare, when given, runs untimed before the picture is fetched (to make

@@ -2,13 +2,13 @@
 // message boxes and name prompts, and small pictures.
 #pragma once
 
-#include "lib/Sjistext.h"
 #include "picture/Adib.h"
 #include "platform/vcl/qt/inputquery.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/program_temp_dir.h"
 #include "support/scripted_boxes.h"
+#include "support/sjis.h"
 #include "ui/adjust/AdjustDialog.h"
 #include "ui/main/services/Preference.h"
 
@@ -125,7 +125,6 @@ struct AAdjustTest : ::testing::Test, AScriptedBoxes {
     {
         return static_cast<const std::uint32_t*>(b->ScanLine(y))[x] & 0xFFFFFF;
     }
-    static std::string Sjis(std::u8string_view utf8) { return _TK::SjisFromUtf8(utf8).CStr(); }
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
     // A UTF-8 literal as a plain string.
     static std::string U8(std::u8string_view s) { return std::string(s.begin(), s.end()); }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "lib/Registry.h"
-#include "lib/Sjistext.h"
 #include "ui/main/PictureListForm.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/painter_fixture.h"
@@ -63,8 +62,3 @@ struct APictureFormTest : APainterTest {
     // The number of a window as its rows show it.
     static std::string No(const TFormPainter* w) { return std::to_string(w->WindowNumber); }
 };
-
-inline std::string Sjis8(std::u8string_view utf8)
-{
-    return _TK::SjisFromUtf8(utf8).CStr();
-}

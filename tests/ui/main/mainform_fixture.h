@@ -3,7 +3,6 @@
 #pragma once
 
 #include "lib/Filename.h"
-#include "lib/Sjistext.h"
 #include "picture/Imagebuffer.h"
 #include "picture/Savegraphics.h"
 #include "platform/vcl/qt/qtext.h"
@@ -11,6 +10,7 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
 #include "support/fake_desktop.h"
+#include "support/sjis.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/services/Preference.h"
 
@@ -26,11 +26,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-inline std::string Sjis(std::u8string_view utf8)
-{
-    return _TK::SjisFromUtf8(utf8).CStr();
-}
 
 struct AMainFormTest : ::testing::Test {
     void SetUp() override

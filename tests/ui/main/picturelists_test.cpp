@@ -214,7 +214,7 @@ TEST_F(PictureLists, APreviewThatCannotBeMadeIsReportedAndTheFormGoesOn)
         form->ListLoaded->SetItemIndex(k.row);
         Graphics::SetPixelLimit(Graphics::kDefaultPixelLimit);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, Sjis8(k.message));
+        EXPECT_EQ(boxes[0].text, Sjis(k.message));
         EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONHAND);
         EXPECT_EQ(boxes[0].owner, form->Handle());
         // As the deselection of the first row left it: empty.

@@ -9,6 +9,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/scripted_boxes.h"
+#include "support/sjis.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
@@ -158,9 +159,6 @@ inline bool SamePixels(const PMemBitmap& a, const PMemBitmap& b)
 {
     return SamePixels(*a, *b);
 }
-
-// Shift-JIS bytes of a UTF-8 text, for comparing with what message boxes received.
-std::string Sjis(std::u8string_view utf8);
 
 // Runs action on the next visible top-level window of type T, looking for it while the event loop runs
 // (inside modal loops started after this call). When none shows within a few seconds the test fails and

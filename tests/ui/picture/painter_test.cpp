@@ -1,16 +1,10 @@
 #include "painter_fixture.h"
 
-#include "lib/Sjistext.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/message.h"
 
 #include <cstring>
 #include <stdexcept>
-
-std::string Sjis(std::u8string_view utf8)
-{
-    return _TK::SjisFromUtf8(utf8).CStr();
-}
 
 namespace {
 
