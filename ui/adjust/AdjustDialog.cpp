@@ -220,8 +220,7 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
 TDialogColorAdjust::~TDialogColorAdjust() = default;
 
 TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString& caption, const char* suffix,
-                                                         const char* sliderPanel, bool transferGraph, bool histogram,
-                                                         int dinfoWidth)
+                                                         const char* sliderPanel, bool transferGraph, int dinfoWidth)
 {
     AGroup g;
     const std::string s(suffix);
@@ -233,20 +232,18 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
         right -= width;
         return MakePanel(g.Group, name.c_str(), QRect(right, kGroupTopInset, width, kPanelHeight), lowered ? 1 : 0);
     };
-    g.PanelDist = panel("PanelDist" + s, kDistWidth, histogram);
+    g.PanelDist = panel("PanelDist" + s, kDistWidth, true);
     g.PanelTrans = panel("PanelTrans" + s, kTransWidth, transferGraph);
     g.PanelDInfo = panel("PanelDInfo" + s, dinfoWidth, false);
     g.PanelTInfo = panel("PanelTInfo" + s, kInfoWidth, false);
     g.PanelSlider =
         MakePanel(g.Group, sliderPanel, QRect(kGroupLeftInset, kGroupTopInset, right - kGroupLeftInset, kPanelHeight), 0);
-    if (histogram) {
-        g.GraphDist = new TFrame2DGraph(g.PanelDist);
-        g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
-        g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
-        g.ImageSample = new Vcl::TImage(g.PanelDist);
-        g.ImageSample->setObjectName(QString::fromStdString("ImageSample" + s));
-        g.ImageSample->SetBounds(1, kPanelHeight - 1 - 6, kDistWidth - 2, 6);
-    }
+    g.GraphDist = new TFrame2DGraph(g.PanelDist);
+    g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
+    g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
+    g.ImageSample = new Vcl::TImage(g.PanelDist);
+    g.ImageSample->setObjectName(QString::fromStdString("ImageSample" + s));
+    g.ImageSample->SetBounds(1, kPanelHeight - 1 - 6, kDistWidth - 2, 6);
     if (transferGraph) {
         g.GraphTrans = new TFrame2DGraph(g.PanelTrans);
         g.GraphTrans->setObjectName(QString::fromStdString("GraphTrans" + s));

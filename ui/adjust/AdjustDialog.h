@@ -154,7 +154,8 @@ protected:
 
     // One group box of sliders, right of the previews (710 x 140 at Left 300), with its panels from the
     // left: sliders (the rest of the width), transfer information, distribution information, transfer
-    // graph and distribution (histogram above its colour strip). Panels a group has no use for stay empty.
+    // graph and distribution (histogram above its colour strip). Panels a group has no use for stay empty;
+    // every group has a distribution.
     struct AGroup {
         QGroupBox* Group = nullptr;
         QFrame* PanelSlider = nullptr;
@@ -172,7 +173,7 @@ protected:
     // suffix names the panels ("PanelDist" + suffix ...); sliderPanel is the slider panel's own name.
     // dinfoWidth is the distribution information panel's width (the slider panel takes what is left).
     AGroup MakeGroup(int top, const QString& caption, const char* suffix, const char* sliderPanel,
-                     bool transferGraph, bool histogram, int dinfoWidth = 77);
+                     bool transferGraph, int dinfoWidth = 77);
     // GroupA: the fourth cell of the compact grid, with neither caption nor contents.
     AGroup MakeEmptyGroup(int top);
     // The label above a slider, and the slider (a horizontal track bar, page 10, ticks every 10 above).

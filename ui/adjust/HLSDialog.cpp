@@ -55,9 +55,9 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     setWindowTitle(Text(92));
     PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceHLS);
 
-    AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true, true);
-    AGroup s = MakeGroup(180, QString::fromUtf16(u"彩度 (S)"), "S", "PanelS", true, true);
-    AGroup h = MakeGroup(320, QString::fromUtf16(u"色相 (H)"), "H", "PanelH", true, true);
+    AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true);
+    AGroup s = MakeGroup(180, QString::fromUtf16(u"彩度 (S)"), "S", "PanelS", true);
+    AGroup h = MakeGroup(320, QString::fromUtf16(u"色相 (H)"), "H", "PanelH", true);
     AGroup a = MakeEmptyGroup(460);
     GroupL = l.Group;
     GroupS = s.Group;

@@ -32,7 +32,7 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         auto name = [&](const char* stem) { return std::string(stem) + d; };
         const QString caption = c == 0 ? QString::fromUtf16(u"全色") : Text((colorSpace == cmRGB ? 95 : 98) + c);
         AGroup& g = groups[c];
-        g = MakeGroup(kGroupTops[c], caption, d.c_str(), name("PanelSlider").c_str(), c > 0, true, c == 3 ? 76 : 77);
+        g = MakeGroup(kGroupTops[c], caption, d.c_str(), name("PanelSlider").c_str(), c > 0, c == 3 ? 76 : 77);
         Group[c] = g.Group;
         LabelShift[c] = AddSliderLabel(g, name("LabelShift").c_str());
         TrackShift[c] = AddSlider(g, name("TrackShift").c_str(), kShiftRange, 0);

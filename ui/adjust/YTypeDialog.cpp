@@ -64,7 +64,7 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
         const std::string d = std::to_string(c);
         auto name = [&](const char* stem) { return std::string(stem) + d; };
         AGroup& g = groups[c];
-        g = MakeGroup(kGroupTops[c], Text(captions[c]), d.c_str(), name("Panel").c_str(), true, true);
+        g = MakeGroup(kGroupTops[c], Text(captions[c]), d.c_str(), name("Panel").c_str(), true);
         Group[c] = g.Group;
         LabelShift[c] = AddSliderLabel(g, name("LabelShift").c_str());
         TrackShift[c] = AddSlider(g, name("TrackShift").c_str(), c == 0 ? kShiftRange : ChromaShiftRange(colorSpace, c), 0);
