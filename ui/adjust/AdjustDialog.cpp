@@ -241,6 +241,8 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
     g.GraphDist = new TFrame2DGraph(g.PanelDist);
     g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
     g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
+    // The graphs' background is set once, here: nothing changes it later.
+    g.GraphDist->SetBackColor(kGraphBackColor);
     g.ImageSample = new Vcl::TImage(g.PanelDist);
     g.ImageSample->setObjectName(QString::fromStdString("ImageSample" + s));
     g.ImageSample->SetBounds(1, kPanelHeight - 1 - 6, kDistWidth - 2, 6);
@@ -248,6 +250,7 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
         g.GraphTrans = new TFrame2DGraph(g.PanelTrans);
         g.GraphTrans->setObjectName(QString::fromStdString("GraphTrans" + s));
         g.GraphTrans->SetBounds(1, 1, kTransWidth - 2, kPanelHeight - 2);
+        g.GraphTrans->SetBackColor(kGraphBackColor);
     }
     g.sliderTop = 0;
     g.tinfoTop = g.dinfoTop = kInfoBorder;

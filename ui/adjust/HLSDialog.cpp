@@ -169,13 +169,9 @@ void TDialogHLS::ShowParticulars()
     ShowSliderLabel(skGamma, LabelGammaL, TrackGammaL->Position());
     ShowSliderLabel(skScale, LabelScaleS, TrackScaleS->Position());
     ShowSliderLabel(skRotation, LabelShiftH, TrackShiftH->Position());
-    for (TFrame2DGraph* g : {GraphTransL, GraphTransS, GraphTransH})
-        g->SetBackColor(kGraphBackColor);
     UpdateTransferGraphL();
     UpdateTransferGraphS();
     UpdateTransferGraphH();
-    for (TFrame2DGraph* g : {GraphDistL, GraphDistS, GraphDistH})
-        g->SetBackColor(kGraphBackColor);
     SizeHistograms(Histograms, GraphDistS, GraphDistH);
     UpdatePreview();
     DrawSamples();

@@ -123,14 +123,12 @@ void TDialogRGB::ShowParticulars()
         ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
         ShowSliderLabel(skGamma, LabelGamma[c], TrackGamma[c]->Position());
-        GraphDist[c]->SetBackColor(kGraphBackColor);
         Histograms[c].Resize(256, 0u);
     }
     for (int c = 1; c < 4; ++c) {
         for (QWidget* w : std::initializer_list<QWidget*>{LabelShift[c], LabelScale[c], LabelGamma[c], TrackShift[c],
                                                           TrackScale[c], TrackGamma[c]})
             w->setEnabled(FullColor);
-        GraphTrans[c]->SetBackColor(kGraphBackColor);
         UpdateTransferGraph(c);
     }
     UpdatePreview();

@@ -136,13 +136,9 @@ void TDialogColorYType::ShowParticulars()
         ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
     }
-    for (int c = 0; c < 3; ++c)
-        GraphTrans[c]->SetBackColor(kGraphBackColor);
     UpdateTransferGraph0();
     UpdateTransferGraph1();
     UpdateTransferGraph2();
-    for (int c = 0; c < 3; ++c)
-        GraphDist[c]->SetBackColor(kGraphBackColor);
     SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
     UpdatePreview();
     DrawSamples();
