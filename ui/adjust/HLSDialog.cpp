@@ -96,7 +96,7 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     ImageSampleS = s.ImageSample;
     ImageSampleH = h.ImageSample;
 
-    // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+    // Sized once, now (the graphs keep their widths), so that no refresh can read past them.
     SizeHistograms(Histograms, GraphDistS, GraphDistH);
 
     connect(TrackShiftL, &QSlider::valueChanged, this, [this] { TrackShiftLChange(); });
@@ -172,7 +172,6 @@ void TDialogHLS::ShowParticulars()
     UpdateTransferGraphL();
     UpdateTransferGraphS();
     UpdateTransferGraphH();
-    SizeHistograms(Histograms, GraphDistS, GraphDistH);
     UpdatePreview();
     DrawSamples();
 }

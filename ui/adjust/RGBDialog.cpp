@@ -51,7 +51,7 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         GraphDist[c] = g.GraphDist;
         GraphTrans[c] = g.GraphTrans;
         ImageSample[c] = g.ImageSample;
-        // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+        // Sized once, now, so that no refresh can read past them.
         Histograms[c].Resize(256, 0u);
 
         connect(TrackShift[c], &QSlider::valueChanged, this, [this, c] { ShiftChanged(c); });
@@ -123,7 +123,6 @@ void TDialogRGB::ShowParticulars()
         ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
         ShowSliderLabel(skGamma, LabelGamma[c], TrackGamma[c]->Position());
-        Histograms[c].Resize(256, 0u);
     }
     for (int c = 1; c < 4; ++c) {
         for (QWidget* w : std::initializer_list<QWidget*>{LabelShift[c], LabelScale[c], LabelGamma[c], TrackShift[c],

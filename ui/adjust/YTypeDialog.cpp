@@ -87,7 +87,7 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
     groups[3] = MakeEmptyGroup(460);
     GroupA = groups[3].Group;
 
-    // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+    // Sized once, now (the graphs keep their widths), so that no refresh can read past them.
     SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
 
     AGroup* cells[4] = {&groups[0], &groups[1], &groups[2], &groups[3]};
@@ -139,7 +139,6 @@ void TDialogColorYType::ShowParticulars()
     UpdateTransferGraph0();
     UpdateTransferGraph1();
     UpdateTransferGraph2();
-    SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
     UpdatePreview();
     DrawSamples();
 }
