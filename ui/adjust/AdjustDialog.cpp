@@ -477,6 +477,22 @@ void TDialogColorAdjust::ShowLabel(QLabel* label, const QString& text)
     label->repaint();
 }
 
+void TDialogColorAdjust::ShowToneCurve(TFrame2DGraph* graph, double gamma, double S, double T, bool unitInExtended,
+                                       QLabel* inMin, QLabel* inMax, QLabel* outMin, QLabel* outMax)
+{
+    graph->DrawContinuous(AGraphToneCurve(gamma, S, T, unitInExtended));
+    ShowTransferRange(ToneCurveRange(gamma, S, T), inMin, inMax, outMin, outMax);
+}
+
+void TDialogColorAdjust::ShowTransferRange(const AToneRange& range, QLabel* inMin, QLabel* inMax, QLabel* outMin,
+                                           QLabel* outMax)
+{
+    ShowLabel(inMin, FloatToStrFixed(range.inMin, 1));
+    ShowLabel(inMax, FloatToStrFixed(range.inMax, 1));
+    ShowLabel(outMin, FloatToStrFixed(range.outMin, 1));
+    ShowLabel(outMax, FloatToStrFixed(range.outMax, 1));
+}
+
 void TDialogColorAdjust::SizeHistograms(AHistogram histograms[3], const TFrame2DGraph* second,
                                         const TFrame2DGraph* third)
 {

@@ -232,6 +232,13 @@ protected:
     }
     // Sets a label and repaints it at once.
     static void ShowLabel(QLabel* label, const QString& text);
+    // Draws a tone curve on graph (gamma, S, T and unitInExtended as AGraphToneCurve takes them), then shows
+    // its range on the four labels.
+    static void ShowToneCurve(TFrame2DGraph* graph, double gamma, double S, double T, bool unitInExtended,
+                              QLabel* inMin, QLabel* inMax, QLabel* outMin, QLabel* outMax);
+    // A transfer curve's input and output range, one decimal each.
+    static void ShowTransferRange(const AToneRange& range, QLabel* inMin, QLabel* inMax, QLabel* outMin,
+                                  QLabel* outMax);
     // Prepares a colour strip for drawing (its bitmap at the control's size) and draws column x in colour.
     static void DrawStripColumn(Vcl::TImage* strip, int x, const ABaseColor& color);
     static void PrepareStrip(Vcl::TImage* strip);

@@ -201,15 +201,8 @@ void TDialogHLS::UpdateTransferGraphL()
 {
     if (!FullDialog)
         return;
-    const double gamma = GetGammaL();
-    const double S = 127.5 * GetScaleL();
-    const double T = GetShiftL() + 127.5;
-    GraphTransL->DrawContinuous(SpaceHLSDialog::AGraphTransL(gamma, S, T));
-    const AToneRange r = ToneCurveRange(gamma, S, T);
-    ShowLabel(LabelInMinL, FloatToStrFixed(r.inMin, 1));
-    ShowLabel(LabelInMaxL, FloatToStrFixed(r.inMax, 1));
-    ShowLabel(LabelOutMinL, FloatToStrFixed(r.outMin, 1));
-    ShowLabel(LabelOutMaxL, FloatToStrFixed(r.outMax, 1));
+    ShowToneCurve(GraphTransL, GetGammaL(), 127.5 * GetScaleL(), GetShiftL() + 127.5, false, LabelInMinL, LabelInMaxL,
+                  LabelOutMinL, LabelOutMaxL);
 }
 
 void TDialogHLS::UpdateTransferGraphS()

@@ -164,15 +164,9 @@ void TDialogRGB::UpdateTransferGraph(int c)
 {
     if (!FullDialog)
         return;
-    const double gamma = GetGamma(c);
-    const double S = GetScale(c) * 127.5;
-    const double T = GetShift(c) + 127.5;
-    GraphTrans[c]->DrawContinuous(SpaceRGBDialog::AGraphTrans(gamma, S, T));
-    const AToneRange r = ToneCurveRange(gamma, S, T);
-    ShowLabel(LabelInMin[c], FloatToStrFixed(r.inMin, 1));
-    ShowLabel(LabelInMax[c], FloatToStrFixed(r.inMax, 1));
-    ShowLabel(LabelOutMin[c], FloatToStrFixed(r.outMin, 1));
-    ShowLabel(LabelOutMax[c], FloatToStrFixed(r.outMax, 1));
+    // The straight curve in extended precision, as SpaceRGBDialog::AGraphTrans draws it.
+    ShowToneCurve(GraphTrans[c], GetGamma(c), GetScale(c) * 127.5, GetShift(c) + 127.5, true, LabelInMin[c],
+                  LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
 }
 
 void TDialogRGB::DrawSamples()

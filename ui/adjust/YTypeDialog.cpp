@@ -184,32 +184,20 @@ void TDialogColorYType::UpdateTransferGraph(int c)
 {
     if (!FullDialog)
         return;
-    double inMin, inMax, outMin, outMax;
     if (c == 0) {
-        const double gamma = Percent(TrackGamma0->Position());
-        const double S = Percent(TrackScale[0]->Position()) * 127.5;
-        const double T = TrackShift[0]->Position() + 127.5;
-        GraphTrans[0]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans0(gamma, S, T));
-        const AToneRange r = ToneCurveRange(gamma, S, T);
-        inMin = r.inMin;
-        inMax = r.inMax;
-        outMin = r.outMin;
-        outMax = r.outMax;
-    } else {
-        const double a = Percent(TrackScale[c]->Position());
-        const double b = TrackShift[c]->Position();
-        const double lim = Limit(c);
-        GraphTrans[c]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans1(a, b, lim));
-        auto held = [lim](double v) { return std::min(std::max(v, -lim), lim); };
-        inMin = held(a == 0 ? -lim : (-lim - b) / a);
-        inMax = held(a == 0 ? lim : (lim - b) / a);
-        outMin = held(b - lim * a);
-        outMax = held(lim * a + b);
+        ShowToneCurve(GraphTrans[0], Percent(TrackGamma0->Position()), Percent(TrackScale[0]->Position()) * 127.5,
+                      TrackShift[0]->Position() + 127.5, false, LabelInMin[0], LabelInMax[0], LabelOutMin[0],
+                      LabelOutMax[0]);
+        return;
     }
-    ShowLabel(LabelInMin[c], FloatToStrFixed(inMin, 1));
-    ShowLabel(LabelInMax[c], FloatToStrFixed(inMax, 1));
-    ShowLabel(LabelOutMin[c], FloatToStrFixed(outMin, 1));
-    ShowLabel(LabelOutMax[c], FloatToStrFixed(outMax, 1));
+    const double a = Percent(TrackScale[c]->Position());
+    const double b = TrackShift[c]->Position();
+    const double lim = Limit(c);
+    GraphTrans[c]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans1(a, b, lim));
+    auto held = [lim](double v) { return std::min(std::max(v, -lim), lim); };
+    const AToneRange range{held(a == 0 ? -lim : (-lim - b) / a), held(a == 0 ? lim : (lim - b) / a),
+                           held(b - lim * a), held(lim * a + b)};
+    ShowTransferRange(range, LabelInMin[c], LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
 }
 
 void TDialogColorYType::DrawSamples()
