@@ -136,9 +136,8 @@ void TDialogColorYType::ShowParticulars()
         ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
     }
-    UpdateTransferGraph0();
-    UpdateTransferGraph1();
-    UpdateTransferGraph2();
+    for (int c = 0; c < 3; ++c)
+        UpdateTransferGraph(c);
     UpdatePreview();
     DrawSamples();
 }
@@ -163,21 +162,6 @@ void TDialogColorYType::UpdatePreview()
     GraphDist[2]->DrawDiscrete(SpaceColorModifyDialog::AGraphDistX(Histograms[2], pixels));
     ShowClipLabels(Histograms[0], pixels, LabelClipMin0, LabelClipMax0);
     ShowRangeLabels(Histograms[0], LabelRangeMin0, LabelRangeMax0);
-}
-
-void TDialogColorYType::UpdateTransferGraph0()
-{
-    UpdateTransferGraph(0);
-}
-
-void TDialogColorYType::UpdateTransferGraph1()
-{
-    UpdateTransferGraph(1);
-}
-
-void TDialogColorYType::UpdateTransferGraph2()
-{
-    UpdateTransferGraph(2);
 }
 
 void TDialogColorYType::UpdateTransferGraph(int c)
@@ -219,7 +203,7 @@ void TDialogColorYType::DrawSamples()
                 u = first.min + i * (first.max - first.min) / (w - 1);
             else
                 v = second.min + i * (second.max - second.min) / (w - 1);
-            DrawStripColumn(strip, i, IsYIQ() ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v)));
+            DrawStripColumn(strip, i, model == cmYIQ ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v)));
         }
     }
 }
