@@ -239,9 +239,15 @@ protected:
     // A transfer curve's input and output range, one decimal each.
     static void ShowTransferRange(const AToneRange& range, QLabel* inMin, QLabel* inMax, QLabel* outMin,
                                   QLabel* outMax);
-    // Prepares a colour strip for drawing (its bitmap at the control's size) and draws column x in colour.
-    static void DrawStripColumn(Vcl::TImage* strip, int x, const ABaseColor& color);
-    static void PrepareStrip(Vcl::TImage* strip);
+    // Draws a colour strip: its bitmap at the control's size, column x of its w columns in colorAt(x, w).
+    template <class ColorAt>
+    static void DrawStrip(Vcl::TImage* strip, ColorAt colorAt)
+    {
+        PrepareStrip(strip);
+        const int w = strip->Width();
+        for (int x = 0; x < w; ++x)
+            DrawStripColumn(strip, x, colorAt(x, w));
+    }
 
     // Runs a handler's body: out of memory and every other failure are shown as errors under the title of
     // the colour change, and the dialog stays open.
@@ -260,6 +266,9 @@ protected:
     static QString Text(int index);
 
 private:
+    // The steps of DrawStrip: the bitmap at the control's size, and one column in a colour.
+    static void PrepareStrip(Vcl::TImage* strip);
+    static void DrawStripColumn(Vcl::TImage* strip, int x, const ABaseColor& color);
     void ShowHandlerError(int message) noexcept;
     // The Shift-JIS name of combo item i.
     AMString ItemName(int i) const;

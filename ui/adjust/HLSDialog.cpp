@@ -228,22 +228,15 @@ void TDialogHLS::DrawSamples()
 {
     if (!FullDialog)
         return;
-    for (Vcl::TImage* strip : {ImageSampleL, ImageSampleS, ImageSampleH}) {
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int x = 0; x < w; ++x) {
-            AColorHLS color;
-            if (strip == ImageSampleL) {
-                color = AColorHLS(x * ColorConstant::MaxLightness / (w - 1), 0, 0);
-            } else if (strip == ImageSampleS) {
-                color = AColorHLS(kMidLightness, x * kStripChroma / (w - 1), 0);
-            } else {
-                const double phi = x * 2 * std::numbers::pi / (w - 1) - std::numbers::pi;
-                color = AColorHLS(kMidLightness, 1000 * std::cos(phi), 1000 * std::sin(phi));
-            }
-            DrawStripColumn(strip, x, ABaseColor(color));
-        }
-    }
+    DrawStrip(ImageSampleL, [](int x, int w) {
+        return ABaseColor(AColorHLS(x * ColorConstant::MaxLightness / (w - 1), 0, 0));
+    });
+    DrawStrip(ImageSampleS,
+              [](int x, int w) { return ABaseColor(AColorHLS(kMidLightness, x * kStripChroma / (w - 1), 0)); });
+    DrawStrip(ImageSampleH, [](int x, int w) {
+        const double phi = x * 2 * std::numbers::pi / (w - 1) - std::numbers::pi;
+        return ABaseColor(AColorHLS(kMidLightness, 1000 * std::cos(phi), 1000 * std::sin(phi)));
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -175,19 +175,15 @@ void TDialogRGB::DrawSamples()
         return;
     const bool cmy = IsCMY();
     for (int c = 0; c < 4; ++c) {
-        Vcl::TImage* strip = ImageSample[c];
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int i = 0; i < w; ++i) {
+        DrawStrip(ImageSample[c], [cmy, c](int i, int w) {
             const double v = i * (255.0 / (w - 1));
             double a[3] = {127.5, 127.5, 127.5}; // channels in group order
             if (c == 0)
                 a[0] = a[1] = a[2] = v;
             else
                 a[c - 1] = v;
-            const ABaseColor pixel = cmy ? ABaseColor(AColorCMY(a[0], a[1], a[2])) : ABaseColor(AColorRGB(a[2], a[1], a[0]));
-            DrawStripColumn(strip, i, pixel);
-        }
+            return cmy ? ABaseColor(AColorCMY(a[0], a[1], a[2])) : ABaseColor(AColorRGB(a[2], a[1], a[0]));
+        });
     }
 }
 

@@ -192,10 +192,7 @@ void TDialogColorYType::DrawSamples()
     const AChromaRange first = ChromaRange(model, 1);
     const AChromaRange second = ChromaRange(model, 2);
     for (int c = 0; c < 3; ++c) {
-        Vcl::TImage* strip = ImageSample[c];
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int i = 0; i < w; ++i) {
+        DrawStrip(ImageSample[c], [&, c](int i, int w) {
             double y = 127.5, u = first.centre, v = second.centre;
             if (c == 0)
                 y = i * 255.0 / (w - 1);
@@ -203,8 +200,8 @@ void TDialogColorYType::DrawSamples()
                 u = first.min + i * (first.max - first.min) / (w - 1);
             else
                 v = second.min + i * (second.max - second.min) / (w - 1);
-            DrawStripColumn(strip, i, model == cmYIQ ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v)));
-        }
+            return model == cmYIQ ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v));
+        });
     }
 }
 
