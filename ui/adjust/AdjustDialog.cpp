@@ -4,7 +4,6 @@
 #include "lib/Messagebox.h"
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
-#include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/inputquery.h"
 #include "platform/vcl/qt/qtext.h"
@@ -173,7 +172,6 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
-    WatchDisplayChanges();
 
     PanelTarget = MakePanel(this, "PanelTarget", QRect(0, 0, kPreviewSide, kPreviewSide), 2);
     FrameTarget = new TFramePainter(PanelTarget);
