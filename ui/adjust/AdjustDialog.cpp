@@ -4,7 +4,6 @@
 #include "lib/Messagebox.h"
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
-#include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/inputquery.h"
 #include "platform/vcl/qt/qtext.h"
@@ -173,7 +172,6 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
-    WatchDisplayChanges();
 
     PanelTarget = MakePanel(this, "PanelTarget", QRect(0, 0, kPreviewSide, kPreviewSide), 2);
     FrameTarget = new TFramePainter(PanelTarget);
@@ -220,8 +218,7 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
 TDialogColorAdjust::~TDialogColorAdjust() = default;
 
 TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString& caption, const char* suffix,
-                                                         const char* sliderPanel, bool transferGraph, bool histogram,
-                                                         int dinfoWidth)
+                                                         const char* sliderPanel, bool transferGraph, int dinfoWidth)
 {
     AGroup g;
     const std::string s(suffix);
@@ -233,24 +230,25 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
         right -= width;
         return MakePanel(g.Group, name.c_str(), QRect(right, kGroupTopInset, width, kPanelHeight), lowered ? 1 : 0);
     };
-    g.PanelDist = panel("PanelDist" + s, kDistWidth, histogram);
+    g.PanelDist = panel("PanelDist" + s, kDistWidth, true);
     g.PanelTrans = panel("PanelTrans" + s, kTransWidth, transferGraph);
     g.PanelDInfo = panel("PanelDInfo" + s, dinfoWidth, false);
     g.PanelTInfo = panel("PanelTInfo" + s, kInfoWidth, false);
     g.PanelSlider =
         MakePanel(g.Group, sliderPanel, QRect(kGroupLeftInset, kGroupTopInset, right - kGroupLeftInset, kPanelHeight), 0);
-    if (histogram) {
-        g.GraphDist = new TFrame2DGraph(g.PanelDist);
-        g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
-        g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
-        g.ImageSample = new Vcl::TImage(g.PanelDist);
-        g.ImageSample->setObjectName(QString::fromStdString("ImageSample" + s));
-        g.ImageSample->SetBounds(1, kPanelHeight - 1 - 6, kDistWidth - 2, 6);
-    }
+    g.GraphDist = new TFrame2DGraph(g.PanelDist);
+    g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
+    g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
+    // The graphs' background is set once, here: nothing changes it later.
+    g.GraphDist->SetBackColor(kGraphBackColor);
+    g.ImageSample = new Vcl::TImage(g.PanelDist);
+    g.ImageSample->setObjectName(QString::fromStdString("ImageSample" + s));
+    g.ImageSample->SetBounds(1, kPanelHeight - 1 - 6, kDistWidth - 2, 6);
     if (transferGraph) {
         g.GraphTrans = new TFrame2DGraph(g.PanelTrans);
         g.GraphTrans->setObjectName(QString::fromStdString("GraphTrans" + s));
         g.GraphTrans->SetBounds(1, 1, kTransWidth - 2, kPanelHeight - 2);
+        g.GraphTrans->SetBackColor(kGraphBackColor);
     }
     g.sliderTop = 0;
     g.tinfoTop = g.dinfoTop = kInfoBorder;
@@ -475,6 +473,22 @@ void TDialogColorAdjust::ShowLabel(QLabel* label, const QString& text)
         return;
     label->setText(text);
     label->repaint();
+}
+
+void TDialogColorAdjust::ShowToneCurve(TFrame2DGraph* graph, double gamma, double S, double T, bool unitInExtended,
+                                       QLabel* inMin, QLabel* inMax, QLabel* outMin, QLabel* outMax)
+{
+    graph->DrawContinuous(AGraphToneCurve(gamma, S, T, unitInExtended));
+    ShowTransferRange(ToneCurveRange(gamma, S, T), inMin, inMax, outMin, outMax);
+}
+
+void TDialogColorAdjust::ShowTransferRange(const AToneRange& range, QLabel* inMin, QLabel* inMax, QLabel* outMin,
+                                           QLabel* outMax)
+{
+    ShowLabel(inMin, FloatToStrFixed(range.inMin, 1));
+    ShowLabel(inMax, FloatToStrFixed(range.inMax, 1));
+    ShowLabel(outMin, FloatToStrFixed(range.outMin, 1));
+    ShowLabel(outMax, FloatToStrFixed(range.outMax, 1));
 }
 
 void TDialogColorAdjust::SizeHistograms(AHistogram histograms[3], const TFrame2DGraph* second,

@@ -154,7 +154,8 @@ protected:
 
     // One group box of sliders, right of the previews (710 x 140 at Left 300), with its panels from the
     // left: sliders (the rest of the width), transfer information, distribution information, transfer
-    // graph and distribution (histogram above its colour strip). Panels a group has no use for stay empty.
+    // graph and distribution (histogram above its colour strip). Panels a group has no use for stay empty;
+    // every group has a distribution.
     struct AGroup {
         QGroupBox* Group = nullptr;
         QFrame* PanelSlider = nullptr;
@@ -172,7 +173,7 @@ protected:
     // suffix names the panels ("PanelDist" + suffix ...); sliderPanel is the slider panel's own name.
     // dinfoWidth is the distribution information panel's width (the slider panel takes what is left).
     AGroup MakeGroup(int top, const QString& caption, const char* suffix, const char* sliderPanel,
-                     bool transferGraph, bool histogram, int dinfoWidth = 77);
+                     bool transferGraph, int dinfoWidth = 77);
     // GroupA: the fourth cell of the compact grid, with neither caption nor contents.
     AGroup MakeEmptyGroup(int top);
     // The label above a slider, and the slider (a horizontal track bar, page 10, ticks every 10 above).
@@ -231,9 +232,22 @@ protected:
     }
     // Sets a label and repaints it at once.
     static void ShowLabel(QLabel* label, const QString& text);
-    // Prepares a colour strip for drawing (its bitmap at the control's size) and draws column x in colour.
-    static void DrawStripColumn(Vcl::TImage* strip, int x, const ABaseColor& color);
-    static void PrepareStrip(Vcl::TImage* strip);
+    // Draws a tone curve on graph (gamma, S, T and unitInExtended as AGraphToneCurve takes them), then shows
+    // its range on the four labels.
+    static void ShowToneCurve(TFrame2DGraph* graph, double gamma, double S, double T, bool unitInExtended,
+                              QLabel* inMin, QLabel* inMax, QLabel* outMin, QLabel* outMax);
+    // A transfer curve's input and output range, one decimal each.
+    static void ShowTransferRange(const AToneRange& range, QLabel* inMin, QLabel* inMax, QLabel* outMin,
+                                  QLabel* outMax);
+    // Draws a colour strip: its bitmap at the control's size, column x of its w columns in colorAt(x, w).
+    template <class ColorAt>
+    static void DrawStrip(Vcl::TImage* strip, ColorAt colorAt)
+    {
+        PrepareStrip(strip);
+        const int w = strip->Width();
+        for (int x = 0; x < w; ++x)
+            DrawStripColumn(strip, x, colorAt(x, w));
+    }
 
     // Runs a handler's body: out of memory and every other failure are shown as errors under the title of
     // the colour change, and the dialog stays open.
@@ -252,6 +266,9 @@ protected:
     static QString Text(int index);
 
 private:
+    // The steps of DrawStrip: the bitmap at the control's size, and one column in a colour.
+    static void PrepareStrip(Vcl::TImage* strip);
+    static void DrawStripColumn(Vcl::TImage* strip, int x, const ABaseColor& color);
     void ShowHandlerError(int message) noexcept;
     // The Shift-JIS name of combo item i.
     AMString ItemName(int i) const;

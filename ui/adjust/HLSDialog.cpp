@@ -55,9 +55,9 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     setWindowTitle(Text(92));
     PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceHLS);
 
-    AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true, true);
-    AGroup s = MakeGroup(180, QString::fromUtf16(u"彩度 (S)"), "S", "PanelS", true, true);
-    AGroup h = MakeGroup(320, QString::fromUtf16(u"色相 (H)"), "H", "PanelH", true, true);
+    AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true);
+    AGroup s = MakeGroup(180, QString::fromUtf16(u"彩度 (S)"), "S", "PanelS", true);
+    AGroup h = MakeGroup(320, QString::fromUtf16(u"色相 (H)"), "H", "PanelH", true);
     AGroup a = MakeEmptyGroup(460);
     GroupL = l.Group;
     GroupS = s.Group;
@@ -96,7 +96,7 @@ TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
     ImageSampleS = s.ImageSample;
     ImageSampleH = h.ImageSample;
 
-    // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+    // Sized once, now (the graphs keep their widths), so that no refresh can read past them.
     SizeHistograms(Histograms, GraphDistS, GraphDistH);
 
     connect(TrackShiftL, &QSlider::valueChanged, this, [this] { TrackShiftLChange(); });
@@ -169,14 +169,9 @@ void TDialogHLS::ShowParticulars()
     ShowSliderLabel(skGamma, LabelGammaL, TrackGammaL->Position());
     ShowSliderLabel(skScale, LabelScaleS, TrackScaleS->Position());
     ShowSliderLabel(skRotation, LabelShiftH, TrackShiftH->Position());
-    for (TFrame2DGraph* g : {GraphTransL, GraphTransS, GraphTransH})
-        g->SetBackColor(kGraphBackColor);
     UpdateTransferGraphL();
     UpdateTransferGraphS();
     UpdateTransferGraphH();
-    for (TFrame2DGraph* g : {GraphDistL, GraphDistS, GraphDistH})
-        g->SetBackColor(kGraphBackColor);
-    SizeHistograms(Histograms, GraphDistS, GraphDistH);
     UpdatePreview();
     DrawSamples();
 }
@@ -206,15 +201,8 @@ void TDialogHLS::UpdateTransferGraphL()
 {
     if (!FullDialog)
         return;
-    const double gamma = GetGammaL();
-    const double S = 127.5 * GetScaleL();
-    const double T = GetShiftL() + 127.5;
-    GraphTransL->DrawContinuous(SpaceHLSDialog::AGraphTransL(gamma, S, T));
-    const AToneRange r = ToneCurveRange(gamma, S, T);
-    ShowLabel(LabelInMinL, FloatToStrFixed(r.inMin, 1));
-    ShowLabel(LabelInMaxL, FloatToStrFixed(r.inMax, 1));
-    ShowLabel(LabelOutMinL, FloatToStrFixed(r.outMin, 1));
-    ShowLabel(LabelOutMaxL, FloatToStrFixed(r.outMax, 1));
+    ShowToneCurve(GraphTransL, GetGammaL(), 127.5 * GetScaleL(), GetShiftL() + 127.5, false, LabelInMinL, LabelInMaxL,
+                  LabelOutMinL, LabelOutMaxL);
 }
 
 void TDialogHLS::UpdateTransferGraphS()
@@ -240,22 +228,15 @@ void TDialogHLS::DrawSamples()
 {
     if (!FullDialog)
         return;
-    for (Vcl::TImage* strip : {ImageSampleL, ImageSampleS, ImageSampleH}) {
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int x = 0; x < w; ++x) {
-            AColorHLS color;
-            if (strip == ImageSampleL) {
-                color = AColorHLS(x * ColorConstant::MaxLightness / (w - 1), 0, 0);
-            } else if (strip == ImageSampleS) {
-                color = AColorHLS(kMidLightness, x * kStripChroma / (w - 1), 0);
-            } else {
-                const double phi = x * 2 * std::numbers::pi / (w - 1) - std::numbers::pi;
-                color = AColorHLS(kMidLightness, 1000 * std::cos(phi), 1000 * std::sin(phi));
-            }
-            DrawStripColumn(strip, x, ABaseColor(color));
-        }
-    }
+    DrawStrip(ImageSampleL, [](int x, int w) {
+        return ABaseColor(AColorHLS(x * ColorConstant::MaxLightness / (w - 1), 0, 0));
+    });
+    DrawStrip(ImageSampleS,
+              [](int x, int w) { return ABaseColor(AColorHLS(kMidLightness, x * kStripChroma / (w - 1), 0)); });
+    DrawStrip(ImageSampleH, [](int x, int w) {
+        const double phi = x * 2 * std::numbers::pi / (w - 1) - std::numbers::pi;
+        return ABaseColor(AColorHLS(kMidLightness, 1000 * std::cos(phi), 1000 * std::sin(phi)));
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------

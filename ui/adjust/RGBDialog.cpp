@@ -32,7 +32,7 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         auto name = [&](const char* stem) { return std::string(stem) + d; };
         const QString caption = c == 0 ? QString::fromUtf16(u"全色") : Text((colorSpace == cmRGB ? 95 : 98) + c);
         AGroup& g = groups[c];
-        g = MakeGroup(kGroupTops[c], caption, d.c_str(), name("PanelSlider").c_str(), c > 0, true, c == 3 ? 76 : 77);
+        g = MakeGroup(kGroupTops[c], caption, d.c_str(), name("PanelSlider").c_str(), c > 0, c == 3 ? 76 : 77);
         Group[c] = g.Group;
         LabelShift[c] = AddSliderLabel(g, name("LabelShift").c_str());
         TrackShift[c] = AddSlider(g, name("TrackShift").c_str(), kShiftRange, 0);
@@ -51,7 +51,7 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         GraphDist[c] = g.GraphDist;
         GraphTrans[c] = g.GraphTrans;
         ImageSample[c] = g.ImageSample;
-        // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+        // Sized once, now, so that no refresh can read past them.
         Histograms[c].Resize(256, 0u);
 
         connect(TrackShift[c], &QSlider::valueChanged, this, [this, c] { ShiftChanged(c); });
@@ -123,14 +123,11 @@ void TDialogRGB::ShowParticulars()
         ShowSliderLabel(skShift, LabelShift[c], TrackShift[c]->Position());
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
         ShowSliderLabel(skGamma, LabelGamma[c], TrackGamma[c]->Position());
-        GraphDist[c]->SetBackColor(kGraphBackColor);
-        Histograms[c].Resize(256, 0u);
     }
     for (int c = 1; c < 4; ++c) {
         for (QWidget* w : std::initializer_list<QWidget*>{LabelShift[c], LabelScale[c], LabelGamma[c], TrackShift[c],
                                                           TrackScale[c], TrackGamma[c]})
             w->setEnabled(FullColor);
-        GraphTrans[c]->SetBackColor(kGraphBackColor);
         UpdateTransferGraph(c);
     }
     UpdatePreview();
@@ -167,15 +164,9 @@ void TDialogRGB::UpdateTransferGraph(int c)
 {
     if (!FullDialog)
         return;
-    const double gamma = GetGamma(c);
-    const double S = GetScale(c) * 127.5;
-    const double T = GetShift(c) + 127.5;
-    GraphTrans[c]->DrawContinuous(SpaceRGBDialog::AGraphTrans(gamma, S, T));
-    const AToneRange r = ToneCurveRange(gamma, S, T);
-    ShowLabel(LabelInMin[c], FloatToStrFixed(r.inMin, 1));
-    ShowLabel(LabelInMax[c], FloatToStrFixed(r.inMax, 1));
-    ShowLabel(LabelOutMin[c], FloatToStrFixed(r.outMin, 1));
-    ShowLabel(LabelOutMax[c], FloatToStrFixed(r.outMax, 1));
+    // The straight curve in extended precision, as SpaceRGBDialog::AGraphTrans draws it.
+    ShowToneCurve(GraphTrans[c], GetGamma(c), GetScale(c) * 127.5, GetShift(c) + 127.5, true, LabelInMin[c],
+                  LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
 }
 
 void TDialogRGB::DrawSamples()
@@ -184,19 +175,15 @@ void TDialogRGB::DrawSamples()
         return;
     const bool cmy = IsCMY();
     for (int c = 0; c < 4; ++c) {
-        Vcl::TImage* strip = ImageSample[c];
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int i = 0; i < w; ++i) {
+        DrawStrip(ImageSample[c], [cmy, c](int i, int w) {
             const double v = i * (255.0 / (w - 1));
             double a[3] = {127.5, 127.5, 127.5}; // channels in group order
             if (c == 0)
                 a[0] = a[1] = a[2] = v;
             else
                 a[c - 1] = v;
-            const ABaseColor pixel = cmy ? ABaseColor(AColorCMY(a[0], a[1], a[2])) : ABaseColor(AColorRGB(a[2], a[1], a[0]));
-            DrawStripColumn(strip, i, pixel);
-        }
+            return cmy ? ABaseColor(AColorCMY(a[0], a[1], a[2])) : ABaseColor(AColorRGB(a[2], a[1], a[0]));
+        });
     }
 }
 

@@ -7,8 +7,6 @@
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 
-#include <algorithm>
-
 // What differs between the two uses of the dialog.
 struct TDialogStrength::AUse {
     int caption;          // message number of the caption
@@ -27,11 +25,8 @@ constexpr int kMainClientHeight = 90;
 constexpr int kInfoHeight = 16;
 constexpr int kEndLabelWidth = 16;
 constexpr int kTrackBarHeight = 49;
-
-_TK::ARegistry OpenStore(const AMString& key)
-{
-    return _TK::ARegistry(_TK::rrCurrentUser, key.CStr(), _TK::reSjis);
-}
+// The settings key's last name; the position's section bears the whole key's text.
+constexpr const char* kKeyName = "TDialogStrength";
 
 } // namespace
 
@@ -106,7 +101,7 @@ bool TDialogStrength::Run(const AUse& use, Vcl::TForm* owner, AMString name, con
 
 AMString TDialogStrength::SettingsKey()
 {
-    return APreference::SettingsKey("TDialogStrength");
+    return APreference::SettingsKey(kKeyName);
 }
 
 void TDialogStrength::FormShow()
@@ -114,7 +109,7 @@ void TDialogStrength::FormShow()
     std::int32_t position = DefaultPosition;
     try {
         const AMString key = SettingsKey();
-        _TK::ARegistry store = OpenStore(key);
+        _TK::ARegistry store = APreference::OpenStore(kKeyName);
         // Only a whole decimal number in the 32-bit range counts; anything else is damage and gives the
         // default (the store's own digit scan would read letters as 0, the strongest setting).
         const char* text = store.ReadString(key.CStr(), ValueName.CStr(), "");
@@ -139,7 +134,7 @@ void TDialogStrength::FormCloseQuery(bool&)
         return;
     try {
         const AMString key = SettingsKey();
-        _TK::ARegistry store = OpenStore(key);
+        _TK::ARegistry store = APreference::OpenStore(kKeyName);
         store.WriteInteger(key.CStr(), ValueName.CStr(), GetPosition());
     } catch (...) {
         // The position is not remembered; the dialog closes all the same.
@@ -176,9 +171,8 @@ void TDialogStrength::SetValueName(const AMString& valueName, std::int32_t defau
 
 void TDialogStrength::SetPosition(std::int32_t position)
 {
-    position = std::min(position, TrackBarQuality->maximum());
-    position = std::max(position, TrackBarQuality->minimum());
-    TrackBarQuality->setValue(position);
+    // The track bar keeps a position outside its range at the nearer end.
+    TrackBarQuality->SetPosition(position);
 }
 
 void TDialogStrength::SetPicture(const PMemBitmap& picture)

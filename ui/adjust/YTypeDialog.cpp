@@ -64,7 +64,7 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
         const std::string d = std::to_string(c);
         auto name = [&](const char* stem) { return std::string(stem) + d; };
         AGroup& g = groups[c];
-        g = MakeGroup(kGroupTops[c], Text(captions[c]), d.c_str(), name("Panel").c_str(), true, true);
+        g = MakeGroup(kGroupTops[c], Text(captions[c]), d.c_str(), name("Panel").c_str(), true);
         Group[c] = g.Group;
         LabelShift[c] = AddSliderLabel(g, name("LabelShift").c_str());
         TrackShift[c] = AddSlider(g, name("TrackShift").c_str(), c == 0 ? kShiftRange : ChromaShiftRange(colorSpace, c), 0);
@@ -87,7 +87,7 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
     groups[3] = MakeEmptyGroup(460);
     GroupA = groups[3].Group;
 
-    // Sized now, so that no refresh can read past them whatever happens before the dialog is shown.
+    // Sized once, now (the graphs keep their widths), so that no refresh can read past them.
     SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
 
     AGroup* cells[4] = {&groups[0], &groups[1], &groups[2], &groups[3]};
@@ -137,13 +137,7 @@ void TDialogColorYType::ShowParticulars()
         ShowSliderLabel(skScale, LabelScale[c], TrackScale[c]->Position());
     }
     for (int c = 0; c < 3; ++c)
-        GraphTrans[c]->SetBackColor(kGraphBackColor);
-    UpdateTransferGraph0();
-    UpdateTransferGraph1();
-    UpdateTransferGraph2();
-    for (int c = 0; c < 3; ++c)
-        GraphDist[c]->SetBackColor(kGraphBackColor);
-    SizeHistograms(Histograms, GraphDist[1], GraphDist[2]);
+        UpdateTransferGraph(c);
     UpdatePreview();
     DrawSamples();
 }
@@ -170,51 +164,24 @@ void TDialogColorYType::UpdatePreview()
     ShowRangeLabels(Histograms[0], LabelRangeMin0, LabelRangeMax0);
 }
 
-void TDialogColorYType::UpdateTransferGraph0()
-{
-    UpdateTransferGraph(0);
-}
-
-void TDialogColorYType::UpdateTransferGraph1()
-{
-    UpdateTransferGraph(1);
-}
-
-void TDialogColorYType::UpdateTransferGraph2()
-{
-    UpdateTransferGraph(2);
-}
-
 void TDialogColorYType::UpdateTransferGraph(int c)
 {
     if (!FullDialog)
         return;
-    double inMin, inMax, outMin, outMax;
     if (c == 0) {
-        const double gamma = Percent(TrackGamma0->Position());
-        const double S = Percent(TrackScale[0]->Position()) * 127.5;
-        const double T = TrackShift[0]->Position() + 127.5;
-        GraphTrans[0]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans0(gamma, S, T));
-        const AToneRange r = ToneCurveRange(gamma, S, T);
-        inMin = r.inMin;
-        inMax = r.inMax;
-        outMin = r.outMin;
-        outMax = r.outMax;
-    } else {
-        const double a = Percent(TrackScale[c]->Position());
-        const double b = TrackShift[c]->Position();
-        const double lim = Limit(c);
-        GraphTrans[c]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans1(a, b, lim));
-        auto held = [lim](double v) { return std::min(std::max(v, -lim), lim); };
-        inMin = held(a == 0 ? -lim : (-lim - b) / a);
-        inMax = held(a == 0 ? lim : (lim - b) / a);
-        outMin = held(b - lim * a);
-        outMax = held(lim * a + b);
+        ShowToneCurve(GraphTrans[0], Percent(TrackGamma0->Position()), Percent(TrackScale[0]->Position()) * 127.5,
+                      TrackShift[0]->Position() + 127.5, false, LabelInMin[0], LabelInMax[0], LabelOutMin[0],
+                      LabelOutMax[0]);
+        return;
     }
-    ShowLabel(LabelInMin[c], FloatToStrFixed(inMin, 1));
-    ShowLabel(LabelInMax[c], FloatToStrFixed(inMax, 1));
-    ShowLabel(LabelOutMin[c], FloatToStrFixed(outMin, 1));
-    ShowLabel(LabelOutMax[c], FloatToStrFixed(outMax, 1));
+    const double a = Percent(TrackScale[c]->Position());
+    const double b = TrackShift[c]->Position();
+    const double lim = Limit(c);
+    GraphTrans[c]->DrawContinuous(SpaceColorModifyDialog::AGraphTrans1(a, b, lim));
+    auto held = [lim](double v) { return std::min(std::max(v, -lim), lim); };
+    const AToneRange range{held(a == 0 ? -lim : (-lim - b) / a), held(a == 0 ? lim : (lim - b) / a),
+                           held(b - lim * a), held(lim * a + b)};
+    ShowTransferRange(range, LabelInMin[c], LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
 }
 
 void TDialogColorYType::DrawSamples()
@@ -225,10 +192,7 @@ void TDialogColorYType::DrawSamples()
     const AChromaRange first = ChromaRange(model, 1);
     const AChromaRange second = ChromaRange(model, 2);
     for (int c = 0; c < 3; ++c) {
-        Vcl::TImage* strip = ImageSample[c];
-        PrepareStrip(strip);
-        const int w = strip->Width();
-        for (int i = 0; i < w; ++i) {
+        DrawStrip(ImageSample[c], [&, c](int i, int w) {
             double y = 127.5, u = first.centre, v = second.centre;
             if (c == 0)
                 y = i * 255.0 / (w - 1);
@@ -236,8 +200,8 @@ void TDialogColorYType::DrawSamples()
                 u = first.min + i * (first.max - first.min) / (w - 1);
             else
                 v = second.min + i * (second.max - second.min) / (w - 1);
-            DrawStripColumn(strip, i, IsYIQ() ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v)));
-        }
+            return model == cmYIQ ? ABaseColor(AColorYIQ(y, u, v)) : ABaseColor(AColorYCrCb(y, u, v));
+        });
     }
 }
 

@@ -83,9 +83,7 @@ public:
 
     void UpdatePreview() override;
     // Component c's curve and its labels (full layout only).
-    void UpdateTransferGraph0();
-    void UpdateTransferGraph1();
-    void UpdateTransferGraph2();
+    void UpdateTransferGraph(int c);
     void DrawSamples();
 
     // The bodies of the seven slider handlers (c the component).
@@ -101,7 +99,6 @@ protected:
 
 private:
     bool IsYIQ() const { return PresetStore->GetModel() == cmYIQ; }
-    void UpdateTransferGraph(int c);
     // The limit of chroma component c's graph: 152.0 for I, 126.7 for Q, 127.5 for Cr and Cb.
     double Limit(int c) const;
 };

@@ -167,11 +167,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     FormCreate();
 }
 
-TFormColorSelection::~TFormColorSelection()
-{
-    NamedColors.clear();
-    BasicColors.clear();
-}
+TFormColorSelection::~TFormColorSelection() = default;
 
 void TFormColorSelection::InitColorTables()
 {
