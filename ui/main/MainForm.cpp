@@ -510,8 +510,8 @@ void TFormQuorvane::FormShow()
                  MAKELPARAM(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)),
                             static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))));
     LoadToolbarLayout();
-    const AAppVersion version(AFileName::ModuleFileName(nullptr));
-    setWindowTitle(windowTitle() + ' ' + QString::fromLatin1(version.VersionDigits().CStr()));
+    setWindowTitle(windowTitle() + ' ' +
+                   QString::fromLatin1(APreference::ProgramVersion().VersionDigits().CStr()));
     // The pictures open once the window is on the screen, so that it does not wait for them.
     QTimer::singleShot(0, this, [this] { OpenCommandLineFiles(); });
 }
