@@ -375,7 +375,7 @@ private:
     bool SaveAndCloseAll();
     // A new picture window at the front of the list, given its picture by the function; closed again
     // when that fails or throws (and the throw passed on).
-    TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
+    void NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
 };
 
 // The program's main form (the entry point sets it).
