@@ -19,11 +19,12 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
 #include <initializer_list>
+#include <iterator>
+#include <type_traits>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -546,7 +547,7 @@ bool TFormQuorvane::SaveAndCloseAll()
     }
     TWaitCursor wait;
     // A window closed during a save (its own dialogs are modal, so only by the program) is passed over.
-    std::vector<QPointer<TFormPainter>> kept(modified.begin(), modified.end());
+    const APainterTargets kept = TargetsOf(modified);
     for (size_t i = kept.size(); i-- > 0;) {
         TFormPainter* p = kept[i];
         if (p && !p->Save()) {
