@@ -221,7 +221,6 @@ TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
 
 TFormQuorvane::~TFormQuorvane()
 {
-    FormDestroy();
     // The picture windows still open go with their owner; their close notices find nothing to do.
     Painters.clear();
 }
@@ -241,8 +240,6 @@ void TFormQuorvane::CreateActions()
             a->setIcon(ImageList[static_cast<size_t>(s.image)]);
         a->Category = Text(s.category);
         a->setCheckable(s.check);
-        // Until its handler is built a command cannot run.
-        a->setEnabled(false);
         this->*s.action = a;
     }
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
@@ -333,13 +330,14 @@ void TFormQuorvane::CreateActions()
         {&F::ActionHelpSearch, &F::ActionHelpSearchExecute},
         {&F::ActionHelpAbout, &F::ActionHelpAboutExecute},
     };
+    // Every command has its handler.
+    static_assert(std::extent_v<decltype(handlers)> == std::size(kActions));
     for (const auto& [action, handler] : handlers)
         Connect(this->*action, handler);
 }
 
 void TFormQuorvane::Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*))
 {
-    action->setEnabled(true);
     action->OnExecute = [this, handler](TAction* sender) {
         // The state may have changed since the last idle pass (a window closed meanwhile): take it
         // again, and drop the command when its action is now disabled.
@@ -573,10 +571,6 @@ void TFormQuorvane::FormClose(Vcl::TCloseAction&)
         APreference::Release();
     } catch (...) {
     }
-}
-
-void TFormQuorvane::FormDestroy()
-{
 }
 
 void TFormQuorvane::ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth)

@@ -188,7 +188,6 @@ public:
     void FormShow();
     void FormCloseQuery(bool& canClose);
     void FormClose(Vcl::TCloseAction& action);
-    void FormDestroy();
     void ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth);
     void ControlBarResize();
     void ToolbarFileListResize();
@@ -222,7 +221,7 @@ public:
     HWND PainterHostHandle() const override { return Handle(); }
     int PainterHostHeight() const override { return Height(); }
 
-    // Command handlers, by menu. A command without a handler here stays disabled.
+    // Command handlers, by menu.
     // File commands and picture information (MainForm_File.cpp).
     void ActionFileOpenExecute(TAction* sender);
     void ActionFilePropertyExecute(TAction* sender);
