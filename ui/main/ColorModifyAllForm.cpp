@@ -1,6 +1,6 @@
 #include "ui/main/ColorModifyAllForm.h"
 
-#include "platform/vcl/qt/qtext.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <iterator>
 #include <memory>
@@ -128,10 +128,8 @@ void TFormColorModifyAll::ComboColorModelChange()
     try {
         std::unique_ptr<APreferenceColor> presets = MakePresetStore(Model());
         const std::int32_t count = presets ? presets->GetCount() : 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const AMString name = presets->GetName(i);
-            ComboModifyMethod->addItem(QStringFromSjisLossy(std::string_view(name.CStr(), name.Length())));
-        }
+        for (std::int32_t i = 0; i < count; ++i)
+            ComboModifyMethod->addItem(LabelText(presets->GetName(i)));
     } catch (...) {
         // Presets that cannot be read are not offered.
         ComboModifyMethod->clear();

@@ -4,7 +4,6 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
-#include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
@@ -296,7 +295,7 @@ AMString TFormPictureLists::ItemText(const TListItem* item, int column)
 
 void TFormPictureLists::SetItemText(TListItem* item, int column, const AMString& text)
 {
-    item->setText(column, QStringFromSjisLossy(std::string_view(text.CStr(), text.Length())));
+    item->setText(column, LabelText(text));
     item->setData(column, kSjisRole, QByteArray(text.CStr(), static_cast<int>(text.Length())));
 }
 

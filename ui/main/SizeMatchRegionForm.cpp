@@ -4,6 +4,7 @@
 #include "platform/vcl/core/sysutils.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QResizeEvent>
 
@@ -55,11 +56,6 @@ bool TextToSide(const QString& text, std::int32_t& value)
     } catch (const Sysutils::EConvertError&) {
         return false;
     }
-}
-
-QString QStringOf(const AMString& sjis)
-{
-    return QStringFromSjisLossy(std::string_view(sjis.CStr(), sjis.Length()));
 }
 
 AMString SjisOf(const QString& text)
@@ -189,11 +185,11 @@ void TFormSizeMatchRegion::FormShow()
     const std::int32_t entry = p->SizeMatchSize;
     ComboSizeTable->setCurrentIndex(entry >= 0 && entry < kSizeTableCount ? entry : -1);
     if (CustomMode()) {
-        ComboStandardDx->setEditText(QStringOf(p->SizeMatchWidth));
-        ComboStandardDy->setEditText(QStringOf(p->SizeMatchHeight));
+        ComboStandardDx->setEditText(LabelText(p->SizeMatchWidth));
+        ComboStandardDy->setEditText(LabelText(p->SizeMatchHeight));
     } else {
-        EditStandardDx->setText(QStringOf(p->SizeMatchWidth));
-        EditStandardDy->setText(QStringOf(p->SizeMatchHeight));
+        EditStandardDx->setText(LabelText(p->SizeMatchWidth));
+        EditStandardDy->setText(LabelText(p->SizeMatchHeight));
     }
     ReadColumns({0, 12});
     ComboSizeTableChange();
