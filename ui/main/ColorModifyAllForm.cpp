@@ -157,12 +157,3 @@ _TK::_CVec<AMString> TFormColorModifyAll::ExtraItemTexts(TFormPainter& painter) 
     texts.push_back(target ? AMString("*") : AMString());
     return texts;
 }
-
-int TFormColorModifyAll::CompareExtraColumn(int column, const Vcl::TListItem* item1,
-                                            const Vcl::TListItem* item2) const
-{
-    // By byte order, an empty mark before "*"; equal marks are equal (the sort keeps their order).
-    const AMString a = ItemText(item1, column);
-    const AMString b = ItemText(item2, column);
-    return CompareText(a.CStr(), b.CStr());
-}

@@ -231,15 +231,10 @@ void TFormPictureLists::AddListColumn(const QString& caption, int width)
         list->AddColumn(caption, width);
 }
 
-_TK::ARegistry TFormPictureLists::OpenFormStore(const char* keyName)
-{
-    return APreference::OpenStore(keyName);
-}
-
 void TFormPictureLists::ReadListState(const char* keyName)
 {
     try {
-        _TK::ARegistry store = OpenFormStore(keyName);
+        _TK::ARegistry store = APreference::OpenStore(keyName);
         ReadFormPlacement(store, *this, false);
         int n = 0;
         for (TListView* list : Lists())
@@ -252,7 +247,7 @@ void TFormPictureLists::ReadListState(const char* keyName)
 void TFormPictureLists::WriteListState(const char* keyName) const
 {
     try {
-        _TK::ARegistry store = OpenFormStore(keyName);
+        _TK::ARegistry store = APreference::OpenStore(keyName);
         WriteFormPlacement(store, *this);
         int n = 0;
         for (TListView* list : Lists())
@@ -277,9 +272,12 @@ _TK::_CVec<AMString> TFormPictureLists::ExtraItemTexts(TFormPainter&) const
     return {};
 }
 
-int TFormPictureLists::CompareExtraColumn(int, const TListItem*, const TListItem*) const
+int TFormPictureLists::CompareExtraColumn(int column, const TListItem* item1, const TListItem* item2) const
 {
-    return 0;
+    // By the bytes of the texts (an empty text first); equal texts are equal, so the sort keeps their order.
+    const AMString a = ItemText(item1, column);
+    const AMString b = ItemText(item2, column);
+    return CompareText(a.CStr(), b.CStr());
 }
 
 TFormPainter* TFormPictureLists::PainterOf(const TListItem* item)

@@ -173,7 +173,7 @@ TSizeMatchMethod TFormSizeMatchRegion::GetPicturesToChange(AForms& pictures, std
 void TFormSizeMatchRegion::FormShow()
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         ReadFormPlacement(store, *this, false);
         ReadComboHistory(store, *ComboStandardDx, kHistoryLength);
         ReadComboHistory(store, *ComboStandardDy, kHistoryLength);
@@ -201,7 +201,7 @@ void TFormSizeMatchRegion::FormShow()
 void TFormSizeMatchRegion::FormCloseQuery(bool&)
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         WriteFormPlacement(store, *this);
         WriteComboHistory(store, *ComboStandardDx, kHistoryLength);
         WriteComboHistory(store, *ComboStandardDy, kHistoryLength);
