@@ -1,6 +1,6 @@
 #include "ui/main/ColorModifyAllForm.h"
 
-#include "platform/vcl/qt/qtext.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <iterator>
 #include <memory>
@@ -128,10 +128,8 @@ void TFormColorModifyAll::ComboColorModelChange()
     try {
         std::unique_ptr<APreferenceColor> presets = MakePresetStore(Model());
         const std::int32_t count = presets ? presets->GetCount() : 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const AMString name = presets->GetName(i);
-            ComboModifyMethod->addItem(QStringFromSjisLossy(std::string_view(name.CStr(), name.Length())));
-        }
+        for (std::int32_t i = 0; i < count; ++i)
+            ComboModifyMethod->addItem(LabelText(presets->GetName(i)));
     } catch (...) {
         // Presets that cannot be read are not offered.
         ComboModifyMethod->clear();
@@ -158,13 +156,4 @@ _TK::_CVec<AMString> TFormColorModifyAll::ExtraItemTexts(TFormPainter& painter) 
     const bool target = painter.Picture && IsColorMethodTarget(Model(), painter.Picture->colorMode);
     texts.push_back(target ? AMString("*") : AMString());
     return texts;
-}
-
-int TFormColorModifyAll::CompareExtraColumn(int column, const Vcl::TListItem* item1,
-                                            const Vcl::TListItem* item2) const
-{
-    // By byte order, an empty mark before "*"; equal marks are equal (the sort keeps their order).
-    const AMString a = ItemText(item1, column);
-    const AMString b = ItemText(item2, column);
-    return CompareText(a.CStr(), b.CStr());
 }

@@ -38,5 +38,4 @@ public:
 
 protected:
     _TK::_CVec<AMString> ExtraItemTexts(TFormPainter& painter) const override;
-    int CompareExtraColumn(int column, const Vcl::TListItem* item1, const Vcl::TListItem* item2) const override;
 };

@@ -1,7 +1,6 @@
 #include "ui/main/InfoForm.h"
 
 #include "platform/vcl/qt/input.h"
-#include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/picture/frame/Previewdialog.h"
 
@@ -79,7 +78,7 @@ TFormInfo::~TFormInfo() = default;
 void TFormInfo::SetReport(const AMString& report)
 {
     // The memo keeps its lines; Qt breaks them at the line feeds alone.
-    QString text = QStringFromSjisLossy(std::string_view(report.CStr(), report.Length()));
+    QString text = LabelText(report);
     text.remove(QChar('\r'));
     Memo->setPlainText(text);
 }

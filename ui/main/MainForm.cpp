@@ -19,11 +19,12 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
 #include <initializer_list>
+#include <iterator>
+#include <type_traits>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -220,7 +221,6 @@ TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
 
 TFormQuorvane::~TFormQuorvane()
 {
-    FormDestroy();
     // The picture windows still open go with their owner; their close notices find nothing to do.
     Painters.clear();
 }
@@ -240,8 +240,6 @@ void TFormQuorvane::CreateActions()
             a->setIcon(ImageList[static_cast<size_t>(s.image)]);
         a->Category = Text(s.category);
         a->setCheckable(s.check);
-        // Until its handler is built a command cannot run.
-        a->setEnabled(false);
         this->*s.action = a;
     }
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
@@ -332,13 +330,14 @@ void TFormQuorvane::CreateActions()
         {&F::ActionHelpSearch, &F::ActionHelpSearchExecute},
         {&F::ActionHelpAbout, &F::ActionHelpAboutExecute},
     };
+    // Every command has its handler.
+    static_assert(std::extent_v<decltype(handlers)> == std::size(kActions));
     for (const auto& [action, handler] : handlers)
         Connect(this->*action, handler);
 }
 
 void TFormQuorvane::Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*))
 {
-    action->setEnabled(true);
     action->OnExecute = [this, handler](TAction* sender) {
         // The state may have changed since the last idle pass (a window closed meanwhile): take it
         // again, and drop the command when its action is now disabled.
@@ -510,8 +509,8 @@ void TFormQuorvane::FormShow()
                  MAKELPARAM(static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)),
                             static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN))));
     LoadToolbarLayout();
-    const AAppVersion version(AFileName::ModuleFileName(nullptr));
-    setWindowTitle(windowTitle() + ' ' + QString::fromLatin1(version.VersionDigits().CStr()));
+    setWindowTitle(windowTitle() + ' ' +
+                   QString::fromLatin1(APreference::ProgramVersion().VersionDigits().CStr()));
     // The pictures open once the window is on the screen, so that it does not wait for them.
     QTimer::singleShot(0, this, [this] { OpenCommandLineFiles(); });
 }
@@ -546,7 +545,7 @@ bool TFormQuorvane::SaveAndCloseAll()
     }
     TWaitCursor wait;
     // A window closed during a save (its own dialogs are modal, so only by the program) is passed over.
-    std::vector<QPointer<TFormPainter>> kept(modified.begin(), modified.end());
+    const APainterTargets kept = TargetsOf(modified);
     for (size_t i = kept.size(); i-- > 0;) {
         TFormPainter* p = kept[i];
         if (p && !p->Save()) {
@@ -572,10 +571,6 @@ void TFormQuorvane::FormClose(Vcl::TCloseAction&)
         APreference::Release();
     } catch (...) {
     }
-}
-
-void TFormQuorvane::FormDestroy()
-{
 }
 
 void TFormQuorvane::ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth)

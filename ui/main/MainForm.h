@@ -188,7 +188,6 @@ public:
     void FormShow();
     void FormCloseQuery(bool& canClose);
     void FormClose(Vcl::TCloseAction& action);
-    void FormDestroy();
     void ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth);
     void ControlBarResize();
     void ToolbarFileListResize();
@@ -222,7 +221,7 @@ public:
     HWND PainterHostHandle() const override { return Handle(); }
     int PainterHostHeight() const override { return Height(); }
 
-    // Command handlers, by menu. A command without a handler here stays disabled.
+    // Command handlers, by menu.
     // File commands and picture information (MainForm_File.cpp).
     void ActionFileOpenExecute(TAction* sender);
     void ActionFilePropertyExecute(TAction* sender);
@@ -375,7 +374,7 @@ private:
     bool SaveAndCloseAll();
     // A new picture window at the front of the list, given its picture by the function; closed again
     // when that fails or throws (and the throw passed on).
-    TFormPainter* NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
+    void NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
 };
 
 // The program's main form (the entry point sets it).

@@ -8,9 +8,6 @@
 #include "ui/main/services/Preference.h"
 #include "ui/picture/Picturefilename.h"
 
-#include <QPointer>
-
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -37,14 +34,6 @@ bool SameFile(const AFileName& shown, const std::string& wantedPath, const AFile
     return shownPath == wantedPath;
 }
 
-bool HasDriveLetterPrefix(const AFileName& name)
-{
-    const char* text = name.CStr();
-    const unsigned char first = static_cast<unsigned char>(text[0]);
-    return name.Length() >= 2 && ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) &&
-           text[1] == ':';
-}
-
 } // namespace
 
 bool TFormQuorvane::OpenPictureFile(const AFileName& name)
@@ -52,7 +41,7 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
     try {
         AFileName path = name;
         // A name without a drive is taken in the program's own folder, never in the current one.
-        if (!HasDriveLetterPrefix(path))
+        if (!HasDriveLetter(path))
             path = AFileName::Combine(AFileName::ModuleDirectory(nullptr), path);
         if (!IsFile(path)) {
             ShowMessageBox(Handle(), FormatArg(MessageText(47), path.Text()), 4);
@@ -71,19 +60,10 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
                 }
             }
         }
-        QPointer<TFormPainter> painter = new TFormPainter(this, this);
-        try {
-            InsertPainter(painter);
-        } catch (...) {
-            painter->CloseWithoutQuery();
-            throw;
-        }
-        if (painter->OpenFile(path))
-            return true;
-        // The window has shown why; closing it takes it out of the list again.
-        if (painter)
-            painter->Close();
-        return false;
+        // A window that fails to open has shown why and is closed again.
+        bool opened = false;
+        NewPainterWith([&](TFormPainter* p) { return opened = p->OpenFile(path); });
+        return opened;
     } catch (...) {
         ShowMessageBox(Handle(), FormatArg(MessageText(46), name.Text()), 4);
         return false;
@@ -98,8 +78,7 @@ bool TFormQuorvane::OpenPictureFiles(const AFileNames& names)
         --left;
         if (OpenPictureFile(name)) {
             opened = true;
-        } else if (left > 0 &&
-                   ShowMessageBox(Handle(), MessageText(29) + "\n" + MessageText(63), 1) == IDYES) {
+        } else if (left > 0 && AskStopBatch(Handle(), 29)) {
             break;
         }
     }

@@ -147,14 +147,13 @@ void TFormQuorvane::ActionSelCopyToClipboardExecute(TAction*)
     FocusFrontPainter();
 }
 
-TFormPainter* TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fill)
+void TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fill)
 {
     QPointer<TFormPainter> painter = new TFormPainter(this, this);
     try {
         InsertPainter(painter);
         if (!fill(painter) && painter)
             painter->Close(); // its close notice takes it out of the list again
-        return painter;
     } catch (...) {
         // No empty window stays behind, in the list or out of it.
         if (painter)

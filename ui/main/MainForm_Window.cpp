@@ -4,20 +4,7 @@
 #include "platform/win32/gui.h"
 #include "ui/main/Tiling.h"
 
-#include <QPointer>
 #include <QToolBar>
-
-#include <vector>
-
-namespace {
-
-// The picture windows as they stand now: a window closed while the others are arranged drops out.
-std::vector<QPointer<TFormPainter>> Snapshot(const AForms& painters)
-{
-    return std::vector<QPointer<TFormPainter>>(painters.begin(), painters.end());
-}
-
-} // namespace
 
 void TFormQuorvane::TileWindows(bool sideBySide)
 {
@@ -28,7 +15,8 @@ void TFormQuorvane::TileWindows(bool sideBySide)
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     area.top += Height();
-    const std::vector<QPointer<TFormPainter>> windows = Snapshot(Painters);
+    // Held weakly: a window closed while the others are arranged drops out.
+    const APainterTargets windows = TargetsOf(Painters);
     const _TK::_CVec<RECT> bounds = TileBounds(area, windows.size(), sideBySide);
     for (TFormPainter* p : windows)
         if (p)
@@ -53,7 +41,7 @@ void TFormQuorvane::ActionWindowTileVerticalExecute(TAction*)
 
 void TFormQuorvane::ActionWindowMinimizeAllExecute(TAction*)
 {
-    const std::vector<QPointer<TFormPainter>> windows = Snapshot(Painters);
+    const APainterTargets windows = TargetsOf(Painters);
     for (size_t i = windows.size(); i-- > 0;)
         if (windows[i])
             windows[i]->SetWindowState(Vcl::wsMinimized);

@@ -20,6 +20,11 @@ APainterTargets TargetsOf(const AForms& forms)
     return targets;
 }
 
+bool AskStopBatch(HWND owner, int title)
+{
+    return ShowMessageBox(owner, MessageText(title) + "\n" + MessageText(kStopQuestion), 1) == IDYES;
+}
+
 void RunPictureBatch(HWND owner, const APainterTargets& targets, int title, const APainterCommand& command,
                      const APainterCommand& applies)
 {
@@ -33,8 +38,7 @@ void RunPictureBatch(HWND owner, const APainterTargets& targets, int title, cons
         // A window that closed during its own command is passed over like one closed before: no question.
         if (gone(painter))
             continue;
-        if (!done && i + 1 < n &&
-            ShowMessageBox(owner, MessageText(title) + "\n" + MessageText(kStopQuestion), 1) == IDYES)
+        if (!done && i + 1 < n && AskStopBatch(owner, title))
             break;
         // The window may have closed during the question.
         if (!gone(painter))

@@ -22,9 +22,13 @@ APainterTargets TargetsOf(const AForms& forms);
 // A picture command on one window: true when it succeeded.
 using APainterCommand = std::function<bool(TFormPainter& painter)>;
 
+// The question whether to stop after a failure: MessageText title, a line break and
+// "ここで処理を取りやめますか?", Yes / No, owner the given window. True for Yes.
+bool AskStopBatch(HWND owner, int title);
+
 // Runs the command on each target in order. A target that has closed (before or during its command), or
 // that `applies` (when given) refuses, is passed over: no question, no repaint. After a failure on any
-// target but the last the question (MessageText title, a line break and "ここで処理を取りやめますか?", Yes / No, owner
-// the given window) follows; Yes ends the batch at once. Every other target that ran is repainted.
+// target but the last AskStopBatch asks; Yes ends the batch at once. Every other target that ran is
+// repainted.
 void RunPictureBatch(HWND owner, const APainterTargets& targets, int title, const APainterCommand& command,
                      const APainterCommand& applies = {});

@@ -4,7 +4,6 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
-#include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
@@ -232,15 +231,10 @@ void TFormPictureLists::AddListColumn(const QString& caption, int width)
         list->AddColumn(caption, width);
 }
 
-_TK::ARegistry TFormPictureLists::OpenFormStore(const char* keyName)
-{
-    return APreference::OpenStore(keyName);
-}
-
 void TFormPictureLists::ReadListState(const char* keyName)
 {
     try {
-        _TK::ARegistry store = OpenFormStore(keyName);
+        _TK::ARegistry store = APreference::OpenStore(keyName);
         ReadFormPlacement(store, *this, false);
         int n = 0;
         for (TListView* list : Lists())
@@ -253,7 +247,7 @@ void TFormPictureLists::ReadListState(const char* keyName)
 void TFormPictureLists::WriteListState(const char* keyName) const
 {
     try {
-        _TK::ARegistry store = OpenFormStore(keyName);
+        _TK::ARegistry store = APreference::OpenStore(keyName);
         WriteFormPlacement(store, *this);
         int n = 0;
         for (TListView* list : Lists())
@@ -278,9 +272,12 @@ _TK::_CVec<AMString> TFormPictureLists::ExtraItemTexts(TFormPainter&) const
     return {};
 }
 
-int TFormPictureLists::CompareExtraColumn(int, const TListItem*, const TListItem*) const
+int TFormPictureLists::CompareExtraColumn(int column, const TListItem* item1, const TListItem* item2) const
 {
-    return 0;
+    // By the bytes of the texts (an empty text first); equal texts are equal, so the sort keeps their order.
+    const AMString a = ItemText(item1, column);
+    const AMString b = ItemText(item2, column);
+    return CompareText(a.CStr(), b.CStr());
 }
 
 TFormPainter* TFormPictureLists::PainterOf(const TListItem* item)
@@ -296,7 +293,7 @@ AMString TFormPictureLists::ItemText(const TListItem* item, int column)
 
 void TFormPictureLists::SetItemText(TListItem* item, int column, const AMString& text)
 {
-    item->setText(column, QStringFromSjisLossy(std::string_view(text.CStr(), text.Length())));
+    item->setText(column, LabelText(text));
     item->setData(column, kSjisRole, QByteArray(text.CStr(), static_cast<int>(text.Length())));
 }
 

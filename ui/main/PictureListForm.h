@@ -105,15 +105,14 @@ protected:
     void AddListColumn(const QString& caption, int width);
     // The texts of a row's columns after the fifth.
     virtual _TK::_CVec<AMString> ExtraItemTexts(TFormPainter& painter) const;
-    // The comparison of two rows by a column after the fifth (negative: item1 first, ascending).
+    // The comparison of two rows by a column after the fifth (negative: item1 first, ascending); by
+    // default the byte order of their texts.
     virtual int CompareExtraColumn(int column, const Vcl::TListItem* item1, const Vcl::TListItem* item2) const;
     // Puts the form's own controls where the standard list would be (below LabelStandard).
     void SetStandardArea(QWidget* area);
     // Appends a panel at the bottom of PanelClient.
     void AddClientBottom(QWidget* panel);
 
-    // The settings store on the program's key joined with keyName.
-    static _TK::ARegistry OpenFormStore(const char* keyName);
     // The form's lists in order: loaded, standard (where there is one), to change.
     _TK::_CVec<Vcl::TListView*> Lists() const;
     // The placement (in the section named after the form) and the column widths (section "columns",

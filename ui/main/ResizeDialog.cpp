@@ -1,6 +1,5 @@
 #include "ui/main/ResizeDialog.h"
 
-#include "lib/Filename.h"
 #include "lib/Placement.h"
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"

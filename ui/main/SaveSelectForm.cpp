@@ -4,9 +4,7 @@
 #include "lib/Placement.h"
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
-#include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/input.h"
-#include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Messagetext.h"
 #include "ui/main/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
@@ -40,11 +38,6 @@ constexpr int kPreviewBevels = 2;
 // The form's border, and the client panel's bevel and border, on each side.
 constexpr int kBorderWidth = 4;
 constexpr int kClientFrame = 6 + 6;
-
-QString Text(const AMString& sjis)
-{
-    return QStringFromSjisLossy(std::string_view(sjis.CStr(), sjis.Length()));
-}
 
 // The sign of a - b.
 template <class T>
@@ -214,8 +207,8 @@ Vcl::TListItem* TFormSaveSelect::AddPicture(TFormPainter* painter)
     // The pixel count in 64 bits: the sides of a picture may multiply past 32.
     const std::uint64_t pixels = std::uint64_t(std::max(w, 0)) * std::uint64_t(std::max(h, 0));
     Vcl::TListItem* item = ListView->AddItem(
-        {QString(), QString::number(painter->WindowNumber), Text(NameOf(painter)), Text(FolderOf(painter)),
-         QString::number(w), QString::number(h), Text(UInt64ToText(pixels, 3)), Text(MessageText(ShapeOf(painter)))},
+        {QString(), QString::number(painter->WindowNumber), LabelText(NameOf(painter)), LabelText(FolderOf(painter)),
+         QString::number(w), QString::number(h), LabelText(UInt64ToText(pixels, 3)), LabelText(MessageText(ShapeOf(painter)))},
         painter);
     // The user turns the boxes too.
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -109,14 +109,7 @@ _TK::_CVec<AMString> TFormSizeMatch::ExtraItemTexts(TFormPainter& painter) const
         return texts;
     }
     const std::int32_t w = painter.Picture->width, h = painter.Picture->height;
+    // Sorted by their Shift-JIS bytes, the shapes come as landscape, portrait, square.
     texts.push_back(MessageText(w > h ? kLandscape : w < h ? kPortrait : kSquare));
     return texts;
-}
-
-int TFormSizeMatch::CompareExtraColumn(int column, const Vcl::TListItem* item1, const Vcl::TListItem* item2) const
-{
-    // The Shift-JIS bytes order the shapes: landscape, portrait, square.
-    const AMString a = ItemText(item1, column);
-    const AMString b = ItemText(item2, column);
-    return CompareText(a.CStr(), b.CStr());
 }

@@ -1,6 +1,7 @@
 #include "ui/main/SizeMatchPictureForm.h"
 
 #include "lib/gui/Controlstate.h"
+#include "ui/main/services/Preference.h"
 
 TFormSizeMatchPicture::TFormSizeMatchPicture(QWidget* owner)
     : TFormSizeMatch(owner, "TFormSizeMatchPicture", "FormSizeMatchPicture", 480, true, QStringLiteral("基準画像"))
@@ -20,7 +21,7 @@ TSizeMatchMethod TFormSizeMatchPicture::GetPicturesToChange(AForms& pictures) co
 void TFormSizeMatchPicture::FormShow()
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         ReadFormPlacement(store, *this, false);
     } catch (...) {
         // Without a settings key the form keeps its place.
@@ -34,7 +35,7 @@ void TFormSizeMatchPicture::FormShow()
 void TFormSizeMatchPicture::FormCloseQuery(bool&)
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         WriteFormPlacement(store, *this);
     } catch (...) {
         // A placement that cannot be written is not kept; the form closes all the same.

@@ -4,6 +4,7 @@
 #include "platform/vcl/core/sysutils.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/main/services/Preference.h"
+#include "ui/picture/frame/Previewdialog.h"
 
 #include <QResizeEvent>
 
@@ -55,11 +56,6 @@ bool TextToSide(const QString& text, std::int32_t& value)
     } catch (const Sysutils::EConvertError&) {
         return false;
     }
-}
-
-QString QStringOf(const AMString& sjis)
-{
-    return QStringFromSjisLossy(std::string_view(sjis.CStr(), sjis.Length()));
 }
 
 AMString SjisOf(const QString& text)
@@ -177,7 +173,7 @@ TSizeMatchMethod TFormSizeMatchRegion::GetPicturesToChange(AForms& pictures, std
 void TFormSizeMatchRegion::FormShow()
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         ReadFormPlacement(store, *this, false);
         ReadComboHistory(store, *ComboStandardDx, kHistoryLength);
         ReadComboHistory(store, *ComboStandardDy, kHistoryLength);
@@ -189,11 +185,11 @@ void TFormSizeMatchRegion::FormShow()
     const std::int32_t entry = p->SizeMatchSize;
     ComboSizeTable->setCurrentIndex(entry >= 0 && entry < kSizeTableCount ? entry : -1);
     if (CustomMode()) {
-        ComboStandardDx->setEditText(QStringOf(p->SizeMatchWidth));
-        ComboStandardDy->setEditText(QStringOf(p->SizeMatchHeight));
+        ComboStandardDx->setEditText(LabelText(p->SizeMatchWidth));
+        ComboStandardDy->setEditText(LabelText(p->SizeMatchHeight));
     } else {
-        EditStandardDx->setText(QStringOf(p->SizeMatchWidth));
-        EditStandardDy->setText(QStringOf(p->SizeMatchHeight));
+        EditStandardDx->setText(LabelText(p->SizeMatchWidth));
+        EditStandardDy->setText(LabelText(p->SizeMatchHeight));
     }
     ReadColumns({0, 12});
     ComboSizeTableChange();
@@ -205,7 +201,7 @@ void TFormSizeMatchRegion::FormShow()
 void TFormSizeMatchRegion::FormCloseQuery(bool&)
 {
     try {
-        _TK::ARegistry store = OpenFormStore("SizeMatching");
+        _TK::ARegistry store = APreference::OpenStore("SizeMatching");
         WriteFormPlacement(store, *this);
         WriteComboHistory(store, *ComboStandardDx, kHistoryLength);
         WriteComboHistory(store, *ComboStandardDy, kHistoryLength);

@@ -1,6 +1,5 @@
 #include "ui/main/ToolbarSetup.h"
 
-#include "lib/Filename.h"
 #include "lib/Registry.h"
 #include "ui/main/services/Preference.h"
 

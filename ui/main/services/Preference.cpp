@@ -47,10 +47,19 @@ void APreference::Release()
     instance_ = nullptr;
 }
 
+const AAppVersion& APreference::ProgramVersion()
+{
+    // A program file without version information throws here, and the next call tries again.
+    static const AAppVersion version(AFileName::ModuleFileName(nullptr));
+    return version;
+}
+
 AMString APreference::SettingsKey()
 {
-    AAppVersion version(AFileName::ModuleFileName(nullptr));
-    return AFileName::Combine(AFileName("Software\\VORENTA"), AFileName(version.InternalName())).Text();
+    // The base key is asked for by every store the program opens: it is built once.
+    static const AMString key =
+        AFileName::Combine(AFileName("Software\\VORENTA"), AFileName(ProgramVersion().InternalName())).Text();
+    return key;
 }
 
 AMString APreference::SettingsKey(const char* keyName)

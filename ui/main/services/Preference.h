@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class AAppVersion;
+
 class APreference {
 public:
     static APreference* Instance();
@@ -38,6 +40,8 @@ public:
     // counts as the colour of its three low bytes.
     std::int32_t BackgroundColor() const { return BgColor & 0xFFFFFF; }
 
+    // The program's own version information, read once: reading it scans the whole program file.
+    static const AAppVersion& ProgramVersion();
     // The base key of every settings store of the program: "Software\VORENTA" joined with the internal
     // name of the program's version information.
     static AMString SettingsKey();

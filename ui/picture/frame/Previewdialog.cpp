@@ -148,7 +148,7 @@ void TPreviewDialog::PutButtonsLastInTabOrder(QWidget* last)
     setTabOrder(ButtonOk, ButtonCancel);
 }
 
-QString TPreviewDialog::LabelText(const AMString& sjis)
+QString LabelText(const AMString& sjis)
 {
     return QStringFromSjisLossy(std::string_view(sjis.CStr(), sjis.Length()));
 }

@@ -30,6 +30,10 @@ QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
 bool ShowPreviewPicture(TFramePainter& frame, const std::function<PMemBitmap()>& take, HWND owner,
                         const AMString& title);
 
+// A Shift-JIS text (a picture label, a file name, a message) as the widgets show it: for display only, so
+// a character that does not convert shows as "・".
+QString LabelText(const AMString& sjis);
+
 class TPreviewDialog : public Vcl::TForm {
 public:
     // A fixed tool window of the given client height (485 pixels wide, a border of 4 pixels), in the
@@ -61,7 +65,4 @@ public:
     // Puts OK and Cancel last in the tab order, after the given control (the dialog's controls come
     // first, in the order they were made).
     void PutButtonsLastInTabOrder(QWidget* last);
-
-    // A picture label as the widgets show it.
-    static QString LabelText(const AMString& sjis);
 };
