@@ -16,11 +16,6 @@ namespace {
 // MessageText index of the colour change, the title of every message of these commands.
 constexpr int kColorTitle = 17;
 
-bool ToneModes(std::uint8_t mode)
-{
-    return mode == 1 || mode == 3;
-}
-
 // RGB and CMY as the dialog's preview converts: the RGB operation takes its arrays in the order of a
 // pixel's bytes (blue, green, red), the reverse of the dialog's channel order; CMY takes them as they are.
 void ConvertTone(TColorModel model, PMemBitmap source, PMemBitmap destination, const double gamma[3],
@@ -52,7 +47,7 @@ void ConvertYType(TColorModel model, PMemBitmap source, PMemBitmap destination, 
 
 bool TFormPainter::EffectRGB(TColorModel model)
 {
-    if (!Picture || !ToneModes(Picture->colorMode) || (model != cmRGB && model != cmCMY))
+    if (!Picture || (model != cmRGB && model != cmCMY) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         const std::uint8_t mode = Picture->colorMode;
@@ -70,7 +65,7 @@ bool TFormPainter::EffectRGB(TColorModel model)
 
 bool TFormPainter::EffectHLS()
 {
-    if (!Picture || Picture->colorMode != 1)
+    if (!Picture || !IsColorMethodTarget(cmHLS, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
@@ -87,7 +82,7 @@ bool TFormPainter::EffectHLS()
 
 bool TFormPainter::EffectYType(TColorModel model)
 {
-    if (!Picture || Picture->colorMode != 1 || (model != cmYIQ && model != cmYCrCb))
+    if (!Picture || (model != cmYIQ && model != cmYCrCb) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
@@ -104,11 +99,9 @@ bool TFormPainter::EffectYType(TColorModel model)
 
 bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
 {
-    if (!Picture || model > cmYCrCb)
+    if (!Picture || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     const std::uint8_t mode = Picture->colorMode;
-    if ((model == cmRGB || model == cmCMY) ? !ToneModes(mode) : mode != 1)
-        return false;
     return RunCommand(kColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         PMemBitmap destination = CreateMemBitmap();

@@ -84,7 +84,7 @@ bool TFormPainter::Resize(std::int32_t width, std::int32_t height)
             return false;
         }
         // The palette modes are stretched, which makes no colour outside their palette.
-        const bool highQuality = Picture->colorMode == 1 || Picture->colorMode == 3;
+        const bool highQuality = IsFullOrGrey(Picture->colorMode);
         return ApplyOperation(
             [=](PMemBitmap source, PMemBitmap destination) {
                 if (highQuality)
