@@ -194,6 +194,8 @@ public:
     bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
     // The same steps with the colour mode of the result given (for use inside RunCommand).
     bool ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
+    // The same from a source the command already holds (handed over: it is released before the commit).
+    bool ApplyOperation(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
     // The operation's result becomes the current picture: shown without a selection, a new state pushed
     // on the history, the status renewed; true. When showing, making the state or pushing fails, the view
     // shows the current picture again as it was (zoom, scroll positions, selection) before the failure
@@ -301,6 +303,8 @@ private:
     };
     AViewState SaveView() const;
     void RestoreView(const AViewState& view) noexcept;
+    // The steps of ApplyOperation under its one wait cursor: the source is dropped before the commit.
+    bool ConvertAndCommit(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
     // Shows the failure being handled (called inside a catch block) as RunCommand does.
     void ReportCommandFailure(int title, const AFailureMessages& own = {}, bool refreshStatus = true) noexcept;
     static void ProbeCommandStep(ACommandStep step);

@@ -4,12 +4,13 @@
 
 #include "picture/Hlscolor.h"
 #include "picture/Rgbcolor.h"
-#include "picture/Waitcursor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
+
+#include <utility>
 
 namespace {
 
@@ -55,11 +56,9 @@ bool TFormPainter::EffectRGB(TColorModel model)
         double gamma[3], scale[3], shift[3];
         if (!TDialogRGB::Execute(this, model, mode == 1, source, gamma, scale, shift))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertTone(model, source, destination, gamma, scale, shift);
-        source = PMemBitmap();
-        return CommitPicture(destination, mode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertTone(model, from, to, gamma, scale, shift); }, mode, true);
     });
 }
 
@@ -72,11 +71,10 @@ bool TFormPainter::EffectHLS()
         double shiftL, scaleL, gammaL, scaleS, rotateH;
         if (!TDialogHLS::Execute(this, source, shiftL, scaleL, gammaL, scaleS, rotateH))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertHLS(source, destination, shiftL, scaleL, gammaL, scaleS, rotateH);
-        source = PMemBitmap();
-        return CommitPicture(destination, Picture->colorMode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertHLS(from, to, shiftL, scaleL, gammaL, scaleS, rotateH); },
+            Picture->colorMode, true);
     });
 }
 
@@ -89,11 +87,10 @@ bool TFormPainter::EffectYType(TColorModel model)
         double shift[3], scale[3], gamma;
         if (!TDialogColorYType::Execute(this, model, source, shift, scale, gamma))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertYType(model, source, destination, gamma, scale, shift);
-        source = PMemBitmap();
-        return CommitPicture(destination, Picture->colorMode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertYType(model, from, to, gamma, scale, shift); },
+            Picture->colorMode, true);
     });
 }
 
@@ -102,10 +99,7 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
     if (!Picture || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     const std::uint8_t mode = Picture->colorMode;
-    return RunCommand(kColorTitle, [&] {
-        PMemBitmap source = CurrentBitmap();
-        PMemBitmap destination = CreateMemBitmap();
-        TWaitCursor wait;
+    const auto convert = [&](PMemBitmap source, PMemBitmap destination) {
         double gamma[3], scale[3], shift[3];
         switch (model) {
         case cmHLS: {
@@ -131,7 +125,6 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
             ConvertYType(model, source, destination, gamma[0], scale, shift);
             break;
         }
-        source = PMemBitmap();
-        return CommitPicture(destination, mode, true);
-    });
+    };
+    return RunPictureCommand(kColorTitle, true, convert);
 }

@@ -6,6 +6,8 @@
 #include "picture/Waitcursor.h"
 #include "ui/main/services/Messagetext.h"
 
+#include <utility>
+
 std::function<void(ACommandStep)> TFormPainter::CommandFaultInjector;
 
 void TFormPainter::ProbeCommandStep(ACommandStep step)
@@ -58,8 +60,21 @@ bool TFormPainter::RunPictureCommand(int title, bool keepLayout, const APictureO
 
 bool TFormPainter::ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout)
 {
+    // The wait cursor covers the reading of a swap file too.
     TWaitCursor wait;
-    PMemBitmap source = CurrentBitmap();
+    return ConvertAndCommit(CurrentBitmap(), operation, mode, keepLayout);
+}
+
+bool TFormPainter::ApplyOperation(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode,
+                                  bool keepLayout)
+{
+    TWaitCursor wait;
+    return ConvertAndCommit(std::move(source), operation, mode, keepLayout);
+}
+
+bool TFormPainter::ConvertAndCommit(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode,
+                                    bool keepLayout)
+{
     PMemBitmap destination = CreateMemBitmap();
     operation(source, destination);
     source = PMemBitmap();
