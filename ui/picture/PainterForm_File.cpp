@@ -99,8 +99,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
             throw _TK::ALogicError();
         PMemBitmap bitmap = CurrentBitmap();
         TColorMode mode = Picture->colorMode;
-        if (!IsPictureFileName(name))
-            throw _TK::ALogicError();
+        // A name that is neither BMP nor JPEG asks for no quality and is refused by SaveGraphicsFile.
         int quality = 100;
         if (GetFileType(name) == 15 &&
             !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))
