@@ -133,8 +133,9 @@ public:
     bool Undo();
     bool Redo();
     void PushHistory(PImageBuffer newState);
-    // Shows the current state again (at the view's zoom); an empty view when its pixels cannot be had.
-    void ShowCurrentPicture() noexcept;
+    // Shows the current state again (at the view's zoom; keepLayout as for TFramePainter::SetPicture):
+    // true, or false with an empty view when its pixels cannot be had or shown.
+    bool ShowCurrentPicture(bool keepLayout = true) noexcept;
     // The current state's pixels, for reading only. In the swap modes the view's bitmap while the view
     // shows that state, so that a command reads no second copy back from the swap file.
     PMemBitmap CurrentBitmap();
@@ -325,6 +326,8 @@ private:
     void TrimHistory();
     // The view now shows the current state's pixels (or nothing): CurrentBitmap may take them there.
     void NoteShownState() noexcept;
+    // An empty view, noted as showing no state.
+    void ShowEmptyView() noexcept;
     PImageBuffer shownState_;
     // Undo (true) or redo (false): one state back or forth.
     bool StepHistory(bool undo);

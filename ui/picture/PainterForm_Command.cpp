@@ -111,10 +111,10 @@ TFormPainter::AViewState TFormPainter::SaveView() const
 
 void TFormPainter::RestoreView(const AViewState& view) noexcept
 {
+    FramePainter->Zoom = view.zoom;
+    if (!ShowCurrentPicture(false))
+        return;
     try {
-        FramePainter->Zoom = view.zoom;
-        FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), false, false);
-        NoteShownState();
         FramePainter->HorzScrollBar.SetPosition(view.horzPosition);
         FramePainter->VertScrollBar.SetPosition(view.vertPosition);
         if (view.regionShown) {
@@ -122,12 +122,7 @@ void TFormPainter::RestoreView(const AViewState& view) noexcept
             FramePainter->SetRegion(view.region);
         }
     } catch (...) {
-        // Rather an empty view than the pixels of a state the window does not hold.
-        try {
-            FramePainter->SetPicture(PMemBitmap(), false, false);
-        } catch (...) {
-        }
-        NoteShownState();
+        ShowEmptyView();
     }
 }
 
