@@ -304,6 +304,8 @@ private:
     };
     AViewState SaveView() const;
     void RestoreView(const AViewState& view) noexcept;
+    // Runs change; when it fails, the view is put back as it was before the failure goes on.
+    void ChangeView(const std::function<void()>& change);
     // The steps of ApplyOperation under its one wait cursor: the source is dropped before the commit.
     bool ConvertAndCommit(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
     // Shows the failure being handled (called inside a catch block) as RunCommand does.

@@ -84,8 +84,7 @@ bool TFormPainter::ConvertAndCommit(PMemBitmap source, const APictureOperation& 
 bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout)
 {
     ProbeCommandStep(ACommandStep::Operation);
-    const AViewState view = SaveView();
-    try {
+    ChangeView([&] {
         // The view lets the old pixels go before the new state is made: in the swap modes its file is
         // then written without the old picture still in memory.
         FramePainter->SetPicture(bitmap, keepLayout, false);
@@ -94,13 +93,21 @@ bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bo
         ProbeCommandStep(ACommandStep::Push);
         PushHistory(state);
         NoteShownState();
+    });
+    RefreshStatus();
+    return true;
+}
+
+void TFormPainter::ChangeView(const std::function<void()>& change)
+{
+    const AViewState view = SaveView();
+    try {
+        change();
     } catch (...) {
-        // The history is as it was: so must the view be.
+        // The window still holds the state it held: the view shows it again.
         RestoreView(view);
         throw;
     }
-    RefreshStatus();
-    return true;
 }
 
 TFormPainter::AViewState TFormPainter::SaveView() const

@@ -60,13 +60,7 @@ bool TFormPainter::LoadFile(const AFileName& name)
 void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
 {
     PImageBuffer state(new AImageBuffer(bitmap, mode));
-    const AViewState view = SaveView();
-    try {
-        FramePainter->SetPictureZoom(bitmap, dsS0100, false);
-    } catch (...) {
-        RestoreView(view);
-        throw;
-    }
+    ChangeView([&] { FramePainter->SetPictureZoom(bitmap, dsS0100, false); });
     TakeFreshState(state);
     NoteShownState();
 }

@@ -53,14 +53,10 @@ bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
             TWaitCursor wait;
             PMemBitmap source = CurrentBitmap();
             ProbeCommandStep(ACommandStep::Operation);
-            const AViewState view = SaveView();
-            try {
+            ChangeView([&] {
                 FramePainter->SetPictureZoom(source, static_cast<DisplaySize>(size), true);
                 ProbeCommandStep(ACommandStep::Show);
-            } catch (...) {
-                RestoreView(view);
-                throw;
-            }
+            });
             RefreshStatus();
             return true;
         },
