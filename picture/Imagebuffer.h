@@ -50,6 +50,13 @@ private:
 
 using PImageBuffer = _TK::ASharedPtr<AImageBuffer>;
 
+// Whether a colour mode is full colour (1) or 256 grey levels (3): the modes whose pixels filters and
+// tone changes may compute freely, where a palette mode would gain colours outside its palette.
+inline bool IsFullOrGrey(std::uint8_t colorMode)
+{
+    return colorMode == 1 || colorMode == 3;
+}
+
 // The length of the fixed header of a swap file.
 constexpr std::uint32_t KrdHeaderSize = 13;
 

@@ -46,21 +46,6 @@ std::unique_ptr<APreferenceColor> MakePresetStore(TColorModel model)
 
 } // namespace
 
-bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode)
-{
-    switch (model) {
-    case cmRGB:
-    case cmCMY:
-        return colorMode == 1 || colorMode == 3;
-    case cmHLS:
-    case cmYIQ:
-    case cmYCrCb:
-        return colorMode == 1;
-    default:
-        return false;
-    }
-}
-
 TFormColorModifyAll::TFormColorModifyAll(QWidget* owner)
     : TFormPictureLists(owner, "TFormColorModifyAll", "FormColorModifyAll", QStringLiteral("色合いの一括調整"), 620,
                         420, false, kColorTitle)

@@ -11,10 +11,6 @@
 
 #include <cstdint>
 
-// Whether a preset of the model can adjust a picture of the colour mode: RGB and CMY full colour and
-// 256 grey levels, the other models full colour only.
-bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode);
-
 class TFormColorModifyAll : public TFormPictureLists {
 public:
     explicit TFormColorModifyAll(QWidget* owner);

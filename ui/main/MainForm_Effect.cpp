@@ -209,7 +209,7 @@ namespace {
 
 bool FullColourOrGrey(const TFormPainter* p)
 {
-    return p->Picture && (p->Picture->colorMode == 1 || p->Picture->colorMode == 3);
+    return p->Picture && IsFullOrGrey(p->Picture->colorMode);
 }
 
 } // namespace

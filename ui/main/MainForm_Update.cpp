@@ -18,11 +18,6 @@ void SetChecked(TAction* action, bool checked)
         action->setChecked(checked);
 }
 
-bool FullOrGrey(std::uint8_t mode)
-{
-    return mode == 1 || mode == 3;
-}
-
 } // namespace
 
 void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
@@ -100,7 +95,7 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
         if (!anyRedo)
             anyRedo = p->CanRedo();
         if (!anyFullOrGrey)
-            anyFullOrGrey = FullOrGrey(mode);
+            anyFullOrGrey = IsFullOrGrey(mode);
     }
 
     // The stored selection state agrees with the view before it is used.
@@ -142,15 +137,15 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
                        ActionTransformReverse, ActionTransformResize, ActionTransformColorMode,
                        ActionTransformColorModeAll})
         SetEnabled(a, true);
-    SetEnabled(ActionEffectRGB, FullOrGrey(mode));
-    SetEnabled(ActionEffectCMY, FullOrGrey(mode));
+    SetEnabled(ActionEffectRGB, IsFullOrGrey(mode));
+    SetEnabled(ActionEffectCMY, IsFullOrGrey(mode));
     for (TAction* a : {ActionEffectHLS, ActionEffectYIQ, ActionEffectYCrCb})
         SetEnabled(a, mode == 1);
     for (TAction* a : {ActionEffectSharpWeak, ActionEffectSharpMedium, ActionEffectSharpCustom,
                        ActionEffectSharpEdge, ActionEffectSmoothWeak, ActionEffectSmoothMedium,
                        ActionEffectSmoothCustom, ActionEffectSmoothEdge, ActionEffectNoiseClear1,
                        ActionEffectNoiseClear2, ActionEffectNegaPosi})
-        SetEnabled(a, FullOrGrey(mode));
+        SetEnabled(a, IsFullOrGrey(mode));
     SetEnabled(ActionEffectNoiseClear1All, anyFullOrGrey);
     SetEnabled(ActionEffectNoiseClear2All, anyFullOrGrey);
     SetEnabled(ActionMatchSizeRegion, true);

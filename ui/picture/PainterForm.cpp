@@ -130,8 +130,8 @@ namespace {
 // The name of a colour mode, as the message table holds it (modes 1 to 7; "unknown" for any other).
 QString ColorModeName(std::uint8_t mode)
 {
-    static const int names[] = {76, 77, 80, 78, 81, 79, 82};
-    const AMString& name = MessageText(mode >= 1 && mode <= 7 ? names[mode - 1] : 83);
+    const int message = ColorModeMessage(mode);
+    const AMString& name = MessageText(message < 0 ? 83 : message);
     return QStringFromSjisLossy(std::string_view(name.CStr(), name.Length()));
 }
 

@@ -133,8 +133,9 @@ public:
     bool Undo();
     bool Redo();
     void PushHistory(PImageBuffer newState);
-    // Shows the current state again (at the view's zoom); an empty view when its pixels cannot be had.
-    void ShowCurrentPicture() noexcept;
+    // Shows the current state again (at the view's zoom; keepLayout as for TFramePainter::SetPicture):
+    // true, or false with an empty view when its pixels cannot be had or shown.
+    bool ShowCurrentPicture(bool keepLayout = true) noexcept;
     // The current state's pixels, for reading only. In the swap modes the view's bitmap while the view
     // shows that state, so that a command reads no second copy back from the swap file.
     PMemBitmap CurrentBitmap();
@@ -194,6 +195,8 @@ public:
     bool RunPictureCommand(int title, bool keepLayout, const APictureOperation& operation);
     // The same steps with the colour mode of the result given (for use inside RunCommand).
     bool ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
+    // The same from a source the command already holds (handed over: it is released before the commit).
+    bool ApplyOperation(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
     // The operation's result becomes the current picture: shown without a selection, a new state pushed
     // on the history, the status renewed; true. When showing, making the state or pushing fails, the view
     // shows the current picture again as it was (zoom, scroll positions, selection) before the failure
@@ -301,6 +304,10 @@ private:
     };
     AViewState SaveView() const;
     void RestoreView(const AViewState& view) noexcept;
+    // Runs change; when it fails, the view is put back as it was before the failure goes on.
+    void ChangeView(const std::function<void()>& change);
+    // The steps of ApplyOperation under its one wait cursor: the source is dropped before the commit.
+    bool ConvertAndCommit(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode, bool keepLayout);
     // Shows the failure being handled (called inside a catch block) as RunCommand does.
     void ReportCommandFailure(int title, const AFailureMessages& own = {}, bool refreshStatus = true) noexcept;
     static void ProbeCommandStep(ACommandStep step);
@@ -321,6 +328,8 @@ private:
     void TrimHistory();
     // The view now shows the current state's pixels (or nothing): CurrentBitmap may take them there.
     void NoteShownState() noexcept;
+    // An empty view, noted as showing no state.
+    void ShowEmptyView() noexcept;
     PImageBuffer shownState_;
     // Undo (true) or redo (false): one state back or forth.
     bool StepHistory(bool undo);

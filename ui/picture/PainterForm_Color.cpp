@@ -4,22 +4,18 @@
 
 #include "picture/Hlscolor.h"
 #include "picture/Rgbcolor.h"
-#include "picture/Waitcursor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
 
+#include <utility>
+
 namespace {
 
 // MessageText index of the colour change, the title of every message of these commands.
 constexpr int kColorTitle = 17;
-
-bool ToneModes(std::uint8_t mode)
-{
-    return mode == 1 || mode == 3;
-}
 
 // RGB and CMY as the dialog's preview converts: the RGB operation takes its arrays in the order of a
 // pixel's bytes (blue, green, red), the reverse of the dialog's channel order; CMY takes them as they are.
@@ -52,7 +48,7 @@ void ConvertYType(TColorModel model, PMemBitmap source, PMemBitmap destination, 
 
 bool TFormPainter::EffectRGB(TColorModel model)
 {
-    if (!Picture || !ToneModes(Picture->colorMode) || (model != cmRGB && model != cmCMY))
+    if (!Picture || (model != cmRGB && model != cmCMY) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         const std::uint8_t mode = Picture->colorMode;
@@ -60,59 +56,50 @@ bool TFormPainter::EffectRGB(TColorModel model)
         double gamma[3], scale[3], shift[3];
         if (!TDialogRGB::Execute(this, model, mode == 1, source, gamma, scale, shift))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertTone(model, source, destination, gamma, scale, shift);
-        source = PMemBitmap();
-        return CommitPicture(destination, mode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertTone(model, from, to, gamma, scale, shift); }, mode, true);
     });
 }
 
 bool TFormPainter::EffectHLS()
 {
-    if (!Picture || Picture->colorMode != 1)
+    if (!Picture || !IsColorMethodTarget(cmHLS, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         double shiftL, scaleL, gammaL, scaleS, rotateH;
         if (!TDialogHLS::Execute(this, source, shiftL, scaleL, gammaL, scaleS, rotateH))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertHLS(source, destination, shiftL, scaleL, gammaL, scaleS, rotateH);
-        source = PMemBitmap();
-        return CommitPicture(destination, Picture->colorMode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertHLS(from, to, shiftL, scaleL, gammaL, scaleS, rotateH); },
+            Picture->colorMode, true);
     });
 }
 
 bool TFormPainter::EffectYType(TColorModel model)
 {
-    if (!Picture || Picture->colorMode != 1 || (model != cmYIQ && model != cmYCrCb))
+    if (!Picture || (model != cmYIQ && model != cmYCrCb) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     return RunCommand(kColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         double shift[3], scale[3], gamma;
         if (!TDialogColorYType::Execute(this, model, source, shift, scale, gamma))
             return false;
-        TWaitCursor wait;
-        PMemBitmap destination = CreateMemBitmap();
-        ConvertYType(model, source, destination, gamma, scale, shift);
-        source = PMemBitmap();
-        return CommitPicture(destination, Picture->colorMode, true);
+        return ApplyOperation(
+            std::move(source),
+            [&](PMemBitmap from, PMemBitmap to) { ConvertYType(model, from, to, gamma, scale, shift); },
+            Picture->colorMode, true);
     });
 }
 
 bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
 {
-    if (!Picture || model > cmYCrCb)
+    if (!Picture || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
     const std::uint8_t mode = Picture->colorMode;
-    if ((model == cmRGB || model == cmCMY) ? !ToneModes(mode) : mode != 1)
-        return false;
-    return RunCommand(kColorTitle, [&] {
-        PMemBitmap source = CurrentBitmap();
-        PMemBitmap destination = CreateMemBitmap();
-        TWaitCursor wait;
+    const auto convert = [&](PMemBitmap source, PMemBitmap destination) {
         double gamma[3], scale[3], shift[3];
         switch (model) {
         case cmHLS: {
@@ -138,7 +125,6 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
             ConvertYType(model, source, destination, gamma[0], scale, shift);
             break;
         }
-        source = PMemBitmap();
-        return CommitPicture(destination, mode, true);
-    });
+    };
+    return RunPictureCommand(kColorTitle, true, convert);
 }

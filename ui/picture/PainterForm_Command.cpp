@@ -6,6 +6,8 @@
 #include "picture/Waitcursor.h"
 #include "ui/main/services/Messagetext.h"
 
+#include <utility>
+
 std::function<void(ACommandStep)> TFormPainter::CommandFaultInjector;
 
 void TFormPainter::ProbeCommandStep(ACommandStep step)
@@ -58,8 +60,21 @@ bool TFormPainter::RunPictureCommand(int title, bool keepLayout, const APictureO
 
 bool TFormPainter::ApplyOperation(const APictureOperation& operation, std::uint8_t mode, bool keepLayout)
 {
+    // The wait cursor covers the reading of a swap file too.
     TWaitCursor wait;
-    PMemBitmap source = CurrentBitmap();
+    return ConvertAndCommit(CurrentBitmap(), operation, mode, keepLayout);
+}
+
+bool TFormPainter::ApplyOperation(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode,
+                                  bool keepLayout)
+{
+    TWaitCursor wait;
+    return ConvertAndCommit(std::move(source), operation, mode, keepLayout);
+}
+
+bool TFormPainter::ConvertAndCommit(PMemBitmap source, const APictureOperation& operation, std::uint8_t mode,
+                                    bool keepLayout)
+{
     PMemBitmap destination = CreateMemBitmap();
     operation(source, destination);
     source = PMemBitmap();
@@ -69,8 +84,7 @@ bool TFormPainter::ApplyOperation(const APictureOperation& operation, std::uint8
 bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bool keepLayout)
 {
     ProbeCommandStep(ACommandStep::Operation);
-    const AViewState view = SaveView();
-    try {
+    ChangeView([&] {
         // The view lets the old pixels go before the new state is made: in the swap modes its file is
         // then written without the old picture still in memory.
         FramePainter->SetPicture(bitmap, keepLayout, false);
@@ -79,13 +93,21 @@ bool TFormPainter::CommitPicture(const PMemBitmap& bitmap, std::uint8_t mode, bo
         ProbeCommandStep(ACommandStep::Push);
         PushHistory(state);
         NoteShownState();
+    });
+    RefreshStatus();
+    return true;
+}
+
+void TFormPainter::ChangeView(const std::function<void()>& change)
+{
+    const AViewState view = SaveView();
+    try {
+        change();
     } catch (...) {
-        // The history is as it was: so must the view be.
+        // The window still holds the state it held: the view shows it again.
         RestoreView(view);
         throw;
     }
-    RefreshStatus();
-    return true;
 }
 
 TFormPainter::AViewState TFormPainter::SaveView() const
@@ -96,10 +118,10 @@ TFormPainter::AViewState TFormPainter::SaveView() const
 
 void TFormPainter::RestoreView(const AViewState& view) noexcept
 {
+    FramePainter->Zoom = view.zoom;
+    if (!ShowCurrentPicture(false))
+        return;
     try {
-        FramePainter->Zoom = view.zoom;
-        FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), false, false);
-        NoteShownState();
         FramePainter->HorzScrollBar.SetPosition(view.horzPosition);
         FramePainter->VertScrollBar.SetPosition(view.vertPosition);
         if (view.regionShown) {
@@ -107,12 +129,7 @@ void TFormPainter::RestoreView(const AViewState& view) noexcept
             FramePainter->SetRegion(view.region);
         }
     } catch (...) {
-        // Rather an empty view than the pixels of a state the window does not hold.
-        try {
-            FramePainter->SetPicture(PMemBitmap(), false, false);
-        } catch (...) {
-        }
-        NoteShownState();
+        ShowEmptyView();
     }
 }
 

@@ -60,13 +60,7 @@ bool TFormPainter::LoadFile(const AFileName& name)
 void TFormPainter::TakeNewPicture(const PMemBitmap& bitmap, std::uint8_t mode)
 {
     PImageBuffer state(new AImageBuffer(bitmap, mode));
-    const AViewState view = SaveView();
-    try {
-        FramePainter->SetPictureZoom(bitmap, dsS0100, false);
-    } catch (...) {
-        RestoreView(view);
-        throw;
-    }
+    ChangeView([&] { FramePainter->SetPictureZoom(bitmap, dsS0100, false); });
     TakeFreshState(state);
     NoteShownState();
 }
@@ -99,8 +93,7 @@ bool TFormPainter::SaveFile(const AFileName& name)
             throw _TK::ALogicError();
         PMemBitmap bitmap = CurrentBitmap();
         TColorMode mode = Picture->colorMode;
-        if (!IsPictureFileName(name))
-            throw _TK::ALogicError();
+        // A name that is neither BMP nor JPEG asks for no quality and is refused by SaveGraphicsFile.
         int quality = 100;
         if (GetFileType(name) == 15 &&
             !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))

@@ -21,7 +21,7 @@ constexpr int kNegaPosiTitle = 24;
 // The filters work on full-colour and 256-grey pictures only.
 bool Filterable(const PImageBuffer& picture)
 {
-    return picture && (picture->colorMode == 1 || picture->colorMode == 3);
+    return picture && IsFullOrGrey(picture->colorMode);
 }
 
 } // namespace

@@ -53,14 +53,10 @@ bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
             TWaitCursor wait;
             PMemBitmap source = CurrentBitmap();
             ProbeCommandStep(ACommandStep::Operation);
-            const AViewState view = SaveView();
-            try {
+            ChangeView([&] {
                 FramePainter->SetPictureZoom(source, static_cast<DisplaySize>(size), true);
                 ProbeCommandStep(ACommandStep::Show);
-            } catch (...) {
-                RestoreView(view);
-                throw;
-            }
+            });
             RefreshStatus();
             return true;
         },
@@ -84,7 +80,7 @@ bool TFormPainter::Resize(std::int32_t width, std::int32_t height)
             return false;
         }
         // The palette modes are stretched, which makes no colour outside their palette.
-        const bool highQuality = Picture->colorMode == 1 || Picture->colorMode == 3;
+        const bool highQuality = IsFullOrGrey(Picture->colorMode);
         return ApplyOperation(
             [=](PMemBitmap source, PMemBitmap destination) {
                 if (highQuality)

@@ -60,16 +60,24 @@ void TFormPainter::TrimHistory()
     }
 }
 
-void TFormPainter::ShowCurrentPicture() noexcept
+bool TFormPainter::ShowCurrentPicture(bool keepLayout) noexcept
 {
     try {
-        FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), true, false);
+        FramePainter->SetPicture(Picture ? Picture->GetBitmap() : PMemBitmap(), keepLayout, false);
     } catch (...) {
-        // Rather an empty view than the pixels of a state the window does not hold.
-        try {
-            FramePainter->SetPicture(PMemBitmap(), false, false);
-        } catch (...) {
-        }
+        ShowEmptyView();
+        return false;
+    }
+    NoteShownState();
+    return true;
+}
+
+void TFormPainter::ShowEmptyView() noexcept
+{
+    // Rather an empty view than the pixels of a state the window does not hold.
+    try {
+        FramePainter->SetPicture(PMemBitmap(), false, false);
+    } catch (...) {
     }
     NoteShownState();
 }

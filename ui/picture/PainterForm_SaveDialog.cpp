@@ -4,6 +4,7 @@
 #include "lib/Files.h"
 #include "lib/Messagebox.h"
 #include "lib/Sjistext.h"
+#include "picture/Loadgraphics.h"
 #include "platform/win32/gui.h"
 #include "ui/main/services/Changeextension.h"
 #include "ui/main/services/Messagetext.h"
@@ -69,8 +70,9 @@ void TFormPainter::SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose)
         };
         AFileName name(sender->FileName.c_str());
         const AFileName extension = GetFileExtension(name);
-        const bool jpeg = extension == AFileName(".jpg") || extension == AFileName(".jpeg");
-        const bool bitmap = extension == AFileName(".bmp");
+        const TFileType type = GetFileType(name);
+        const bool jpeg = type == 15;
+        const bool bitmap = type == 13;
         if (jpeg && sender->FilterIndex == 3) {
             if (ask(MessageText(60), 1) == IDNO) {
                 canClose = false;

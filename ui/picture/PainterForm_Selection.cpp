@@ -205,10 +205,7 @@ void TFormPainter::StepSelection(int dx, int dy)
 
 void TFormPainter::MoveSelectionTo(int x, int y)
 {
-    const PMemBitmap& bitmap = FramePainter->Bitmap;
-    const double s = bitmap && bitmap->Width() > 0
-                         ? static_cast<double>(FramePainter->Image->Width()) / bitmap->Width()
-                         : 0.0;
+    const double s = FramePainter->ImageScale();
     // Nothing shown (or shown at no size): no pixel lies under the mouse.
     if (!(s > 0) || !Picture)
         return;

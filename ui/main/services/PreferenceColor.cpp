@@ -2,6 +2,7 @@
 
 #include "lib/Filename.h"
 #include "picture/Acolor.h"
+#include "picture/Imagebuffer.h"
 #include "ui/main/services/Preference.h"
 
 #include <cmath>
@@ -60,6 +61,21 @@ void GetYTypeParameters(APreferenceColor& store, TColorModel model, std::int32_t
 }
 
 } // namespace
+
+bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode)
+{
+    switch (model) {
+    case cmRGB:
+    case cmCMY:
+        return IsFullOrGrey(colorMode);
+    case cmHLS:
+    case cmYIQ:
+    case cmYCrCb:
+        return colorMode == 1;
+    default:
+        return false;
+    }
+}
 
 ASliderRange ChromaShiftRange(double largest)
 {

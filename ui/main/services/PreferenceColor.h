@@ -18,6 +18,10 @@ constexpr TColorModel cmCMY = 2;
 constexpr TColorModel cmYIQ = 3;
 constexpr TColorModel cmYCrCb = 4;
 
+// Whether the model's colour commands and presets can adjust a picture of the colour mode: RGB and CMY
+// full colour and 256 grey levels, the other models full colour only.
+bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode);
+
 // The positions an adjustment slider can take. Stored numbers are clamped to them where a preset is
 // turned into adjustment values, as the dialogs' sliders clamp them when a preset is recalled: a
 // hand-edited store then never yields a negative gamma or an overflowing sum. The hue is an angle and is

@@ -305,9 +305,14 @@ void TFramePainter::SetRegion(const RECT& region)
     Image->repaint();
 }
 
+double TFramePainter::ImageScale() const
+{
+    return Bitmap && Bitmap->Width() > 0 ? static_cast<double>(Image->width()) / Bitmap->Width() : 0.0;
+}
+
 void TFramePainter::DrawRegionFrame()
 {
-    const double s = Bitmap && Bitmap->Width() > 0 ? static_cast<double>(Image->width()) / Bitmap->Width() : 0.0;
+    const double s = ImageScale();
     RECT r;
     r.left = static_cast<LONG>(std::trunc(Region.left * s)) - 1;
     r.top = static_cast<LONG>(std::trunc(Region.top * s)) - 1;

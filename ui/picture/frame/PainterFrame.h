@@ -66,6 +66,8 @@ public:
     void SetRegionBottom(int value);
     void SetRegion(const RECT& region);
     void DrawRegionFrame();
+    // Image points per picture pixel at the shown size; 0 when nothing (or a picture without width) is shown.
+    double ImageScale() const;
     void SetBackColor(TColor color);
     TColor Color() const { return color_; }
 
