@@ -9,8 +9,6 @@
 #include "picture/Acolor.h"
 #include "picture/Blockoperation.h"
 
-#include <new>
-
 // An operation on a pixel with the rows y - 2 .. y + 2; each pointer addresses the current column of its
 // row, and columns -2 .. +2 are readable.
 template <class T>
@@ -30,27 +28,16 @@ protected:
 template <class Op>
 bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
-    try {
-        const APassRows rows(source, destination);
-        if (rows.Empty())
-            return true;
-        const int width = rows.width;
-        TRowRing<AColorRGB, 2> ring(rows.source, static_cast<unsigned>(width));
-        for (int y = 0; y < rows.height; ++y) {
-            ring.Advance(y);
-            const AColorRGB* p0 = ring.Row(0);
-            const AColorRGB* p1 = ring.Row(1);
-            const AColorRGB* p2 = ring.Row(2);
-            const AColorRGB* p3 = ring.Row(3);
-            const AColorRGB* p4 = ring.Row(4);
-            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
-            for (int x = 0; x < width; ++x)
-                out[x] = operation.Op::operator()(p0 + x, p1 + x, p2 + x, p3 + x, p4 + x);
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    auto row = [&](TRowRing<AColorRGB, 2>& ring, ABaseColor* out, int width) {
+        const AColorRGB* p0 = ring.Row(0);
+        const AColorRGB* p1 = ring.Row(1);
+        const AColorRGB* p2 = ring.Row(2);
+        const AColorRGB* p3 = ring.Row(3);
+        const AColorRGB* p4 = ring.Row(4);
+        for (int x = 0; x < width; ++x)
+            out[x] = operation.Op::operator()(p0 + x, p1 + x, p2 + x, p3 + x, p4 + x);
+    };
+    return RunRingRows<AColorRGB, 2>(source, destination, row);
 }
 
 // The driver: Begin with the source's size (false: the destination is not touched), then the row body.

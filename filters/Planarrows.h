@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 // The planes of one row at column 0: columns -margin .. width - 1 + margin hold the row with its mirrored
@@ -42,48 +43,36 @@ bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, 
         const int height = sourceAndDestination.height;
         const int width = sourceAndDestination.width;
         const std::size_t stride = static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack;
-        // One slot per window row, each three planes; a slot keeps the source row it holds while the
-        // window slides, so every source row is converted once.
+        // One slot per window row, each three planes. Moving down a row turns the ring of slots and
+        // converts only the row that comes in, as TRowRing does.
         std::vector<double> storage(kRows * 3 * stride, 0.0);
-        int held[kRows];
-        for (int& h : held)
-            h = -1;
-        auto slotRow = [&](int slot) {
-            double* base = storage.data() + static_cast<std::size_t>(slot) * 3 * stride + Radius;
-            return APlanarRow{base, base + stride, base + 2 * stride};
-        };
-        auto fill = [&](int slot, int index) {
-            double* planes[3];
-            for (int c = 0; c < 3; ++c)
-                planes[c] = storage.data() + (static_cast<std::size_t>(slot) * 3 + c) * stride + Radius;
-            load(sourceRows[static_cast<std::size_t>(index)], width, planes[0], planes[1], planes[2]);
+        int slots[kRows];
+        int indices[kRows];
+        auto fill = [&](int i, int index) {
+            double* blue = storage.data() + static_cast<std::size_t>(slots[i]) * 3 * stride;
+            double* planes[3] = {blue, blue + stride, blue + 2 * stride};
+            load(sourceRows[static_cast<std::size_t>(index)], width, planes[0] + Radius, planes[1] + Radius,
+                 planes[2] + Radius);
             for (double* p : planes)
-                MirrorMargins(p - Radius, static_cast<std::size_t>(width) + 2 * Radius, static_cast<unsigned>(width),
-                              Radius);
-            held[slot] = index;
+                MirrorMargins(p, static_cast<std::size_t>(width) + 2 * Radius, static_cast<unsigned>(width), Radius);
+            indices[i] = index;
         };
+        for (int i = 0; i < kRows; ++i) {
+            slots[i] = i;
+            indices[i] = -1;
+        }
+        for (int i = 1; i < kRows; ++i)
+            fill(i, MirrorIndex(i - 1 - Radius, height));
         for (int y = 0; y < height; ++y) {
-            int indices[kRows];
-            APlanarRow rows[kRows];
-            bool wanted[kRows] = {};
-            for (int i = 0; i < kRows; ++i) {
-                indices[i] = MirrorIndex(y - Radius + i, height);
-                for (int s = 0; s < kRows; ++s)
-                    if (held[s] == indices[i])
-                        wanted[s] = true;
+            for (int i = 0; i + 1 < kRows; ++i) {
+                std::swap(slots[i], slots[i + 1]);
+                std::swap(indices[i], indices[i + 1]);
             }
+            fill(kRows - 1, MirrorIndex(y + Radius, height));
+            APlanarRow rows[kRows];
             for (int i = 0; i < kRows; ++i) {
-                int slot = -1;
-                for (int s = 0; s < kRows && slot < 0; ++s)
-                    if (held[s] == indices[i])
-                        slot = s;
-                for (int s = 0; s < kRows && slot < 0; ++s)
-                    if (!wanted[s]) {
-                        slot = s;
-                        wanted[s] = true;
-                        fill(s, indices[i]);
-                    }
-                rows[i] = slotRow(slot);
+                const double* base = storage.data() + static_cast<std::size_t>(slots[i]) * 3 * stride + Radius;
+                rows[i] = APlanarRow{base, base + stride, base + 2 * stride};
             }
             body(static_cast<const APlanarRow*>(rows), static_cast<const int*>(indices),
                  sourceAndDestination.destination[static_cast<std::size_t>(y)], width);

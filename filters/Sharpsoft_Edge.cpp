@@ -5,7 +5,7 @@
 #include "filters/Sharpsoft_Window.h"
 #include "picture/Lanes.h"
 
-#define GP_LANES_BODY "filters/Sharpsoft_Lanes.inc"
+#define GP_LANES_BODY "filters/Sharpsoft_Edge_Lanes.inc"
 #include "picture/Lanes_Levels.inc"
 
 ABaseColor ProcedureSharpEdge::operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next)
@@ -27,8 +27,7 @@ void ProcessSharpEdge(PMemBitmap source, PMemBitmap destination)
     ProcedureSharpEdge operation;
     RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
                                       lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
-                                      lanes::Choose(sse2::SharpEdgeRow, avx2::SharpEdgeRow, avx512::SharpEdgeRow),
-                                      0.0, 0.0));
+                                      lanes::Choose(sse2::SharpEdgeRow, avx2::SharpEdgeRow, avx512::SharpEdgeRow)));
 }
 
 void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
@@ -36,6 +35,5 @@ void ProcessSoftEdge(PMemBitmap source, PMemBitmap destination)
     ProcedureSoftEdge operation;
     RaiseIfStopped(ExecuteLaneRows<1>(source, destination, operation,
                                       lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
-                                      lanes::Choose(sse2::SoftEdgeRow, avx2::SoftEdgeRow, avx512::SoftEdgeRow),
-                                      0.0, 0.0));
+                                      lanes::Choose(sse2::SoftEdgeRow, avx2::SoftEdgeRow, avx512::SoftEdgeRow)));
 }

@@ -129,25 +129,13 @@ bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation
 template <class Op, class T>
 bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation3Tag<T>)
 {
-    try {
-        const APassRows rows(source, destination);
-        if (rows.Empty())
-            return true;
-        const int width = rows.width;
-        TRowRing<T, 1> ring(rows.source, static_cast<unsigned>(width));
-        for (int y = 0; y < rows.height; ++y) {
-            ring.Advance(y);
-            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
-            const T* previous = ring.Row(0);
-            T* current = ring.Row(1);
-            T* next = ring.Row(2);
-            for (int x = 0; x < width; ++x)
-                out[x] = operation.Op::operator()(previous + x, current + x, next + x);
-        }
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return RunRingRows<T, 1>(source, destination, [&](TRowRing<T, 1>& ring, ABaseColor* out, int width) {
+        const T* previous = ring.Row(0);
+        T* current = ring.Row(1);
+        T* next = ring.Row(2);
+        for (int x = 0; x < width; ++x)
+            out[x] = operation.Op::operator()(previous + x, current + x, next + x);
+    });
 }
 
 template <class Op>

@@ -10,15 +10,8 @@ template <class T, class Op>
 bool ExecuteBlockRows3(PMemBitmap source, PMemBitmap destination, Op& operation)
 {
     return BlockDetail::BeginThenRun(source, operation, [&] {
-        const APassRows rows(source, destination);
-        if (rows.Empty())
-            return true;
-        const unsigned w = static_cast<unsigned>(rows.width);
-        TRowRing<T, 1> ring(rows.source, w);
-        for (int y = 0; y < rows.height; ++y) {
-            ring.Advance(y);
-            operation.Op::Row(ring.Row(1), ring.Row(2), rows.destination[static_cast<std::size_t>(y)], w);
-        }
-        return true;
+        return RunRingRows<T, 1>(source, destination, [&](TRowRing<T, 1>& ring, ABaseColor* out, int width) {
+            operation.Op::Row(ring.Row(1), ring.Row(2), out, static_cast<unsigned>(width));
+        });
     });
 }

@@ -63,7 +63,6 @@ constexpr std::uint32_t KrdHeaderSize = 13;
 // Writes a swap file: raw (13 + 4 x width x height bytes) or compressed. _TK::AIOError when the file
 // cannot be opened, sized or written. The second form writes through a file already open for writing
 // and closes it.
-void WriteKrdFile(const AFileName& name, const PMemBitmap& source, std::uint8_t mode, bool compressed);
 void WriteKrdFile(_TK::AFilePtr& file, const PMemBitmap& source, std::uint8_t mode, bool compressed);
 
 // Reads a swap file into the bitmap (sized to the stored width and height) and stores its colour mode

@@ -126,14 +126,6 @@ constexpr std::uint64_t kLzssMaxRatio = 9;
 
 } // namespace
 
-void WriteKrdFile(const AFileName& name, const PMemBitmap& source, std::uint8_t mode, bool compressed)
-{
-    _TK::AFilePtr file;
-    if (!file.Open(name, 1, true))
-        throw _TK::AIOError();
-    WriteKrdFile(file, source, mode, compressed);
-}
-
 void WriteKrdFile(_TK::AFilePtr& file, const PMemBitmap& source, std::uint8_t mode, bool compressed)
 {
     if (!file.IsOpen() || !file.writeFlag)

@@ -14,13 +14,9 @@ AFileName GetTempDirectory()
 
 AFileName CreateTempFileName(const AFileName& folder, const char* prefix)
 {
-    const AFileName where = folder.Empty() ? GetTempDirectory() : folder;
-    if (where.Empty())
-        return AFileName();
-    char buffer[MAX_PATH];
-    if (GetTempFileNameA(where.CStr(), prefix, 0, buffer) == 0)
-        return AFileName();
-    return AFileName(buffer);
+    // The file is made and closed at once: only its name is wanted.
+    _TK::AFilePtr file;
+    return CreateTempFile(folder, prefix, file);
 }
 
 AFileName CreateTempFile(const AFileName& folder, const char* prefix, _TK::AFilePtr& file)

@@ -8,6 +8,7 @@
 #include "picture/Adib.h"
 
 #include <cstddef>
+#include <new>
 
 // One row buffer of colour values.
 template <class T>
@@ -143,3 +144,24 @@ struct APassRows {
     int height = 0;
     int width = 0;
 };
+
+// The ring driver of the row-window frames: sizes the destination like the source (APassRows) and runs
+// body(ring, out, width) for every row y, top first, with the ring advanced to row y, out row y of the
+// destination and width the source's width. Running out of memory gives false.
+template <class T, int Radius, class Body>
+bool RunRingRows(const PMemBitmap& source, const PMemBitmap& destination, Body body)
+{
+    try {
+        const APassRows rows(source, destination);
+        if (rows.Empty())
+            return true;
+        TRowRing<T, Radius> ring(rows.source, static_cast<unsigned>(rows.width));
+        for (int y = 0; y < rows.height; ++y) {
+            ring.Advance(y);
+            body(ring, rows.destination[static_cast<std::size_t>(y)], rows.width);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
