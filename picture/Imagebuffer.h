@@ -60,9 +60,9 @@ inline bool IsFullOrGrey(std::uint8_t colorMode)
 // The length of the fixed header of a swap file.
 constexpr std::uint32_t KrdHeaderSize = 13;
 
-// Writes a swap file: raw (13 + 4 x width x height bytes) or compressed. _TK::AIOError when the file
-// cannot be opened, sized or written. The second form writes through a file already open for writing
-// and closes it.
+// Writes a swap file, raw (13 + 4 x width x height bytes) or compressed, through a file already open for
+// writing, and closes it. _TK::AIOError when the file is not open for writing or cannot be sized or
+// written.
 void WriteKrdFile(_TK::AFilePtr& file, const PMemBitmap& source, std::uint8_t mode, bool compressed);
 
 // Reads a swap file into the bitmap (sized to the stored width and height) and stores its colour mode
