@@ -11,7 +11,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <QApplication>
 

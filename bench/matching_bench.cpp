@@ -10,7 +10,7 @@
 #include "picture/Colorstatistics.h"
 #include "platform/win32/startup.h"
 #include "ui/main/SizeMatching.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // the block. Reading must never pass the block or crash.
 #include "lib/SharedMem.h"
 #include "tests/support/program_temp_dir.h"
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 #include <cstdint>
 #include <cstdlib>

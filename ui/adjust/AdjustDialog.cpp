@@ -8,8 +8,8 @@
 #include "platform/vcl/qt/inputquery.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -14,7 +14,7 @@
 #include "platform/vcl/qt/image.h"
 #include "platform/vcl/qt/trackbar.h"
 #include "ui/adjust/Frame2D.h"
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/PreferenceColor.h"
 #include "ui/picture/frame/PainterFrame.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "lib/Placement.h"
 #include "lib/Registry.h"
 #include "platform/vcl/core/sysutils.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 
 // What differs between the two uses of the dialog.
 struct TDialogStrength::AUse {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/main/PictureListForm.h"
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/PreferenceColor.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #include "ui/main/HelpCommand.h"
 
 #include "lib/Messagebox.h"
-#include "ui/main/services/Changeextension.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Changeextension.h"
+#include "ui/services/Messagetext.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "ui/main/InfoForm.h"
 
 #include "platform/vcl/qt/input.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>

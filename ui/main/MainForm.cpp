@@ -11,7 +11,7 @@
 #include "platform/win32/message.h"
 #include "ui/main/SaveSelectForm.h"
 #include "ui/main/ToolbarImages.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <QComboBox>
 #include <QEvent>

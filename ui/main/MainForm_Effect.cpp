@@ -5,8 +5,8 @@
 #include "ui/adjust/StrengthDialog.h"
 #include "ui/main/ModeDialog.h"
 #include "ui/main/ResizeDialog.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/PreferenceColor.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include "picture/Waitcursor.h"
 #include "platform/win32/gui.h"
 #include "ui/main/InfoForm.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 void TFormQuorvane::ActionFileOpenExecute(TAction*)
 {

@@ -1,6 +1,6 @@
 #include "ui/main/MainForm.h"
 
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 LRESULT TFormQuorvane::WMInterProcOpen(LPARAM lParam)
 {

@@ -9,7 +9,7 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 #include "ui/picture/Picturefilename.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "lib/Messagebox.h"
 #include "picture/Picturefile.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/Picturefilename.h"
 
 #include <cstdlib>

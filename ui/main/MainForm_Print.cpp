@@ -4,7 +4,7 @@
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/printer.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/main/ModeDialog.h"
 
 #include "lib/Placement.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QRadioButton>
 

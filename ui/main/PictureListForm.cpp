@@ -4,8 +4,8 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/updown.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 
 #include <QCheckBox>
 #include <QLabel>

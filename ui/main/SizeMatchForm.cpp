@@ -1,7 +1,7 @@
 #include "ui/main/SizeMatchForm.h"
 
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

@@ -1,7 +1,7 @@
 #include "ui/main/SizeMatchPictureForm.h"
 
 #include "lib/gui/Controlstate.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 TFormSizeMatchPicture::TFormSizeMatchPicture(QWidget* owner)
     : TFormSizeMatch(owner, "TFormSizeMatchPicture", "FormSizeMatchPicture", 480, true, QStringLiteral("基準画像"))

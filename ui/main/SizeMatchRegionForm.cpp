@@ -3,7 +3,7 @@
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/core/sysutils.h"
 #include "platform/vcl/qt/qtext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QResizeEvent>

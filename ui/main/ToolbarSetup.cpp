@@ -1,7 +1,7 @@
 #include "ui/main/ToolbarSetup.h"
 
 #include "lib/Registry.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <algorithm>
 

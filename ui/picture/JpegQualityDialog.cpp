@@ -7,7 +7,7 @@
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QFrame>

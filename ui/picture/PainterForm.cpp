@@ -5,8 +5,8 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 
 #include <QPalette>
 

@@ -12,7 +12,7 @@
 #include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/statusbar.h"
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/PreferenceColor.h"
 #include "ui/picture/frame/Failuremessage.h"
 #include "ui/picture/frame/PainterFrame.h"
 

@@ -3,7 +3,7 @@
 
 #include "lib/Messagebox.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 int TFormPainter::AskSave(TFormPainter* view, TFormPainter*)
 {

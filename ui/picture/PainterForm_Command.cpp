@@ -4,7 +4,7 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/exceptions.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
 

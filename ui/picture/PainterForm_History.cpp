@@ -3,7 +3,7 @@
 #include "ui/picture/PainterForm.h"
 
 #include "picture/Waitcursor.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 namespace {
 

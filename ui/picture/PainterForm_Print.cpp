@@ -6,7 +6,7 @@
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
 #include "lib/Messagebox.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 #include "ui/picture/Avclprinter.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "lib/Sjistext.h"
 #include "picture/Loadgraphics.h"
 #include "platform/win32/gui.h"
-#include "ui/main/services/Changeextension.h"
-#include "ui/main/services/Messagetext.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Changeextension.h"
+#include "ui/services/Messagetext.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/Picturefilename.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // edges the mouse and the arrow keys move.
 #include "ui/picture/PainterForm.h"
 
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <algorithm>
 #include <cmath>

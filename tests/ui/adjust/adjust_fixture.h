@@ -10,7 +10,7 @@
 #include "support/scripted_boxes.h"
 #include "support/sjis.h"
 #include "ui/adjust/AdjustDialog.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <QAbstractButton>
 #include <QApplication>

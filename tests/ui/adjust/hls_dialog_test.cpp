@@ -4,7 +4,7 @@
 #include "picture/Hlscolor.h"
 #include "platform/vcl/qt/displaychange.h"
 #include "ui/adjust/HLSDialog.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "picture/Rgbcolor.h"
 #include "platform/vcl/qt/displaychange.h"
 #include "ui/adjust/RGBDialog.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 
 #include "mainform_fixture.h"
 
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,7 @@
 #include "commands_fixture.h"
 
 #include "picture/Waitcursor.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QApplication>
 

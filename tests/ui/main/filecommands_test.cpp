@@ -3,7 +3,7 @@
 #include "picture/Waitcursor.h"
 #include "support/shown_form.h"
 #include "ui/main/InfoForm.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 
 #include "lib/Registry.h"
 #include "ui/main/PictureListForm.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/painter_fixture.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include "platform/vcl/qt/windowmap.h"
 #include "support/fake_desktop.h"
 #include "ui/main/HelpCommand.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QApplication>
 #include <QRegularExpression>

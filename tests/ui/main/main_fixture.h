@@ -6,7 +6,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/program_temp_dir.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "support/fake_desktop.h"
 #include "support/sjis.h"
 #include "ui/main/MainForm.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "lib/Registry.h"
 #include "support/dialog_fixture.h"
 #include "support/dialog_screenshot.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -3,7 +3,7 @@
 #include "lib/Sjistext.h"
 #include "platform/win32/file.h"
 #include "ui/main/SaveSelectForm.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "support/shown_form.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/SetupDialog.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "painter_fixture.h"
 
 #include "platform/win32/exceptions.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 #include "ui/picture/frame/Failuremessage.h"
 
 #include <stdexcept>

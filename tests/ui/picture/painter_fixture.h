@@ -10,7 +10,7 @@
 #include "platform/win32/gui.h"
 #include "support/scripted_boxes.h"
 #include "support/sjis.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ToolbarImages.h"
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 #include <dlfcn.h>
 

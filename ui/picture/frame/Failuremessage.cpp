@@ -3,7 +3,7 @@
 #include "lib/Messagebox.h"
 #include "picture/Imagebuffer.h"
 #include "platform/win32/exceptions.h"
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/PreferenceColor.h"
 
 #include "lib/Registry.h"
 #include "platform/win32/drives.h"
 #include "support/program_temp_dir.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 #include <cstdio>
 #include <string>

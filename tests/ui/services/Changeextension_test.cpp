@@ -1,4 +1,4 @@
-#include "ui/main/services/Changeextension.h"
+#include "ui/services/Changeextension.h"
 
 #include "lib/Sjistext.h"
 

@@ -1,9 +1,9 @@
-#include "ui/main/services/PreferenceColor.h"
+#include "ui/services/PreferenceColor.h"
 
 #include "lib/Filename.h"
 #include "picture/Acolor.h"
 #include "picture/Imagebuffer.h"
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "ui/main/services/Preference.h"
+#include "ui/services/Preference.h"
 
 #include "lib/Appversion.h"
 #include "lib/Filename.h"

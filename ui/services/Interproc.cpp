@@ -1,4 +1,4 @@
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 #include "lib/Commandline.h"
 #include "lib/SharedMem.h"

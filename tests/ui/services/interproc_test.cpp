@@ -1,5 +1,5 @@
 #include "lib/SharedMem.h"
-#include "ui/main/services/Interproc.h"
+#include "ui/services/Interproc.h"
 
 #include "platform/win32/process_support.h"
 

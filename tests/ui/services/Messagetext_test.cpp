@@ -1,4 +1,4 @@
-#include "ui/main/services/Messagetext.h"
+#include "ui/services/Messagetext.h"
 
 #include "lib/Sjistext.h"
 #include "platform/win32/codec.h"
