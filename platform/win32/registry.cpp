@@ -481,11 +481,10 @@ Root& Fresh(int index, bool locked = false)
     r.refused = false;
     Identity id;
     // Another process may replace the file while we look at it: then what is there now is read.
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         if (LoadFile(file, r.top, id))
             break;
-        AsideResult aside = KeepAside(file, id, locked);
-        if (aside == AsideResult::failed || attempt == 3) {
+        if (attempt == 3 || KeepAside(file, id, locked) == AsideResult::failed) {
             r.refused = true;
             break;
         }
