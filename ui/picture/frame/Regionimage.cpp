@@ -1,0 +1,75 @@
+#include "ui/picture/frame/Regionimage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+// The four one-pixel lines of a rectangle's outline.
+QRegion OutlineLines(const std::optional<RECT>& outline)
+{
+    if (!outline)
+        return {};
+    const RECT& r = *outline;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return {};
+    QRegion lines(r.left, r.top, w, 1);
+    lines += QRect(r.left, r.bottom - 1, w, 1);
+    lines += QRect(r.left, r.top, 1, h);
+    lines += QRect(r.right - 1, r.top, 1, h);
+    return lines;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+void ARegionImage::SetOutline(const std::optional<RECT>& outline)
+{
+    if (outline_.has_value() == outline.has_value() && (!outline || SameRect(*outline_, *outline)))
+        return;
+    const QRegion lines = (OutlineLines(outline_) + OutlineLines(outline)) & rect();
+    outline_ = outline;
+    pending_ += lines;
+    update(lines);
+}
+
+void ARegionImage::Update()
+{
+    const QRegion lines = pending_;
+    pending_ = QRegion();
+    if (!lines.isEmpty())
+        repaint(lines);
+}
+
+QImage ARegionImage::Painted(const QRect& area) const
+{
+    QImage image = Rendered(area);
+    if (outline_ && !image.isNull()) {
+        const QRect r = area & QRect(0, 0, Shown().Width(), Shown().Height());
+        Graphics::InvertFocusRect(image.bits(), image.bytesPerLine(), r.left(), r.top(), r.width(), r.height(),
+                                  *outline_);
+    }
+    return image;
+}
+
+void ARegionImage::paintEvent(QPaintEvent* event)
+{
+    // Rectangle by rectangle: the lines of a moved outline make a region whose bounding box can be the
+    // whole view, and painting that box would cost a full repaint per step.
+    for (const QRect& part : event->region()) {
+        QPaintEvent one(part);
+        Vcl::TImage::paintEvent(&one);
+    }
+    const QRegion lines = event->region() & OutlineLines(outline_) & QRect(0, 0, Shown().Width(), Shown().Height());
+    if (lines.isEmpty())
+        return;
+    QPainter painter(this);
+    for (const QRect& line : lines)
+        painter.drawImage(line.topLeft(), Painted(line));
+}
