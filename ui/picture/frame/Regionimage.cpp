@@ -60,16 +60,19 @@ QImage ARegionImage::Painted(const QRect& area) const
 
 void ARegionImage::paintEvent(QPaintEvent* event)
 {
-    // Rectangle by rectangle: the lines of a moved outline make a region whose bounding box can be the
-    // whole view, and painting that box would cost a full repaint per step.
-    for (const QRect& part : event->region()) {
-        QPaintEvent one(part);
-        Vcl::TImage::paintEvent(&one);
-    }
-    const QRegion lines = event->region() & OutlineLines(outline_) & QRect(0, 0, Shown().Width(), Shown().Height());
-    if (lines.isEmpty())
-        return;
+    const QRect shown(0, 0, Shown().Width(), Shown().Height());
+    const QColor around = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::gray);
     QPainter painter(this);
-    for (const QRect& line : lines)
-        painter.drawImage(line.topLeft(), Painted(line));
+    // Rectangle by rectangle, each the painter's whole clip: the lines of a moved outline make a region
+    // whose bounding box can be the whole view, and under a clip of many rectangles every drawn row
+    // becomes a span of its own, far slower than a copy of the pixels.
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        const QRect area = part & shown;
+        if (!area.isEmpty())
+            painter.drawImage(area.topLeft(), Painted(area));
+        // A control larger than its picture shows its parent's colour around it.
+        for (const QRect& rest : QRegion(part) - QRegion(area))
+            painter.fillRect(rest, around);
+    }
 }
