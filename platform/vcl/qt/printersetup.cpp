@@ -3,10 +3,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -35,6 +37,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(QPrinter& printer, QWidget* parent) : Q
         printers_->addItem(name, name);
     printers_->addItem(QStringLiteral(u"PDF ファイル"), QString());
     file_ = new QLineEdit;
+    file_->setMinimumWidth(320);
     browse_ = new QPushButton(QStringLiteral(u"参照(&B)..."));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_);
@@ -42,7 +45,9 @@ TPrinterSetupDialog::TPrinterSetupDialog(QPrinter& printer, QWidget* parent) : Q
     auto* printerBox = new QGroupBox(QStringLiteral(u"プリンター"));
     auto* printerForm = new QFormLayout(printerBox);
     printerForm->addRow(QStringLiteral(u"プリンター名(&N):"), printers_);
-    printerForm->addRow(QStringLiteral(u"出力ファイル(&F):"), fileRow);
+    auto* fileLabel = new QLabel(QStringLiteral(u"出力ファイル(&F):"));
+    fileLabel->setBuddy(file_);
+    printerForm->addRow(fileLabel, fileRow);
 
     papers_ = new QComboBox;
     auto* paperBox = new QGroupBox(QStringLiteral(u"用紙"));
@@ -73,7 +78,9 @@ TPrinterSetupDialog::TPrinterSetupDialog(QPrinter& printer, QWidget* parent) : Q
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
     const int current = toFile ? printers_->count() - 1 : printers_->findData(printer.printerName());
     printers_->setCurrentIndex(current >= 0 ? current : printers_->count() - 1);
-    file_->setText(printer.outputFileName());
+    // A file is proposed in the home folder until one is chosen.
+    file_->setText(!printer.outputFileName().isEmpty() ? printer.outputFileName()
+                                                       : QDir::home().filePath(QStringLiteral("glimmerpress.pdf")));
     const QPageLayout page = printer.pageLayout();
     FillPapers(page.pageSize());
     (page.orientation() == QPageLayout::Landscape ? landscape_ : portrait_)->setChecked(true);

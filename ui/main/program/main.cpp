@@ -73,6 +73,7 @@ void ReportDroppedNames(int& argc, char** argv)
     if (w32::DroppedArguments().empty())
         return;
     TApplication app(argc, argv);
+    app.setWindowIcon(MakeProgramIcon());
     InstallQtDesktop();
     ReportUnusableNames(0, w32::DroppedArguments(), 0);
 }
