@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -42,15 +43,15 @@ QPointer<THelpWindow>& openWindow()
     return window;
 }
 
-// The text of the first element named tag, its tags removed and its blanks folded; empty when none.
+// The plain text of the first element named tag (markup and entities resolved, blanks folded); empty
+// when there is none.
 QString elementText(const QString& html, const QString& tag)
 {
     const QRegularExpression element(QStringLiteral("<%1[^>]*>(.*?)</%1>").arg(tag),
                                      QRegularExpression::CaseInsensitiveOption |
                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
     const QRegularExpressionMatch match = element.match(html);
-    return match.hasMatch() ? match.captured(1).remove(tags).simplified() : QString();
+    return match.hasMatch() ? QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText().simplified() : QString();
 }
 
 } // namespace
