@@ -7,10 +7,12 @@
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/win32/cmdline.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 #include "ui/main/SaveSelectForm.h"
 #include "ui/main/ToolbarImages.h"
+#include "ui/main/UnusableNames.h"
 #include "ui/services/Preference.h"
 
 #include <QComboBox>
@@ -523,7 +525,8 @@ void TFormQuorvane::OpenCommandLineFiles()
         commandLine.GetFileNames(names);
     }
     names.Sort();
-    if (!names.empty() && OpenPictureFiles(names))
+    const bool stopped = ReportUnusableNames(Handle(), w32::DroppedArguments(), names.size());
+    if (!stopped && !names.empty() && OpenPictureFiles(names))
         MessageBeep(MB_ICONASTERISK);
     DragAcceptFiles(Handle(), TRUE);
 }

@@ -2,6 +2,7 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
+#include "platform/vcl/qt/paintevents.h"
 #include "platform/vcl/qt/printer.h"
 #include "platform/win32/gui.h"
 #include "ui/services/Messagetext.h"
@@ -32,8 +33,10 @@ bool AskCopies(HWND owner, int title, int& copies)
     }
 }
 
+// The windows are painted again (the dialog has just closed, the wait cursor shows) before each picture.
 bool PrintOne(TFormPainter* painter, bool precise, int copies)
 {
+    ServePaintEvents();
     return precise ? painter->PrintMinute(copies) : painter->PrintSimple(copies);
 }
 

@@ -6,6 +6,7 @@
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
 #include "lib/Messagebox.h"
+#include "platform/vcl/qt/paintevents.h"
 #include "ui/services/Messagetext.h"
 #include "ui/picture/Avclprinter.h"
 
@@ -118,6 +119,8 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
         const int y = (areaHeight - dh) / 2;
         printer.SetTitle(window.Manager->FileName.Name().Text() + " - Vorenta Glimmerpress");
         for (int i = 0; i < copies; ++i) {
+            // Preparing the page and drawing each job take long: the windows are painted in between.
+            ServePaintEvents();
             AOpenJob job(printer);
             if (!printer.PrintBitmapRect(x, y, dw, dh, page, 0, 0, page->Width(), page->Height(), SRCCOPY)) {
                 job.Abort();
