@@ -66,7 +66,7 @@ bool Enabled(AEnable rule, const AActionState& s)
     case AEnable::FullOrGrey:
         return IsFullOrGrey(mode);
     case AEnable::FullColour:
-        return mode == 1;
+        return mode == mdFullColor;
     case AEnable::AnyFullOrGrey:
         return s.anyFullOrGrey;
     case AEnable::TwoFullColour:
@@ -106,7 +106,7 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
             if (!p->Picture)
                 continue;
             const std::uint8_t mode = p->Picture->colorMode;
-            if (mode == 1)
+            if (mode == mdFullColor)
                 ++state.fullColour;
             if (!state.anyUndo)
                 state.anyUndo = p->CanUndo();

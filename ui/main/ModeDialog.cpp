@@ -77,7 +77,7 @@ void TDialogMode::SetPictureName(const AMString& label)
 
 void TDialogMode::SetPicture(PMemBitmap picture)
 {
-    ShowPreview(picture, MessageText(16));
+    ShowPreview(picture, MessageText(miColorModeTitle));
 }
 
 void TDialogMode::SetCurrentMode(TColorMode mode)
