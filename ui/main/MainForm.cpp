@@ -23,7 +23,6 @@
 #include <QToolBar>
 
 #include <initializer_list>
-#include <iterator>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -251,7 +250,6 @@ const AActionSetup kActions[] = {
     {&F::ActionHelpAbout, u"バージョン情報(&A)...", nullptr, -1, kHelp,
      &F::ActionHelpAboutExecute, kUntouched},
 };
-static_assert(std::size(kActions) == 84);
 
 QString Text(const char16_t* text)
 {
