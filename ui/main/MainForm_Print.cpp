@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr int kSimpleTitle = 0;
-constexpr int kPreciseTitle = 1;
-constexpr int kPrinterSetupTitle = 31;
-constexpr int kNoPrinterMessage = 35;
-
 AMString TitledText(int title, const AMString& text)
 {
     return MessageText(title) + "\n" + text;
@@ -28,7 +23,7 @@ bool AskCopies(HWND owner, int title, int& copies)
         copies = 1;
         return Printers::PrinterDialogs()->ExecutePrint(owner, copies);
     } catch (...) {
-        ShowMessageBox(owner, TitledText(title, MessageText(kNoPrinterMessage)), 5);
+        ShowMessageBox(owner, TitledText(title, MessageText(miNoPrinter)), mkError);
         return false;
     }
 }
@@ -44,11 +39,11 @@ bool PrintOne(TFormPainter* painter, bool precise, int copies)
 // every print that was started, also a failed one (the window has said why).
 void PrintFront(TFormQuorvane& form, bool precise)
 {
-    const int title = precise ? kPreciseTitle : kSimpleTitle;
+    const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
     int copies = 1;
     if ((precise && ShowMessageBox(form.Handle(),
-                                   TitledText(title, FormatArg(MessageText(56), MakePictureLabel(form.FrontPainter()))),
-                                   1) != IDYES) ||
+                                   TitledText(title, FormatArg(MessageText(miPrintPreciseQuestion), MakePictureLabel(form.FrontPainter()))),
+                                   mkYesNo) != IDYES) ||
         !AskCopies(form.Handle(), title, copies)) {
         form.FocusFrontPainter();
         return;
@@ -63,9 +58,9 @@ void PrintFront(TFormQuorvane& form, bool precise)
 // the batch pattern with its stop question, the wait cursor and one beep at the end.
 void PrintAll(TFormQuorvane& form, bool precise)
 {
-    const int title = precise ? kPreciseTitle : kSimpleTitle;
+    const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
     int copies = 1;
-    if (ShowMessageBox(form.Handle(), TitledText(title, MessageText(precise ? 58 : 57)), 1) != IDYES ||
+    if (ShowMessageBox(form.Handle(), TitledText(title, MessageText(precise ? miPrintPreciseAllQuestion : miPrintAllQuestion)), mkYesNo) != IDYES ||
         !AskCopies(form.Handle(), title, copies)) {
         form.FocusFrontPainter();
         return;
@@ -83,7 +78,7 @@ void TFormQuorvane::ActionFileSetupPrinterExecute(TAction*)
         Printers::PrinterDialogs()->ExecuteSetup(Handle());
         FocusFrontPainter();
     } catch (...) {
-        ShowMessageBox(Handle(), TitledText(kPrinterSetupTitle, MessageText(kNoPrinterMessage)), 5);
+        ShowMessageBox(Handle(), TitledText(miPrinterSetupTitle, MessageText(miNoPrinter)), mkError);
     }
 }
 

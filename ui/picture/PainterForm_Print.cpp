@@ -67,12 +67,12 @@ int TenthsOfMillimetre(int pixels, int resolution)
 
 bool PrintPicture(TFormPainter& window, int copies, bool precise)
 {
-    const AMString& title = MessageText(precise ? 1 : 0);
+    const AMString& title = MessageText(precise ? miPrintPreciseTitle : miPrintSimpleTitle);
     const HWND owner = window.Handle();
     try {
         AVclPrinter printer;
         if (!printer.CanStretchDib()) {
-            ShowMessageBox(owner, MessageText(36), 5);
+            ShowMessageBox(owner, MessageText(miPrinterUnfit), mkError);
             return false;
         }
         printer.SetMarginLeft(PageMargin);
@@ -82,7 +82,7 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
         // Without a resolution no millimetre can be placed on the page; without a picture there is
         // nothing to print.
         if (printer.logPixelsX <= 0 || printer.logPixelsY <= 0 || !window.Picture) {
-            ShowMessageBox(owner, title + "\n" + MessageText(45), 4);
+            ShowMessageBox(owner, title + "\n" + MessageText(miPrintFailed), mkWarning);
             return false;
         }
         const int areaWidth = printer.AreaWidth();
@@ -124,7 +124,7 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
             AOpenJob job(printer);
             if (!printer.PrintBitmapRect(x, y, dw, dh, page, 0, 0, page->Width(), page->Height(), SRCCOPY)) {
                 job.Abort();
-                ShowMessageBox(owner, title + "\n" + MessageText(45), 4);
+                ShowMessageBox(owner, title + "\n" + MessageText(miPrintFailed), mkWarning);
                 return false;
             }
             job.End();
