@@ -7,13 +7,6 @@
 
 #include <QString>
 
-namespace {
-
-constexpr int kOpenFailure = 46;
-constexpr int kOpenTitle = 29;
-
-} // namespace
-
 std::string ShownName(const std::string& argument)
 {
     std::string shown;
@@ -33,8 +26,8 @@ std::string ShownName(const std::string& argument)
 bool ReportUnusableNames(HWND owner, const std::vector<std::string>& arguments, std::size_t following)
 {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        ShowMessageBox(owner, FormatArg(MessageText(kOpenFailure), AMString(ShownName(arguments[i]).c_str())), 4);
-        if (i + 1 < arguments.size() + following && AskStopBatch(owner, kOpenTitle))
+        ShowMessageBox(owner, FormatArg(MessageText(miOpenFailed), AMString(ShownName(arguments[i]).c_str())), mkWarning);
+        if (i + 1 < arguments.size() + following && AskStopBatch(owner, miLoadTitle))
             return true;
     }
     return false;
