@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -91,14 +90,14 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     PanelClient = new Vcl::TPanel(this, Vcl::bvNone);
     PanelClientTop = new Vcl::TPanel(PanelClient, Vcl::bvLowered, Vcl::bvRaised);
     PanelClientTop->setFixedHeight(26);
-    PageControl = new QTabWidget(PanelClient);
+    PageControl = new Vcl::TPageControl(PanelClient, Vcl::tsButtons);
 
-    SheetBasic = new QWidget;
+    SheetBasic = PageControl->AddPage(QStringLiteral(u"基本色"));
     ListBasic = new Vcl::TListBox(SheetBasic);
-    SheetExtension = new QWidget;
+    SheetExtension = PageControl->AddPage(QStringLiteral(u"拡張色"));
     ListExtension = new Vcl::TListBox(SheetExtension);
     ListExtension->setFont(GothicFixedFont(-12));
-    SheetRGB = new QWidget;
+    SheetRGB = PageControl->AddPage(QStringLiteral(u"任意色"));
     PanelRGBClient = new Vcl::TPanel(SheetRGB);
     PanelRGBClient->SetBorderWidth(8);
     LabelR = newChannelLabel("R", PanelRGBClient);
@@ -107,10 +106,7 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     TrackBarG = newTrackBar(PanelRGBClient);
     LabelB = newChannelLabel("B", PanelRGBClient);
     TrackBarB = newTrackBar(PanelRGBClient);
-    PageControl->addTab(SheetBasic, QStringLiteral(u"基本色"));
-    PageControl->addTab(SheetExtension, QStringLiteral(u"拡張色"));
-    PageControl->addTab(SheetRGB, QStringLiteral(u"任意色"));
-    PageControl->setCurrentWidget(SheetBasic);
+    PageControl->SetActivePage(SheetBasic);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 25, 2, 177);
     ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
@@ -251,7 +247,7 @@ void TFormColorSelection::FormShow()
     // The first row of the colour, basic before named; else the sliders.
     if (ShowFirstRow(SheetBasic, ListBasic, BasicColors) || ShowFirstRow(SheetExtension, ListExtension, NamedColors))
         return;
-    PageControl->setCurrentWidget(SheetRGB);
+    PageControl->SetActivePage(SheetRGB);
     TrackBarRChange();
 }
 
@@ -260,7 +256,7 @@ bool TFormColorSelection::ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, cons
     for (size_t i = 0; i < colors.size(); ++i) {
         if (colors[i]->Value != selectedColor_)
             continue;
-        PageControl->setCurrentWidget(sheet);
+        PageControl->SetActivePage(sheet);
         list->setFocus();
         list->SetTopIndex(static_cast<int>(i));
         list->SetItemIndex(static_cast<int>(i));

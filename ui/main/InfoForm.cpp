@@ -1,6 +1,7 @@
 #include "ui/main/InfoForm.h"
 
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Messagetext.h"
 #include "ui/picture/frame/Previewdialog.h"
 

@@ -5,6 +5,7 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"

@@ -15,22 +15,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 // A page: the tab sheet and the client panel that holds its controls at fixed places.
-Vcl::TPanel* newPage(QTabWidget* pages, QWidget*& sheet, const char16_t* caption)
+Vcl::TPanel* newPage(Vcl::TPageControl* pages, QWidget*& sheet, const char16_t* caption)
 {
-    sheet = new QWidget;
+    sheet = pages->AddPage(QString::fromUtf16(caption));
     auto* panel = new Vcl::TPanel(sheet);
     panel->SetBevelWidth(6);
     panel->SetBorderWidth(6);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
-    pages->addTab(sheet, QString::fromUtf16(caption));
     return panel;
 }
 
@@ -83,8 +81,7 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
     ButtonClose->setGeometry(1, 0, 88, 21);
     ButtonClose->SetModalResult(Vcl::mrOk);
-    PageControl = new QTabWidget(this);
-    PageControl->setDocumentMode(true); // flat buttons rather than a framed notebook
+    PageControl = new Vcl::TPageControl(this, Vcl::tsFlatButtons);
 
     PanelUndoClient = newPage(PageControl, SheetUndo, u"元に戻す");
     CheckUndoFinite = newButton<QCheckBox>(u"アンドゥバッファの大きさに制限を設ける", PanelUndoClient, 56, 32);
@@ -123,7 +120,7 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     ButtonSelBgcolor->resize(150, 25);
     PanelBgcolor = new Vcl::TPanel(PanelColorClient, Vcl::bvLowered, Vcl::bvRaised);
     PanelBgcolor->setGeometry(56 + 150 + 8, 40, 317, 25);
-    PageControl->setCurrentWidget(SheetUndo);
+    PageControl->SetActivePage(SheetUndo);
 
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
