@@ -79,7 +79,10 @@ QComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& bounds, T
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
     }
-    return placed(combo, bounds);
+    QRect r = bounds;
+    if (r.height() == 0)
+        r.setHeight(combo->sizeHint().height());
+    return placed(combo, r);
 }
 
 TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer, TBevelCut inner)

@@ -33,7 +33,8 @@ QRadioButton* NewRadioButton(QWidget* parent, const char* name, const QString& c
 QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& bounds, const QString& text = {});
 
 // An editable combo box keeps to the class library's: what is typed is never completed from the list
-// nor added to it by Enter (the form decides what the list holds).
+// nor added to it by Enter (the form decides what the list holds). A height of 0 takes the box's own
+// height for its font, as the class library sizes combo boxes.
 QComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& bounds, TComboBoxStyle style);
 
 // A panel with no bevel by default, unlike the panel's own constructor.
