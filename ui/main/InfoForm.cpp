@@ -64,9 +64,7 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     PanelBottom->setObjectName("PanelBottom");
     PanelBottomClient->setObjectName("PanelBottomClient");
     PanelBottomRight->setObjectName("PanelBottomRight");
-    ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
-    ButtonClose->setObjectName("ButtonClose");
-    ButtonClose->setGeometry(0, 0, 88, 21);
+    ButtonClose = Vcl::NewButton(PanelBottomRight, "ButtonClose", QStringLiteral("Close"), QRect(0, 0, 88, 21));
     ButtonClose->SetDefault(true);
     ButtonClose->SetCancel(true);
     ButtonClose->SetModalResult(Vcl::mrCancel);

@@ -79,6 +79,8 @@ QComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& bounds, T
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
     }
+    if (bounds.isNull())
+        return combo;
     QRect r = bounds;
     if (r.height() == 0)
         r.setHeight(combo->sizeHint().height());

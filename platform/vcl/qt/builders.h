@@ -34,7 +34,7 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const QRect& bounds, const
 
 // An editable combo box keeps to the class library's: what is typed is never completed from the list
 // nor added to it by Enter (the form decides what the list holds). A height of 0 takes the box's own
-// height for its font, as the class library sizes combo boxes.
+// height for its font, as the class library sizes combo boxes; an empty rectangle leaves the box unplaced.
 QComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& bounds, TComboBoxStyle style);
 
 // A panel with no bevel by default, unlike the panel's own constructor.
