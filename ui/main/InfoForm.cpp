@@ -61,9 +61,6 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     form->addWidget(PanelClient, 1);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 88);
-    PanelBottom->setObjectName("PanelBottom");
-    PanelBottomClient->setObjectName("PanelBottomClient");
-    PanelBottomRight->setObjectName("PanelBottomRight");
     ButtonClose = Vcl::NewButton(PanelBottomRight, "ButtonClose", QStringLiteral("Close"), QRect(0, 0, 88, 21));
     ButtonClose->SetDefault(true);
     ButtonClose->SetCancel(true);

@@ -137,9 +137,6 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     client->addWidget(Splitter);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 21, 0, 178);
-    PanelBottom->setObjectName("PanelBottom");
-    PanelBottomClient->setObjectName("PanelBottomClient");
-    PanelBottomRight->setObjectName("PanelBottomRight");
     // The row's left end holds the two selection buttons.
     PanelButtons = Vcl::NewPanel(PanelBottom, "PanelButtons");
     PanelButtons->setFixedWidth(301);

@@ -1,5 +1,7 @@
 #include "platform/vcl/qt/builders.h"
 
+#include <QHBoxLayout>
+
 namespace Vcl {
 
 namespace {
@@ -95,6 +97,22 @@ TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer, TBevelCut i
 TPanel* NewPanel(QWidget* parent, const char* name, const QRect& bounds, TBevelCut outer, TBevelCut inner)
 {
     return placed(NewPanel(parent, name, outer, inner), bounds);
+}
+
+std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth)
+{
+    auto* row = NewPanel(parent, "PanelBottom");
+    row->SetBorderWidth(borderWidth);
+    row->setFixedHeight(height);
+    auto* client = NewPanel(row, "PanelBottomClient");
+    auto* right = NewPanel(row, "PanelBottomRight");
+    right->setFixedWidth(rightWidth);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(client, 1);
+    layout->addWidget(right);
+    return {row, client, right};
 }
 
 } // namespace Vcl

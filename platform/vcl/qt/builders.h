@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <tuple>
+
 namespace Vcl {
 
 // The class library's combo box styles: an edit with a list, or a list alone.
@@ -41,5 +43,11 @@ QComboBox* NewComboBox(QWidget* parent, const char* name, const QRect& bounds, T
 TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer = bvNone, TBevelCut inner = bvNone);
 TPanel* NewPanel(QWidget* parent, const char* name, const QRect& bounds, TBevelCut outer = bvNone,
                  TBevelCut inner = bvNone);
+
+// The button row at the bottom of a dialog, as the class library aligns it: a panel without bevel of the
+// given height and border width ("PanelBottom"), its client space on the left ("PanelBottomClient") and,
+// at its right, a panel without bevel of the given width that holds the buttons ("PanelBottomRight"); in
+// that order. The caller puts the row at the bottom of its form.
+std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth);
 
 } // namespace Vcl

@@ -1,27 +1,10 @@
 #include "platform/vcl/qt/panel.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace Vcl {
-
-std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth)
-{
-    auto* row = new TPanel(parent, bvNone);
-    row->SetBorderWidth(borderWidth);
-    row->setFixedHeight(height);
-    auto* client = new TPanel(row, bvNone);
-    auto* right = new TPanel(row, bvNone);
-    right->setFixedWidth(rightWidth);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(client, 1);
-    layout->addWidget(right);
-    return {row, client, right};
-}
 
 TPanel::TPanel(QWidget* parent, TBevelCut outer, TBevelCut inner)
     : QWidget(parent), outer_(outer), inner_(inner), color_(clBtnFace)

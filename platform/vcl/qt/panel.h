@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <tuple>
 
 namespace Vcl {
 
@@ -46,11 +45,5 @@ private:
     int border_ = 0;
     std::int32_t color_;
 };
-
-// The button row at the bottom of a dialog, as the class library aligns it: a panel without bevel of the
-// given height and border width, its client space on the left and, at its right, a panel without bevel
-// of the given width that holds the buttons; in that order. The caller puts the row at the bottom of
-// its form.
-std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth);
 
 } // namespace Vcl
