@@ -247,7 +247,8 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeEmptyGroup(int top)
 
 QLabel* TDialogColorAdjust::AddSliderLabel(AGroup& group, const char* name)
 {
-    auto* label = Vcl::NewLabel(group.PanelSlider, name, {}, QRect(0, group.sliderTop, group.PanelSlider->width(), kLabelHeight));
+    auto* label =
+        Vcl::NewLabel(group.PanelSlider, name, {}, QRect(0, group.sliderTop, group.PanelSlider->width(), kLabelHeight));
     label->setAutoFillBackground(true); // opaque: its repaint need not repaint the group box beneath
     group.sliderTop += kLabelHeight;
     return label;
@@ -270,7 +271,8 @@ namespace {
 
 QLabel* AddInfo(Vcl::TPanel* panel, int& top, const char* name, const QString& text, bool value)
 {
-    auto* label = Vcl::NewLabel(panel, name, text, QRect(kInfoBorder, top, panel->width() - 2 * kInfoBorder, kLabelHeight));
+    auto* label =
+        Vcl::NewLabel(panel, name, text, QRect(kInfoBorder, top, panel->width() - 2 * kInfoBorder, kLabelHeight));
     label->setAutoFillBackground(true);
     if (value)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

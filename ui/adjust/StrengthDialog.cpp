@@ -36,13 +36,14 @@ TDialogStrength::TDialogStrength(QWidget* owner) : TPreviewDialog(owner, "TDialo
     setObjectName("DialogStrength");
 
     const int width = PanelClient->width() - 2 * kPanelClientInset;
-    PanelMainClient = Vcl::NewPanel(PanelClient, "PanelMainClient",
-                                    QRect(kPanelClientInset, PanelClient->height() - kPanelClientInset - kMainClientHeight,
-                                          width, kMainClientHeight));
+    const int mainTop = PanelClient->height() - kPanelClientInset - kMainClientHeight;
+    PanelMainClient =
+        Vcl::NewPanel(PanelClient, "PanelMainClient", QRect(kPanelClientInset, mainTop, width, kMainClientHeight));
     LabelInfo = Vcl::NewLabel(PanelMainClient, "LabelInfo", {}, QRect(0, 0, width, kInfoHeight));
     const int endTop = kInfoHeight;
     const int endHeight = kMainClientHeight - kInfoHeight - kTrackBarHeight;
-    LabelMin = Vcl::NewLabel(PanelMainClient, "LabelMin", QStringLiteral("弱"), QRect(0, endTop, kEndLabelWidth, endHeight));
+    LabelMin =
+        Vcl::NewLabel(PanelMainClient, "LabelMin", QStringLiteral("弱"), QRect(0, endTop, kEndLabelWidth, endHeight));
     LabelMax = Vcl::NewLabel(PanelMainClient, "LabelMax", QStringLiteral("強"),
                              QRect(width - kEndLabelWidth, endTop, kEndLabelWidth, endHeight));
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignTop);

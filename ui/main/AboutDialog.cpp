@@ -68,7 +68,8 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     InfoOsName = Vcl::NewLabel(PanelSystemInfo, "InfoOsName", {}, QPoint(240, 12));
     LabelOsVersion = Vcl::NewLabel(PanelSystemInfo, "LabelOsVersion", QStringLiteral(u"バージョン"), QPoint(68, 32));
     InfoOsVersion = Vcl::NewLabel(PanelSystemInfo, "InfoOsVersion", {}, QPoint(240, 32));
-    LabelComputerName = Vcl::NewLabel(PanelSystemInfo, "LabelComputerName", QStringLiteral(u"コンピューター名"), QPoint(68, 52));
+    LabelComputerName =
+        Vcl::NewLabel(PanelSystemInfo, "LabelComputerName", QStringLiteral(u"コンピューター名"), QPoint(68, 52));
     InfoComputerName = Vcl::NewLabel(PanelSystemInfo, "InfoComputerName", {}, QPoint(240, 52));
     LabelComputerUser = Vcl::NewLabel(PanelSystemInfo, "LabelComputerUser", QStringLiteral(u"ユーザー名"), QPoint(68, 72));
     InfoComputerUser = Vcl::NewLabel(PanelSystemInfo, "InfoComputerUser", {}, QPoint(240, 72));

@@ -18,8 +18,9 @@
 // Gives a preview frame its parent's face colour as background.
 void SetFaceBackground(TFramePainter& frame);
 
-// The panel "PanelImage" of 208 x 123 pixels, lowered outside and raised inside, that holds a still preview, and the view "ImageView"
-// that fills it, without focus, on the face colour of the panel's parent; the caller places the panel.
+// The panel "PanelImage" of 208 x 123 pixels, lowered outside and raised inside, that holds a still
+// preview, and the view "ImageView" that fills it, without focus, on the face colour of the panel's
+// parent; the caller places the panel.
 Vcl::TPanel* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
 
 // Shows the picture that `take` gives (reading it may fail, as a swap file's may) in a preview frame,
