@@ -4,6 +4,7 @@
 #include "lib/Messagebox.h"
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/inputquery.h"
 #include "platform/vcl/qt/qtext.h"
@@ -12,7 +13,6 @@
 #include "ui/services/Preference.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -114,32 +114,6 @@ AToneRange ToneCurveRange(double gamma, double scale, double shift)
 
 namespace {
 
-// A panel with a bevel of `bevel` pixels (0 none; 1 lowered; 2 the previews' and the preset bar's lowered
-// outer and raised inner bevel, drawn as one sunken edge of that width).
-QFrame* MakePanel(QWidget* parent, const char* name, QRect bounds, int bevel)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(name);
-    // Panels paint their own background: the labels on them match it, and repainting a label stops here.
-    panel->setAutoFillBackground(true);
-    if (bevel > 0) {
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setLineWidth(bevel);
-    } else {
-        panel->setFrameStyle(QFrame::NoFrame);
-    }
-    panel->setGeometry(bounds);
-    return panel;
-}
-
-Vcl::TButton* MakeButton(QWidget* parent, const char* name, const QString& caption, QRect bounds)
-{
-    auto* button = new Vcl::TButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(bounds);
-    return button;
-}
-
 // The panels of a group from its right edge (client area 706 x 123 inside the caption and the border).
 constexpr int kGroupWidth = 710;
 constexpr int kGroupHeight = 140;
@@ -160,6 +134,7 @@ constexpr int kPreviewSide = 300;
 constexpr int kCompactPreviewHeight = 190;
 constexpr int kTopHeight = 40;
 constexpr int kBottomHeight = 25;
+constexpr int kBottomBorder = 2;
 
 } // namespace
 
@@ -173,30 +148,33 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
 
-    PanelTarget = MakePanel(this, "PanelTarget", QRect(0, 0, kPreviewSide, kPreviewSide), 2);
+    // The previews and the preset bar: a lowered outer and a raised inner bevel of one pixel each.
+    PanelTarget = Vcl::NewPanel(this, "PanelTarget", QRect(0, 0, kPreviewSide, kPreviewSide), Vcl::bvLowered,
+                                Vcl::bvRaised);
     FrameTarget = new TFramePainter(PanelTarget);
     FrameTarget->setObjectName("FrameTarget");
-    FrameTarget->setGeometry(2, 2, kPreviewSide - 4, kPreviewSide - 4);
-    PanelSource = MakePanel(this, "PanelSource", QRect(0, kPreviewSide, kPreviewSide, kPreviewSide), 2);
+    FrameTarget->setGeometry(PanelTarget->contentsRect());
+    PanelSource = Vcl::NewPanel(this, "PanelSource", QRect(0, kPreviewSide, kPreviewSide, kPreviewSide),
+                                Vcl::bvLowered, Vcl::bvRaised);
     FrameSource = new TFramePainter(PanelSource);
     FrameSource->setObjectName("FrameSource");
-    FrameSource->setGeometry(2, 2, kPreviewSide - 4, kPreviewSide - 4);
+    FrameSource->setGeometry(PanelSource->contentsRect());
 
-    PanelTop = MakePanel(this, "PanelTop", QRect(kPreviewSide, 0, kGroupWidth, kTopHeight), 2);
-    ComboRec = new QComboBox(PanelTop);
-    ComboRec->setObjectName("ComboRec");
-    ComboRec->setGeometry(6, 8, 290, 21);
-    ButtonInit = MakeButton(PanelTop, "ButtonInit", QString::fromUtf16(u"初期化"), QRect(302, 8, 80, 21));
-    ButtonRec = MakeButton(PanelTop, "ButtonRec", QString::fromUtf16(u"記録"), QRect(382, 8, 80, 21));
-    ButtonDelRec = MakeButton(PanelTop, "ButtonDelRec", QString::fromUtf16(u"記録削除"), QRect(462, 8, 80, 21));
+    PanelTop = Vcl::NewPanel(this, "PanelTop", QRect(kPreviewSide, 0, kGroupWidth, kTopHeight), Vcl::bvLowered,
+                             Vcl::bvRaised);
+    ComboRec = Vcl::NewComboBox(PanelTop, "ComboRec", QRect(6, 8, 290, 21), Vcl::csDropDownList);
+    ButtonInit = Vcl::NewButton(PanelTop, "ButtonInit", QString::fromUtf16(u"初期化"), QRect(302, 8, 80, 21));
+    ButtonRec = Vcl::NewButton(PanelTop, "ButtonRec", QString::fromUtf16(u"記録"), QRect(382, 8, 80, 21));
+    ButtonDelRec = Vcl::NewButton(PanelTop, "ButtonDelRec", QString::fromUtf16(u"記録削除"), QRect(462, 8, 80, 21));
 
-    PanelBottom = MakePanel(this, "PanelBottom", QRect(0, kFullHeight - kBottomHeight, kFullWidth, kBottomHeight), 0);
-    PanelBottomMain = MakePanel(PanelBottom, "PanelBottomMain", QRect(2, 2, kFullWidth - 4 - 177, 21), 0);
-    PanelBottomRight = MakePanel(PanelBottom, "PanelBottomRight", QRect(kFullWidth - 2 - 177, 2, 177, 21), 0);
-    ButtonOk = MakeButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
+    PanelBottom = Vcl::NewPanel(this, "PanelBottom", QRect(0, kFullHeight - kBottomHeight, kFullWidth, kBottomHeight));
+    PanelBottom->SetBorderWidth(kBottomBorder);
+    PanelBottomMain = Vcl::NewPanel(PanelBottom, "PanelBottomMain", QRect(2, 2, kFullWidth - 4 - 177, 21));
+    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight", QRect(kFullWidth - 2 - 177, 2, 177, 21));
+    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = MakeButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
+    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
 
@@ -226,16 +204,19 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeGroup(int top, const QString&
     g.Group->setObjectName(QString::fromStdString("Group" + s));
     g.Group->setGeometry(kPreviewSide, top, kGroupWidth, kGroupHeight);
     int right = kGroupLeftInset + kGroupWidth - 4;
-    auto panel = [&](const std::string& name, int width, bool lowered) {
+    auto panel = [&](const std::string& name, int width, Vcl::TBevelCut outer) {
         right -= width;
-        return MakePanel(g.Group, name.c_str(), QRect(right, kGroupTopInset, width, kPanelHeight), lowered ? 1 : 0);
+        return Vcl::NewPanel(g.Group, name.c_str(), QRect(right, kGroupTopInset, width, kPanelHeight), outer);
     };
-    g.PanelDist = panel("PanelDist" + s, kDistWidth, true);
-    g.PanelTrans = panel("PanelTrans" + s, kTransWidth, transferGraph);
-    g.PanelDInfo = panel("PanelDInfo" + s, dinfoWidth, false);
-    g.PanelTInfo = panel("PanelTInfo" + s, kInfoWidth, false);
-    g.PanelSlider =
-        MakePanel(g.Group, sliderPanel, QRect(kGroupLeftInset, kGroupTopInset, right - kGroupLeftInset, kPanelHeight), 0);
+    // The histogram and the transfer graph lie in a lowered bevel; the label panels have a border instead.
+    g.PanelDist = panel("PanelDist" + s, kDistWidth, Vcl::bvLowered);
+    g.PanelTrans = panel("PanelTrans" + s, kTransWidth, transferGraph ? Vcl::bvLowered : Vcl::bvNone);
+    g.PanelDInfo = panel("PanelDInfo" + s, dinfoWidth, Vcl::bvNone);
+    g.PanelTInfo = panel("PanelTInfo" + s, kInfoWidth, Vcl::bvNone);
+    g.PanelDInfo->SetBorderWidth(kInfoBorder);
+    g.PanelTInfo->SetBorderWidth(kInfoBorder);
+    g.PanelSlider = Vcl::NewPanel(g.Group, sliderPanel,
+                                  QRect(kGroupLeftInset, kGroupTopInset, right - kGroupLeftInset, kPanelHeight));
     g.GraphDist = new TFrame2DGraph(g.PanelDist);
     g.GraphDist->setObjectName(QString::fromStdString("GraphDist" + s));
     g.GraphDist->SetBounds(1, 1, kDistWidth - 2, kPanelHeight - 2 - 6);
@@ -266,10 +247,9 @@ TDialogColorAdjust::AGroup TDialogColorAdjust::MakeEmptyGroup(int top)
 
 QLabel* TDialogColorAdjust::AddSliderLabel(AGroup& group, const char* name)
 {
-    auto* label = new QLabel(group.PanelSlider);
-    label->setObjectName(name);
+    auto* label =
+        Vcl::NewLabel(group.PanelSlider, name, {}, QRect(0, group.sliderTop, group.PanelSlider->width(), kLabelHeight));
     label->setAutoFillBackground(true); // opaque: its repaint need not repaint the group box beneath
-    label->setGeometry(0, group.sliderTop, group.PanelSlider->width(), kLabelHeight);
     group.sliderTop += kLabelHeight;
     return label;
 }
@@ -289,12 +269,11 @@ Vcl::TTrackBar* TDialogColorAdjust::AddSlider(AGroup& group, const char* name, A
 
 namespace {
 
-QLabel* AddInfo(QFrame* panel, int& top, const char* name, const QString& text, bool value)
+QLabel* AddInfo(Vcl::TPanel* panel, int& top, const char* name, const QString& text, bool value)
 {
-    auto* label = new QLabel(text, panel);
-    label->setObjectName(name);
+    auto* label =
+        Vcl::NewLabel(panel, name, text, QRect(kInfoBorder, top, panel->width() - 2 * kInfoBorder, kLabelHeight));
     label->setAutoFillBackground(true);
-    label->setGeometry(kInfoBorder, top, panel->width() - 2 * kInfoBorder, kLabelHeight);
     if (value)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top += kLabelHeight;

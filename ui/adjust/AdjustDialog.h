@@ -12,6 +12,7 @@
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/image.h"
+#include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/trackbar.h"
 #include "ui/adjust/Frame2D.h"
 #include "ui/services/Messagetext.h"
@@ -24,7 +25,6 @@
 #include <string>
 
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 
@@ -110,18 +110,18 @@ class TDialogColorAdjust : public Vcl::TForm {
 public:
     ~TDialogColorAdjust() override;
 
-    QFrame* PanelTarget;
+    Vcl::TPanel* PanelTarget;
     TFramePainter* FrameTarget; // the adjusted copy
-    QFrame* PanelSource;
+    Vcl::TPanel* PanelSource;
     TFramePainter* FrameSource; // the unadjusted copy
-    QFrame* PanelTop;
+    Vcl::TPanel* PanelTop;
     QComboBox* ComboRec;
     Vcl::TButton* ButtonInit;
     Vcl::TButton* ButtonRec;
     Vcl::TButton* ButtonDelRec;
-    QFrame* PanelBottom;
-    QFrame* PanelBottomMain;
-    QFrame* PanelBottomRight;
+    Vcl::TPanel* PanelBottom;
+    Vcl::TPanel* PanelBottomMain;
+    Vcl::TPanel* PanelBottomRight;
     Vcl::TButton* ButtonOk;
     Vcl::TButton* ButtonCancel;
 
@@ -159,11 +159,11 @@ protected:
     // every group has a distribution.
     struct AGroup {
         QGroupBox* Group = nullptr;
-        QFrame* PanelSlider = nullptr;
-        QFrame* PanelTInfo = nullptr;
-        QFrame* PanelDInfo = nullptr;
-        QFrame* PanelTrans = nullptr;
-        QFrame* PanelDist = nullptr;
+        Vcl::TPanel* PanelSlider = nullptr;
+        Vcl::TPanel* PanelTInfo = nullptr;
+        Vcl::TPanel* PanelDInfo = nullptr;
+        Vcl::TPanel* PanelTrans = nullptr;
+        Vcl::TPanel* PanelDist = nullptr;
         TFrame2DGraph* GraphTrans = nullptr;
         TFrame2DGraph* GraphDist = nullptr;
         Vcl::TImage* ImageSample = nullptr;

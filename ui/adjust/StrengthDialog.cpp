@@ -5,6 +5,7 @@
 #include "lib/Registry.h"
 #include "platform/vcl/core/sysutils.h"
 #include "ui/services/Messagetext.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Preference.h"
 
 // What differs between the two uses of the dialog.
@@ -34,23 +35,18 @@ TDialogStrength::TDialogStrength(QWidget* owner) : TPreviewDialog(owner, "TDialo
 {
     setObjectName("DialogStrength");
 
-    PanelMainClient = new QFrame(PanelClient);
-    PanelMainClient->setObjectName("PanelMainClient");
     const int width = PanelClient->width() - 2 * kPanelClientInset;
-    PanelMainClient->setGeometry(kPanelClientInset, PanelClient->height() - kPanelClientInset - kMainClientHeight,
-                                 width, kMainClientHeight);
-    LabelInfo = new QLabel(PanelMainClient);
-    LabelInfo->setObjectName("LabelInfo");
-    LabelInfo->setGeometry(0, 0, width, kInfoHeight);
+    const int mainTop = PanelClient->height() - kPanelClientInset - kMainClientHeight;
+    PanelMainClient =
+        Vcl::NewPanel(PanelClient, "PanelMainClient", QRect(kPanelClientInset, mainTop, width, kMainClientHeight));
+    LabelInfo = Vcl::NewLabel(PanelMainClient, "LabelInfo", {}, QRect(0, 0, width, kInfoHeight));
     const int endTop = kInfoHeight;
     const int endHeight = kMainClientHeight - kInfoHeight - kTrackBarHeight;
-    LabelMin = new QLabel(QStringLiteral("弱"), PanelMainClient);
-    LabelMin->setObjectName("LabelMin");
-    LabelMin->setGeometry(0, endTop, kEndLabelWidth, endHeight);
-    LabelMax = new QLabel(QStringLiteral("強"), PanelMainClient);
-    LabelMax->setObjectName("LabelMax");
+    LabelMin =
+        Vcl::NewLabel(PanelMainClient, "LabelMin", QStringLiteral("弱"), QRect(0, endTop, kEndLabelWidth, endHeight));
+    LabelMax = Vcl::NewLabel(PanelMainClient, "LabelMax", QStringLiteral("強"),
+                             QRect(width - kEndLabelWidth, endTop, kEndLabelWidth, endHeight));
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    LabelMax->setGeometry(width - kEndLabelWidth, endTop, kEndLabelWidth, endHeight);
     // The class library's track bar: its keys move it as they move every slider of the program.
     TrackBarQuality = new Vcl::TTrackBar(PanelMainClient);
     TrackBarQuality->setObjectName("TrackBarQuality");

@@ -9,7 +9,6 @@
 #include "platform/vcl/qt/trackbar.h"
 #include "ui/picture/frame/Previewdialog.h"
 
-#include <QFrame>
 #include <QLabel>
 
 #include <cstdint>
@@ -25,7 +24,7 @@ public:
     static bool ExecuteSharpStrength(Vcl::TForm* owner, AMString name, const PMemBitmap& picture, double* strength);
     static bool ExecuteSoftStrength(Vcl::TForm* owner, AMString name, const PMemBitmap& picture, double* strength);
 
-    QFrame* PanelMainClient;
+    Vcl::TPanel* PanelMainClient;
     QLabel* LabelInfo;
     QLabel* LabelMin;
     QLabel* LabelMax;

@@ -2,7 +2,7 @@
 
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
-#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/listbox.h"
 #include "platform/vcl/qt/panel.h"
@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -48,9 +47,9 @@ Vcl::TTrackBar* newTrackBar(QWidget* parent)
     return bar;
 }
 
-QLabel* newChannelLabel(const char* caption, QWidget* parent)
+QLabel* newChannelLabel(const char* name, const char* caption, QWidget* parent)
 {
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    auto* label = Vcl::NewLabel(parent, name, QString::fromLatin1(caption));
     label->setFont(GothicFixedFont(-12));
     return label;
 }
@@ -88,37 +87,32 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     resize(540, 420);
     setMinimumSize(540, 420);
 
-    PanelClient = new Vcl::TPanel(this, Vcl::bvNone);
-    PanelClientTop = new Vcl::TPanel(PanelClient, Vcl::bvLowered, Vcl::bvRaised);
+    PanelClient = Vcl::NewPanel(this, "PanelClient");
+    PanelClientTop = Vcl::NewPanel(PanelClient, "PanelClientTop", Vcl::bvLowered, Vcl::bvRaised);
     PanelClientTop->setFixedHeight(26);
-    PageControl = new QTabWidget(PanelClient);
+    PageControl = new Vcl::TPageControl(PanelClient, Vcl::tsButtons);
 
-    SheetBasic = new QWidget;
+    SheetBasic = PageControl->AddPage(QStringLiteral(u"基本色"));
     ListBasic = new Vcl::TListBox(SheetBasic);
-    SheetExtension = new QWidget;
+    SheetExtension = PageControl->AddPage(QStringLiteral(u"拡張色"));
     ListExtension = new Vcl::TListBox(SheetExtension);
     ListExtension->setFont(GothicFixedFont(-12));
-    SheetRGB = new QWidget;
-    PanelRGBClient = new Vcl::TPanel(SheetRGB);
+    SheetRGB = PageControl->AddPage(QStringLiteral(u"任意色"));
+    PanelRGBClient = Vcl::NewPanel(SheetRGB, "PanelRGBClient", Vcl::bvRaised);
     PanelRGBClient->SetBorderWidth(8);
-    LabelR = newChannelLabel("R", PanelRGBClient);
+    LabelR = newChannelLabel("LabelR", "R", PanelRGBClient);
     TrackBarR = newTrackBar(PanelRGBClient);
-    LabelG = newChannelLabel("G", PanelRGBClient);
+    LabelG = newChannelLabel("LabelG", "G", PanelRGBClient);
     TrackBarG = newTrackBar(PanelRGBClient);
-    LabelB = newChannelLabel("B", PanelRGBClient);
+    LabelB = newChannelLabel("LabelB", "B", PanelRGBClient);
     TrackBarB = newTrackBar(PanelRGBClient);
-    PageControl->addTab(SheetBasic, QStringLiteral(u"基本色"));
-    PageControl->addTab(SheetExtension, QStringLiteral(u"拡張色"));
-    PageControl->addTab(SheetRGB, QStringLiteral(u"任意色"));
-    PageControl->setCurrentWidget(SheetBasic);
+    PageControl->SetActivePage(SheetBasic);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 25, 2, 177);
-    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), PanelBottomRight);
-    ButtonOk->setGeometry(0, 0, 88, 21);
+    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), PanelBottomRight);
-    ButtonCancel->setGeometry(88, 0, 88, 21);
+    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
 
@@ -251,7 +245,7 @@ void TFormColorSelection::FormShow()
     // The first row of the colour, basic before named; else the sliders.
     if (ShowFirstRow(SheetBasic, ListBasic, BasicColors) || ShowFirstRow(SheetExtension, ListExtension, NamedColors))
         return;
-    PageControl->setCurrentWidget(SheetRGB);
+    PageControl->SetActivePage(SheetRGB);
     TrackBarRChange();
 }
 
@@ -260,7 +254,7 @@ bool TFormColorSelection::ShowFirstRow(QWidget* sheet, Vcl::TListBox* list, cons
     for (size_t i = 0; i < colors.size(); ++i) {
         if (colors[i]->Value != selectedColor_)
             continue;
-        PageControl->setCurrentWidget(sheet);
+        PageControl->SetActivePage(sheet);
         list->setFocus();
         list->SetTopIndex(static_cast<int>(i));
         list->SetItemIndex(static_cast<int>(i));

@@ -7,11 +7,11 @@
 #include "lib/Containers.h"
 #include "lib/Mstring.h"
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/pagecontrol.h"
 #include "ui/colorpicker/ColorTables.h"
 
 class QLabel;
 class QPainter;
-class QTabWidget;
 
 namespace Vcl {
 class TButton;
@@ -51,7 +51,7 @@ public:
 
     Vcl::TPanel* PanelClient;
     Vcl::TPanel* PanelClientTop;
-    QTabWidget* PageControl;
+    Vcl::TPageControl* PageControl;
     QWidget* SheetBasic;
     Vcl::TListBox* ListBasic;
     QWidget* SheetExtension;

@@ -3,6 +3,7 @@
 #include "lib/Appversion.h"
 #include "lib/Containers.h"
 #include "lib/Placement.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
@@ -20,26 +21,17 @@ constexpr std::int32_t clTeal = 0x808000;
 constexpr std::int32_t clNavy = 0x800000;
 constexpr std::int32_t clWhite = 0xFFFFFF;
 
-QLabel* newLabel(QWidget* parent, int left, int top, const QString& text = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 void setText(QLabel* label, const AMString& text)
 {
     label->setText(QStringFromSjisLossy(text.CStr()));
     label->adjustSize();
 }
 
-Vcl::TPanel* newInfoPanel(QWidget* parent, std::int32_t color, const QRect& bounds)
+Vcl::TPanel* newInfoPanel(QWidget* parent, const char* name, std::int32_t color, const QRect& bounds)
 {
-    auto* panel = new Vcl::TPanel(parent, Vcl::bvLowered, Vcl::bvRaised);
+    auto* panel = Vcl::NewPanel(parent, name, bounds, Vcl::bvLowered, Vcl::bvRaised);
     panel->SetColor(color);
     panel->SetFontColor(clWhite);
-    panel->setGeometry(bounds);
     return panel;
 }
 
@@ -58,31 +50,29 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
 
-    PanelAppInfo = newInfoPanel(this, clTeal, QRect(8, 8, 454, 81));
-    ImageMainIcon = new QLabel(PanelAppInfo);
-    ImageMainIcon->setGeometry(18, 24, 32, 32);
+    PanelAppInfo = newInfoPanel(this, "PanelAppInfo", clTeal, QRect(8, 8, 454, 81));
+    ImageMainIcon = Vcl::NewLabel(PanelAppInfo, "ImageMainIcon", {}, QRect(18, 24, 32, 32));
     ImageMainIcon->setPixmap(QGuiApplication::windowIcon().pixmap(32, 32));
-    InfoAppName = newLabel(PanelAppInfo, 68, 12);
-    LabelAppVersion = newLabel(PanelAppInfo, 68, 34, QStringLiteral(u"バージョン"));
-    InfoAppVersion = newLabel(PanelAppInfo, 140, 34);
-    InfoCopyright = newLabel(PanelAppInfo, 68, 56);
+    InfoAppName = Vcl::NewLabel(PanelAppInfo, "InfoAppName", {}, QPoint(68, 12));
+    LabelAppVersion = Vcl::NewLabel(PanelAppInfo, "LabelAppVersion", QStringLiteral(u"バージョン"), QPoint(68, 34));
+    InfoAppVersion = Vcl::NewLabel(PanelAppInfo, "InfoAppVersion", {}, QPoint(140, 34));
+    InfoCopyright = Vcl::NewLabel(PanelAppInfo, "InfoCopyright", {}, QPoint(68, 56));
 
-    ButtonSystemInfo = new Vcl::TButton(QStringLiteral(u"システム情報"), this);
-    ButtonSystemInfo->setGeometry(8, 97, 88, 21);
-    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
-    ButtonOk->setGeometry(470 - 8 - 88, 97, 88, 21);
+    ButtonSystemInfo = Vcl::NewButton(this, "ButtonSystemInfo", QStringLiteral(u"システム情報"), QRect(8, 97, 88, 21));
+    ButtonOk = Vcl::NewButton(this, "ButtonOk", QStringLiteral("OK"), QRect(470 - 8 - 88, 97, 88, 21));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
 
-    PanelSystemInfo = newInfoPanel(this, clNavy, QRect(8, 126, 454, 97));
-    LabelOsName = newLabel(PanelSystemInfo, 68, 12, QStringLiteral(u"オペレーティングシステム"));
-    InfoOsName = newLabel(PanelSystemInfo, 240, 12);
-    LabelOsVersion = newLabel(PanelSystemInfo, 68, 32, QStringLiteral(u"バージョン"));
-    InfoOsVersion = newLabel(PanelSystemInfo, 240, 32);
-    LabelComputerName = newLabel(PanelSystemInfo, 68, 52, QStringLiteral(u"コンピューター名"));
-    InfoComputerName = newLabel(PanelSystemInfo, 240, 52);
-    LabelComputerUser = newLabel(PanelSystemInfo, 68, 72, QStringLiteral(u"ユーザー名"));
-    InfoComputerUser = newLabel(PanelSystemInfo, 240, 72);
+    PanelSystemInfo = newInfoPanel(this, "PanelSystemInfo", clNavy, QRect(8, 126, 454, 97));
+    LabelOsName = Vcl::NewLabel(PanelSystemInfo, "LabelOsName", QStringLiteral(u"オペレーティングシステム"), QPoint(68, 12));
+    InfoOsName = Vcl::NewLabel(PanelSystemInfo, "InfoOsName", {}, QPoint(240, 12));
+    LabelOsVersion = Vcl::NewLabel(PanelSystemInfo, "LabelOsVersion", QStringLiteral(u"バージョン"), QPoint(68, 32));
+    InfoOsVersion = Vcl::NewLabel(PanelSystemInfo, "InfoOsVersion", {}, QPoint(240, 32));
+    LabelComputerName =
+        Vcl::NewLabel(PanelSystemInfo, "LabelComputerName", QStringLiteral(u"コンピューター名"), QPoint(68, 52));
+    InfoComputerName = Vcl::NewLabel(PanelSystemInfo, "InfoComputerName", {}, QPoint(240, 52));
+    LabelComputerUser = Vcl::NewLabel(PanelSystemInfo, "LabelComputerUser", QStringLiteral(u"ユーザー名"), QPoint(68, 72));
+    InfoComputerUser = Vcl::NewLabel(PanelSystemInfo, "InfoComputerUser", {}, QPoint(240, 72));
 
     connect(ButtonSystemInfo, &QPushButton::clicked, this, [this] { ButtonSystemInfoClick(); });
 

@@ -1,5 +1,6 @@
 #include "ui/main/ColorModifyAllForm.h"
 
+#include "platform/vcl/qt/builders.h"
 #include "ui/picture/frame/Previewdialog.h"
 #include "ui/services/Messagetext.h"
 
@@ -53,14 +54,11 @@ TFormColorModifyAll::TFormColorModifyAll(QWidget* owner)
     PanelModifyMethod = new QWidget(PanelClient);
     PanelModifyMethod->setObjectName("PanelModifyMethod");
     PanelModifyMethod->setFixedHeight(21);
-    ComboColorModel = new QComboBox(PanelModifyMethod);
-    ComboColorModel->setObjectName("ComboColorModel");
+    ComboColorModel = Vcl::NewComboBox(PanelModifyMethod, "ComboColorModel", QRect(8, 0, 145, 21), Vcl::csDropDownList);
     for (const AModelEntry& entry : kModels)
         ComboColorModel->addItem(QString::fromLatin1(entry.text));
-    ComboColorModel->setGeometry(8, 0, 145, 21);
-    ComboModifyMethod = new QComboBox(PanelModifyMethod);
-    ComboModifyMethod->setObjectName("ComboModifyMethod");
-    ComboModifyMethod->setGeometry(164, 0, 317, 21);
+    ComboModifyMethod =
+        Vcl::NewComboBox(PanelModifyMethod, "ComboModifyMethod", QRect(164, 0, 317, 21), Vcl::csDropDownList);
     SetStandardArea(PanelModifyMethod);
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });

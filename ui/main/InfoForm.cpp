@@ -1,6 +1,7 @@
 #include "ui/main/InfoForm.h"
 
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Messagetext.h"
 #include "ui/picture/frame/Previewdialog.h"
 
@@ -60,12 +61,7 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
     form->addWidget(PanelClient, 1);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 88);
-    PanelBottom->setObjectName("PanelBottom");
-    PanelBottomClient->setObjectName("PanelBottomClient");
-    PanelBottomRight->setObjectName("PanelBottomRight");
-    ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
-    ButtonClose->setObjectName("ButtonClose");
-    ButtonClose->setGeometry(0, 0, 88, 21);
+    ButtonClose = Vcl::NewButton(PanelBottomRight, "ButtonClose", QStringLiteral("Close"), QRect(0, 0, 88, 21));
     ButtonClose->SetDefault(true);
     ButtonClose->SetCancel(true);
     ButtonClose->SetModalResult(Vcl::mrCancel);

@@ -1,5 +1,6 @@
 #include "ui/main/ModeDialog.h"
 
+#include "platform/vcl/qt/builders.h"
 #include "lib/Placement.h"
 #include "ui/services/Messagetext.h"
 
@@ -17,14 +18,8 @@ TDialogMode::TDialogMode(QWidget* owner) : TPreviewDialog(owner, "TDialogMode", 
     setObjectName("DialogMode");
     setWindowTitle(QStringLiteral("カラーモード変更"));
 
-    LabelCurrentMode = new QLabel(QStringLiteral("現在のモード"), PanelClient);
-    LabelCurrentMode->setObjectName("LabelCurrentMode");
-    LabelCurrentMode->move(22, 20);
-    LabelCurrentMode->adjustSize();
-    InfoCurrentMode = new QLabel(QStringLiteral("16777216 色カラー"), PanelClient);
-    InfoCurrentMode->setObjectName("InfoCurrentMode");
-    InfoCurrentMode->move(42, 49);
-    InfoCurrentMode->adjustSize();
+    LabelCurrentMode = Vcl::NewLabel(PanelClient, "LabelCurrentMode", QStringLiteral("現在のモード"), QPoint(22, 20));
+    InfoCurrentMode = Vcl::NewLabel(PanelClient, "InfoCurrentMode", QStringLiteral("16777216 色カラー"), QPoint(42, 49));
     RadioNewMode = new Vcl::TRadioGroup(QStringLiteral("新しいモード"), PanelClient);
     RadioNewMode->setObjectName("RadioNewMode");
     RadioNewMode->setGeometry(22, 148, 437, 98);

@@ -3,6 +3,7 @@
 #include "lib/Filename.h"
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/input.h"
 #include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
@@ -27,24 +28,9 @@ int Sign(long long a, long long b)
     return (a > b) - (a < b);
 }
 
-Vcl::TButton* MakeButton(const QString& caption, QWidget* parent, const char* name, int width)
-{
-    auto* button = new Vcl::TButton(caption, parent);
-    button->setObjectName(name);
-    button->setFixedSize(width, 21);
-    return button;
-}
-
-QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 // A list beside its preview, the two parted by a splitter; the preview's panel starts 121 wide.
 QSplitter* MakeListWithPreview(QWidget* parent, const char* listName, const char* splitterName,
-                               const char* panelName, const char* frameName, TListView*& list, QFrame*& panel,
+                               const char* panelName, const char* frameName, TListView*& list, Vcl::TPanel*& panel,
                                TFramePainter*& frame)
 {
     auto* splitter = new QSplitter(Qt::Horizontal, parent);
@@ -54,12 +40,9 @@ QSplitter* MakeListWithPreview(QWidget* parent, const char* listName, const char
     list = new TListView(splitter);
     list->setObjectName(listName);
     list->SetHideSelection(false);
-    panel = new QFrame(splitter);
-    panel->setObjectName(panelName);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
+    panel = Vcl::NewPanel(splitter, panelName, Vcl::bvLowered, Vcl::bvRaised);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
     frame = new TFramePainter(panel);
     frame->setObjectName(frameName);
     layout->addWidget(frame);
@@ -114,24 +97,24 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     auto* top = new QVBoxLayout(PanelTop);
     top->setContentsMargins(2, 4, 2, 2);
     top->setSpacing(3);
-    LabelLoaded = MakeLabel(QStringLiteral("画像一覧"), PanelTop, "LabelLoaded");
+    LabelLoaded = Vcl::NewLabel(PanelTop, "LabelLoaded", QStringLiteral("画像一覧"));
     top->addWidget(LabelLoaded);
     SplitterLoaded = MakeListWithPreview(PanelTop, "ListLoaded", "SplitterLoaded", "PanelImageLoaded", "ImageLoaded",
                                          ListLoaded, PanelImageLoaded, ImageLoaded);
     top->addWidget(SplitterLoaded, 1);
-    PanelButtons = new QFrame(PanelTop);
-    PanelButtons->setObjectName("PanelButtons");
-    static_cast<QFrame*>(PanelButtons)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelButtons = Vcl::NewPanel(PanelTop, "PanelButtons", Vcl::bvLowered);
     PanelButtons->setFixedHeight(22);
     auto* buttons = new QHBoxLayout(PanelButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
-    ButtonSetStandard = withStandard ? MakeButton(QStringLiteral("基準画像へ"), PanelButtons, "ButtonSetStandard", 120)
-                                     : nullptr;
-    ButtonAddAll = MakeButton(QStringLiteral("すべてを変更へ"), PanelButtons, "ButtonAddAll", 120);
-    ButtonAdd = MakeButton(QStringLiteral("変更へ"), PanelButtons, "ButtonAdd", 120);
-    ButtonDelAll = MakeButton(QStringLiteral("すべてを戻す"), PanelButtons, "ButtonDelAll", 120);
-    ButtonDel = MakeButton(QStringLiteral("戻す"), PanelButtons, "ButtonDel", 120);
+    const QSize moveButton(120, 21);
+    ButtonSetStandard =
+        withStandard ? Vcl::NewButton(PanelButtons, "ButtonSetStandard", QStringLiteral("基準画像へ"), moveButton)
+                     : nullptr;
+    ButtonAddAll = Vcl::NewButton(PanelButtons, "ButtonAddAll", QStringLiteral("すべてを変更へ"), moveButton);
+    ButtonAdd = Vcl::NewButton(PanelButtons, "ButtonAdd", QStringLiteral("変更へ"), moveButton);
+    ButtonDelAll = Vcl::NewButton(PanelButtons, "ButtonDelAll", QStringLiteral("すべてを戻す"), moveButton);
+    ButtonDel = Vcl::NewButton(PanelButtons, "ButtonDel", QStringLiteral("戻す"), moveButton);
     for (Vcl::TButton* b : {ButtonSetStandard, ButtonAddAll, ButtonAdd, ButtonDelAll, ButtonDel})
         if (b)
             buttons->addWidget(b);
@@ -144,7 +127,7 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     clientLayout_ = new QVBoxLayout(PanelClient);
     clientLayout_->setContentsMargins(2, 4, 2, 2);
     clientLayout_->setSpacing(3);
-    LabelStandard = MakeLabel(QStringLiteral("基準画像"), PanelClient, "LabelStandard");
+    LabelStandard = Vcl::NewLabel(PanelClient, "LabelStandard", QStringLiteral("基準画像"));
     clientLayout_->addWidget(LabelStandard);
     standardAreaIndex_ = clientLayout_->count();
     ListStandard = nullptr;
@@ -154,7 +137,7 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
         ListStandard->setFixedHeight(51);
         clientLayout_->addWidget(ListStandard);
     }
-    LabelModified = MakeLabel(QStringLiteral("変更される画像"), PanelClient, "LabelModified");
+    LabelModified = Vcl::NewLabel(PanelClient, "LabelModified", QStringLiteral("変更される画像"));
     clientLayout_->addWidget(LabelModified);
     SplitterModified = MakeListWithPreview(PanelClient, "ListModified", "SplitterModified", "PanelImageModified",
                                            "ImageModified", ListModified, PanelImageModified, ImageModified);
@@ -177,8 +160,8 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     PanelBottomRight->setFixedWidth(177);
     auto* okCancel = new QHBoxLayout(PanelBottomRight);
     okCancel->setContentsMargins(0, 0, 0, 0);
-    ButtonOk = MakeButton(QStringLiteral("OK"), PanelBottomRight, "ButtonOk", 88);
-    ButtonCancel = MakeButton(QStringLiteral("Cancel"), PanelBottomRight, "ButtonCancel", 88);
+    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QSize(88, 21));
+    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QSize(88, 21));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
     ButtonCancel->SetCancel(true);

@@ -12,10 +12,10 @@
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/listview.h"
+#include "platform/vcl/qt/panel.h"
 #include "ui/main/PictureBatch.h"
 #include "ui/picture/frame/PainterFrame.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QSplitter>
 
@@ -34,9 +34,9 @@ public:
     QLabel* LabelLoaded;
     QSplitter* SplitterLoaded;
     Vcl::TListView* ListLoaded;
-    QFrame* PanelImageLoaded;
+    Vcl::TPanel* PanelImageLoaded;
     TFramePainter* ImageLoaded;
-    QWidget* PanelButtons;
+    Vcl::TPanel* PanelButtons;
     Vcl::TButton* ButtonSetStandard; // nullptr in a form without a standard picture
     Vcl::TButton* ButtonAddAll;
     Vcl::TButton* ButtonAdd;
@@ -49,7 +49,7 @@ public:
     QLabel* LabelModified;
     QSplitter* SplitterModified;
     Vcl::TListView* ListModified;
-    QFrame* PanelImageModified;
+    Vcl::TPanel* PanelImageModified;
     TFramePainter* ImageModified;
     QWidget* PanelBottom;
     QWidget* PanelBottomRight;

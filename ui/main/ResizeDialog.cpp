@@ -4,6 +4,7 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/core/sysutils.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
 
@@ -18,6 +19,7 @@ using Sysutils::StrToInt;
 namespace {
 
 constexpr int kHistoryLength = 32;
+constexpr int kSizeBoxWidth = 149;
 constexpr int kPercent = 0;
 constexpr int kPixels = 1;
 
@@ -46,29 +48,6 @@ double PercentFromPixels(std::int32_t pixels, std::int32_t side)
     return percent;
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QComboBox* MakeSizeBox(QWidget* parent, const char* name, int left, int top)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    // The history is offered in the list, never completed into the text while typing, and Enter adds
-    // nothing to it (it is written when the dialog closes).
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    combo->setGeometry(left, top, 149, combo->sizeHint().height());
-    combo->setMaxVisibleItems(kHistoryLength);
-    return combo;
-}
-
 } // namespace
 
 TDialogResize::TDialogResize(QWidget* owner) : TPreviewDialog(owner, "TDialogResize", 326)
@@ -76,12 +55,12 @@ TDialogResize::TDialogResize(QWidget* owner) : TPreviewDialog(owner, "TDialogRes
     setObjectName("DialogResize");
     setWindowTitle(QStringLiteral("サイズ変更"));
 
-    LabelCurrentSize = MakeLabel(QStringLiteral("現在のサイズ"), PanelClient, "LabelCurrentSize", 22, 20);
-    LabelCurrentX = MakeLabel(QStringLiteral("横 1024 [pixels]"), PanelClient, "LabelCurrentX", 37, 49);
-    LabelCurrentY = MakeLabel(QStringLiteral("縦 1024 [pixels]"), PanelClient, "LabelCurrentY", 37, 86);
-    LabelNewSize = MakeLabel(QStringLiteral("新しいサイズ"), PanelClient, "LabelNewSize", 22, 130);
-    LabelNewX = MakeLabel(QStringLiteral("横"), PanelClient, "LabelNewX", 37, 160);
-    LabelNewY = MakeLabel(QStringLiteral("縦"), PanelClient, "LabelNewY", 37, 197);
+    LabelCurrentSize = Vcl::NewLabel(PanelClient, "LabelCurrentSize", QStringLiteral("現在のサイズ"), QPoint(22, 20));
+    LabelCurrentX = Vcl::NewLabel(PanelClient, "LabelCurrentX", QStringLiteral("横 1024 [pixels]"), QPoint(37, 49));
+    LabelCurrentY = Vcl::NewLabel(PanelClient, "LabelCurrentY", QStringLiteral("縦 1024 [pixels]"), QPoint(37, 86));
+    LabelNewSize = Vcl::NewLabel(PanelClient, "LabelNewSize", QStringLiteral("新しいサイズ"), QPoint(22, 130));
+    LabelNewX = Vcl::NewLabel(PanelClient, "LabelNewX", QStringLiteral("横"), QPoint(37, 160));
+    LabelNewY = Vcl::NewLabel(PanelClient, "LabelNewY", QStringLiteral("縦"), QPoint(37, 197));
 
     // Made in their tab order.
     RadioUnit = new Vcl::TRadioGroup(QStringLiteral("単位"), PanelClient);
@@ -90,13 +69,13 @@ TDialogResize::TDialogResize(QWidget* owner) : TPreviewDialog(owner, "TDialogRes
     RadioUnit->SetColumns(2);
     RadioUnit->SetItems({QStringLiteral("%"), QStringLiteral("pixels")});
     RadioUnit->SetItemIndex(kPercent);
-    CheckHoldRatio = new QCheckBox(QStringLiteral("縦横比を保存する"), PanelClient);
-    CheckHoldRatio->setObjectName("CheckHoldRatio");
-    CheckHoldRatio->move(37, 231);
-    CheckHoldRatio->adjustSize();
+    CheckHoldRatio = Vcl::NewCheckBox(PanelClient, "CheckHoldRatio", QStringLiteral("縦横比を保存する"), QPoint(37, 231));
     CheckHoldRatio->setChecked(true);
-    ComboNewX = MakeSizeBox(PanelClient, "ComboNewX", 71, 155);
-    ComboNewY = MakeSizeBox(PanelClient, "ComboNewY", 71, 192);
+    // The history is offered in the lists; it grows when the dialog closes.
+    ComboNewX = Vcl::NewComboBox(PanelClient, "ComboNewX", QRect(71, 155, kSizeBoxWidth, 0), Vcl::csDropDown);
+    ComboNewY = Vcl::NewComboBox(PanelClient, "ComboNewY", QRect(71, 192, kSizeBoxWidth, 0), Vcl::csDropDown);
+    for (QComboBox* box : {ComboNewX, ComboNewY})
+        box->setMaxVisibleItems(kHistoryLength);
     PutButtonsLastInTabOrder(ComboNewY);
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });

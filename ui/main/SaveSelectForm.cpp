@@ -5,6 +5,7 @@
 #include "lib/Registry.h"
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
@@ -79,18 +80,9 @@ int ShapeOf(const TFormPainter* p)
 }
 
 
-Vcl::TButton* NewButton(QWidget* parent, const char* name, const QString& caption, int left, int width)
-{
-    auto* button = new Vcl::TButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(left, 0, width, 21);
-    return button;
-}
-
 QLabel* NewSpacer(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = Vcl::NewLabel(parent, name);
     label->setFixedHeight(4);
     return label;
 }
@@ -109,8 +101,7 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);
     form->setSpacing(0);
-    LabelInfo = new QLabel(QStringLiteral("チェックマークをつけた画像は上書き保存されます。"), this);
-    LabelInfo->setObjectName("LabelInfo");
+    LabelInfo = Vcl::NewLabel(this, "LabelInfo", QStringLiteral("チェックマークをつけた画像は上書き保存されます。"));
     LabelSpacer1 = NewSpacer(this, "LabelSpacer1");
     LabelSpacer2 = NewSpacer(this, "LabelSpacer2");
 
@@ -146,17 +137,15 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     client->addWidget(Splitter);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 21, 0, 178);
-    PanelBottom->setObjectName("PanelBottom");
-    PanelBottomClient->setObjectName("PanelBottomClient");
-    PanelBottomRight->setObjectName("PanelBottomRight");
     // The row's left end holds the two selection buttons.
     PanelButtons = Vcl::NewPanel(PanelBottom, "PanelButtons");
     PanelButtons->setFixedWidth(301);
-    ButtonSelectAll = NewButton(PanelButtons, "ButtonSelectAll", QStringLiteral("全て選択"), 0, 150);
-    ButtonDiselectAll = NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), 151, 150);
-    ButtonOk = NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), 0, 88);
+    ButtonSelectAll = Vcl::NewButton(PanelButtons, "ButtonSelectAll", QStringLiteral("全て選択"), QRect(0, 0, 150, 21));
+    ButtonDiselectAll =
+        Vcl::NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), QRect(151, 0, 150, 21));
+    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), 90, 88);
+    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(90, 0, 88, 21));
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
     SetCancelButton(ButtonCancel);

@@ -1,5 +1,6 @@
 #include "ui/main/SetupDialog.h"
 
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/panel.h"
@@ -15,22 +16,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 // A page: the tab sheet and the client panel that holds its controls at fixed places.
-Vcl::TPanel* newPage(QTabWidget* pages, QWidget*& sheet, const char16_t* caption)
+Vcl::TPanel* newPage(Vcl::TPageControl* pages, QWidget*& sheet, const char16_t* caption, const char* panelName)
 {
-    sheet = new QWidget;
-    auto* panel = new Vcl::TPanel(sheet);
+    sheet = pages->AddPage(QString::fromUtf16(caption));
+    auto* panel = Vcl::NewPanel(sheet, panelName, Vcl::bvRaised);
     panel->SetBevelWidth(6);
     panel->SetBorderWidth(6);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
-    pages->addTab(sheet, QString::fromUtf16(caption));
     return panel;
 }
 
@@ -41,15 +40,6 @@ QPlainTextEdit* newHelp(QWidget* parent)
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return memo;
-}
-
-template <class Button>
-Button* newButton(const char16_t* caption, QWidget* parent, int left, int top)
-{
-    auto* button = new Button(QString::fromUtf16(caption), parent);
-    button->move(left, top);
-    button->adjustSize();
-    return button;
 }
 
 // A help text of the message table in a memo: its CR LF line breaks become the memo's own.
@@ -80,19 +70,15 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     setFixedSize(612, 418);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 29, 4, 89);
-    ButtonClose = new Vcl::TButton(QStringLiteral("Close"), PanelBottomRight);
-    ButtonClose->setGeometry(1, 0, 88, 21);
+    ButtonClose = Vcl::NewButton(PanelBottomRight, "ButtonClose", QStringLiteral("Close"), QRect(1, 0, 88, 21));
     ButtonClose->SetModalResult(Vcl::mrOk);
-    PageControl = new QTabWidget(this);
-    PageControl->setDocumentMode(true); // flat buttons rather than a framed notebook
+    PageControl = new Vcl::TPageControl(this, Vcl::tsFlatButtons);
 
-    PanelUndoClient = newPage(PageControl, SheetUndo, u"元に戻す");
-    CheckUndoFinite = newButton<QCheckBox>(u"アンドゥバッファの大きさに制限を設ける", PanelUndoClient, 56, 32);
-    LabelUndo = new QLabel(QStringLiteral(u"アンドゥバッファの大きさ"), PanelUndoClient);
-    LabelUndo->move(80, 76);
-    LabelUndo->adjustSize();
-    EditUndo = new QLineEdit(QStringLiteral("5"), PanelUndoClient);
-    EditUndo->setGeometry(240, 72, 45, 21);
+    PanelUndoClient = newPage(PageControl, SheetUndo, u"元に戻す", "PanelUndoClient");
+    CheckUndoFinite = Vcl::NewCheckBox(PanelUndoClient, "CheckUndoFinite",
+                                       QStringLiteral(u"アンドゥバッファの大きさに制限を設ける"), QPoint(56, 32));
+    LabelUndo = Vcl::NewLabel(PanelUndoClient, "LabelUndo", QStringLiteral(u"アンドゥバッファの大きさ"), QPoint(80, 76));
+    EditUndo = Vcl::NewEdit(PanelUndoClient, "EditUndo", QRect(240, 72, 45, 21), QStringLiteral("5"));
     EditUndo->setReadOnly(true);
     EditUndo->setFocusPolicy(Qt::ClickFocus); // no tab stop
     UpDownUndo = new Vcl::TUpDown(PanelUndoClient);
@@ -101,29 +87,35 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
     UpDownUndo->SetAssociate(EditUndo);
     HelpUndo = newHelp(PanelUndoClient);
 
-    PanelMemoryClient = newPage(PageControl, SheetMemory, u"メモリー管理");
-    RadioMemSystem = newButton<QRadioButton>(u"Windows に任せる", PanelMemoryClient, 56, 24);
-    RadioMemFileExp = newButton<QRadioButton>(u"ファイルに書き出す", PanelMemoryClient, 56, 60);
-    RadioMemFileCmp = newButton<QRadioButton>(u"ファイルに圧縮して書き出す", PanelMemoryClient, 56, 96);
+    PanelMemoryClient = newPage(PageControl, SheetMemory, u"メモリー管理", "PanelMemoryClient");
+    RadioMemSystem =
+        Vcl::NewRadioButton(PanelMemoryClient, "RadioMemSystem", QStringLiteral(u"Windows に任せる"), QPoint(56, 24));
+    RadioMemFileExp = Vcl::NewRadioButton(PanelMemoryClient, "RadioMemFileExp", QStringLiteral(u"ファイルに書き出す"),
+                                          QPoint(56, 60));
+    RadioMemFileCmp = Vcl::NewRadioButton(PanelMemoryClient, "RadioMemFileCmp",
+                                          QStringLiteral(u"ファイルに圧縮して書き出す"), QPoint(56, 96));
     RadioMemSystem->setChecked(true);
     HelpMemory = newHelp(PanelMemoryClient);
 
-    PanelOpenClient = newPage(PageControl, SheetOpen, u"開く/保存する");
+    PanelOpenClient = newPage(PageControl, SheetOpen, u"開く/保存する", "PanelOpenClient");
     CheckOpenPictureDialog =
-        newButton<QCheckBox>(u"「開く/保存する」で画像を表示するダイアログボックスを使う", PanelOpenClient, 56, 32);
-    CheckAllowMultiOpen = newButton<QCheckBox>(u"一つの画像を重複して開けるようにする", PanelOpenClient, 56, 76);
+        Vcl::NewCheckBox(PanelOpenClient, "CheckOpenPictureDialog",
+                         QStringLiteral(u"「開く/保存する」で画像を表示するダイアログボックスを使う"), QPoint(56, 32));
+    CheckAllowMultiOpen = Vcl::NewCheckBox(PanelOpenClient, "CheckAllowMultiOpen",
+                                           QStringLiteral(u"一つの画像を重複して開けるようにする"), QPoint(56, 76));
     HelpOpen = newHelp(PanelOpenClient);
 
-    PanelColorModify = newPage(PageControl, SheetColorModify, u"色合いの変更");
-    CheckColorModify = newButton<QCheckBox>(u"画像情報を表示する", PanelColorModify, 56, 56);
+    PanelColorModify = newPage(PageControl, SheetColorModify, u"色合いの変更", "PanelColorModify");
+    CheckColorModify =
+        Vcl::NewCheckBox(PanelColorModify, "CheckColorModify", QStringLiteral(u"画像情報を表示する"), QPoint(56, 56));
     HelpColorModify = newHelp(PanelColorModify);
 
-    PanelColorClient = newPage(PageControl, SheetColor, u"色");
-    ButtonSelBgcolor = newButton<Vcl::TButton>(u"背景色選択", PanelColorClient, 56, 40);
-    ButtonSelBgcolor->resize(150, 25);
-    PanelBgcolor = new Vcl::TPanel(PanelColorClient, Vcl::bvLowered, Vcl::bvRaised);
-    PanelBgcolor->setGeometry(56 + 150 + 8, 40, 317, 25);
-    PageControl->setCurrentWidget(SheetUndo);
+    PanelColorClient = newPage(PageControl, SheetColor, u"色", "PanelColorClient");
+    ButtonSelBgcolor =
+        Vcl::NewButton(PanelColorClient, "ButtonSelBgcolor", QStringLiteral(u"背景色選択"), QRect(56, 40, 150, 25));
+    PanelBgcolor = Vcl::NewPanel(PanelColorClient, "PanelBgcolor", QRect(56 + 150 + 8, 40, 317, 25), Vcl::bvLowered,
+                                 Vcl::bvRaised);
+    PageControl->SetActivePage(SheetUndo);
 
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(0, 0, 0, 0);

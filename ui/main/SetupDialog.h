@@ -4,13 +4,13 @@
 #pragma once
 
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/pagecontrol.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
-class QTabWidget;
 
 namespace Vcl {
 class TButton;
@@ -27,7 +27,7 @@ public:
     Vcl::TPanel* PanelBottomClient;
     Vcl::TPanel* PanelBottomRight;
     Vcl::TButton* ButtonClose;
-    QTabWidget* PageControl;
+    Vcl::TPageControl* PageControl;
 
     QWidget* SheetUndo;
     Vcl::TPanel* PanelUndoClient;

@@ -1,6 +1,7 @@
 #include "ui/main/SizeMatchForm.h"
 
 #include "ui/services/Messagetext.h"
+#include "platform/vcl/qt/builders.h"
 #include "ui/services/Preference.h"
 
 #include <QHBoxLayout>
@@ -48,11 +49,9 @@ TFormSizeMatch::TFormSizeMatch(QWidget* owner, const char* className, const char
     PanelModify = new AResizingPanel(PanelClient, [this] { PanelModifyResize(); });
     PanelModify->setObjectName("PanelModify");
     PanelModify->setFixedHeight(42);
-    LabelModify = new QLabel(QStringLiteral("変更方法"), PanelModify);
-    LabelModify->setObjectName("LabelModify");
+    LabelModify = Vcl::NewLabel(PanelModify, "LabelModify", QStringLiteral("変更方法"));
     LabelModify->move(0, 3);
-    ComboModify = new QComboBox(PanelModify);
-    ComboModify->setObjectName("ComboModify");
+    ComboModify = Vcl::NewComboBox(PanelModify, "ComboModify", QRect(), Vcl::csDropDownList);
     for (const char16_t* text : kMethodTexts)
         ComboModify->addItem(QString::fromUtf16(text).replace(QStringLiteral("%1"), reference));
     ComboModify->move(0, 20);

@@ -2,6 +2,7 @@
 
 #include "lib/gui/Controlstate.h"
 #include "platform/vcl/core/sysutils.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The histories of typed sizes keep this many entries.
 constexpr int kHistoryLength = 32;
+constexpr int kRowHeight = 21;
+constexpr int kSizeWidth = 121;
 
 struct AStandardSize {
     const char16_t* text;
@@ -64,36 +67,6 @@ AMString SjisOf(const QString& text)
     return QStringToSjis(text, sjis) ? AMString(sjis.c_str(), sjis.size()) : AMString();
 }
 
-QComboBox* MakeSizeCombo(QWidget* parent, const char* name, int left)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    // The history is offered in the list, never completed into the text, and grows only at closing.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    combo->setMaxVisibleItems(kHistoryLength);
-    combo->setGeometry(left, 0, 121, 21);
-    return combo;
-}
-
-QLineEdit* MakeSizeEdit(QWidget* parent, const char* name, int left)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setGeometry(left, 0, 121, 21);
-    return edit;
-}
-
-QLabel* MakeSizeLabel(const QString& caption, QWidget* parent, const char* name, int left)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(left, 0, label->sizeHint().width(), 21);
-    return label;
-}
-
 class AStandardSizePanel : public QWidget {
 public:
     AStandardSizePanel(QWidget* parent, TFormSizeMatchRegion* form) : QWidget(parent), form_(form) {}
@@ -120,17 +93,26 @@ TFormSizeMatchRegion::TFormSizeMatchRegion(QWidget* owner)
     PanelStandardSize = new AStandardSizePanel(PanelClient, this);
     PanelStandardSize->setObjectName("PanelStandardSize");
     PanelStandardSize->setFixedHeight(21);
-    LabelStandardDx = MakeSizeLabel(QStringLiteral("幅"), PanelStandardSize, "LabelStandardDx", 8);
-    ComboStandardDx = MakeSizeCombo(PanelStandardSize, "ComboStandardDx", 30);
-    EditStandardDx = MakeSizeEdit(PanelStandardSize, "EditStandardDx", 30);
-    LabelStandardDy = MakeSizeLabel(QStringLiteral("高さ"), PanelStandardSize, "LabelStandardDy", 170);
-    ComboStandardDy = MakeSizeCombo(PanelStandardSize, "ComboStandardDy", 200);
-    EditStandardDy = MakeSizeEdit(PanelStandardSize, "EditStandardDy", 200);
-    ComboSizeTable = new QComboBox(PanelStandardSize);
-    ComboSizeTable->setObjectName("ComboSizeTable");
+    // Each size as a combo box with its history and, in its place while the size is read from a picture,
+    // a read-only edit; the history grows only at closing.
+    const auto size = [this](const char* label, const QString& caption, int labelLeft, const char* combo,
+                             const char* edit, int left, QComboBox*& comboBox, QLineEdit*& editBox) {
+        QLabel* l = Vcl::NewLabel(PanelStandardSize, label, caption);
+        l->setGeometry(labelLeft, 0, l->sizeHint().width(), kRowHeight);
+        comboBox = Vcl::NewComboBox(PanelStandardSize, combo, QRect(left, 0, kSizeWidth, kRowHeight), Vcl::csDropDown);
+        comboBox->setMaxVisibleItems(kHistoryLength);
+        editBox = Vcl::NewEdit(PanelStandardSize, edit, QRect(left, 0, kSizeWidth, kRowHeight));
+        editBox->setReadOnly(true);
+        return l;
+    };
+    LabelStandardDx = size("LabelStandardDx", QStringLiteral("幅"), 8, "ComboStandardDx", "EditStandardDx", 30,
+                           ComboStandardDx, EditStandardDx);
+    LabelStandardDy = size("LabelStandardDy", QStringLiteral("高さ"), 170, "ComboStandardDy", "EditStandardDy", 200,
+                           ComboStandardDy, EditStandardDy);
+    ComboSizeTable =
+        Vcl::NewComboBox(PanelStandardSize, "ComboSizeTable", QRect(344, 0, 200, kRowHeight), Vcl::csDropDownList);
     for (const AStandardSize& entry : kSizeTable)
         ComboSizeTable->addItem(QString::fromUtf16(entry.text));
-    ComboSizeTable->setGeometry(344, 0, 200, 21);
     SetStandardArea(PanelStandardSize);
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });

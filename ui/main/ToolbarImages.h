@@ -1,6 +1,7 @@
-// The pictures of the main window's actions (its image list): 35 small images of 16 x 16 pixels, drawn
-// here with plain shapes on a transparent background, addressed by the actions' image indexes; and the
-// program's own icon, drawn the same way at the sizes a desktop asks for.
+// The pictures of the main window's actions (its image list): 35 small images of 16 x 16 pixels on a
+// transparent background, addressed by the actions' image indexes; and the program's own icon, made for
+// each size a desktop asks for. Both are image files compiled into the program (resources/toolbar and
+// resources/icon), so they can be looked at and changed in any picture editor.
 #pragma once
 
 #include <QIcon>
@@ -17,9 +18,10 @@ QPixmap DrawActionImage(int index);
 // Every image, in index order.
 std::vector<QIcon> MakeActionImages();
 
-// The program's icon: a framed landscape with a glint of light at its corner, drawn at 16, 24, 32, 48 and
-// 64 pixels (each drawn for its size, not scaled from another).
+// The program's icon: a framed landscape with a glint of light at its corner, at 16, 24, 32, 48 and 64
+// pixels (each drawn for its size, not scaled from another).
 QIcon MakeProgramIcon();
 
-// The program's icon at one size (square, transparent around it).
+// The program's icon at one of those sizes (square, transparent around it); another size is scaled from
+// the largest.
 QPixmap DrawProgramIcon(int size);

@@ -3,15 +3,13 @@
 #include "lib/Containers.h"
 #include "lib/Placement.h"
 #include "lib/Registry.h"
-#include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "ui/services/Preference.h"
 #include "ui/picture/frame/Previewdialog.h"
 
-#include <QFrame>
-#include <QLabel>
 
 #include <algorithm>
 
@@ -32,20 +30,16 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     setFixedSize(485, 292);
 
     // Everything lies inside a border of 4 pixels.
-    LabelName = new QLabel(this);
-    LabelName->setObjectName("LabelName");
-    LabelName->setGeometry(4, 4, 477, 20);
+    LabelName = Vcl::NewLabel(this, "LabelName", {}, QRect(4, 4, 477, 20));
 
     PanelImage = CreatePreviewPanel(this, ImageView);
     PanelImage->setGeometry(481 - 208, 32, 208, 123);
+    // The picture lies on the view's own grey, as in a picture window.
+    ImageView->SetBackColor(clGray);
 
-    LabelMin = new QLabel(QStringLiteral("低画質/高圧縮"), this);
-    LabelMin->setObjectName("LabelMin");
-    LabelMin->setGeometry(15, 167, 200, 18);
-    LabelMax = new QLabel(QStringLiteral("高画質/低圧縮"), this);
-    LabelMax->setObjectName("LabelMax");
+    LabelMin = Vcl::NewLabel(this, "LabelMin", QStringLiteral("低画質/高圧縮"), QRect(15, 167, 200, 18));
+    LabelMax = Vcl::NewLabel(this, "LabelMax", QStringLiteral("高画質/低圧縮"), QRect(470 - 200, 167, 200, 18));
     LabelMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelMax->setGeometry(470 - 200, 167, 200, 18);
 
     TrackBarQuality = new Vcl::TTrackBar(this);
     TrackBarQuality->setObjectName("TrackBarQuality");
@@ -55,14 +49,10 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     TrackBarQuality->SetFrequency(1);
     TrackBarQuality->setGeometry(15, 187, 455, 40);
 
-    ButtonOk = new Vcl::TButton(QStringLiteral("OK"), this);
-    ButtonOk->setObjectName("ButtonOk");
-    ButtonOk->setGeometry(323, 259, 75, 25);
+    ButtonOk = Vcl::NewButton(this, "ButtonOk", QStringLiteral("OK"), QRect(323, 259, 75, 25));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = new Vcl::TButton(QStringLiteral("Cancel"), this);
-    ButtonCancel->setObjectName("ButtonCancel");
-    ButtonCancel->setGeometry(406, 259, 75, 25);
+    ButtonCancel = Vcl::NewButton(this, "ButtonCancel", QStringLiteral("Cancel"), QRect(406, 259, 75, 25));
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
     SetCancelButton(ButtonCancel);

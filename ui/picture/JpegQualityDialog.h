@@ -7,10 +7,10 @@
 #include "picture/Adib.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/panel.h"
 #include "platform/vcl/qt/trackbar.h"
 #include "ui/picture/frame/PainterFrame.h"
 
-class QFrame;
 class QLabel;
 
 class TDialogJpegQuality : public Vcl::TForm {
@@ -18,7 +18,7 @@ public:
     explicit TDialogJpegQuality(QWidget* owner);
 
     QLabel* LabelName;
-    QFrame* PanelImage;
+    Vcl::TPanel* PanelImage;
     TFramePainter* ImageView;
     QLabel* LabelMin;
     QLabel* LabelMax;

@@ -1,17 +1,16 @@
 // The panel of the toolkit layer: a plain container with a colour of its own and up to two bevels, an
-// outer and an inner one, each raised or lowered, and a border inside them. Bevels are drawn inside the
-// panel's client area, as the class library draws them; children placed by layouts keep to the rectangle
-// inside bevels and border.
+// outer and an inner one, each raised or lowered and BevelWidth wide, with a border of BorderWidth in the
+// panel's colour between them, as the class library draws a panel. Children placed by layouts keep to the
+// rectangle inside bevels and border.
 #pragma once
+
+#include "platform/vcl/qt/bevel.h"
 
 #include <QWidget>
 
 #include <cstdint>
-#include <tuple>
 
 namespace Vcl {
-
-enum TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TPanel : public QWidget {
 public:
@@ -19,7 +18,10 @@ public:
     explicit TPanel(QWidget* parent, TBevelCut outer = bvRaised, TBevelCut inner = bvNone);
 
     void SetBevels(TBevelCut outer, TBevelCut inner);
+    TBevelCut BevelOuter() const { return outer_; }
+    TBevelCut BevelInner() const { return inner_; }
     void SetBevelWidth(int width);
+    int BevelWidth() const { return bevelWidth_; }
     void SetBorderWidth(int width);
     int BorderWidth() const { return border_; }
 
@@ -43,18 +45,5 @@ private:
     int border_ = 0;
     std::int32_t color_;
 };
-
-// A panel with the component name (the form's stored state and tests find it by it) and the bevels
-// given; unlike the constructor, no bevel by default.
-TPanel* NewPanel(QWidget* parent, const char* name, TBevelCut outer = bvNone, TBevelCut inner = bvNone);
-
-// The button row at the bottom of a dialog, as the class library aligns it: a panel without bevel of the
-// given height and border width, its client space on the left and, at its right, a panel without bevel
-// of the given width that holds the buttons; in that order. The caller puts the row at the bottom of
-// its form.
-std::tuple<TPanel*, TPanel*, TPanel*> MakeButtonRow(QWidget* parent, int height, int borderWidth, int rightWidth);
-
-// Qt's colour of a 0x00BBGGRR value (the high byte is ignored).
-QColor QColorOfTColor(std::int32_t color);
 
 } // namespace Vcl

@@ -8,7 +8,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,7 +53,7 @@ TEST(ColorPicker, OpensAtTheFirstRowOfTheColourOrOnTheSliders)
         bool seen = false;
         const bool ok = RunPicker(color, [&](TFormColorSelection& p) {
             seen = true;
-            EXPECT_EQ(p.PageControl->currentIndex(), c.page);
+            EXPECT_EQ(p.PageControl->ActivePageIndex(), c.page);
             EXPECT_EQ(p.ListBasic->ItemIndex(), c.basicItem);
             EXPECT_EQ(p.ListExtension->ItemIndex(), c.namedItem);
             EXPECT_EQ(Labels(p), c.labels);
@@ -78,7 +77,7 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         };
         // "red 1" has the colour the bars already show: it stays selected, the basic list is cleared.
-        p.PageControl->setCurrentWidget(p.SheetExtension);
+        p.PageControl->SetActivePage(p.SheetExtension);
         click(p.ListExtension, 316);
         EXPECT_EQ(p.ListExtension->ItemIndex(), 316);
         EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
@@ -94,7 +93,7 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
 
         // A key that moves the selection picks the next colour: from "black" down to "blue". The bars'
         // changes clear the selection but leave the focus mark, so the keys go on from there.
-        p.PageControl->setCurrentWidget(p.SheetBasic);
+        p.PageControl->SetActivePage(p.SheetBasic);
         p.ListBasic->SetItemIndex(1);
         QTest::keyClick(p.ListBasic, Qt::Key_Down);
         EXPECT_EQ(p.GetColor(), 0xFF0000);

@@ -7,8 +7,6 @@
 #include "support/program_temp_dir.h"
 #include "support/screenshot_check.h"
 
-#include <QTabBar>
-#include <QTabWidget>
 
 namespace {
 
@@ -17,18 +15,18 @@ TEST(ColorPickerScreenshot, PagesShowTheirJapaneseTexts)
     TColor color = 0x000000; // opens on the basic page at "black (黒色)"
     RunPicker(color, [](TFormColorSelection& p) {
         const std::string dir = ProgramTempDir("gp-colorpicker-test");
-        QTabBar* tabs = p.PageControl->tabBar();
+        QWidget* tabs = p.PageControl->Selectors();
         for (int page = 0; page < 3; ++page) {
-            p.PageControl->setCurrentIndex(page);
+            p.PageControl->SetActivePageIndex(page);
             const QImage shot = p.grab().toImage();
             ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/picker-" + std::to_string(page) + ".png")));
             EXPECT_EQ(shot.size(), QSize(540, 420));
             for (int t = 0; t < 3; ++t) {
-                const QRect r(tabs->mapTo(&p, tabs->tabRect(t).topLeft()), tabs->tabRect(t).size());
-                EXPECT_TRUE(DrawsJapanese(shot, r, tabs->font(), tabs->tabText(t)));
+                const QRect r = p.PageControl->SelectorRect(t).translated(tabs->mapTo(&p, QPoint(0, 0)));
+                EXPECT_TRUE(DrawsJapanese(shot, r, tabs->font(), p.PageControl->PageCaption(t)));
             }
         }
-        p.PageControl->setCurrentIndex(0);
+        p.PageControl->SetActivePageIndex(0);
         const QImage shot = p.grab().toImage();
         const QRect item = p.ListBasic->visualItemRect(p.ListBasic->item(1));
         const QRect text(p.ListBasic->viewport()->mapTo(&p, QPoint(120, item.top())), QSize(item.width() - 120, item.height()));

@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -210,12 +208,12 @@ TEST_F(SetupDialog, BackgroundColourThroughThePicker)
         EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF0000);
 
         WhenShown<TFormColorSelection>([](TFormColorSelection& p) {
-            EXPECT_EQ(p.PageControl->currentWidget(), p.SheetBasic); // blue
+            EXPECT_EQ(p.PageControl->ActivePage(), p.SheetBasic); // blue
             p.TrackBarG->setValue(0x40);
             p.ButtonOk->click();
         });
         // The focused button takes Enter.
-        d.PageControl->setCurrentWidget(d.SheetColor);
+        d.PageControl->SetActivePage(d.SheetColor);
         d.ButtonSelBgcolor->setFocus();
         QTest::keyClick(d.ButtonSelBgcolor, Qt::Key_Return);
         EXPECT_EQ(d.PanelBgcolor->Color(), 0xFF4000);
@@ -232,10 +230,10 @@ TEST_F(SetupDialog, PagesAndHelpTexts)
     EXPECT_EQ(d.size(), QSize(612, 418));
     EXPECT_EQ(d.windowType(), Qt::Tool); // the tool-window border
     const char16_t* captions[] = {u"元に戻す", u"メモリー管理", u"開く/保存する", u"色合いの変更", u"色"};
-    ASSERT_EQ(d.PageControl->count(), 5);
+    ASSERT_EQ(d.PageControl->PageCount(), 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(d.PageControl->tabText(i), QString::fromUtf16(captions[i]));
-    EXPECT_EQ(d.PageControl->currentWidget(), d.SheetUndo);
+        EXPECT_EQ(d.PageControl->PageCaption(i), QString::fromUtf16(captions[i]));
+    EXPECT_EQ(d.PageControl->ActivePage(), d.SheetUndo);
     const std::pair<QPlainTextEdit*, int> helps[] = {
         {d.HelpUndo, 118}, {d.HelpOpen, 119}, {d.HelpMemory, 120}, {d.HelpColorModify, 121}};
     const int paragraphs[] = {4, 1, 5, 2};
@@ -258,26 +256,26 @@ TEST_F(SetupDialog, ScreenshotsShowTheJapaneseTexts)
 {
     TDialogSetup d(nullptr);
     d.show();
-    QTabBar* tabs = d.PageControl->tabBar();
-    for (int page = 0; page < d.PageControl->count(); ++page) {
-        d.PageControl->setCurrentIndex(page);
+    QWidget* tabs = d.PageControl->Selectors();
+    for (int page = 0; page < d.PageControl->PageCount(); ++page) {
+        d.PageControl->SetActivePageIndex(page);
         const QImage shot = d.grab().toImage();
         ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/setup-" + std::to_string(page) + ".png")));
         EXPECT_EQ(shot.size(), QSize(612, 418));
-        const QRect tab(tabs->mapTo(&d, tabs->tabRect(page).topLeft()), tabs->tabRect(page).size());
-        EXPECT_TRUE(DrawsJapanese(shot, tab, tabs->font(), tabs->tabText(page)));
-        for (QAbstractButton* b : d.PageControl->currentWidget()->findChildren<QAbstractButton*>()) {
+        const QRect tab = d.PageControl->SelectorRect(page).translated(tabs->mapTo(&d, QPoint(0, 0)));
+        EXPECT_TRUE(DrawsJapanese(shot, tab, tabs->font(), d.PageControl->PageCaption(page)));
+        for (QAbstractButton* b : d.PageControl->ActivePage()->findChildren<QAbstractButton*>()) {
             if (b->text() == "Close" || !b->isVisibleTo(&d))
                 continue;
             const QRect r(b->mapTo(&d, QPoint(0, 0)), b->size());
             EXPECT_TRUE(DrawsJapanese(shot, r, b->font(), b->text()));
         }
-        for (QPlainTextEdit* memo : d.PageControl->currentWidget()->findChildren<QPlainTextEdit*>()) {
+        for (QPlainTextEdit* memo : d.PageControl->ActivePage()->findChildren<QPlainTextEdit*>()) {
             const QRect r(memo->mapTo(&d, QPoint(0, 0)), QSize(memo->width() - 20, 40)); // the first lines
             EXPECT_TRUE(DrawsJapanese(shot, r, memo->font(), memo->toPlainText().left(20)));
         }
     }
-    d.PageControl->setCurrentIndex(0);
+    d.PageControl->SetActivePageIndex(0);
     const QImage shot = d.grab().toImage();
     const QRect label(d.LabelUndo->mapTo(&d, QPoint(0, 0)), d.LabelUndo->size());
     EXPECT_TRUE(DrawsJapanese(shot, label, d.LabelUndo->font(), d.LabelUndo->text()));

@@ -4,7 +4,7 @@
 #include "lib/Sjistext.h"
 #include "ui/picture/JpegQualityDialog.h"
 
-#include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -130,6 +130,12 @@ TEST_F(JpegQuality, LayoutLabelAndFittedPreview)
         EXPECT_EQ(d->ImageView->Zoom, dsAdjust);
         EXPECT_EQ(d->ImageView->Bitmap, picture);
         EXPECT_LE(d->ImageView->Image->width(), d->ImageView->width()); // fitted
+        // A 4:1 picture leaves bands above and below it in the view's grey, inside a lowered outer and a
+        // raised inner bevel.
+        const QImage shot = d->PanelImage->grab().toImage();
+        EXPECT_EQ(shot.pixel(104, 3), qRgb(0x80, 0x80, 0x80));
+        EXPECT_EQ(shot.pixel(0, 60), qRgb(0xA0, 0xA0, 0xA0));
+        EXPECT_EQ(shot.pixel(1, 60), qRgb(0xFF, 0xFF, 0xFF));
         d->ButtonCancel->click();
     }, quality, picture);
 

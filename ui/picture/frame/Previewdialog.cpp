@@ -1,5 +1,6 @@
 #include "ui/picture/frame/Previewdialog.h"
 
+#include "platform/vcl/qt/builders.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "ui/picture/frame/Failuremessage.h"
@@ -17,27 +18,21 @@ constexpr int kSpacerHeight = 7;
 constexpr int kBottomHeight = 31;
 constexpr int kBottomBorder = 2;
 constexpr int kBottomRightWidth = 218;
-
-QFrame* panel(QWidget* parent, const char* name, int shape, int shadow, int lineWidth)
-{
-    auto* p = new QFrame(parent);
-    p->setObjectName(name);
-    p->setFrameStyle(shape | shadow);
-    p->setLineWidth(lineWidth);
-    return p;
-}
+constexpr int kPreviewWidth = 208;
+constexpr int kPreviewHeight = 123;
+constexpr int kClientBevel = 6;
 
 } // namespace
 
-QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view)
+Vcl::TPanel* CreatePreviewPanel(QWidget* parent, TFramePainter*& view)
 {
-    // A lowered outer and a raised inner bevel: an etched line of two pixels.
-    QFrame* p = panel(parent, "PanelImage", QFrame::Box, QFrame::Sunken, 1);
-    p->resize(208, 123);
+    // A lowered outer and a raised inner bevel of one pixel each; the view fills the rest.
+    Vcl::TPanel* p = Vcl::NewPanel(parent, "PanelImage", Vcl::bvLowered, Vcl::bvRaised);
+    p->resize(kPreviewWidth, kPreviewHeight);
     view = new TFramePainter(p);
     view->setObjectName("ImageView");
     view->setFocusPolicy(Qt::NoFocus);
-    view->setGeometry(2, 2, 208 - 4, 123 - 4);
+    view->setGeometry(p->contentsRect());
     SetFaceBackground(*view);
     return p;
 }
@@ -54,28 +49,25 @@ TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int client
     setFont(GothicFont(-16));
     setFixedSize(kClientWidth, clientHeight);
 
-    LabelName = new QLabel(this);
-    LabelName->setObjectName("LabelName");
-    LabelSpacer1 = new QLabel(this);
-    LabelSpacer1->setObjectName("LabelSpacer1");
+    LabelName = Vcl::NewLabel(this, "LabelName");
+    LabelSpacer1 = Vcl::NewLabel(this, "LabelSpacer1");
     // A raised bevel of 6 and a border of 6: the controls keep 12 pixels from the panel's edge.
-    PanelClient = panel(this, "PanelClient", QFrame::Panel, QFrame::Raised, 6);
+    PanelClient = Vcl::NewPanel(this, "PanelClient", Vcl::bvRaised);
+    PanelClient->SetBevelWidth(kClientBevel);
+    PanelClient->SetBorderWidth(kClientBevel);
     PanelImage = CreatePreviewPanel(PanelClient, ImageView);
-    PanelImage->setGeometry(251, 20, 208, 123);
+    PanelImage->setGeometry(251, 20, kPreviewWidth, kPreviewHeight);
 
-    PanelBottom = panel(this, "PanelBottom", QFrame::NoFrame, QFrame::Plain, 0);
-    PanelBottomClient = panel(PanelBottom, "PanelBottomClient", QFrame::NoFrame, QFrame::Plain, 0);
-    PanelBottomRight = panel(PanelBottom, "PanelBottomRight", QFrame::NoFrame, QFrame::Plain, 0);
-    ButtonOk = new Vcl::TButton("OK", PanelBottomRight);
-    ButtonOk->setObjectName("ButtonOk");
+    PanelBottom = Vcl::NewPanel(this, "PanelBottom");
+    PanelBottom->SetBorderWidth(kBottomBorder);
+    PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
+    PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
+    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 108, 26));
     ButtonOk->SetDefault(true);
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonOk->setGeometry(0, 0, 108, 26);
-    ButtonCancel = new Vcl::TButton("Cancel", PanelBottomRight);
-    ButtonCancel->setObjectName("ButtonCancel");
+    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(109, 0, 109, 26));
     ButtonCancel->SetCancel(true);
     ButtonCancel->SetModalResult(Vcl::mrCancel);
-    ButtonCancel->setGeometry(109, 0, 109, 26);
     SetCancelButton(ButtonCancel);
 
     AlignControls();

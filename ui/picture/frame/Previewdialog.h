@@ -8,9 +8,9 @@
 #include "picture/Adib.h"
 #include "platform/vcl/qt/button.h"
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/panel.h"
 #include "ui/picture/frame/PainterFrame.h"
 
-#include <QFrame>
 #include <QLabel>
 
 #include <functional>
@@ -18,9 +18,10 @@
 // Gives a preview frame its parent's face colour as background.
 void SetFaceBackground(TFramePainter& frame);
 
-// The etched panel "PanelImage" of 208 x 123 pixels that holds a still preview, and the view "ImageView"
-// that fills it, without focus, on the face colour of the panel's parent; the caller places the panel.
-QFrame* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
+// The panel "PanelImage" of 208 x 123 pixels, lowered outside and raised inside, that holds a still
+// preview, and the view "ImageView" that fills it, without focus, on the face colour of the panel's
+// parent; the caller places the panel.
+Vcl::TPanel* CreatePreviewPanel(QWidget* parent, TFramePainter*& view);
 
 // Shows the picture that `take` gives (reading it may fail, as a swap file's may) in a preview frame,
 // fitted to it (enlarging too), without a selection; the empty handle empties the frame. A failure is shown
@@ -43,12 +44,12 @@ public:
 
     QLabel* LabelName;
     QLabel* LabelSpacer1;
-    QFrame* PanelClient;
-    QFrame* PanelImage;
+    Vcl::TPanel* PanelClient;
+    Vcl::TPanel* PanelImage;
     TFramePainter* ImageView;
-    QFrame* PanelBottom;
-    QFrame* PanelBottomClient;
-    QFrame* PanelBottomRight;
+    Vcl::TPanel* PanelBottom;
+    Vcl::TPanel* PanelBottomClient;
+    Vcl::TPanel* PanelBottomRight;
     Vcl::TButton* ButtonOk;
     Vcl::TButton* ButtonCancel;
 
