@@ -100,6 +100,9 @@ class TProcConvertYType : public TBlockOperation1<C> {
     using Space = YTypeSpace<C>;
 
 public:
+    // The memo is the object's own: each band works with a copy.
+    static constexpr ABandUse kBandUse = ABandUse::Copied;
+
     TProcConvertYType(double gamma_, const C& scale_, const C& shift)
         : gamma(gamma_), scale(scale_), memo(new YTypeDetail::MemoEntry[YTypeDetail::kMemoSize])
     {
@@ -108,10 +111,16 @@ public:
         Space::Second(offset) = Space::Second(shift) + Space::SecondCenter();
         firstCenter = Space::FirstCenter();
         secondCenter = Space::SecondCenter();
-        const YTypeDetail::MemoKey zero = YTypeDetail::KeyOf(0, 0, 0);
-        const ABaseColor p = Compute(C(0, 0, 0));
-        for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
-            YTypeDetail::Fill(memo[k], zero, p, 0);
+        ClearMemo();
+    }
+
+    // The same adjustment with a memo of its own, empty.
+    TProcConvertYType(const TProcConvertYType& other)
+        : TBlockOperation1<C>(other), gamma(other.gamma), scale(other.scale), offset(other.offset),
+          memo(new YTypeDetail::MemoEntry[YTypeDetail::kMemoSize]), firstCenter(other.firstCenter),
+          secondCenter(other.secondCenter)
+    {
+        ClearMemo();
     }
 
     ABaseColor Convert(const C& color) override
@@ -150,6 +159,15 @@ protected:
     std::unique_ptr<YTypeDetail::MemoEntry[]> memo;
 
 private:
+    // Every entry holds the colour 0, 0, 0 and its result.
+    void ClearMemo()
+    {
+        const YTypeDetail::MemoKey zero = YTypeDetail::KeyOf(0, 0, 0);
+        const ABaseColor p = Compute(C(0, 0, 0));
+        for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
+            YTypeDetail::Fill(memo[k], zero, p, 0);
+    }
+
     double firstCenter;
     double secondCenter;
 };
@@ -161,6 +179,8 @@ class TProcConvertYTypeEx : public Base {
     using Space = YTypeSpace<C>;
 
 public:
+    static constexpr ABandUse kBandUse = ABandUse::None; // the histograms are shared
+
     TProcConvertYTypeEx(double gamma, const C& scale, const C& shift, AHistogram& histogramY_,
                         AHistogram& histogram1_, AHistogram& histogram2_)
         : Base(gamma, scale, shift), histogramY(&histogramY_), histogram1(&histogram1_), histogram2(&histogram2_)
