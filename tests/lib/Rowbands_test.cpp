@@ -1,4 +1,5 @@
 #include "lib/Rowbands.h"
+#include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -7,41 +8,13 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 using namespace _TK;
 
-namespace {
-
-// Sets the worker count for one test and puts the variable back after it.
-class ThreadCount {
-public:
-    explicit ThreadCount(const char* value)
-    {
-        if (const char* old = std::getenv(kRowBandThreadsVariable))
-            old_ = old, had_ = true;
-        if (value)
-            setenv(kRowBandThreadsVariable, value, 1);
-        else
-            unsetenv(kRowBandThreadsVariable);
-    }
-    ~ThreadCount()
-    {
-        if (had_)
-            setenv(kRowBandThreadsVariable, old_.c_str(), 1);
-        else
-            unsetenv(kRowBandThreadsVariable);
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
-
-} // namespace
+using fixture::ThreadCount;
 
 TEST(Rowbands, ThreadCountFromTheVariableElseTheProcessors)
 {
