@@ -17,8 +17,11 @@
 #include "picture/Acolor.h"
 #include "picture/Adib.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
 // Operation templates
@@ -116,6 +119,39 @@ constexpr ABandUse BandUseOf()
         return ABandUse::None;
 }
 
+namespace BlockDetail {
+
+// The copies of an operation that bands work with (ABandUse::Copied): a band takes a free one, or makes
+// one when none is free, and gives it back for a later band; so there are never more copies than bands
+// running at once.
+template <class Op>
+class TBandCopies {
+public:
+    std::unique_ptr<Op> Take(const Op& operation)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<Op> copy = std::move(free_.back());
+                free_.pop_back();
+                return copy;
+            }
+        }
+        return std::make_unique<Op>(operation);
+    }
+    void Give(std::unique_ptr<Op> copy)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(copy));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Op>> free_;
+};
+
+} // namespace BlockDetail
+
 // ---------------------------------------------------------------------------------------------------------
 // Row bodies
 
@@ -146,6 +182,7 @@ bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation
     try {
         const APassRows rows(source, destination);
         constexpr ABandUse use = BandUseOf<Op>();
+        BlockDetail::TBandCopies<Op> copies;
         if constexpr (use == ABandUse::None) {
             ConvertBlockRows<Op, T>(operation, rows, 0, rows.height);
             return true;
@@ -155,8 +192,9 @@ bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation
                     if constexpr (use == ABandUse::Shared) {
                         ConvertBlockRows<Op, T>(operation, rows, y0, y1);
                     } else {
-                        Op copy(operation);
-                        ConvertBlockRows<Op, T>(copy, rows, y0, y1);
+                        std::unique_ptr<Op> copy = copies.Take(operation);
+                        ConvertBlockRows<Op, T>(*copy, rows, y0, y1);
+                        copies.Give(std::move(copy));
                     }
                     return true;
                 } catch (const std::bad_alloc&) {
