@@ -19,6 +19,8 @@ constexpr std::size_t kWords = kColors / 64;
 constexpr std::size_t kSinkWord = kWords;
 // Rows counted by one band at least.
 constexpr int kCountBandRows = 16;
+// The count arrays of the bands together, taken as small whatever the picture's size.
+constexpr std::uint64_t kSmallCountBytes = std::uint64_t(16) << 20;
 
 // Zero-filled memory from the pixel allocator (huge pages for the large tables), freed with the object.
 template <class T>
@@ -181,9 +183,11 @@ bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution
     rank[kSinkWord] = distinct;
 
     // The pixel count of every colour, by rank (the entries past the colours take the pixels with a spare
-    // byte). Bands count into arrays of their own where these stay small beside the picture.
+    // byte). Bands count into arrays of their own where these stay small: beside the picture, or below
+    // the size of the count tables counting used to need.
     const std::size_t countSize = std::size_t(distinct) + 64;
-    const bool banded = countSize * std::uint64_t(_TK::RowBandThreads()) <= pixels / 10;
+    const std::uint64_t slotBytes = countSize * sizeof(std::uint32_t) * std::uint64_t(_TK::RowBandThreads());
+    const bool banded = slotBytes <= std::max(kSmallCountBytes, pixels * sizeof(ABaseColor) / 10);
     ACountSlots slots(countSize);
     try {
         slots.Give(slots.Take());
