@@ -84,8 +84,9 @@ bool MarkColors(const AScanLines& rows, int width, int y0, int y1, std::uint64_t
 
 // Adds the pixels of rows [y0, y1) to counts, indexed by the rank of the colour among those present:
 // the set bits before it (rank[word] for the words before its word, then its own word's lower bits).
-void CountColors(const AScanLines& rows, int width, int y0, int y1, const std::uint64_t* bits,
-                 const std::uint32_t* rank, std::uint32_t* counts)
+[[gnu::always_inline]] inline void CountColorsIn(const AScanLines& rows, int width, int y0, int y1,
+                                                 const std::uint64_t* bits, const std::uint32_t* rank,
+                                                 std::uint32_t* counts)
 {
     for (int y = y0; y < y1; ++y) {
         const ABaseColor* in = rows[static_cast<std::size_t>(y)];
@@ -95,6 +96,26 @@ void CountColors(const AScanLines& rows, int width, int y0, int y1, const std::u
             ++counts[rank[b >> 6] + static_cast<std::uint32_t>(__builtin_popcountll(below))];
         }
     }
+}
+
+// The same with the processor's population count where it has one (the default build calls a library
+// function for every pixel).
+__attribute__((target("popcnt"))) void CountColorsPopcnt(const AScanLines& rows, int width, int y0, int y1,
+                                                         const std::uint64_t* bits, const std::uint32_t* rank,
+                                                         std::uint32_t* counts)
+{
+    CountColorsIn(rows, width, y0, y1, bits, rank, counts);
+}
+
+void CountColorsPlain(const AScanLines& rows, int width, int y0, int y1, const std::uint64_t* bits,
+                      const std::uint32_t* rank, std::uint32_t* counts)
+{
+    CountColorsIn(rows, width, y0, y1, bits, rank, counts);
+}
+
+auto CountColors()
+{
+    return __builtin_cpu_supports("popcnt") ? CountColorsPopcnt : CountColorsPlain;
 }
 
 // Count arrays for the bands of one count, one per band running at a time: a band takes a free one and
@@ -189,11 +210,12 @@ bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution
     const std::uint64_t slotBytes = countSize * sizeof(std::uint32_t) * std::uint64_t(_TK::RowBandThreads());
     const bool banded = slotBytes <= std::max(kSmallCountBytes, pixels * sizeof(ABaseColor) / 10);
     ACountSlots slots(countSize);
+    const auto countColors = CountColors();
     try {
         slots.Give(slots.Take());
         _TK::RunRowBands(height, banded ? kCountBandRows : std::max(height, 1), [&](int y0, int y1) {
             std::uint32_t* counts = slots.Take();
-            CountColors(rows, width, y0, y1, bits, rank, counts);
+            countColors(rows, width, y0, y1, bits, rank, counts);
             slots.Give(counts);
             return true;
         });
