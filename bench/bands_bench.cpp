@@ -3,6 +3,7 @@
 // time, the result bitmap made in each iteration as a command makes it. "px" is the time per pixel.
 #include "bench/support/run.h"
 #include "filters/Noisereduction.h"
+#include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
 #include "filters/Sharpsoft.h"
 #include "filters/Sobelsmoothing.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
         {"TurnHalf", [](PMemBitmap s, PMemBitmap d) { RotateGraphics(s, d, Rotation::TurnHalf); }},
         {"Mirror", [](PMemBitmap s, PMemBitmap d) { RotateGraphics(s, d, Rotation::MirrorLeftRight); }},
         {"Statistics", [](PMemBitmap s, PMemBitmap) { ColorStatistics statistics; ComputeColorStatistics(s, statistics); }},
+        {"ColorCount", [](PMemBitmap s, PMemBitmap) { ColorDistribution d; ExecuteSearchOperation1(s, d); }},
+        {"Resize150", [](PMemBitmap s, PMemBitmap d) { ResizeGraphics(s, d, s->Width() * 3 / 2, s->Height() * 3 / 2); }},
+        {"Resize50", [](PMemBitmap s, PMemBitmap d) { ResizeGraphics(s, d, s->Width() / 2, s->Height() / 2); }},
     };
     // The processor count as the pool sees it without the variable.
     unsetenv(_TK::kRowBandThreadsVariable);
