@@ -37,7 +37,7 @@ bool RunBlockOperation5(PMemBitmap source, PMemBitmap destination, Op& operation
         for (int x = 0; x < width; ++x)
             out[x] = operation.Op::operator()(p0 + x, p1 + x, p2 + x, p3 + x, p4 + x);
     };
-    return RunRingRows<AColorRGB, 2>(source, destination, row);
+    return RunRingRows<AColorRGB, 2>(source, destination, row, BandUseOf<Op>() == ABandUse::Shared);
 }
 
 // The driver: Begin with the source's size (false: the destination is not touched), then the row body.

@@ -124,14 +124,17 @@ void ReduceNoise(PMemBitmap source, PMemBitmap destination)
     const double b = 510.0 / a, t = 0.2;
     NoiseReduction operation(a, b, t);
     const auto noiseRow = lanes::Choose(sse2::NoiseRow, avx2::NoiseRow, avx512::NoiseRow);
-    AReliabilityRows reliability(
-        source->Width(), lanes::Choose(sse2::ReliabilityRow, avx2::ReliabilityRow, avx512::ReliabilityRow));
-    RaiseIfStopped(ExecutePlanarRows<2>(
-        source, destination, operation, lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes),
-        [&](const APlanarRow* rows, const int* indices, ABaseColor* out, int width) {
+    const auto reliabilityRow = lanes::Choose(sse2::ReliabilityRow, avx2::ReliabilityRow, avx512::ReliabilityRow);
+    const int width = source->Width();
+    // Each band keeps the reliability rows of its own window.
+    RaiseIfStopped(ExecutePlanarRows<2>(source, destination, operation,
+                                        lanes::Choose(sse2::LoadPlanes, avx2::LoadPlanes, avx512::LoadPlanes), [&] {
+        return [&, reliability = AReliabilityRows(width, reliabilityRow)](
+                   const APlanarRow* rows, const int* indices, ABaseColor* out, int w) mutable {
             const double* above = reliability.Get(rows, indices, 1);
             const double* middle = reliability.Get(rows, indices, 2);
             const double* below = reliability.Get(rows, indices, 3);
-            noiseRow(rows, above, middle, below, out, width, a, b, t);
-        }));
+            noiseRow(rows, above, middle, below, out, w, a, b, t);
+        };
+    }));
 }

@@ -8,6 +8,7 @@
 
 class NoiseReduction final : public TBlockOperation5<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     NoiseReduction(double a, double b, double t) : a_(a), b_(b), t_(t) {}
     ABaseColor operator()(const AColorRGB* row0, const AColorRGB* row1, const AColorRGB* row2,
         const AColorRGB* row3, const AColorRGB* row4) override;

@@ -27,57 +27,93 @@ constexpr int kPlanarSlack = 16;
 // Converts the width pixels of a row into columns 0 .. width - 1 of three planes.
 using APlanarLoad = void (*)(const ABaseColor* pixels, int width, double* blue, double* green, double* red);
 
-// Runs body(rows, indices, out, width) for every row y of the source, top first: rows[i] is the planar
-// source row y - Radius + i as the frame mirrors it, indices[i] that row's index in the source, out row y
-// of the destination, width the source's width. The destination takes the source's height, then its
-// width. Running out of memory gives false.
-template <int Radius, class Body>
-bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, Body body)
+// The window of 2 * Radius + 1 planar rows of a pass over one band of rows: moving down a row turns the
+// ring of slots and converts only the row that comes in, as TRowRing does.
+template <int Radius>
+class TPlanarRing {
+public:
+    static constexpr int kRows = 2 * Radius + 1;
+
+    // Holds rows first - Radius .. first + Radius - 1, ready for Advance(first).
+    TPlanarRing(const AScanLines& source, int width, APlanarLoad load, int first)
+        : source_(source), width_(width), height_(static_cast<int>(source.size())), load_(load),
+          stride_(static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack), storage_(kRows * 3 * stride_, 0.0)
+    {
+        for (int i = 0; i < kRows; ++i) {
+            slots_[i] = i;
+            indices_[i] = -1;
+        }
+        for (int i = 1; i < kRows; ++i)
+            Fill(i, MirrorIndex(first + i - 1 - Radius, height_));
+    }
+
+    // Moves the window down to row y, from row y - 1 (or from the band's first row).
+    void Advance(int y)
+    {
+        for (int i = 0; i + 1 < kRows; ++i) {
+            std::swap(slots_[i], slots_[i + 1]);
+            std::swap(indices_[i], indices_[i + 1]);
+        }
+        Fill(kRows - 1, MirrorIndex(y + Radius, height_));
+        for (int i = 0; i < kRows; ++i) {
+            const double* base = storage_.data() + static_cast<std::size_t>(slots_[i]) * 3 * stride_ + Radius;
+            rows_[i] = APlanarRow{base, base + stride_, base + 2 * stride_};
+        }
+    }
+
+    const APlanarRow* Rows() const { return rows_; }
+    const int* Indices() const { return indices_; }
+
+private:
+    void Fill(int i, int index)
+    {
+        double* blue = storage_.data() + static_cast<std::size_t>(slots_[i]) * 3 * stride_;
+        double* planes[3] = {blue, blue + stride_, blue + 2 * stride_};
+        load_(source_[static_cast<std::size_t>(index)], width_, planes[0] + Radius, planes[1] + Radius,
+              planes[2] + Radius);
+        for (double* p : planes)
+            MirrorMargins(p, static_cast<std::size_t>(width_) + 2 * Radius, static_cast<unsigned>(width_), Radius);
+        indices_[i] = index;
+    }
+
+    const AScanLines& source_;
+    int width_;
+    int height_;
+    APlanarLoad load_;
+    std::size_t stride_;
+    std::vector<double> storage_;
+    int slots_[kRows];
+    int indices_[kRows];
+    APlanarRow rows_[kRows];
+};
+
+// Runs body(rows, indices, out, width) for every row y of the source: rows[i] is the planar source row
+// y - Radius + i as the frame mirrors it, indices[i] that row's index in the source, out row y of the
+// destination, width the source's width. The destination takes the source's height, then its width.
+// The rows are split into bands run at once (lib/Rowbands.h), each with its own ring and its own body,
+// made by makeBody() and called for the band's rows top first. Running out of memory gives false.
+template <int Radius, class MakeBody>
+bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, MakeBody makeBody)
 {
-    constexpr int kRows = 2 * Radius + 1;
     try {
         const APassRows sourceAndDestination(source, destination);
         if (sourceAndDestination.Empty())
             return true;
-        const AScanLines& sourceRows = sourceAndDestination.source;
-        const int height = sourceAndDestination.height;
         const int width = sourceAndDestination.width;
-        const std::size_t stride = static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack;
-        // One slot per window row, each three planes. Moving down a row turns the ring of slots and
-        // converts only the row that comes in, as TRowRing does.
-        std::vector<double> storage(kRows * 3 * stride, 0.0);
-        int slots[kRows];
-        int indices[kRows];
-        auto fill = [&](int i, int index) {
-            double* blue = storage.data() + static_cast<std::size_t>(slots[i]) * 3 * stride;
-            double* planes[3] = {blue, blue + stride, blue + 2 * stride};
-            load(sourceRows[static_cast<std::size_t>(index)], width, planes[0] + Radius, planes[1] + Radius,
-                 planes[2] + Radius);
-            for (double* p : planes)
-                MirrorMargins(p, static_cast<std::size_t>(width) + 2 * Radius, static_cast<unsigned>(width), Radius);
-            indices[i] = index;
-        };
-        for (int i = 0; i < kRows; ++i) {
-            slots[i] = i;
-            indices[i] = -1;
-        }
-        for (int i = 1; i < kRows; ++i)
-            fill(i, MirrorIndex(i - 1 - Radius, height));
-        for (int y = 0; y < height; ++y) {
-            for (int i = 0; i + 1 < kRows; ++i) {
-                std::swap(slots[i], slots[i + 1]);
-                std::swap(indices[i], indices[i + 1]);
+        return _TK::RunRowBands(sourceAndDestination.height, RowBandRows(width), [&](int y0, int y1) {
+            try {
+                TPlanarRing<Radius> ring(sourceAndDestination.source, width, load, y0);
+                auto body = makeBody();
+                for (int y = y0; y < y1; ++y) {
+                    ring.Advance(y);
+                    body(ring.Rows(), ring.Indices(), sourceAndDestination.destination[static_cast<std::size_t>(y)],
+                         width);
+                }
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
             }
-            fill(kRows - 1, MirrorIndex(y + Radius, height));
-            APlanarRow rows[kRows];
-            for (int i = 0; i < kRows; ++i) {
-                const double* base = storage.data() + static_cast<std::size_t>(slots[i]) * 3 * stride + Radius;
-                rows[i] = APlanarRow{base, base + stride, base + 2 * stride};
-            }
-            body(static_cast<const APlanarRow*>(rows), static_cast<const int*>(indices),
-                 sourceAndDestination.destination[static_cast<std::size_t>(y)], width);
-        }
-        return true;
+        });
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -85,20 +121,19 @@ bool RunPlanarRows(PMemBitmap source, PMemBitmap destination, APlanarLoad load, 
 
 // The planar frame's driver: Begin with the source's size (false: the destination is not touched), then
 // the rows.
-template <int Radius, class Op, class Body>
-bool ExecutePlanarRows(PMemBitmap source, PMemBitmap destination, Op& operation, APlanarLoad load, Body body)
+template <int Radius, class Op, class MakeBody>
+bool ExecutePlanarRows(PMemBitmap source, PMemBitmap destination, Op& operation, APlanarLoad load, MakeBody makeBody)
 {
     return BlockDetail::BeginThenRun(source, operation,
-                                     [&] { return RunPlanarRows<Radius>(source, destination, load, body); });
+                                     [&] { return RunPlanarRows<Radius>(source, destination, load, makeBody); });
 }
 
-// The planar frame for a row function of lanes, row(rows, out, width, args...).
+// The planar frame for a row function of lanes, row(rows, out, width, args...), which keeps no state.
 template <int Radius, class Op, class Row, class... Args>
 bool ExecuteLaneRows(PMemBitmap source, PMemBitmap destination, Op& operation, APlanarLoad load, Row row,
                      Args... args)
 {
-    return ExecutePlanarRows<Radius>(source, destination, operation, load,
-                                     [&](const APlanarRow* rows, const int*, ABaseColor* out, int width) {
-                                         row(rows, out, width, args...);
-                                     });
+    return ExecutePlanarRows<Radius>(source, destination, operation, load, [&] {
+        return [&](const APlanarRow* rows, const int*, ABaseColor* out, int width) { row(rows, out, width, args...); };
+    });
 }

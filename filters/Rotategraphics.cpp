@@ -1,5 +1,7 @@
 #include "filters/Rotategraphics.h"
 
+#include "lib/Rowbands.h"
+#include "picture/Rowwindow.h"
 #include "platform/win32/exceptions.h"
 
 #include <algorithm>
@@ -31,8 +33,10 @@ void QuarterTurnPixel(const Pixel* in, Pixel* out, std::ptrdiff_t w, std::ptrdif
         out[x * h + (h - 1 - y)] = in[y * w + x];
 }
 
+// Source rows y0 .. y1 - 1 of a quarter turn, y0 a multiple of kTile: the tiles inside them, then the
+// pixels of their edge strips.
 template <bool Left>
-void QuarterTurn(const TBitmap& s, TBitmap& d)
+void QuarterTurnRows(const TBitmap& s, TBitmap& d, std::ptrdiff_t y0, std::ptrdiff_t y1)
 {
     // Base addresses and sizes in locals: the pixel stores could otherwise alias the bitmaps' fields.
     const std::ptrdiff_t w = s.Width();
@@ -40,8 +44,9 @@ void QuarterTurn(const TBitmap& s, TBitmap& d)
     const Pixel* const in = reinterpret_cast<const Pixel*>(s.Bits());
     Pixel* const out = reinterpret_cast<Pixel*>(d.Bits());
     const std::ptrdiff_t w4 = w & ~std::ptrdiff_t(3), h4 = h & ~std::ptrdiff_t(3);
-    for (std::ptrdiff_t ty = 0; ty < h4; ty += kTile) {
-        const std::ptrdiff_t ey = std::min(ty + kTile, h4);
+    const std::ptrdiff_t tileEnd = std::min(y1, h4);
+    for (std::ptrdiff_t ty = y0; ty < tileEnd; ty += kTile) {
+        const std::ptrdiff_t ey = std::min(ty + kTile, tileEnd);
         for (std::ptrdiff_t tx = 0; tx < w4; tx += kTile) {
             const std::ptrdiff_t ex = std::min(tx + kTile, w4);
             for (std::ptrdiff_t y = ty; y < ey; y += 4) {
@@ -68,9 +73,22 @@ void QuarterTurn(const TBitmap& s, TBitmap& d)
             }
         }
     }
-    for (std::ptrdiff_t y = 0; y < h; ++y)
+    for (std::ptrdiff_t y = y0; y < y1; ++y)
         for (std::ptrdiff_t x = (y < h4 ? w4 : 0); x < w; ++x)
             QuarterTurnPixel<Left>(in, out, w, h, x, y);
+}
+
+// Bands of whole tile rows: each band writes its own columns of the destination.
+template <bool Left>
+void QuarterTurn(const TBitmap& s, TBitmap& d)
+{
+    const int h = s.Height();
+    const int tileRows = (h + kTile - 1) / kTile;
+    const int minTileRows = std::max(1, RowBandRows(s.Width()) / kTile);
+    _TK::RunRowBands(tileRows, minTileRows, [&](int t0, int t1) {
+        QuarterTurnRows<Left>(s, d, std::ptrdiff_t(t0) * kTile, std::min<std::ptrdiff_t>(std::ptrdiff_t(t1) * kTile, h));
+        return true;
+    });
 }
 
 // Codes 2 and 4: each row reversed, into the mirrored row (half turn) or the same row (mirror).
@@ -81,10 +99,13 @@ void Reverse(const TBitmap& s, TBitmap& d)
     const int h = s.Height();
     const Pixel* const in = reinterpret_cast<const Pixel*>(s.Bits());
     Pixel* const out = reinterpret_cast<Pixel*>(d.Bits());
-    for (std::ptrdiff_t y = 0; y < h; ++y) {
-        const Pixel* from = in + y * w;
-        std::reverse_copy(from, from + w, out + (Half ? h - 1 - y : y) * w);
-    }
+    _TK::RunRowBands(h, RowBandRows(w), [&](int y0, int y1) {
+        for (std::ptrdiff_t y = y0; y < y1; ++y) {
+            const Pixel* from = in + y * w;
+            std::reverse_copy(from, from + w, out + (Half ? h - 1 - y : y) * w);
+        }
+        return true;
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // Sharpening with centre weight k: (k c - S) / (k - 12), S the neighbour sum (sides 2, corners 1).
 class ProcedureSharp final : public TBlockOperation3<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ProcedureSharp(double k, double divisor) : k_(k), divisor_(divisor) {}
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 
@@ -20,6 +21,7 @@ private:
 // Softening with centre weight k: (k c + S) / (k + 12).
 class ProcedureSoft final : public TBlockOperation3<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ProcedureSoft(double k, double divisor) : k_(k), divisor_(divisor) {}
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 
@@ -31,12 +33,14 @@ private:
 // Sharpening whose centre weight falls from 255 on flat areas to a floor of 36 along edges.
 class ProcedureSharpEdge final : public TBlockOperation3<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 };
 
 // Softening whose centre weight falls from 255 on flat areas to a floor of 18 along edges.
 class ProcedureSoftEdge final : public TBlockOperation3<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 };
 

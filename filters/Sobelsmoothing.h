@@ -7,6 +7,7 @@
 
 class SobelSmoothing final : public TBlockOperation3<AColorRGB> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     SobelSmoothing(double a, double b) : a_(a), b_(b) {}
     ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override;
 

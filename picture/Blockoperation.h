@@ -17,8 +17,11 @@
 #include "picture/Acolor.h"
 #include "picture/Adib.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------------------
 // Operation templates
@@ -97,30 +100,108 @@ concept TRowConverter = requires(Op& op, const ABaseColor* in, ABaseColor* out, 
     op.Op::ConvertRow(in, out, width);
 };
 
+// How the drivers may split an operation's pass into bands of rows run at once (lib/Rowbands.h); the
+// result is the same pixel for pixel either way. An operation says so with a static member kBandUse;
+// one without it runs in one pass, top row first (as an operation that carries state from pixel to
+// pixel must).
+enum class ABandUse {
+    None,   // one pass
+    Shared, // the conversion keeps no state: every band calls the one object
+    Copied, // each band works with a copy of the object (a cache of its own); only one-pixel operations
+};
+
+template <class Op>
+constexpr ABandUse BandUseOf()
+{
+    if constexpr (requires { Op::kBandUse; })
+        return Op::kBandUse;
+    else
+        return ABandUse::None;
+}
+
+namespace BlockDetail {
+
+// The copies of an operation that bands work with (ABandUse::Copied): a band takes a free one, or makes
+// one when none is free, and gives it back for a later band; so there are never more copies than bands
+// running at once.
+template <class Op>
+class TBandCopies {
+public:
+    std::unique_ptr<Op> Take(const Op& operation)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<Op> copy = std::move(free_.back());
+                free_.pop_back();
+                return copy;
+            }
+        }
+        return std::make_unique<Op>(operation);
+    }
+    void Give(std::unique_ptr<Op> copy)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(copy));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Op>> free_;
+};
+
+} // namespace BlockDetail
+
 // ---------------------------------------------------------------------------------------------------------
 // Row bodies
+
+// Rows y0 .. y1 - 1 of a pass of a one-pixel operation.
+template <class Op, class T>
+void ConvertBlockRows(Op& operation, const APassRows& rows, int y0, int y1)
+{
+    const int width = rows.width;
+    for (int y = y0; y < y1; ++y) {
+        const ABaseColor* in = rows.source[static_cast<std::size_t>(y)];
+        ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
+        if constexpr (TRowConverter<Op>) {
+            operation.Op::ConvertRow(in, out, width);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                if constexpr (std::is_same_v<T, ABaseColor>)
+                    out[x] = operation.Op::Convert(in[x]);
+                else
+                    out[x] = operation.Op::Convert(T(in[x]));
+            }
+        }
+    }
+}
 
 template <class Op, class T>
 bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation, TBlockOperation1Tag<T>)
 {
     try {
         const APassRows rows(source, destination);
-        const int width = rows.width;
-        for (int y = 0; y < rows.height; ++y) {
-            const ABaseColor* in = rows.source[static_cast<std::size_t>(y)];
-            ABaseColor* out = rows.destination[static_cast<std::size_t>(y)];
-            if constexpr (TRowConverter<Op>) {
-                operation.Op::ConvertRow(in, out, width);
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    if constexpr (std::is_same_v<T, ABaseColor>)
-                        out[x] = operation.Op::Convert(in[x]);
-                    else
-                        out[x] = operation.Op::Convert(T(in[x]));
+        constexpr ABandUse use = BandUseOf<Op>();
+        BlockDetail::TBandCopies<Op> copies;
+        if constexpr (use == ABandUse::None) {
+            ConvertBlockRows<Op, T>(operation, rows, 0, rows.height);
+            return true;
+        } else {
+            return _TK::RunRowBands(rows.height, RowBandRows(rows.width), [&](int y0, int y1) {
+                try {
+                    if constexpr (use == ABandUse::Shared) {
+                        ConvertBlockRows<Op, T>(operation, rows, y0, y1);
+                    } else {
+                        std::unique_ptr<Op> copy = copies.Take(operation);
+                        ConvertBlockRows<Op, T>(*copy, rows, y0, y1);
+                        copies.Give(std::move(copy));
+                    }
+                    return true;
+                } catch (const std::bad_alloc&) {
+                    return false;
                 }
-            }
+            });
         }
-        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -135,7 +216,7 @@ bool RunBlockOperation3(PMemBitmap source, PMemBitmap destination, Op& operation
         T* next = ring.Row(2);
         for (int x = 0; x < width; ++x)
             out[x] = operation.Op::operator()(previous + x, current + x, next + x);
-    });
+    }, BandUseOf<Op>() == ABandUse::Shared);
 }
 
 template <class Op>

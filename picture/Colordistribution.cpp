@@ -2,42 +2,42 @@
 
 #include "platform/vcl/core/bitmap.h"
 
+#include "lib/Rowbands.h"
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
-
-#include <emmintrin.h>
 
 namespace {
 
 constexpr std::size_t kColors = std::size_t(1) << 24;
-// The table covers one sixteenth of the values at a time (the top four colour bits are the pass): 4 MB
-// instead of 64 MB, for a pass over the pixels per sixteenth that occurs in the picture.
-constexpr unsigned kPassBits = 20;
-constexpr std::size_t kPassColors = std::size_t(1) << kPassBits;
-constexpr unsigned kPasses = unsigned(kColors >> kPassBits);
-// Pixels in a run whose passes are noted: a run of a picture holds few of the sixteen.
-constexpr int kSegment = 64;
+constexpr std::size_t kWords = kColors / 64;
+// Pixels with a spare byte set their bit in a word past the colours' words, which nothing reads.
+constexpr std::size_t kSinkWord = kWords;
+// Rows counted by one band at least.
+constexpr int kCountBandRows = 16;
+// The count arrays of the bands together, taken as small whatever the picture's size.
+constexpr std::uint64_t kSmallCountBytes = std::uint64_t(16) << 20;
 
-// The count table of one pass, from the pixel allocator (zero-filled); each pass leaves it zero again.
-class TCountTable {
+// Zero-filled memory from the pixel allocator (huge pages for the large tables), freed with the object.
+template <class T>
+class TTable {
 public:
-    TCountTable() : data_(reinterpret_cast<std::uint32_t*>(Graphics::AllocatePixels(kPassColors * 4, mapped_))) {}
-    ~TCountTable() { Graphics::FreePixels(reinterpret_cast<std::uint8_t*>(data_), mapped_); }
-    TCountTable(const TCountTable&) = delete;
-    TCountTable& operator=(const TCountTable&) = delete;
-    std::uint32_t* data() { return data_; }
+    explicit TTable(std::size_t count)
+        : data_(reinterpret_cast<T*>(Graphics::AllocatePixels(count * sizeof(T), mapped_)))
+    {
+    }
+    ~TTable() { Graphics::FreePixels(reinterpret_cast<std::uint8_t*>(data_), mapped_); }
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+    T* data() const { return data_; }
 
 private:
     std::size_t mapped_ = 0;
-    std::uint32_t* data_;
-};
-
-// A value found and its pixel count, in ascending order of value over all passes.
-struct AFound {
-    std::uint32_t value;
-    std::uint32_t count;
+    T* data_;
 };
 
 ABaseColor ColorOfValue(std::uint32_t v)
@@ -55,28 +55,108 @@ constexpr unsigned HashOfValue(std::uint32_t v)
     return (v >> 8 & 0xF00u) | (v >> 4 & 0xF0u) | (v & 0xFu);
 }
 
-// Counts the pixels of one row whose top colour bits are the pass. Most groups of four pixels hold none
-// of them: one comparison of the four skips such a group.
-void CountPassRow(const ABaseColor* row, int width, std::uint32_t pass, std::uint32_t* table)
+// The bit of a pixel value: its colour's, or one in the sink word for a value with a spare byte.
+inline std::uint32_t BitOfValue(std::uint32_t v)
 {
-    static_assert(sizeof(ABaseColor) == sizeof(std::uint32_t));
-    const __m128i want = _mm_set1_epi32(static_cast<int>(pass));
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(v, kPassBits), want)));
-        if (hits == 0)
-            continue;
-        // Without a branch per pixel: a pixel of another pass adds 0 to some entry.
-        for (int j = 0; j < 4; ++j)
-            table[row[x + j].Value() & (kPassColors - 1)] += std::uint32_t(hits >> j & 1);
+    return v < kColors ? v : std::uint32_t(kSinkWord * 64);
+}
+
+// Sets the bits of the colours of rows [y0, y1). A bit already set (most pixels of a photograph repeat a
+// colour seen nearby) costs only a read; a new one is set with an atomic OR, as other bands share the set.
+// Returns whether a pixel had a spare byte.
+bool MarkColors(const AScanLines& rows, int width, int y0, int y1, std::uint64_t* bits)
+{
+    std::uint32_t spare = 0;
+    for (int y = y0; y < y1; ++y) {
+        const ABaseColor* in = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = in[x].Value();
+            spare |= v;
+            const std::uint32_t b = BitOfValue(v);
+            const std::uint64_t mask = std::uint64_t(1) << (b & 63);
+            std::uint64_t* word = bits + (b >> 6);
+            if ((__atomic_load_n(word, __ATOMIC_RELAXED) & mask) == 0)
+                __atomic_fetch_or(word, mask, __ATOMIC_RELAXED);
+        }
     }
-    for (; x < width; ++x) {
-        const std::uint32_t v = row[x].Value();
-        if (v >> kPassBits == pass)
-            ++table[v & (kPassColors - 1)];
+    return spare >> 24 != 0;
+}
+
+// Adds the pixels of rows [y0, y1) to counts, indexed by the rank of the colour among those present:
+// the set bits before it (rank[word] for the words before its word, then its own word's lower bits).
+[[gnu::always_inline]] inline void CountColorsIn(const AScanLines& rows, int width, int y0, int y1,
+                                                 const std::uint64_t* bits, const std::uint32_t* rank,
+                                                 std::uint32_t* counts)
+{
+    for (int y = y0; y < y1; ++y) {
+        const ABaseColor* in = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t b = BitOfValue(in[x].Value());
+            const std::uint64_t below = bits[b >> 6] & ((std::uint64_t(1) << (b & 63)) - 1);
+            ++counts[rank[b >> 6] + static_cast<std::uint32_t>(__builtin_popcountll(below))];
+        }
     }
 }
+
+// The same with the processor's population count where it has one (the default build calls a library
+// function for every pixel).
+__attribute__((target("popcnt"))) void CountColorsPopcnt(const AScanLines& rows, int width, int y0, int y1,
+                                                         const std::uint64_t* bits, const std::uint32_t* rank,
+                                                         std::uint32_t* counts)
+{
+    CountColorsIn(rows, width, y0, y1, bits, rank, counts);
+}
+
+void CountColorsPlain(const AScanLines& rows, int width, int y0, int y1, const std::uint64_t* bits,
+                      const std::uint32_t* rank, std::uint32_t* counts)
+{
+    CountColorsIn(rows, width, y0, y1, bits, rank, counts);
+}
+
+auto CountColors()
+{
+    return __builtin_cpu_supports("popcnt") ? CountColorsPopcnt : CountColorsPlain;
+}
+
+// Count arrays for the bands of one count, one per band running at a time: a band takes a free one and
+// gives it back, so that no more are made than bands run at once.
+class ACountSlots {
+public:
+    explicit ACountSlots(std::size_t size) : size_(size) {}
+
+    std::uint32_t* Take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) {
+            slots_.push_back(std::make_unique<TTable<std::uint32_t>>(size_));
+            return slots_.back()->data();
+        }
+        std::uint32_t* slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+
+    void Give(std::uint32_t* slot)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(slot);
+    }
+
+    // The sum of every slot, into the first.
+    std::uint32_t* Sum()
+    {
+        for (std::size_t k = 1; k < slots_.size(); ++k)
+            for (std::size_t i = 0; i < size_; ++i)
+                slots_[0]->data()[i] += slots_[k]->data()[i];
+        return slots_[0]->data();
+    }
+
+private:
+    std::size_t size_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<TTable<std::uint32_t>>> slots_;
+    std::vector<std::uint32_t*> free_;
+};
 
 } // namespace
 
@@ -84,79 +164,65 @@ bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution
 {
     if (distribution.Count() != 0)
         return false;
-    AScanLines rows;
-    TCountTable* counts = nullptr;
-    try {
-        GetScanLines(picture, rows);
-        counts = new TCountTable;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::unique_ptr<TCountTable> owner(counts);
-    std::uint32_t* const table = counts->data();
-
     const int height = picture->Height();
     const int width = picture->Width();
-    // Which passes each run of kSegment pixels holds (bit kPasses: values with a spare byte), so that a
-    // pass reads only the runs that hold it and a pass that no run holds is skipped.
-    const std::size_t segmentsPerRow = (static_cast<std::size_t>(width) + kSegment - 1) / kSegment;
-    std::vector<std::uint32_t> segmentPasses;
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    AScanLines rows;
+    std::unique_ptr<TTable<std::uint64_t>> bitTable;
+    std::unique_ptr<TTable<std::uint32_t>> rankTable;
     try {
-        segmentPasses.resize(segmentsPerRow * static_cast<std::size_t>(height));
+        GetScanLines(picture, rows);
+        bitTable = std::make_unique<TTable<std::uint64_t>>(kWords + 1);
+        rankTable = std::make_unique<TTable<std::uint32_t>>(kWords + 1);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::uint32_t allPasses = 0;
-    for (int y = 0; y < height; ++y) {
-        const ABaseColor* in = rows[static_cast<std::size_t>(y)];
-        std::uint32_t* passes = segmentPasses.data() + static_cast<std::size_t>(y) * segmentsPerRow;
-        for (std::size_t s = 0; s < segmentsPerRow; ++s) {
-            const int begin = static_cast<int>(s * kSegment), end = std::min(width, begin + kSegment);
-            std::uint32_t m = 0;
-            for (int x = begin; x < end; ++x)
-                m |= 1u << std::min(in[x].Value() >> kPassBits, std::uint32_t(kPasses));
-            passes[s] = m;
-            allPasses |= m;
-        }
-    }
-    const bool spare = allPasses >> kPasses & 1;
+    std::uint64_t* const bits = bitTable->data();
+    std::uint32_t* const rank = rankTable->data();
 
-    std::vector<AFound> found;
-    std::uint32_t sizes[ColorDistribution::BucketCount] = {};
-    for (std::uint32_t pass = 0; pass < kPasses; ++pass) {
-        if ((allPasses >> pass & 1) == 0)
-            continue;
-        for (int y = 0; y < height; ++y) {
-            const ABaseColor* in = rows[static_cast<std::size_t>(y)];
-            const std::uint32_t* passes = segmentPasses.data() + static_cast<std::size_t>(y) * segmentsPerRow;
-            for (std::size_t s = 0; s < segmentsPerRow; ++s)
-                if (passes[s] >> pass & 1) {
-                    const int x = static_cast<int>(s * kSegment);
-                    CountPassRow(in + x, std::min(width - x, kSegment), pass, table);
-                }
-        }
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < kPassColors; ++i)
-            distinct += table[i] != 0;
-        try {
-            found.reserve(found.size() + distinct);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        const std::uint32_t base = pass << kPassBits;
-        for (std::uint32_t i = 0; i < kPassColors; i += 4) {
-            std::uint32_t* t = table + i;
-            if ((t[0] | t[1] | t[2] | t[3]) == 0)
-                continue;
-            for (std::uint32_t j = 0; j < 4; ++j)
-                if (t[j]) {
-                    found.push_back(AFound{base + i + j, t[j]});
-                    ++sizes[HashOfValue(base + i + j)];
-                    t[j] = 0;
-                }
-        }
+    // The colours present, as bits of a set of all 2^24.
+    std::atomic<bool> spare{false};
+    try {
+        _TK::RunRowBands(height, kCountBandRows, [&](int y0, int y1) {
+            if (MarkColors(rows, width, y0, y1, bits))
+                spare.store(true, std::memory_order_relaxed);
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    owner.reset();
+
+    // Ranks, and the size of each bucket (values ascending, so that the buckets fill in order).
+    std::uint32_t distinct = 0;
+    std::uint32_t sizes[ColorDistribution::BucketCount] = {};
+    for (std::size_t w = 0; w < kWords; ++w) {
+        rank[w] = distinct;
+        for (std::uint64_t m = bits[w]; m != 0; m &= m - 1)
+            ++sizes[HashOfValue(std::uint32_t(w * 64 + unsigned(__builtin_ctzll(m))))];
+        distinct += static_cast<std::uint32_t>(__builtin_popcountll(bits[w]));
+    }
+    rank[kSinkWord] = distinct;
+
+    // The pixel count of every colour, by rank (the entries past the colours take the pixels with a spare
+    // byte). Bands count into arrays of their own where these stay small: beside the picture, or below
+    // the size of the count tables counting used to need.
+    const std::size_t countSize = std::size_t(distinct) + 64;
+    const std::uint64_t slotBytes = countSize * sizeof(std::uint32_t) * std::uint64_t(_TK::RowBandThreads());
+    const bool banded = slotBytes <= std::max(kSmallCountBytes, pixels * sizeof(ABaseColor) / 10);
+    ACountSlots slots(countSize);
+    const auto countColors = CountColors();
+    try {
+        slots.Give(slots.Take());
+        _TK::RunRowBands(height, banded ? kCountBandRows : std::max(height, 1), [&](int y0, int y1) {
+            std::uint32_t* counts = slots.Take();
+            countColors(rows, width, y0, y1, bits, rank, counts);
+            slots.Give(counts);
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::uint32_t* counts = slots.Sum();
 
     ColorDistribution::TBucket* buckets = distribution.hash.buckets.begin();
     try {
@@ -170,18 +236,20 @@ bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution
     ColorDistribution::TPair* next[ColorDistribution::BucketCount];
     for (std::size_t b = 0; b < ColorDistribution::BucketCount; ++b)
         next[b] = buckets[b].begin();
-    std::uint32_t pixels = 0;
-    for (const AFound& f : found) {
-        ColorDistribution::TPair& pair = *next[HashOfValue(f.value)]++;
-        pair.first = ColorOfValue(f.value);
-        pair.second = f.count;
-        pixels += f.count;
-    }
-    distribution.hash.count = std::uint32_t(found.size());
-    distribution.pixelCount += pixels;
+    std::uint32_t counted = 0, r = 0;
+    for (std::size_t w = 0; w < kWords; ++w)
+        for (std::uint64_t m = bits[w]; m != 0; m &= m - 1, ++r) {
+            const std::uint32_t value = std::uint32_t(w * 64 + unsigned(__builtin_ctzll(m)));
+            ColorDistribution::TPair& pair = *next[HashOfValue(value)]++;
+            pair.first = ColorOfValue(value);
+            pair.second = counts[r];
+            counted += counts[r];
+        }
+    distribution.hash.count = distinct;
+    distribution.pixelCount += counted;
 
     // Values with a spare byte sort after every value without one in their bucket.
-    if (spare) {
+    if (spare.load()) {
         for (int y = 0; y < height; ++y) {
             const ABaseColor* in = rows[static_cast<std::size_t>(y)];
             for (int x = 0; x < width; ++x)

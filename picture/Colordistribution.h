@@ -82,11 +82,13 @@ void ExecuteSearchOperation1(PMemBitmap picture, Op& operation)
     RaiseIfStopped(SearchOperation1Driver(picture, operation));
 }
 
-// Counts every pixel of the picture into a distribution whose hash is empty, through a table of counts
-// indexed by the colour bits (a sixteenth of the 24-bit values at a time), and then fills the buckets in
-// ascending order of value: the same pairs, counts and order as pixel by pixel, without a search per
-// pixel. Pixels with a spare byte other than 0 are counted pixel by pixel afterwards. False (nothing
-// counted) when the distribution is not empty or the table or the list of values cannot be had; std::bad_alloc when a bucket cannot grow (the pairs held still add up to pixelCount).
+// Counts every pixel of the picture into a distribution whose hash is empty: the colours present are
+// marked in a set of all 2^24 (2 MB), the pixels are counted by their colour's rank among those present,
+// and the buckets are filled in ascending order of value: the same pairs, counts and order as pixel by
+// pixel, without a search per pixel. Both passes run in bands of rows. Pixels with a spare byte other than
+// 0 are counted pixel by pixel afterwards. False (nothing counted) when the distribution is not empty or
+// a table cannot be had; std::bad_alloc when a bucket cannot grow (the pairs held still add up to
+// pixelCount).
 bool CountColorsThroughTable(PMemBitmap picture, ColorDistribution& distribution);
 
 // The count of a colour distribution: through the table where the picture is large enough to pay for it

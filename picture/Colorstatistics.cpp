@@ -1,6 +1,16 @@
 #include "picture/Colorstatistics.h"
 
+#include "lib/Rowbands.h"
+
 #include <cmath>
+#include <mutex>
+
+namespace {
+
+// Buckets summed by one band at least.
+constexpr int kStatisticsBandBuckets = 256;
+
+} // namespace
 
 ColorStatistics::ColorStatistics()
     : mean(3, 0.0), covariance(3, 3), eigenvalues(3, 0.0), eigenvectors(3, 3)
@@ -16,20 +26,38 @@ void ColorStatistics::Compute(const ColorDistribution& distribution)
     FillDoubles(eigenvalues.begin(), eigenvalues.end(), 0.0);
     eigenvectors.SetZero();
 
-    for (const ColorDistribution::TBucket& bucket : distribution.hash.buckets) {
-        for (const ColorDistribution::TPair& pair : bucket) {
-            const double R = pair.first.red, G = pair.first.green, B = pair.first.blue;
-            mean[0] += R;
-            mean[1] += G;
-            mean[2] += B;
-            covariance(0, 0) += R * R;
-            covariance(0, 1) += R * G;
-            covariance(0, 2) += R * B;
-            covariance(1, 1) += G * G;
-            covariance(1, 2) += G * B;
-            covariance(2, 2) += B * B;
+    // Every term is a whole number below 2^53 and so is every sum of them: the sums are exact in any
+    // order, and the buckets are summed in bands.
+    std::mutex totalMutex;
+    const auto& buckets = distribution.hash.buckets;
+    _TK::RunRowBands(static_cast<int>(buckets.size()), kStatisticsBandBuckets, [&](int b0, int b1) {
+        double sums[9] = {};
+        for (int b = b0; b < b1; ++b) {
+            for (const ColorDistribution::TPair& pair : buckets[static_cast<std::size_t>(b)]) {
+                const double R = pair.first.red, G = pair.first.green, B = pair.first.blue;
+                sums[0] += R;
+                sums[1] += G;
+                sums[2] += B;
+                sums[3] += R * R;
+                sums[4] += R * G;
+                sums[5] += R * B;
+                sums[6] += G * G;
+                sums[7] += G * B;
+                sums[8] += B * B;
+            }
         }
-    }
+        const std::lock_guard<std::mutex> lock(totalMutex);
+        mean[0] += sums[0];
+        mean[1] += sums[1];
+        mean[2] += sums[2];
+        covariance(0, 0) += sums[3];
+        covariance(0, 1) += sums[4];
+        covariance(0, 2) += sums[5];
+        covariance(1, 1) += sums[6];
+        covariance(1, 2) += sums[7];
+        covariance(2, 2) += sums[8];
+        return true;
+    });
 
     const std::uint32_t count = distribution.hash.count;
     if (count != 0) {

@@ -63,6 +63,7 @@ inline std::uint8_t GrayByte(double g)
 
 class ConvertGray256 final : public TBlockOperation1<AColorGray> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ABaseColor Convert(const AColorGray& gray) override { return ABaseColor(gray); }
 };
 
@@ -85,6 +86,7 @@ public:
 // The 256-level conversion taking the pixel itself: the same result as ConvertGray256 of its grey level.
 class ConvertGray256Pixel final : public TBlockOperation1<ABaseColor> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ABaseColor Convert(const ABaseColor& p) override
     {
         const std::uint8_t v = GrayDetail::GrayByte(GrayDetail::GrayLevel(p));

@@ -7,6 +7,7 @@
 
 class ProcConvertHLS : public TBlockOperation1<AColorHLS> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     ProcConvertHLS(double shiftL, double scaleL, double gammaL, double scaleS, double rotateH);
 
     ABaseColor Convert(const AColorHLS& color) override
@@ -51,6 +52,7 @@ private:
 // Also counts the result's lightness, relative saturation and hue (hue only for pixels that are not grey).
 class ProcConvertHLSEx final : public ProcConvertHLS {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::None; // the histograms are shared
     ProcConvertHLSEx(double shiftL, double scaleL, double gammaL, double scaleS, double rotateH,
                      AHistogram& histogramL, AHistogram& histogramS, AHistogram& histogramH);
 

@@ -5,6 +5,7 @@
 
 class NegaPosiConversion final : public TBlockOperation1<ABaseColor> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     // Blue, green and red each become 255 minus themselves; spare 0.
     ABaseColor Convert(const ABaseColor& pixel) override
     {

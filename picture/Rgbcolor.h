@@ -46,6 +46,7 @@ struct ALevelBytes {
 
 class ProcConvertRGB : public TBlockOperation1<ABaseColor> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     // Parameter arrays in the order blue, green, red.
     ProcConvertRGB(const double* gamma, const double* contrast, const double* offset);
 
@@ -68,6 +69,7 @@ private:
 // Also counts the result in four histograms: mean of the three channels, red, green, blue.
 class ProcConvertRGBEx final : public ProcConvertRGB {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::None; // the histograms are shared
     ProcConvertRGBEx(const double* gamma, const double* contrast, const double* offset, AHistogram& mean,
                      AHistogram& red, AHistogram& green, AHistogram& blue);
 
@@ -90,6 +92,7 @@ private:
 
 class ProcConvertCMY : public TBlockOperation1<ABaseColor> {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::Shared;
     // Parameter arrays in the order cyan, magenta, yellow.
     ProcConvertCMY(const double* gamma, const double* contrast, const double* offset);
 
@@ -117,6 +120,7 @@ private:
 // Also counts the result in four histograms: mean of the complements, cyan, magenta, yellow.
 class ProcConvertCMYEx final : public ProcConvertCMY {
 public:
+    static constexpr ABandUse kBandUse = ABandUse::None; // the histograms are shared
     ProcConvertCMYEx(const double* gamma, const double* contrast, const double* offset, AHistogram& mean,
                      AHistogram& cyan, AHistogram& magenta, AHistogram& yellow);
 

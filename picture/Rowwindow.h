@@ -4,9 +4,11 @@
 #pragma once
 
 #include "lib/Containers.h"
+#include "lib/Rowbands.h"
 #include "picture/Acolor.h"
 #include "picture/Adib.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -85,16 +87,16 @@ class TRowRing {
 public:
     static constexpr int kRows = 2 * Radius + 1;
 
-    // For the source rows of a picture of at least one row of width >= 1 pixels: holds rows -Radius ..
-    // Radius - 1, ready for Advance(0).
-    TRowRing(const AScanLines& source, unsigned width)
+    // For the source rows of a picture of at least one row of width >= 1 pixels: holds rows first -
+    // Radius .. first + Radius - 1, ready for Advance(first).
+    TRowRing(const AScanLines& source, unsigned width, int first = 0)
         : source_(source), width_(width), height_(static_cast<int>(source.size()))
     {
         const std::size_t length = std::size_t(width) + 2 * Radius;
         for (TRowVector<T>& row : rows_)
             row = TRowVector<T>(length, T());
         for (int i = 1; i < kRows; ++i)
-            Load(i, i - 1 - Radius);
+            Load(i, first + i - 1 - Radius);
     }
 
     // Moves the window down to row y, from row y - 1 (or from the start for row 0): rows y - Radius ..
@@ -145,22 +147,43 @@ struct APassRows {
     int width = 0;
 };
 
+// Pixels a band of rows holds at least, so that waking a thread for it pays.
+inline constexpr int kRowBandPixels = 1 << 12;
+
+// The least height of a band of rows of that width.
+inline int RowBandRows(int width)
+{
+    return std::max(1, kRowBandPixels / std::max(1, width));
+}
+
 // The ring driver of the row-window frames: sizes the destination like the source (APassRows) and runs
-// body(ring, out, width) for every row y, top first, with the ring advanced to row y, out row y of the
-// destination and width the source's width. Running out of memory gives false.
+// body(ring, out, width) for every row y with the ring advanced to row y, out row y of the destination
+// and width the source's width. One pass runs the rows top first; banded, the rows are split into bands
+// (lib/Rowbands.h) each with a ring of its own that starts with the rows above the band, so the body is
+// called from several threads at once and must neither keep state between rows nor write into the ring.
+// Running out of memory gives false.
 template <class T, int Radius, class Body>
-bool RunRingRows(const PMemBitmap& source, const PMemBitmap& destination, Body body)
+bool RunRingRows(const PMemBitmap& source, const PMemBitmap& destination, Body body, bool banded = false)
 {
     try {
         const APassRows rows(source, destination);
         if (rows.Empty())
             return true;
-        TRowRing<T, Radius> ring(rows.source, static_cast<unsigned>(rows.width));
-        for (int y = 0; y < rows.height; ++y) {
-            ring.Advance(y);
-            body(ring, rows.destination[static_cast<std::size_t>(y)], rows.width);
-        }
-        return true;
+        auto band = [&](int y0, int y1) {
+            try {
+                TRowRing<T, Radius> ring(rows.source, static_cast<unsigned>(rows.width), y0);
+                for (int y = y0; y < y1; ++y) {
+                    ring.Advance(y);
+                    body(ring, rows.destination[static_cast<std::size_t>(y)], rows.width);
+                }
+                return true;
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        };
+        if (!banded)
+            return band(0, rows.height);
+        return _TK::RunRowBands(rows.height, RowBandRows(rows.width), band);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -56,7 +56,9 @@ struct alignas(32) MemoEntry {
 
 // 2^15 slots (1 MiB): most repeats of a photograph's colours are caught and the slots stay near the core.
 inline constexpr unsigned kMemoBits = 15;
-inline constexpr std::size_t kMemoSize = std::size_t(1) << kMemoBits;
+// A copy working one band of rows beside others holds 2^13 slots (256 KiB), so that the memos of the
+// threads add little to the pictures' own memory.
+inline constexpr unsigned kBandMemoBits = 13;
 
 struct MemoKey {
     std::uint64_t bits[3];
@@ -70,12 +72,12 @@ inline std::uint64_t Bits(double v)
     return u;
 }
 
-inline MemoKey KeyOf(double a, double b, double c)
+inline MemoKey KeyOf(double a, double b, double c, unsigned memoBits)
 {
     MemoKey k{{Bits(a), Bits(b), Bits(c)}, 0};
     const std::uint64_t h =
         (k.bits[0] ^ k.bits[1] * 0xC2B2AE3D27D4EB4Full ^ k.bits[2] * 0x165667B19E3779F9ull) * 0x9E3779B97F4A7C15ull;
-    k.slot = static_cast<std::size_t>(h >> (64 - kMemoBits));
+    k.slot = static_cast<std::size_t>(h >> (64 - memoBits));
     return k;
 }
 
@@ -100,23 +102,35 @@ class TProcConvertYType : public TBlockOperation1<C> {
     using Space = YTypeSpace<C>;
 
 public:
+    // The memo is the object's own: each band works with a copy.
+    static constexpr ABandUse kBandUse = ABandUse::Copied;
+
     TProcConvertYType(double gamma_, const C& scale_, const C& shift)
-        : gamma(gamma_), scale(scale_), memo(new YTypeDetail::MemoEntry[YTypeDetail::kMemoSize])
+        : gamma(gamma_), scale(scale_), memoBits(YTypeDetail::kMemoBits),
+          memo(new YTypeDetail::MemoEntry[std::size_t(1) << memoBits])
     {
         offset.y = shift.y + 127.5;
         Space::First(offset) = Space::First(shift) + Space::FirstCenter();
         Space::Second(offset) = Space::Second(shift) + Space::SecondCenter();
         firstCenter = Space::FirstCenter();
         secondCenter = Space::SecondCenter();
-        const YTypeDetail::MemoKey zero = YTypeDetail::KeyOf(0, 0, 0);
-        const ABaseColor p = Compute(C(0, 0, 0));
-        for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
-            YTypeDetail::Fill(memo[k], zero, p, 0);
+        ClearMemo();
+    }
+
+    // The same adjustment with a memo of its own, empty and of the band size.
+    TProcConvertYType(const TProcConvertYType& other)
+        : TBlockOperation1<C>(other), gamma(other.gamma), scale(other.scale), offset(other.offset),
+          memoBits(YTypeDetail::kBandMemoBits), memo(new YTypeDetail::MemoEntry[std::size_t(1) << memoBits]),
+          firstCenter(other.firstCenter),
+          secondCenter(other.secondCenter)
+    {
+        ClearMemo();
     }
 
     ABaseColor Convert(const C& color) override
     {
-        const YTypeDetail::MemoKey k = YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color));
+        const YTypeDetail::MemoKey k =
+            YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color), memoBits);
         YTypeDetail::MemoEntry& e = memo[k.slot];
         if (YTypeDetail::Holds(e, k))
             return e.pixel;
@@ -147,9 +161,19 @@ protected:
     C scale;
     C offset;
 
+    unsigned memoBits;
     std::unique_ptr<YTypeDetail::MemoEntry[]> memo;
 
 private:
+    // Every entry holds the colour 0, 0, 0 and its result.
+    void ClearMemo()
+    {
+        const YTypeDetail::MemoKey zero = YTypeDetail::KeyOf(0, 0, 0, memoBits);
+        const ABaseColor p = Compute(C(0, 0, 0));
+        for (std::size_t k = 0; k < (std::size_t(1) << memoBits); ++k)
+            YTypeDetail::Fill(memo[k], zero, p, 0);
+    }
+
     double firstCenter;
     double secondCenter;
 };
@@ -161,6 +185,8 @@ class TProcConvertYTypeEx : public Base {
     using Space = YTypeSpace<C>;
 
 public:
+    static constexpr ABandUse kBandUse = ABandUse::None; // the histograms are shared
+
     TProcConvertYTypeEx(double gamma, const C& scale, const C& shift, AHistogram& histogramY_,
                         AHistogram& histogram1_, AHistogram& histogram2_)
         : Base(gamma, scale, shift), histogramY(&histogramY_), histogram1(&histogram1_), histogram2(&histogram2_)
@@ -177,7 +203,7 @@ public:
         packed = histogramY_.size() <= 1024 && histogram1_.size() <= 1024 && histogram2_.size() <= 1024;
         if (packed) {
             const std::uint32_t bins = Bins(this->memo[0].pixel);
-            for (std::size_t k = 0; k < YTypeDetail::kMemoSize; ++k)
+            for (std::size_t k = 0; k < (std::size_t(1) << this->memoBits); ++k)
                 this->memo[k].bins = bins;
         }
     }
@@ -192,7 +218,8 @@ public:
             ++(*histogram2)[BinIndex((Space::Second(result) - secondMin) * binScale2 + 0.5, histogram2->size())];
             return p;
         }
-        const YTypeDetail::MemoKey k = YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color));
+        const YTypeDetail::MemoKey k =
+            YTypeDetail::KeyOf(color.y, Space::First(color), Space::Second(color), this->memoBits);
         YTypeDetail::MemoEntry& e = this->memo[k.slot];
         if (!YTypeDetail::Holds(e, k)) {
             const ABaseColor p = Base::Compute(color);

@@ -3,6 +3,7 @@
 #include "lib/Interhermite.h"
 #include "platform/win32/exceptions.h"
 #include "picture/Acolor.h"
+#include "picture/Lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -124,24 +125,34 @@ std::vector<std::uint32_t> ReferenceResize(TBitmap& src, unsigned w, unsigned h)
 
 TEST(Resize, MatchesThePlainAlgorithmAtManySizes)
 {
-    TBitmap src, dst;
-    Fill(src, 13, 11, 9);
-    // Saturated pixels too, whose curves overshoot the cube and need the clip's shrinking.
-    for (int x = 0; x < 13; x += 3)
-        At(src, x, 4) = ABaseColor(255, 0, x % 2 ? 255 : 0), At(src, x, 5) = ABaseColor(0, 255, 0);
-    const int sizes[][2] = {{29, 3}, {5, 23}, {1, 7}, {7, 1}, {40, 40}, {6, 5}, {13, 4}, {2, 11}, {26, 22}, {3, 3}};
-    for (const auto& s : sizes) {
-        ResizeBitmap(src, dst, s[0], s[1]);
-        EXPECT_EQ(Pixels(dst), ReferenceResize(src, s[0], s[1])) << s[0] << "x" << s[1];
+    // Every lane width the processor has: the lines run N at a time, and a last group of fewer lines
+    // goes through a padded copy.
+    for (const lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512}) {
+        if (!lanes::SetLevel(level))
+            continue;
+        TBitmap src, dst;
+        Fill(src, 13, 11, 9);
+        // Saturated pixels too, whose curves overshoot the cube and need the clip's shrinking.
+        for (int x = 0; x < 13; x += 3)
+            At(src, x, 4) = ABaseColor(255, 0, x % 2 ? 255 : 0), At(src, x, 5) = ABaseColor(0, 255, 0);
+        const int sizes[][2] = {{29, 3}, {5, 23}, {1, 7}, {7, 1}, {40, 40}, {6, 5}, {13, 4}, {2, 11}, {26, 22}, {3, 3}};
+        for (const auto& s : sizes) {
+            ResizeBitmap(src, dst, s[0], s[1]);
+            EXPECT_EQ(Pixels(dst), ReferenceResize(src, s[0], s[1])) << s[0] << "x" << s[1] << " level " << int(level);
+        }
+        // Wide windows.
+        Fill(src, 97, 61, 3);
+        ResizeBitmap(src, dst, 9, 7);
+        EXPECT_EQ(Pixels(dst), ReferenceResize(src, 9, 7)) << int(level);
+        // Lines of two and three samples grow through the completed curves; four is the shortest curve
+        // the lanes build themselves.
+        for (const int w : {3, 4, 5}) {
+            Fill(src, w, 2, 4);
+            ResizeBitmap(src, dst, 10, 7);
+            EXPECT_EQ(Pixels(dst), ReferenceResize(src, 10, 7)) << w << " level " << int(level);
+        }
     }
-    // Windows wider than the unrolled tap counts, four targets at a time where the processor has AVX.
-    Fill(src, 97, 61, 3);
-    ResizeBitmap(src, dst, 9, 7);
-    EXPECT_EQ(Pixels(dst), ReferenceResize(src, 9, 7));
-    // Lines of two and three samples grow through the completed curves.
-    Fill(src, 3, 2, 4);
-    ResizeBitmap(src, dst, 10, 7);
-    EXPECT_EQ(Pixels(dst), ReferenceResize(src, 10, 7));
+    lanes::ResetLevel();
 }
 
 TEST(Resize, OwnSizeIsAnExactCopySpareIncluded)

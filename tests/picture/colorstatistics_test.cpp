@@ -179,20 +179,30 @@ TEST(ColorDistribution, TableCountWithoutMemoryCountsNothingOrRaises)
 {
     // Sixteen colours in bucket 0: its room of eight must grow.
     PMemBitmap picture = Painted(16, 1, [](int x, int) { return ABaseColor(0, 0, std::uint8_t(16 * x)); });
-    // Allocations in order: the row table, the count table, the passes of each run of pixels, the list of
-    // values found; a failure there counts nothing.
-    for (long allowed : {1, 2, 3}) {
+    ColorDistribution whole;
+    ASSERT_TRUE(SearchOperation1Driver(picture, whole));
+    // Failing each allocation in turn: a failure before the buckets counts nothing and says so, one in a
+    // bucket raises with nothing held; once none fails the count is whole.
+    bool refused = false, raised = false;
+    for (long allowed = 0;; ++allowed) {
         ColorDistribution d;
-        FailingAllocation fail(allowed);
-        EXPECT_FALSE(CountColorsThroughTable(picture, d)) << allowed;
-        EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
+        bool counted = false;
+        try {
+            FailingAllocation fail(allowed);
+            counted = CountColorsThroughTable(picture, d);
+            refused = refused || !counted;
+        } catch (const std::bad_alloc&) {
+            raised = true;
+        }
+        if (counted) {
+            EXPECT_EQ(Walk(d), Walk(whole)) << allowed;
+            break;
+        }
+        EXPECT_EQ(Walk(d), Walk(ColorDistribution())) << allowed;
+        ASSERT_LT(allowed, 1000);
     }
-    {
-        ColorDistribution d;
-        FailingAllocation fail(4); // then bucket 0
-        EXPECT_THROW(CountColorsThroughTable(picture, d), std::bad_alloc);
-        EXPECT_EQ(Walk(d), Walk(ColorDistribution()));
-    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(raised);
 }
 
 TEST(ColorDistribution, LowerBoundOverSortedBucket)

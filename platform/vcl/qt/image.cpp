@@ -6,7 +6,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace Vcl {
 
@@ -45,18 +48,49 @@ bool MouseButtonOf(Qt::MouseButton button, TMouseButton& result)
     }
 }
 
-QImage QImageOfBitmap(const Graphics::TBitmap& bitmap, const QRect& area)
+namespace {
+
+// Copies the bitmap's pixels of r (inside the bitmap) into image, made anew only when it is not an
+// unshared opaque image of r's size; a null image when it cannot be had.
+void CopyBitmapInto(const Graphics::TBitmap& bitmap, const QRect& r, QImage& image)
 {
-    QRect r = area & QRect(0, 0, bitmap.Width(), bitmap.Height());
-    QImage image(r.size(), QImage::Format_RGB32);
+    if (image.size() != r.size() || image.format() != QImage::Format_RGB32 || !image.isDetached())
+        image = QImage(r.size(), QImage::Format_RGB32);
     if (image.isNull())
-        return image;
+        return;
     for (int y = 0; y < r.height(); ++y) {
         const auto* in = static_cast<const std::uint32_t*>(bitmap.ScanLine(r.top() + y)) + r.left();
         auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         for (int x = 0; x < r.width(); ++x)
             out[x] = in[x] | 0xFF000000u;
     }
+}
+
+// An image of that size over the pixels the windows paint through, kept from one paint to the next and
+// grown to the largest area painted (paints run on the GUI thread alone): a large image made anew for
+// every paint costs more in fresh memory than its copying. A null image when the memory cannot be had.
+QImage PaintImage(const QSize& size)
+{
+    static std::vector<std::uint32_t> pixels;
+    const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+    if (pixels.size() < count) {
+        try {
+            std::vector<std::uint32_t>().swap(pixels);
+            pixels.resize(count);
+        } catch (const std::bad_alloc&) {
+            return QImage();
+        }
+    }
+    return QImage(reinterpret_cast<uchar*>(pixels.data()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage QImageOfBitmap(const Graphics::TBitmap& bitmap, const QRect& area)
+{
+    QImage image;
+    CopyBitmapInto(bitmap, area & QRect(0, 0, bitmap.Width(), bitmap.Height()), image);
     return image;
 }
 
@@ -109,15 +143,21 @@ void TImage::updateOutline(const RECT& rect)
 
 QImage TImage::Rendered(const QRect& area) const
 {
+    QImage image;
+    RenderInto(area, image);
+    return image;
+}
+
+void TImage::RenderInto(const QRect& area, QImage& image) const
+{
     const Graphics::TBitmap& shown = Shown();
     const QRect r = area & QRect(0, 0, shown.Width(), shown.Height());
-    QImage image = QImageOfBitmap(shown, r);
+    CopyBitmapInto(shown, r, image);
     if (image.isNull())
-        return image;
+        return;
     for (const RECT& rect : focusRects_)
         Graphics::InvertFocusRect(image.bits(), image.bytesPerLine(), r.left(), r.top(), r.width(), r.height(),
                                   rect);
-    return image;
 }
 
 void TImage::paintEvent(QPaintEvent* event)
@@ -125,8 +165,11 @@ void TImage::paintEvent(QPaintEvent* event)
     const Graphics::TBitmap& shown = Shown();
     QRect area = event->rect() & QRect(0, 0, shown.Width(), shown.Height());
     QPainter painter(this);
-    if (!area.isEmpty())
-        painter.drawImage(area.topLeft(), Rendered(area));
+    if (!area.isEmpty()) {
+        QImage image = PaintImage(area.size());
+        RenderInto(area, image);
+        painter.drawImage(area.topLeft(), image);
+    }
     // A control larger than its picture shows its parent's colour around it.
     QRegion rest = QRegion(event->rect()) - QRegion(area);
     for (const QRect& r : rest)

@@ -58,6 +58,8 @@ public:
     // The shown pixels of an area (clipped to the shown bitmap) with the focus rectangles over them, as
     // the image paints them.
     QImage Rendered(const QRect& area) const;
+    // The same into image, which is reused when it is an unshared image of the area's size.
+    void RenderInto(const QRect& area, QImage& image) const;
 
     // Bounds in the parent's client coordinates.
     int Left() const { return x(); }
