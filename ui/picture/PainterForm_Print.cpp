@@ -49,11 +49,18 @@ private:
     bool open_ = true;
 };
 
+// Device pixels per tenth of a millimetre at a resolution in pixels per inch. Multiplied in this order:
+// another order can differ in the last bit and move a truncated page size by one pixel.
+double PixelsPerTenthMillimetre(int resolution)
+{
+    return resolution * (1.0 / 25.4) * 0.1;
+}
+
 // A size in device pixels as the count of tenths of a millimetre it prints, truncated; a count beyond
 // the int range stays at its top (no bitmap that large can be made).
 int TenthsOfMillimetre(int pixels, int resolution)
 {
-    const double tenths = pixels / MillimetresToPixels(0.1, resolution);
+    const double tenths = pixels / PixelsPerTenthMillimetre(resolution);
     return tenths < double(INT_MAX) ? static_cast<int>(tenths) : INT_MAX;
 }
 
