@@ -66,10 +66,10 @@ void CopyBitmapInto(const Graphics::TBitmap& bitmap, const QRect& r, QImage& ima
     }
 }
 
-// An image of that size over the pixels the windows paint through, kept from one paint to the next and
-// grown to the largest area painted (paints run on the GUI thread alone): a large image made anew for
-// every paint costs more in fresh memory than its copying. A null image when the memory cannot be had.
-QImage PaintImage(const QSize& size)
+} // namespace
+
+// A large image made anew for every paint costs more in fresh memory than the copying of its pixels.
+QImage TImage::PaintImage(const QSize& size)
 {
     static std::vector<std::uint32_t> pixels;
     const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
@@ -84,8 +84,6 @@ QImage PaintImage(const QSize& size)
     return QImage(reinterpret_cast<uchar*>(pixels.data()), size.width(), size.height(), size.width() * 4,
                   QImage::Format_RGB32);
 }
-
-} // namespace
 
 QImage QImageOfBitmap(const Graphics::TBitmap& bitmap, const QRect& area)
 {

@@ -60,6 +60,10 @@ public:
     QImage Rendered(const QRect& area) const;
     // The same into image, which is reused when it is an unshared image of the area's size.
     void RenderInto(const QRect& area, QImage& image) const;
+    // An image of that size over pixels kept from one paint to the next for the paint events (GUI thread
+    // only), grown to the largest size asked for; its pixels stay valid until the next call. A null
+    // image when the memory cannot be had.
+    static QImage PaintImage(const QSize& size);
 
     // Bounds in the parent's client coordinates.
     int Left() const { return x(); }

@@ -49,13 +49,19 @@ void ARegionImage::Update()
 
 QImage ARegionImage::Painted(const QRect& area) const
 {
-    QImage image = Rendered(area);
+    QImage image;
+    PaintInto(area, image);
+    return image;
+}
+
+void ARegionImage::PaintInto(const QRect& area, QImage& image) const
+{
+    RenderInto(area, image);
     if (outline_ && !image.isNull()) {
         const QRect r = area & QRect(0, 0, Shown().Width(), Shown().Height());
         Graphics::InvertFocusRect(image.bits(), image.bytesPerLine(), r.left(), r.top(), r.width(), r.height(),
                                   *outline_);
     }
-    return image;
 }
 
 void ARegionImage::paintEvent(QPaintEvent* event)
@@ -69,8 +75,12 @@ void ARegionImage::paintEvent(QPaintEvent* event)
     for (const QRect& part : event->region()) {
         painter.setClipRect(part);
         const QRect area = part & shown;
-        if (!area.isEmpty())
-            painter.drawImage(area.topLeft(), Painted(area));
+        if (!area.isEmpty()) {
+            // Through the kept paint image: drawn at once, before the next part fills it again.
+            QImage image = PaintImage(area.size());
+            PaintInto(area, image);
+            painter.drawImage(area.topLeft(), image);
+        }
         // A control larger than its picture shows its parent's colour around it.
         for (const QRect& rest : QRegion(part) - QRegion(area))
             painter.fillRect(rest, around);

@@ -22,6 +22,8 @@ public:
 
     // The shown pixels of an area (clipped to the shown bitmap) with the outline over them, as painted.
     QImage Painted(const QRect& area) const;
+    // The same into image, which is reused when it is an unshared image of the area's size.
+    void PaintInto(const QRect& area, QImage& image) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
