@@ -85,8 +85,8 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     setObjectName(QStringLiteral("FormColorSelection"));
     setWindowTitle(QStringLiteral(u"色の選択"));
     setFont(GothicFont(-13));
-    resize(540, 420);
-    setMinimumSize(540, 420);
+    SetMinimumBounds(540, 420);
+    SetBounds(Left(), Top(), 540, 420);
 
     PanelClient = new Vcl::TPanel(this, Vcl::bvNone);
     PanelClientTop = new Vcl::TPanel(PanelClient, Vcl::bvLowered, Vcl::bvRaised);
