@@ -22,7 +22,8 @@ TEST(ColorPickerScreenshot, PagesShowTheirJapaneseTexts)
             p.PageControl->setCurrentIndex(page);
             const QImage shot = p.grab().toImage();
             ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/picker-" + std::to_string(page) + ".png")));
-            EXPECT_EQ(shot.size(), QSize(540, 420));
+            EXPECT_EQ(shot.size(), p.size());
+            EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(540, 420)) << "the design size is the outer size";
             for (int t = 0; t < 3; ++t) {
                 const QRect r(tabs->mapTo(&p, tabs->tabRect(t).topLeft()), tabs->tabRect(t).size());
                 EXPECT_TRUE(DrawsJapanese(shot, r, tabs->font(), tabs->tabText(t)));
