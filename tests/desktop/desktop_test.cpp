@@ -221,12 +221,17 @@ TFormQuorvane* Desktop::main = nullptr;
 
 TEST_F(Desktop, PictureWindowsOpenBelowTheMainWindow)
 {
+    // Those of the command line, and one opened later.
+    ASSERT_TRUE(main->OpenPictureFile(AFileName("P:\\forest.jpg")));
     ExpectPicturesBelowTheBar();
-    // The layer's outer bounds are the frames the window manager drew.
     for (TFormPainter* p : main->Painters) {
         const QRect frame = SettledFrame(p);
+        EXPECT_EQ(frame.size(), QSize(545, 420)) << "the design size is the outer size";
+        // The layer's outer bounds are the frames the window manager drew.
         EXPECT_EQ(QRect(p->Left(), p->Top(), p->Width(), p->Height()), frame);
     }
+    main->Painters[0]->CloseWithoutQuery();
+    EXPECT_TRUE(WaitUntil([] { return main->Painters.size() == 2; }));
 }
 
 TEST_F(Desktop, AStoredPlacementKeepsItsFrameOpenedAndClosedAgain)
