@@ -282,6 +282,17 @@ TEST_F(Desktop, PicturesStayBelowTheBarWhenAToolBarRowIsShown)
     main->ActionToolbarWindow->trigger();
 }
 
+TEST_F(Desktop, AMaximisedPictureCoversTheWorkAreaBelowTheBar)
+{
+    TFormPainter* p = main->Painters[0];
+    p->SetWindowState(Vcl::wsMaximized);
+    const QRect bar = SettledFrame(main);
+    EXPECT_EQ(SettledFrame(p), QRect(0, bar.bottom() + 1, kScreenWidth, kScreenHeight - bar.height()));
+    p->SetWindowState(Vcl::wsNormal);
+    p->SetBounds(0, main->Height(), 545, 420);
+    SettledFrame(p);
+}
+
 // The window manager has taken the screen once it names its check window on the root window.
 bool WaitForWindowManager(const std::string& display)
 {
