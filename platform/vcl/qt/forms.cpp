@@ -6,10 +6,8 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 #include "platform/win32/gui.h"

@@ -153,8 +153,11 @@ private:
         std::optional<QMargins> actual = actualFrame(window_);
         if (!actual)
             return;
+        // A manager may draw a maximised window with less of a frame: that frame is not the kind's.
+        const bool normal = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
         kind_ = kindOf(window_);
-        knownFrames()[kind_] = *actual;
+        if (normal)
+            knownFrames()[kind_] = *actual;
         if (*actual == frame_)
             return;
         const QMargins expected = frame_;
@@ -163,7 +166,7 @@ private:
         applyMinimum();
         if (onChange)
             onChange(expected);
-        else if (!(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        else if (normal)
             Place(outer);
     }
 
