@@ -28,13 +28,22 @@ public:
     ~AEnsureUniqueProcess() = default;
 
     // True when this process may go on as the only instance; false when another instance was found
-    // and activated (and OnAlreadyRunning has run).
+    // and activated (and OnAlreadyRunning has run), or when one holds the mutex but its window cannot be
+    // found (told on stderr): two instances never both run. An instance that holds the mutex without a
+    // window is waited for: one starting up registers its window, one whose window entry was damaged
+    // rewrites it when asked, and one that ends lets this process run.
     bool IsUnique();
 
     // Called with the other instance's window before IsUnique returns false; does nothing here.
     virtual void OnAlreadyRunning(HWND window);
 
+    // How long IsUnique waits for the window of an instance that holds the mutex (10 seconds; for tests).
+    static void SetWaitForWindow(int milliseconds);
+
 private:
+    enum class TSearch { found, gone, unreachable };
+    TSearch FindRunningWindow(_CVec<HWND>& found);
+
     AMString className_;
     AMutex mutex_;
 };

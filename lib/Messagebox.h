@@ -6,8 +6,14 @@
 #include "lib/Mstring.h"
 #include "platform/win32/wintypes.h"
 
-// 0 OK/Cancel question, 1 Yes/No question, 2 Yes/No/Cancel question, 3 information, 4 warning, 5 error.
+// The kind of a box: its buttons and icon.
 using TMessageBoxKind = unsigned char;
+constexpr TMessageBoxKind mkOkCancel = 0;    // OK/Cancel question
+constexpr TMessageBoxKind mkYesNo = 1;       // Yes/No question
+constexpr TMessageBoxKind mkYesNoCancel = 2; // Yes/No/Cancel question
+constexpr TMessageBoxKind mkInformation = 3;
+constexpr TMessageBoxKind mkWarning = 4;
+constexpr TMessageBoxKind mkError = 5;
 
 // The box's answer (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); a kind above 5 shows nothing and gives 0.
 // The caption suffix is read from the program's version block on the first call and kept; when the

@@ -37,6 +37,8 @@ public:
     // this process or another.
     bool Existed() const { return existed_; }
     const AMString& Name() const { return name_; }
+    // True while another handle is open on the mutex (another live holder); false without a handle.
+    bool HeldElsewhere() const { return handle_ && w32::MutexHeldElsewhere(handle_); }
 
     // The name rules alone: empty text gives the program's file name, cut to 259 bytes, then "\", "."
     // and blanks replaced by "_".

@@ -30,14 +30,14 @@ const TAction kTable[8][4] = {
 void ConvertGraphics(PMemBitmap source, TColorMode sourceMode, PMemBitmap destination, TColorMode targetMode)
 {
     const int from = static_cast<signed char>(sourceMode);
-    if (from < 1 || from > 8)
+    if (from < mdFullColor || from > mdUnknown)
         throw _TK::ALogicError();
     int column;
     switch (targetMode) {
-    case 1: column = 0; break;
-    case 2: column = 1; break;
-    case 3: column = 2; break;
-    case 7: column = 3; break;
+    case mdFullColor: column = 0; break;
+    case md256Colors: column = 1; break;
+    case md256Greys: column = 2; break;
+    case md2Greys: column = 3; break;
     default: throw _TK::ALogicError();
     }
     kTable[from - 1][column](source, destination);

@@ -31,29 +31,15 @@ void ErrorDispersion::Prepare()
     entrySample_.Resize(0);
 }
 
-std::size_t ErrorDispersion::ScanAll(const AColorRGB& value) const
-{
-    const std::size_t k = samples.size();
-    std::size_t best = 0;
-    double bestD2 = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-        const double db = value.blue - all_[i].blue, dg = value.green - all_[i].green, dr = value.red - all_[i].red;
-        const double d2 = db * db + dg * dg + dr * dr;
-        if (d2 < all_[i].radius2)
-            return i;
-        if (i == 0 || d2 < bestD2) {
-            best = i;
-            bestD2 = d2;
-        }
-    }
-    return best;
-}
+namespace {
 
-std::uint32_t ErrorDispersion::ChooseInLongList(const TEntry* list, std::uint32_t length, const AColorRGB& value)
+// The first entry whose sphere holds the value, else the nearest one (the first of equals).
+template <typename Entry, typename Index>
+Index Nearest(const Entry* list, Index length, const AColorRGB& value)
 {
-    std::uint32_t nearest = 0;
+    Index nearest = 0;
     double bestD2 = 0;
-    for (std::uint32_t n = 0; n < length; ++n) {
+    for (Index n = 0; n < length; ++n) {
         const double db = value.blue - list[n].blue, dg = value.green - list[n].green, dr = value.red - list[n].red;
         const double d2 = db * db + dg * dg + dr * dr;
         if (d2 < list[n].radius2)
@@ -64,6 +50,18 @@ std::uint32_t ErrorDispersion::ChooseInLongList(const TEntry* list, std::uint32_
         }
     }
     return nearest;
+}
+
+} // namespace
+
+std::size_t ErrorDispersion::ScanAll(const AColorRGB& value) const
+{
+    return Nearest(all_.data(), samples.size(), value);
+}
+
+std::uint32_t ErrorDispersion::ChooseInLongList(const TEntry* list, std::uint32_t length, const AColorRGB& value)
+{
+    return Nearest(list, length, value);
 }
 
 std::uint64_t ErrorDispersion::BuildCell(std::size_t cell, int blue, int green, int red)

@@ -8,6 +8,7 @@
 #include "lib/Filename.h"
 #include "lib/Files.h"
 #include "picture/Adib.h"
+#include "picture/Colormode.h"
 
 #include <cstdint>
 #include <exception>
@@ -50,11 +51,11 @@ private:
 
 using PImageBuffer = _TK::ASharedPtr<AImageBuffer>;
 
-// Whether a colour mode is full colour (1) or 256 grey levels (3): the modes whose pixels filters and
-// tone changes may compute freely, where a palette mode would gain colours outside its palette.
+// Whether a colour mode is full colour or 256 grey levels: the modes whose pixels filters and tone changes
+// may compute freely, where a palette mode would gain colours outside its palette.
 inline bool IsFullOrGrey(std::uint8_t colorMode)
 {
-    return colorMode == 1 || colorMode == 3;
+    return colorMode == mdFullColor || colorMode == md256Greys;
 }
 
 // The length of the fixed header of a swap file.

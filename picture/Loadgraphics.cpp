@@ -15,8 +15,10 @@ struct Extension {
 };
 
 constexpr Extension kExtensions[13] = {
-    {".bmp", 13}, {".emf", 14}, {".jpg", 15}, {".jpeg", 15}, {".wmf", 16}, {".avi", 17}, {".mov", 19},
-    {".mpeg", 23}, {".mpg", 23}, {".txt", 1}, {".mid", 7}, {".midi", 8}, {".wav", 12},
+    {".bmp", ftBitmap}, {".emf", ftEnhancedMetafile}, {".jpg", ftJpeg}, {".jpeg", ftJpeg},
+    {".wmf", ftMetafile}, {".avi", ftAvi},        {".mov", ftMov},   {".mpeg", ftMpeg},
+    {".mpg", ftMpeg},   {".txt", ftText},         {".mid", ftMid},   {".midi", ftMidi},
+    {".wav", ftWave},
 };
 
 APictureFileName* extensionNames[13] = {};
@@ -57,10 +59,10 @@ TFileType GetFileType(const APictureFileName& name)
 PGraphic CreateGraphics(TFileType type)
 {
     switch (type) {
-    case 13: return PGraphic(new Graphics::TBitmap());
-    case 14:
-    case 16: return PGraphic(new Graphics::TMetafile());
-    case 15: return PGraphic(new Graphics::TJPEGImage());
+    case ftBitmap: return PGraphic(new Graphics::TBitmap());
+    case ftEnhancedMetafile:
+    case ftMetafile: return PGraphic(new Graphics::TMetafile());
+    case ftJpeg: return PGraphic(new Graphics::TJPEGImage());
     default: throw _TK::ALogicError();
     }
 }
@@ -73,7 +75,7 @@ PGraphic CreateGraphicsByFileName(const APictureFileName& name)
 TColorMode GetJpegColorMode(PGraphic graphic)
 {
     auto* jpeg = static_cast<Graphics::TJPEGImage*>(graphic.Get());
-    return jpeg->GrayData() || jpeg->Grayscale() ? 3 : 1;
+    return jpeg->GrayData() || jpeg->Grayscale() ? md256Greys : mdFullColor;
 }
 
 TColorMode GetBitmapColorMode(PGraphic graphic)
@@ -81,14 +83,14 @@ TColorMode GetBitmapColorMode(PGraphic graphic)
     auto* bitmap = static_cast<Graphics::TBitmap*>(graphic.Get());
     TColorMode grey, colour;
     switch (bitmap->PixelFormat()) {
-    case Graphics::pf8bit: grey = 3, colour = 2; break;
-    case Graphics::pf4bit: grey = 5, colour = 4; break;
-    case Graphics::pf1bit: grey = 7, colour = 6; break;
-    default: return 1;
+    case Graphics::pf8bit: grey = md256Greys, colour = md256Colors; break;
+    case Graphics::pf4bit: grey = md16Greys, colour = md16Colors; break;
+    case Graphics::pf1bit: grey = md2Greys, colour = md2Colors; break;
+    default: return mdFullColor;
     }
     const auto& table = bitmap->ColorTable();
     if (table.empty())
-        return 8;
+        return mdUnknown;
     for (std::uint32_t c : table) {
         unsigned r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
         if (r != g || g != b)
@@ -99,7 +101,7 @@ TColorMode GetBitmapColorMode(PGraphic graphic)
 
 TColorMode GetMetafileColorMode(PGraphic)
 {
-    return 8;
+    return mdUnknown;
 }
 
 TColorMode GetColorMode(PGraphic graphic)
@@ -110,7 +112,7 @@ TColorMode GetColorMode(PGraphic graphic)
         return GetBitmapColorMode(graphic);
     if (dynamic_cast<Graphics::TMetafile*>(graphic.Get()))
         return GetMetafileColorMode(graphic);
-    return 8;
+    return mdUnknown;
 }
 
 void LoadGraphicsFile(const APictureFileName& name, PMemBitmap& bitmap, TColorMode* mode)
@@ -139,7 +141,7 @@ void LoadGraphicsFile(const APictureFileName& name, PMemBitmap& bitmap, TColorMo
     if (graphic->Width() < 8 || graphic->Height() < 8)
         throw _TK::ALogicError();
     *mode = GetColorMode(graphic);
-    if (*mode == 8)
+    if (*mode == mdUnknown)
         throw _TK::ALogicError();
     DrawGraphicToBitmap(graphic, bitmap);
 }

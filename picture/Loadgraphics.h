@@ -2,14 +2,23 @@
 #pragma once
 
 #include "picture/Adib.h"
+#include "picture/Colormode.h"
 #include "picture/Picturefile.h"
 
-// File type by extension: 0 unknown, 1 ".txt", 7 ".mid", 8 ".midi", 12 ".wav", 13 ".bmp", 14 ".emf",
-// 15 ".jpg" and ".jpeg", 16 ".wmf", 17 ".avi", 19 ".mov", 23 ".mpeg" and ".mpg".
+// File type by extension. Only bitmaps and JPEG pictures are opened and saved.
 using TFileType = unsigned char;
-// Colour mode: 1 full colour, 2 256 colours, 3 256 grey levels, 4 16 colours, 5 16 grey levels, 6 2 colours,
-// 7 2 grey levels, 8 unknown.
-using TColorMode = unsigned char;
+constexpr TFileType ftUnknown = 0;
+constexpr TFileType ftText = 1;               // ".txt"
+constexpr TFileType ftMid = 7;                // ".mid"
+constexpr TFileType ftMidi = 8;               // ".midi"
+constexpr TFileType ftWave = 12;              // ".wav"
+constexpr TFileType ftBitmap = 13;            // ".bmp"
+constexpr TFileType ftEnhancedMetafile = 14;  // ".emf"
+constexpr TFileType ftJpeg = 15;              // ".jpg" and ".jpeg"
+constexpr TFileType ftMetafile = 16;          // ".wmf"
+constexpr TFileType ftAvi = 17;               // ".avi"
+constexpr TFileType ftMov = 19;               // ".mov"
+constexpr TFileType ftMpeg = 23;              // ".mpeg" and ".mpg"
 
 void InitFileExtensions();
 void ExitFileExtensions();
@@ -17,7 +26,7 @@ void ExitFileExtensions();
 // The code of the name's extension (ASCII case ignored), first match in table order, else 0.
 TFileType GetFileType(const APictureFileName& name);
 
-// A new empty picture: 13 a bitmap, 14 and 16 a metafile, 15 a JPEG picture; else _TK::ALogicError.
+// A new empty picture: a bitmap, a metafile (either kind) or a JPEG picture; else _TK::ALogicError.
 PGraphic CreateGraphics(TFileType type);
 PGraphic CreateGraphicsByFileName(const APictureFileName& name);
 

@@ -7,23 +7,23 @@
 int SaveGraphicsFile(const APictureFileName& name, PMemBitmap bitmap, TColorMode* mode, int quality, bool progressive)
 {
     TFileType type = GetFileType(name);
-    if (type != 13 && type != 15)
+    if (type != ftBitmap && type != ftJpeg)
         throw _TK::ALogicError();
-    if (*mode == 0 || *mode > 8) // 9 and above name no mode in either format
+    if (*mode == 0 || *mode > mdUnknown) // no mode in either format
         throw _TK::ALogicError();
 
-    if (type == 15) {
+    if (type == ftJpeg) {
         switch (*mode) {
-        case 2: case 4: case 6: case 8: *mode = 1; break;
-        case 5: case 7: *mode = 3; break;
+        case md256Colors: case md16Colors: case md2Colors: case mdUnknown: *mode = mdFullColor; break;
+        case md16Greys: case md2Greys: *mode = md256Greys; break;
         default: break;
         }
-        PGraphic graphic = CreateGraphics(15);
+        PGraphic graphic = CreateGraphics(ftJpeg);
         auto* jpeg = static_cast<Graphics::TJPEGImage*>(graphic.Get());
         jpeg->SetProgressiveEncoding(progressive);
         int q = quality < 1 ? 1 : quality > 100 ? 100 : quality;
         jpeg->SetCompressionQuality(q);
-        jpeg->SetGrayscale(*mode == 3);
+        jpeg->SetGrayscale(*mode == md256Greys);
         AssignGraphic(bitmap, graphic);
         for (;;) {
             jpeg->SetCompressionQuality(q);
@@ -42,13 +42,13 @@ int SaveGraphicsFile(const APictureFileName& name, PMemBitmap bitmap, TColorMode
         return q;
     }
 
-    if (*mode == 8)
-        *mode = 1;
+    if (*mode == mdUnknown)
+        *mode = mdFullColor;
     switch (*mode) {
-    case 1: SaveBmp24(name, bitmap); break;
-    case 2: case 3: SaveBmp8(name, bitmap); break;
-    case 4: case 5: SaveBmp4(name, bitmap); break;
-    case 6: case 7: SaveBmp1(name, bitmap); break;
+    case mdFullColor: SaveBmp24(name, bitmap); break;
+    case md256Colors: case md256Greys: SaveBmp8(name, bitmap); break;
+    case md16Colors: case md16Greys: SaveBmp4(name, bitmap); break;
+    case md2Colors: case md2Greys: SaveBmp1(name, bitmap); break;
     default: throw _TK::ALogicError();
     }
     return 100;

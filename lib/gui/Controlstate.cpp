@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ struct AFontState {
     int color;
 };
 
+// A stored side longer than a window may be on the display, or a font taller than this many pixels, is
+// damage: such a placement or font height is not applied.
+constexpr std::int64_t kMaxFormSide = 32767;
+constexpr std::int32_t kMaxFontPixels = 1000;
+
 constexpr int kShiftJisCharSet = 128;
 constexpr int kDefaultCharSet = 1;
 
@@ -64,9 +70,9 @@ void applyFont(Vcl::TForm& form, const AFontState& s)
     QString family;
     if (!s.name.empty() && QStringFromSjis(s.name, family))
         f.setFamily(family);
-    if (s.height < 0)
+    if (s.height < 0 && s.height >= -kMaxFontPixels)
         f.setPixelSize(-s.height);
-    else if (s.height > 0)
+    else if (s.height > 0 && s.height <= kMaxFontPixels)
         f.setPixelSize(s.height);
     f.setBold(s.bold);
     f.setItalic(s.italic);
@@ -157,10 +163,11 @@ bool ReadFormPlacement(_TK::ARecordBase& store, Vcl::TForm& form, bool withFont)
 {
     const std::string section = sectionOf(form);
     const char* s = section.c_str();
-    int l = store.ReadInteger(s, "window left", 0);
-    int t = store.ReadInteger(s, "window top", 0);
-    int r = store.ReadInteger(s, "window right", form.Width());
-    int b = store.ReadInteger(s, "window bottom", form.Height());
+    // In 64 bits: the stored corners are outside input, and moving them must not overflow.
+    std::int64_t l = store.ReadInteger(s, "window left", 0);
+    std::int64_t t = store.ReadInteger(s, "window top", 0);
+    std::int64_t r = store.ReadInteger(s, "window right", form.Width());
+    std::int64_t b = store.ReadInteger(s, "window bottom", form.Height());
     if (l != r) {
         APPBARDATA bar{};
         bar.cbSize = 36;
@@ -183,8 +190,8 @@ bool ReadFormPlacement(_TK::ARecordBase& store, Vcl::TForm& form, bool withFont)
         default:
             return false;
         }
-        // A stored rectangle turned inside out is damage: it is not applied.
-        if (r >= l && b >= t) {
+        // A stored rectangle turned inside out, or larger than any window, is damage: it is not applied.
+        if (r >= l && b >= t && r - l <= kMaxFormSide && b - t <= kMaxFormSide) {
             if (r > right) {
                 l -= r - right;
                 r = right;
@@ -201,7 +208,7 @@ bool ReadFormPlacement(_TK::ARecordBase& store, Vcl::TForm& form, bool withFont)
                 b += top - t;
                 t = top;
             }
-            form.SetBounds(l, t, r - l, b - t);
+            form.SetBounds(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
         }
     }
     int state = store.ReadInteger(s, "window state", 1);

@@ -13,9 +13,11 @@
 namespace {
 
 std::optional<std::string> gCommandLine;
+std::vector<std::string> gDropped;
 
 std::string Build(const std::vector<std::string>& args)
 {
+    gDropped.clear();
     char module[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string text = "\"";
@@ -29,6 +31,8 @@ std::string Build(const std::vector<std::string>& args)
         if (args[i].empty() || !w32::PosixToWindows(args[i], name)) {
             std::fprintf(stderr, "glimmerpress: the argument \"%s\" has no drive-letter form and is ignored\n",
                          args[i].c_str());
+            if (!args[i].empty())
+                gDropped.push_back(args[i]);
             continue;
         }
         text += ' ';
@@ -64,6 +68,12 @@ void w32::InitCommandLine(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args.emplace_back(argv[i] ? argv[i] : "");
     gCommandLine = Build(args);
+}
+
+const std::vector<std::string>& w32::DroppedArguments()
+{
+    GetCommandLineA();
+    return gDropped;
 }
 
 LPSTR GetCommandLineA()

@@ -7,10 +7,15 @@
 
 #include "platform/win32/wintypes.h"
 
+#include <string>
+#include <vector>
+
 LPSTR GetCommandLineA();
 
 namespace w32 {
 // Called by the entry point with main's arguments, before the first GetCommandLineA. Without it the
 // arguments are read from /proc/self/cmdline.
 void InitCommandLine(int argc, char** argv);
+// The arguments left out of the command line, as given, in their order (the program reports them).
+const std::vector<std::string>& DroppedArguments();
 } // namespace w32

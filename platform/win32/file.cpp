@@ -92,6 +92,17 @@ bool ToPosix(LPCSTR name, std::string& path)
     return w32::WindowsToPosix(name, path); // sets the last error itself
 }
 
+// The path of a Windows-form name and the status of what it names, the link itself for a link; false with
+// the last error set when the name does not convert or names nothing.
+bool LstatName(LPCSTR name, std::string& path, struct stat& st)
+{
+    if (!ToPosix(name, path))
+        return false;
+    if (lstat(path.c_str(), &st) != 0)
+        return Fail(ErrorFromErrno(errno));
+    return true;
+}
+
 AFile* FileOf(HANDLE h)
 {
     if (h == nullptr || h == INVALID_HANDLE_VALUE)
@@ -513,22 +524,18 @@ BOOL CloseHandle(HANDLE h)
 DWORD GetFileAttributesA(LPCSTR name)
 {
     std::string path;
-    if (!ToPosix(name, path))
-        return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return Fail(ErrorFromErrno(errno)), INVALID_FILE_ATTRIBUTES;
+    if (!LstatName(name, path, st))
+        return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(st, LastComponent(path));
 }
 
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes)
 {
     std::string path;
-    if (!ToPosix(name, path))
-        return FALSE;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return Fail(ErrorFromErrno(errno));
+    if (!LstatName(name, path, st))
+        return FALSE;
     if (S_ISLNK(st.st_mode)) // changing the mode would change the link's target
         return (attributes & FILE_ATTRIBUTE_READONLY) ? Fail(ERROR_ACCESS_DENIED) : TRUE;
     mode_t mode = st.st_mode & 07777;
@@ -588,11 +595,9 @@ BOOL FindClose(HANDLE h)
 BOOL DeleteFileA(LPCSTR name)
 {
     std::string path;
-    if (!ToPosix(name, path))
-        return FALSE;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return Fail(ErrorFromErrno(errno));
+    if (!LstatName(name, path, st))
+        return FALSE;
     if (S_ISDIR(st.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
     if (!S_ISLNK(st.st_mode)) {
@@ -609,11 +614,9 @@ BOOL DeleteFileA(LPCSTR name)
 BOOL RemoveDirectoryA(LPCSTR name)
 {
     std::string path;
-    if (!ToPosix(name, path))
-        return FALSE;
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return Fail(ErrorFromErrno(errno));
+    if (!LstatName(name, path, st))
+        return FALSE;
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
     if (!(st.st_mode & S_IWUSR))

@@ -213,10 +213,11 @@ bool EnsureServer()
     return true;
 }
 
-bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result)
+bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result, DWORD milliseconds)
 {
     HWND window = request.window;
-    DWORD timeout = IsMarkedHung(window) ? std::min<DWORD>(hungTimeout, SendTimeout()) : SendTimeout();
+    const DWORD limit = milliseconds ? milliseconds : SendTimeout();
+    DWORD timeout = IsMarkedHung(window) ? std::min<DWORD>(hungTimeout, limit) : limit;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     int fd = Connect(SocketPath(pid), deadline);
     if (fd < 0) {

@@ -31,6 +31,8 @@ KeyHandle machineRoot{1, {}};
 constexpr const char* kHeader = "; glimmerpress registry 1";
 // A store this large was not written by us: it is taken as damaged rather than read into memory.
 constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
+// Copies of refused stores kept side by side before the oldest names run out.
+constexpr int kMaxDamagedCopies = 1000;
 
 struct Value {
     std::string name;
@@ -61,6 +63,7 @@ struct Identity {
 struct Root {
     std::string file; // the store file this tree was read from
     bool loaded = false;
+    bool refused = false; // the file could be neither read nor set aside: nothing is written over it
     Identity identity;
     Key top;
 };
@@ -126,17 +129,23 @@ std::string StoreFolder()
 
 std::string StoreFile(int root) { return StoreFolder() + (root == 0 ? "/user.reg" : "/machine.reg"); }
 
+Identity IdentityOf(const struct stat& st)
+{
+    Identity id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    return id;
+}
+
 Identity Stat(const std::string& file)
 {
     Identity id;
     struct stat st;
-    if (::stat(file.c_str(), &st) == 0) {
-        id.exists = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        id.size = st.st_size;
-        id.mtime = st.st_mtim;
-    }
+    if (::stat(file.c_str(), &st) == 0)
+        id = IdentityOf(st);
     return id;
 }
 
@@ -320,24 +329,30 @@ bool Parse(std::string_view text, Key& top)
     return !first;
 }
 
-// Reads the file into `top`; false when it exists but cannot be read or parsed.
+// Reads the file into `top`; false when it exists but cannot be read or parsed. `id` tells what was looked
+// at, also when it was refused, so that exactly that file can be set aside. The file is opened without
+// waiting (a FIFO or a device in its place must not hold up the program) and read only when it is a
+// regular file of a size we could have written.
 bool LoadFile(const std::string& file, Key& top, Identity& id)
 {
     top = Key{};
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    id = Identity{};
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        id = Identity{};
-        return errno == ENOENT;
+        if (errno == ENOENT)
+            return true;
+        id = Stat(file);
+        return !id.exists;
     }
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok)
+        id = IdentityOf(st);
+    else
+        id = Stat(file);
+    ok = ok && S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes;
     std::string text;
     if (ok) {
-        id.exists = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        id.size = st.st_size;
-        id.mtime = st.st_mtim;
         char buf[65536];
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);
@@ -398,25 +413,64 @@ private:
 
 bool storeNotices = true;
 
-// A damaged store is renamed aside (under the lock, and only if nobody has replaced it since).
-void KeepAside(const std::string& file, const Identity& seen, bool locked)
+enum class AsideResult { keptAside, replaced, failed };
+
+// The first free name of "<file>.damaged", "<file>.damaged.2", ...: an earlier copy is never replaced.
+bool RenameToFreeName(const std::string& file, std::string& aside)
+{
+    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+        aside = file + ".damaged";
+        if (number > 1) {
+            aside += '.';
+            aside += std::to_string(number);
+        }
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: we hold the store's lock, so a name free now stays
+        // free for our rename.
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0)
+            continue;
+        return errno == ENOENT && ::rename(file.c_str(), aside.c_str()) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// A store we refused is renamed aside (under the lock, and only if nobody has replaced it since).
+AsideResult KeepAside(const std::string& file, const Identity& seen, bool locked)
 {
     std::unique_ptr<FileLock> lock;
     if (!locked) {
         lock = std::make_unique<FileLock>(file);
         if (!lock->Held())
-            return;
+            return AsideResult::failed;
     }
     if (!(Stat(file) == seen))
-        return;
-    std::string aside = file + ".damaged";
-    if (::rename(file.c_str(), aside.c_str()) == 0 && storeNotices)
-        std::fprintf(stderr, "glimmerpress: the settings file %s could not be read; kept as %s\n",
-                     file.c_str(), aside.c_str());
+        return AsideResult::replaced;
+    std::string aside;
+    if (!RenameToFreeName(file, aside)) {
+        if (storeNotices)
+            std::fprintf(stderr,
+                         "glimmerpress: the settings file %s could not be read nor set aside (%s); "
+                         "settings are not saved while it is there\n",
+                         file.c_str(), std::strerror(errno));
+        return AsideResult::failed;
+    }
+    if (storeNotices)
+        std::fprintf(stderr, "glimmerpress: the settings file %s could not be read; kept as %s\n", file.c_str(),
+                     aside.c_str());
+    return AsideResult::keptAside;
 }
 
 // Brings the root's tree up to date with its file. `locked`: the caller holds the store's lock
-// (a second flock of our own on another descriptor would wait for ever).
+// (a second flock of our own on another descriptor would wait for ever). A store that cannot be read
+// is set aside and the root starts empty; when it cannot be set aside either, the root stays empty and
+// refuses changes, so that writing a fresh store never takes the old one's place.
 Root& Fresh(int index, bool locked = false)
 {
     Root& r = gRoots[index];
@@ -424,10 +478,16 @@ Root& Fresh(int index, bool locked = false)
     if (r.loaded && r.file == file && Stat(file) == r.identity)
         return r;
     r.file = file;
+    r.refused = false;
     Identity id;
-    if (!LoadFile(file, r.top, id)) {
-        KeepAside(file, id, locked);
-        id = Stat(file);
+    // Another process may replace the file while we look at it: then what is there now is read.
+    for (int attempt = 0;; ++attempt) {
+        if (LoadFile(file, r.top, id))
+            break;
+        if (attempt == 3 || KeepAside(file, id, locked) == AsideResult::failed) {
+            r.refused = true;
+            break;
+        }
     }
     r.identity = id;
     r.loaded = true;
@@ -475,6 +535,8 @@ LONG Change(int index, F change)
     if (!lock.Held())
         return ERROR_REGISTRY_IO_FAILED;
     Root& r = Fresh(index, true);
+    if (r.refused)
+        return ERROR_REGISTRY_IO_FAILED;
     bool changed = false;
     LONG rc = change(r.top, changed);
     if (rc != ERROR_SUCCESS || !changed)

@@ -6,7 +6,10 @@
 // spelling they were created with; values keep their type and their exact bytes. The file is read
 // when first needed and again only when another process replaced it; every change is made under an
 // flock on a lock file beside it and written to a temporary file that then replaces the store.
-// A store file that cannot be parsed is renamed aside (".damaged") and the root starts empty.
+// A store that is refused (not a regular file, larger than we ever write, unreadable or unparsable) is
+// renamed aside under the first free name of "user.reg.damaged", "user.reg.damaged.2", ... and the root
+// starts empty; it is opened without waiting, so a FIFO in its place holds nothing up. A refused store
+// that cannot be renamed aside stays where it is and the root refuses every change meanwhile.
 #pragma once
 
 #include "platform/win32/wintypes.h"

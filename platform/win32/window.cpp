@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -37,6 +38,7 @@ struct Local {
     w32::WindowTarget* target;
     int entryFd;
     std::string entryPath;
+    std::uint64_t stamp;
 };
 
 std::mutex tableLock;
@@ -84,6 +86,57 @@ w32::WindowTarget* LocalTarget(HWND window)
     return it == table.end() ? nullptr : it->second.target;
 }
 
+EntryHead HeadOf(const Local& local)
+{
+    return EntryHead{entryMagic, static_cast<std::uint32_t>(getpid()), local.owner,
+                     static_cast<std::uint32_t>(local.className.size()), local.stamp};
+}
+
+// Writes the window's entry afresh: under a temporary name, locked before it appears (so no reader sees it
+// unlocked), then renamed over whatever stands at the entry's name. The new file's descriptor replaces
+// the old one in `local`, which releases the old file's lock.
+bool WriteEntry(HWND window, Local& local)
+{
+    const std::string folder = local.entryPath.substr(0, local.entryPath.rfind('/') + 1);
+    const std::string temporary = folder + ".new-" + HandleText(window);
+    unlink(temporary.c_str()); // left by a process that ended while writing this handle's entry
+    int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const EntryHead head = HeadOf(local);
+    bool ok = flock(fd, LOCK_EX) == 0 && write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+              write(fd, local.className.data(), local.className.size()) ==
+                  static_cast<ssize_t>(local.className.size()) &&
+              rename(temporary.c_str(), local.entryPath.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        close(fd);
+        return false;
+    }
+    if (local.entryFd >= 0)
+        close(local.entryFd);
+    local.entryFd = fd;
+    return true;
+}
+
+// Whether the file at the entry's name is still the one this process holds and says what it should.
+bool EntryIntact(const Local& local)
+{
+    struct stat named {}, held {};
+    if (stat(local.entryPath.c_str(), &named) != 0 || fstat(local.entryFd, &held) != 0 ||
+        named.st_dev != held.st_dev || named.st_ino != held.st_ino ||
+        held.st_size != static_cast<off_t>(sizeof(EntryHead) + local.className.size()))
+        return false;
+    EntryHead head{};
+    std::string cls(local.className.size(), '\0');
+    if (pread(local.entryFd, &head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        pread(local.entryFd, cls.data(), cls.size(), sizeof head) != static_cast<ssize_t>(cls.size()))
+        return false;
+    const EntryHead want = HeadOf(local);
+    return head.magic == want.magic && head.pid == want.pid && head.owner == want.owner &&
+           head.classLength == want.classLength && cls == local.className;
+}
+
 // A request on a window of this process or of another; false when the window does not exist.
 bool Call(w32::wire::Op op, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
@@ -116,25 +169,12 @@ HWND RegisterWindow(const char* className, HWND owner, WindowTarget* target)
     HWND window = NextSerial();
     if (window == 0)
         return 0;
-    std::string cls(className, strnlen(className, maxClassLength));
-    EntryHead head{entryMagic, static_cast<std::uint32_t>(getpid()), owner,
-                   static_cast<std::uint32_t>(cls.size()), Now()};
-    // Written under a temporary name and locked before it appears, so no reader sees it unlocked.
-    std::string path = folder + "/" + HandleText(window);
-    std::string temporary = folder + "/.new-" + HandleText(window);
-    int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    Local local{std::string(className, strnlen(className, maxClassLength)), owner, target, -1,
+                folder + "/" + HandleText(window), Now()};
+    if (!WriteEntry(window, local))
         return 0;
-    bool ok = flock(fd, LOCK_EX) == 0 && write(fd, &head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
-              write(fd, cls.data(), cls.size()) == static_cast<ssize_t>(cls.size()) &&
-              rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        close(fd);
-        return 0;
-    }
     std::lock_guard<std::mutex> hold(tableLock);
-    table[window] = Local{cls, owner, target, fd, path};
+    table[window] = local;
     return window;
 }
 
@@ -149,6 +189,39 @@ void UnregisterWindow(HWND window)
     table.erase(it);
 }
 
+int RepairWindowEntries()
+{
+    std::lock_guard<std::mutex> hold(tableLock);
+    int repaired = 0;
+    for (auto& [window, local] : table)
+        if (!EntryIntact(local) && WriteEntry(window, local))
+            ++repaired;
+    return repaired;
+}
+
+int AskOwnersToRepairWindowEntries(DWORD milliseconds)
+{
+    const std::string dir = RuntimeDirectory();
+    std::vector<std::uint32_t> pids;
+    if (DIR* folder = dir.empty() ? nullptr : opendir(dir.c_str())) {
+        while (dirent* item = readdir(folder)) {
+            const char* name = item->d_name;
+            const char* digits = name + 5;
+            if (std::strncmp(name, "sock-", 5) == 0 && *digits && std::strspn(digits, "0123456789") == std::strlen(digits))
+                pids.push_back(static_cast<std::uint32_t>(std::strtoul(digits, nullptr, 10)));
+        }
+        closedir(folder);
+    }
+    int answered = 0;
+    const wire::Request request{wire::requestMagic, wire::Op::Repair, 0, 0, 0, 0};
+    for (std::uint32_t pid : pids) {
+        LRESULT result = 0;
+        if (pid != static_cast<std::uint32_t>(getpid()) && wire::RemoteCall(pid, request, result, milliseconds))
+            ++answered;
+    }
+    return answered;
+}
+
 void NoteWindowActivated(HWND window)
 {
     std::lock_guard<std::mutex> hold(tableLock);
@@ -156,6 +229,7 @@ void NoteWindowActivated(HWND window)
     if (it == table.end())
         return;
     std::uint64_t stamp = Now();
+    it->second.stamp = stamp;
     if (pwrite(it->second.entryFd, &stamp, sizeof stamp, offsetof(EntryHead, stamp)) != sizeof stamp)
         return; // the order is a courtesy; a failed update leaves the old one
 }
@@ -210,6 +284,10 @@ bool ReadEntry(HWND window, Entry& entry)
 
 bool DispatchLocal(const Request& request, LRESULT& result)
 {
+    if (request.op == Op::Repair) {
+        result = RepairWindowEntries();
+        return true;
+    }
     WindowTarget* target = LocalTarget(request.window);
     if (!target)
         return false;
@@ -229,6 +307,7 @@ bool DispatchLocal(const Request& request, LRESULT& result)
         result = target->BringToFront() ? TRUE : FALSE;
         return true;
     case Op::Post:
+    case Op::Repair:
         break;
     }
     result = 0;
@@ -243,6 +322,7 @@ BOOL EnumWindows(WNDENUMPROC function, LPARAM data)
     std::string folder = EntryFolder();
     if (folder.empty() || !function)
         return FALSE;
+    w32::RepairWindowEntries(); // our own windows are listed as we know them, whatever became of their files
     std::vector<std::pair<std::uint64_t, HWND>> found;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* item = readdir(dir)) {

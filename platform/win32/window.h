@@ -5,7 +5,8 @@
 // runtime folder, so that every process of the user sees it in EnumWindows, GetClassNameA and
 // GetWindow(GW_OWNER). Calls on a window of this process go straight to its target; calls on a window of
 // another process travel over that process's message socket and are served on its GUI thread
-// (platform/win32/message.h). An entry whose process has ended is skipped and removed.
+// (platform/win32/message.h). An entry whose process has ended is skipped and removed; one that is damaged
+// while its process lives is skipped until that process rewrites it (RepairWindowEntries).
 //
 // Every call here is made on the GUI thread.
 #pragma once
@@ -50,6 +51,14 @@ void UnregisterWindow(HWND window);
 
 // A fresh handle from the same numbering, for windows that are not registered (child windows).
 HWND NewWindowHandle();
+
+// Rewrites every entry of this process's windows that no longer says what it should (emptied, overwritten,
+// removed or replaced by another file); returns how many were rewritten. EnumWindows does it first.
+int RepairWindowEntries();
+
+// Asks every other process that serves a message socket in the runtime folder to repair its windows'
+// entries, waiting at most the milliseconds for each; returns how many answered.
+int AskOwnersToRepairWindowEntries(DWORD milliseconds);
 
 // Moves the window to the front of the enumeration order (call it when the window is activated).
 void NoteWindowActivated(HWND window);

@@ -15,6 +15,7 @@ enum class Op : std::uint32_t {
     Show = 3,       // wParam: the SW_ command
     Foreground = 4,
     Post = 5,       // reserved for queued messages
+    Repair = 6,     // rewrite the damaged entries of the receiving process's windows (window 0)
 };
 
 struct Request {
@@ -49,8 +50,9 @@ bool ReadEntry(HWND window, Entry& entry);
 // is not ours.
 bool DispatchLocal(const Request& request, LRESULT& result);
 
-// Sends a request to the process that owns the window and waits for its reply.
-bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result);
+// Sends a request to the process that owns the window and waits for its reply, at most the milliseconds
+// (0: the send time-out).
+bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result, DWORD milliseconds = 0);
 
 // Opens this process's message socket (once).
 bool EnsureServer();

@@ -2,13 +2,22 @@
 #include "lib/Mutex.h"
 #include "lib/SharedMem.h"
 #include "platform/win32/module.h"
+#include "platform/win32/window.h"
 
 #include "platform/win32/process_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -108,12 +117,81 @@ TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
         ASSERT_NE(main, 0u);
         first.child.KillNow();
     }
-    _TK::AEnsureUniqueProcess guard("TFormQuorvane");
-    EXPECT_TRUE(guard.IsUnique());
-    // This process holds the guard now but has no window of the class: a further start runs as well.
-    EXPECT_EQ(RunSender({"C:\\x.jpg"}), 1);
+    auto guard = std::make_unique<_TK::AEnsureUniqueProcess>("TFormQuorvane");
+    EXPECT_TRUE(guard->IsUnique());
+    // This process holds the guard now but has no window of the class: a further start waits for one, and
+    // runs as the only instance once the guard is given up.
+    Child further({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(further.pid, &status, WNOHANG), 0) << "it waits while the guard is held";
+    guard.reset();
+    EXPECT_EQ(further.Wait(20000), 1);
     _TK::_CVec<unsigned char> bytes;
     EXPECT_FALSE(ReceiveSharedBlock(main, bytes));
+}
+
+std::string EntryFile(const RuntimeFolder& folder, HWND window)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(window));
+    return folder.dir + "/windows/" + name;
+}
+
+// Whatever becomes of the first instance's window entry while it runs, a second start finds it (the
+// first rewrites its entry when asked) and hands its name over.
+TEST(Handover, ADamagedWindowEntryIsRewrittenByItsOwnerAndTheSecondStartStillHandsOver)
+{
+    RuntimeFolder folder;
+    Receiver first(folder, "-");
+    ASSERT_NE(first.main, 0u);
+    const std::string entry = EntryFile(folder, first.main);
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    const std::function<void()> damages[] = {
+        [&] { std::ofstream(entry, std::ios::in | std::ios::trunc); },                    // emptied in place
+        [&] { std::ofstream(entry, std::ios::in) << std::string(40, '\x5a'); },          // overwritten in place
+        [&] { std::filesystem::remove(entry); },                                           // removed
+        [&] { std::filesystem::remove(entry); std::ofstream(entry) << "GGPW junk"; },     // another file
+    };
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        SCOPED_TRACE(i);
+        damages[i]();
+        const std::string name = "C:\\after-damage-" + std::to_string(i) + ".jpg";
+        EXPECT_EQ(RunSender({name}), 0) << "found the first instance";
+        std::vector<std::string> names;
+        for (const std::string& line : first.Log())
+            if (line.rfind("name ", 0) == 0)
+                names.push_back(line);
+        EXPECT_EQ(names.empty() ? "" : names.back(), "name " + name);
+        char className[32] = {};
+        EXPECT_GT(GetClassNameA(first.main, className, sizeof className), 0);
+        EXPECT_STREQ(className, "TFormQuorvane");
+    }
+}
+
+// A first instance that holds the guard but cannot answer (stopped here) while its entry is damaged: the
+// second start says so and ends after its wait rather than running beside it.
+TEST(Handover, AnUnreachableFirstInstanceEndsTheSecondStartWithAMessage)
+{
+    RuntimeFolder folder;
+    Receiver first(folder, "-");
+    ASSERT_NE(first.main, 0u);
+    std::filesystem::remove(EntryFile(folder, first.main));
+    kill(first.child.pid, SIGSTOP);
+    const std::string output = folder.File("output");
+    const pid_t second = testproc::Start({GP_HANDOVER_HELPER, "sender", "C:\\lost.jpg"}, {{"GP_GUARD_WAIT_MS", "1500"}},
+                                         [&](posix_spawn_file_actions_t& actions) {
+                                             posix_spawn_file_actions_addopen(&actions, 2, output.c_str(),
+                                                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                         });
+    const int status = testproc::WaitForExit(second, 20000);
+    kill(first.child.pid, SIGCONT);
+    EXPECT_EQ(status, 0) << "not unique";
+    std::ifstream in(output);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(said.find("cannot be reached"), std::string::npos) << said;
+    for (const std::string& line : first.Log())
+        EXPECT_EQ(line.rfind("name ", 0), std::string::npos) << line;
 }
 
 TEST(SharedBlock, ReceivingWithoutASenderGivesNothingAndLeavesNoBlock)

@@ -201,7 +201,7 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     ButtonCancel->SetModalResult(Vcl::mrCancel);
 
     for (int kind = skShift; kind <= skRotation; ++kind)
-        words_[kind] = QStringLiteral(" ") + Text(108 + kind) + QStringLiteral(" ");
+        words_[kind] = QStringLiteral(" ") + Text(miShiftWord + kind) + QStringLiteral(" ");
 
     connect(this, &Vcl::TForm::Shown, this, [this] {
         if (!shown_) {
@@ -410,7 +410,7 @@ LRESULT TDialogColorAdjust::WMDisplayChange(WPARAM, LPARAM lParam)
     const int width = static_cast<int>(size & 0xFFFF);
     const int height = static_cast<int>(size >> 16 & 0xFFFF);
     if (width < 1024 || height < 768) {
-        ShowMessageBox(Handle(), MessageText(37), 4);
+        ShowMessageBox(Handle(), MessageText(miDisplayChanged), mkWarning);
         SetModalResult(Vcl::mrCancel);
     }
     return 0;
@@ -572,21 +572,22 @@ void TDialogColorAdjust::ButtonInitClick()
 void TDialogColorAdjust::ButtonRecClick()
 {
     Guarded([this] {
-        static constexpr int kCaption[5] = {92, 91, 93, 94, 95}; // by colour model
+        // By colour model.
+        static constexpr int kCaption[5] = {miHLSColor, miRGBColor, miCMYColor, miYIQColor, miYCrCbColor};
         const TColorModel model = PresetStore->GetModel();
-        const QString caption = Text(model < 5 ? kCaption[model] : 91);
+        const QString caption = Text(model < 5 ? kCaption[model] : miRGBColor);
         const int selected = ComboRec->currentIndex();
         QString typed = selected > 0 ? ShownName(ItemName(selected)) : QString();
-        if (!InputQuery(this, caption, Text(107), typed))
+        if (!InputQuery(this, caption, Text(miPresetName), typed))
             return;
         // A name is stored as the program's Shift-JIS bytes; one that has no such form is refused before
         // anything is written, rather than stored as some other name.
         std::string bytes;
         if (!QStringToSjis(typed, bytes) || bytes.find('\0') != std::string::npos) {
             ShowMessageBox(Handle(),
-                           MessageText(17) + "\n" +
+                           MessageText(miColorTitle) + "\n" +
                                _TK::SjisLiteral<u8"補正値名に記録できない文字が含まれています。そのため記録を行えませんでした。">(),
-                           4);
+                           mkWarning);
             return;
         }
         const AMString name(bytes.c_str());
@@ -594,7 +595,7 @@ void TDialogColorAdjust::ButtonRecClick()
         std::int32_t i = 0;
         while (i < count && !SameName(PresetStore->GetName(i), name))
             ++i;
-        if (i < count && ShowMessageBox(Handle(), FormatArg(MessageText(64), name), 1) == IDNO)
+        if (i < count && ShowMessageBox(Handle(), FormatArg(MessageText(miPresetOverwriteQuestion), name), mkYesNo) == IDNO)
             return;
         std::int32_t gamma[4], scale[4], shift[4];
         GetPresetRecord(gamma, scale, shift);
@@ -615,7 +616,7 @@ void TDialogColorAdjust::ButtonDelRecClick()
         const int index = ComboRec->currentIndex();
         if (index <= 0)
             return;
-        if (ShowMessageBox(Handle(), FormatArg(MessageText(65), ItemName(index)), 1) == IDNO)
+        if (ShowMessageBox(Handle(), FormatArg(MessageText(miPresetDeleteQuestion), ItemName(index)), mkYesNo) == IDNO)
             return;
         ComboRec->setCurrentIndex(0);
         ComboRec->removeItem(index);
@@ -626,7 +627,7 @@ void TDialogColorAdjust::ButtonDelRecClick()
 void TDialogColorAdjust::ShowHandlerError(int message) noexcept
 {
     try {
-        ShowMessageBox(Handle(), MessageText(17) + "\n" + MessageText(message), 5);
+        ShowMessageBox(Handle(), MessageText(miColorTitle) + "\n" + MessageText(message), mkError);
     } catch (...) {
         // Nothing is left to tell the user with; the dialog stays open as it is.
     }

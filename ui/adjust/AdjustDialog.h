@@ -14,6 +14,7 @@
 #include "platform/vcl/qt/image.h"
 #include "platform/vcl/qt/trackbar.h"
 #include "ui/adjust/Frame2D.h"
+#include "ui/services/Messagetext.h"
 #include "ui/services/PreferenceColor.h"
 #include "ui/picture/frame/PainterFrame.h"
 

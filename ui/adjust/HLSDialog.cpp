@@ -52,7 +52,7 @@ constexpr double kStripChroma = 156.15497110242762;
 TDialogHLS::TDialogHLS(QWidget* owner) : TDialogColorAdjust(owner, "TDialogHLS")
 {
     setObjectName("DialogHLS");
-    setWindowTitle(Text(92));
+    setWindowTitle(Text(miHLSColor));
     PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceHLS);
 
     AGroup l = MakeGroup(40, QString::fromUtf16(u"明るさ (L)"), "L", "PanelL", true);

@@ -24,13 +24,14 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
         PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceRGB);
     else
         PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceCMY);
-    setWindowTitle(Text(colorSpace == cmRGB ? 91 : 93));
+    setWindowTitle(Text(colorSpace == cmRGB ? miRGBColor : miCMYColor));
 
     AGroup groups[4];
     for (int c = 0; c < 4; ++c) {
         const std::string d = std::to_string(c);
         auto name = [&](const char* stem) { return std::string(stem) + d; };
-        const QString caption = c == 0 ? QString::fromUtf16(u"全色") : Text((colorSpace == cmRGB ? 95 : 98) + c);
+        const int firstChannel = colorSpace == cmRGB ? miRed : miCyan;
+        const QString caption = c == 0 ? QString::fromUtf16(u"全色") : Text(firstChannel + c - 1);
         AGroup& g = groups[c];
         g = MakeGroup(kGroupTops[c], caption, d.c_str(), name("PanelSlider").c_str(), c > 0, c == 3 ? 76 : 77);
         Group[c] = g.Group;
@@ -64,37 +65,38 @@ TDialogRGB::TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace)
 
 TDialogRGB::~TDialogRGB() = default;
 
-bool TDialogRGB::Execute(QWidget* owner, TColorModel colorSpace, bool fullColor, PMemBitmap picture, double gamma[3],
-                         double scale[3], double shift[3])
+bool TDialogRGB::Execute(QWidget* owner, TColorModel colorSpace, bool fullColor, PMemBitmap picture,
+                         AToneAdjustment& adjustment)
 {
     _TK::ASharedPtr<TDialogRGB> dialog(new TDialogRGB(owner, fullColor, colorSpace));
     if (!RunModal(*dialog, picture))
         return false;
-    return dialog->GetValues(gamma, scale, shift);
+    return dialog->GetValues(adjustment);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Values
 
+AToneAdjustment TDialogRGB::Adjustment() const
+{
+    std::int32_t gamma[4], scale[4], shift[4];
+    GetPresetRecord(gamma, scale, shift);
+    return AToneAdjustment::FromPositions(PresetStore->GetModel(), gamma, scale, shift, FullColor);
+}
+
 double TDialogRGB::GetShift(int c) const
 {
-    if (!FullColor)
-        return TrackShift[0]->Position();
-    return static_cast<double>(std::int64_t(TrackShift[c]->Position()) + TrackShift[0]->Position());
+    return Adjustment().shift[c - 1];
 }
 
 double TDialogRGB::GetScale(int c) const
 {
-    if (!FullColor)
-        return Percent(TrackScale[0]->Position());
-    return ChannelTimesMaster(TrackScale[c]->Position(), TrackScale[0]->Position());
+    return Adjustment().scale[c - 1];
 }
 
 double TDialogRGB::GetGamma(int c) const
 {
-    if (!FullColor)
-        return Percent(TrackGamma[0]->Position());
-    return ChannelTimesMaster(TrackGamma[c]->Position(), TrackGamma[0]->Position());
+    return Adjustment().gamma[c - 1];
 }
 
 bool TDialogRGB::GroupMoved(int c) const
@@ -102,13 +104,9 @@ bool TDialogRGB::GroupMoved(int c) const
     return TrackShift[c]->Position() != 0 || TrackScale[c]->Position() != 100 || TrackGamma[c]->Position() != 100;
 }
 
-bool TDialogRGB::GetValues(double gamma[3], double scale[3], double shift[3]) const
+bool TDialogRGB::GetValues(AToneAdjustment& adjustment) const
 {
-    for (int c = 1; c <= 3; ++c) {
-        shift[c - 1] = GetShift(c);
-        scale[c - 1] = GetScale(c);
-        gamma[c - 1] = GetGamma(c);
-    }
+    adjustment = Adjustment();
     if (!FullColor)
         return GroupMoved(0);
     return GroupMoved(0) || GroupMoved(1) || GroupMoved(2) || GroupMoved(3);
@@ -137,18 +135,7 @@ void TDialogRGB::ShowParticulars()
 void TDialogRGB::UpdatePreview()
 {
     PMemBitmap preview = CreateMemBitmap();
-    double gamma[3], scale[3], shift[3];
-    GetValues(gamma, scale, shift);
-    if (IsCMY()) {
-        ConvertCMYEx(Source, preview, gamma, scale, shift, Histograms[0], Histograms[1], Histograms[2], Histograms[3]);
-    } else {
-        // The RGB operation takes its arrays in the order of a pixel's bytes: blue, green, red.
-        const double gammaBGR[3] = {gamma[2], gamma[1], gamma[0]};
-        const double scaleBGR[3] = {scale[2], scale[1], scale[0]};
-        const double shiftBGR[3] = {shift[2], shift[1], shift[0]};
-        ConvertRGBEx(Source, preview, gammaBGR, scaleBGR, shiftBGR, Histograms[0], Histograms[1], Histograms[2],
-                     Histograms[3]);
-    }
+    Adjustment().Apply(Source, preview, Histograms);
     ShowPreview(preview, true);
     if (!FullDialog)
         return;
@@ -165,7 +152,9 @@ void TDialogRGB::UpdateTransferGraph(int c)
     if (!FullDialog)
         return;
     // The straight curve in extended precision, as SpaceRGBDialog::AGraphTrans draws it.
-    ShowToneCurve(GraphTrans[c], GetGamma(c), GetScale(c) * 127.5, GetShift(c) + 127.5, true, LabelInMin[c],
+    const AToneAdjustment a = Adjustment();
+    const int k = c - 1;
+    ShowToneCurve(GraphTrans[c], a.gamma[k], a.scale[k] * 127.5, a.shift[k] + 127.5, true, LabelInMin[c],
                   LabelInMax[c], LabelOutMin[c], LabelOutMax[c]);
 }
 

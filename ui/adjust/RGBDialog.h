@@ -7,6 +7,7 @@
 
 #include "picture/Histogram.h"
 #include "ui/adjust/AdjustDialog.h"
+#include "ui/services/Toneadjustment.h"
 
 #include <cstdint>
 
@@ -30,10 +31,10 @@ public:
     TDialogRGB(QWidget* owner, bool fullColor, TColorModel colorSpace);
     ~TDialogRGB() override;
 
-    // Runs the dialog on the picture. False when cancelled (the outs untouched); otherwise the values of
-    // channels 1 to 3 (red or cyan first) go out and the result says whether any slider is off its default.
-    static bool Execute(QWidget* owner, TColorModel colorSpace, bool fullColor, PMemBitmap picture, double gamma[3],
-                        double scale[3], double shift[3]);
+    // Runs the dialog on the picture. False when cancelled (the out untouched); otherwise the adjustment
+    // goes out and the result says whether any slider is off its default.
+    static bool Execute(QWidget* owner, TColorModel colorSpace, bool fullColor, PMemBitmap picture,
+                        AToneAdjustment& adjustment);
 
     // Group c: 0 the master, 1 to 3 the channels.
     QGroupBox* Group[4];
@@ -59,13 +60,15 @@ public:
     // 0 the mean of the three channels, 1 to 3 the channels; 256 bins each.
     AHistogram Histograms[4];
 
-    // The values of channel c (1 to 3) that are handed out. On a picture that is not in full colour the
-    // master alone acts on every channel (the channel sliders are disabled), as a stored preset does there.
+    // The adjustment the sliders set. On a picture that is not in full colour the master alone acts on
+    // every channel (the channel sliders are disabled), as a stored preset does there.
+    AToneAdjustment Adjustment() const;
+    // The values of channel c (1 to 3) that are handed out.
     double GetShift(int c) const;
     double GetScale(int c) const;
     double GetGamma(int c) const;
-    // True when a slider that acts on the values stands off its default.
-    bool GetValues(double gamma[3], double scale[3], double shift[3]) const;
+    // The adjustment out; true when a slider that acts on it stands off its default.
+    bool GetValues(AToneAdjustment& adjustment) const;
 
     void UpdatePreview() override;
     // Channel c's curve and its four range labels (full layout only).

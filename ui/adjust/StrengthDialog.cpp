@@ -71,14 +71,14 @@ TDialogStrength::~TDialogStrength() = default;
 bool TDialogStrength::ExecuteSharpStrength(Vcl::TForm* owner, AMString name, const PMemBitmap& picture,
                                            double* strength)
 {
-    static const AUse sharp{87, 18, 16, "SharpStrength", 8, 2.5, 55};
+    static const AUse sharp{miSharpStrengthCaption, miSharpTitle, 16, "SharpStrength", 8, 2.5, 55};
     return Run(sharp, owner, name, picture, strength);
 }
 
 bool TDialogStrength::ExecuteSoftStrength(Vcl::TForm* owner, AMString name, const PMemBitmap& picture,
                                           double* strength)
 {
-    static const AUse soft{88, 20, 14, "SoftStrength", 7, 5, 25};
+    static const AUse soft{miSmoothStrengthCaption, miSmoothTitle, 14, "SoftStrength", 7, 5, 25};
     return Run(soft, owner, name, picture, strength);
 }
 
@@ -86,8 +86,8 @@ bool TDialogStrength::Run(const AUse& use, Vcl::TForm* owner, AMString name, con
                           double* strength)
 {
     _TK::ASharedPtr<TDialogStrength> dialog(new TDialogStrength(owner));
-    const AMString info = MessageText(86) + " " + IntToText(use.defaultPosition);
-    dialog->SetTexts(MessageText(use.caption), name, MessageText(89), MessageText(90), info);
+    const AMString info = MessageText(miStrengthMedium) + " " + IntToText(use.defaultPosition);
+    dialog->SetTexts(MessageText(use.caption), name, MessageText(miStrong), MessageText(miWeak), info);
     dialog->SetRange(0, use.maximum);
     dialog->SetValueName(AMString(use.valueName), use.defaultPosition);
     dialog->title_ = MessageText(use.title);
@@ -145,7 +145,7 @@ void TDialogStrength::TrackBarQualityChange()
 {
     if (InfoText.Empty())
         return;
-    LabelInfo->setText(LabelText(MessageText(85) + IntToText(GetPosition()) + " (" + InfoText + ")"));
+    LabelInfo->setText(LabelText(MessageText(miStrengthCurrent) + IntToText(GetPosition()) + " (" + InfoText + ")"));
 }
 
 void TDialogStrength::SetTexts(AMString caption, AMString name, AMString left, AMString right, AMString info)

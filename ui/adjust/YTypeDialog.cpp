@@ -56,7 +56,7 @@ TDialogColorYType::TDialogColorYType(QWidget* owner, TColorModel colorSpace)
         PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceYIQ);
     else
         PresetStore = _TK::ASharedPtr<APreferenceColor>(new APreferenceYCrCb);
-    setWindowTitle(Text(yiq ? 94 : 95));
+    setWindowTitle(Text(yiq ? miYIQColor : miYCrCbColor));
     const int captions[3] = {102, yiq ? 103 : 105, yiq ? 104 : 106};
 
     AGroup groups[4];

@@ -1,18 +1,16 @@
 #include "ui/main/ColorMatchingForm.h"
 
+#include "ui/services/Messagetext.h"
+
 namespace {
 
 constexpr char kSettingsKey[] = "SimpleColorMatching";
-
-// MessageText index of the title under which a preview's failure is shown (type 1; the type 2 command
-// sets its own).
-constexpr int kMatchType1Title = 26;
 
 } // namespace
 
 TFormColorMatch::TFormColorMatch(QWidget* owner)
     : TFormPictureLists(owner, "TFormColorMatch", "FormColorMatch", QStringLiteral("マッチング-色"), 620, 430, true,
-                        kMatchType1Title)
+                        miColorMatch1Title)
 {
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
     connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });

@@ -1,6 +1,7 @@
 #include "ui/main/ColorModifyAllForm.h"
 
 #include "ui/picture/frame/Previewdialog.h"
+#include "ui/services/Messagetext.h"
 
 #include <iterator>
 #include <memory>
@@ -8,9 +9,6 @@
 namespace {
 
 constexpr char kSettingsKey[] = "ColorModifyAll";
-
-// MessageText index of the title under which a preview's failure is shown.
-constexpr int kColorTitle = 17;
 
 // The column of the target mark, and its width when nothing is stored.
 constexpr int kMarkColumn = 5;
@@ -48,7 +46,7 @@ std::unique_ptr<APreferenceColor> MakePresetStore(TColorModel model)
 
 TFormColorModifyAll::TFormColorModifyAll(QWidget* owner)
     : TFormPictureLists(owner, "TFormColorModifyAll", "FormColorModifyAll", QStringLiteral("色合いの一括調整"), 620,
-                        420, false, kColorTitle)
+                        420, false, miColorTitle)
 {
     AddListColumn(QStringLiteral("調整対象"), kMarkWidth);
     LabelStandard->setText(QStringLiteral("変換方法"));

@@ -18,10 +18,10 @@ void OpenProgramHelp(HWND owner, THelpPage page)
         const bool shown =
             page == THelpPage::Search ? HelpSearch(owner, help.Text()) : HelpContents(owner, help.Text());
         if (!shown)
-            ShowMessageBox(owner, FormatArg(MessageText(44), help.Name().Text()), 4);
+            ShowMessageBox(owner, FormatArg(MessageText(miNoHelpFile), help.Name().Text()), mkWarning);
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(owner, MessageText(32), 5);
+        ShowMessageBox(owner, MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(owner, MessageText(33), 5);
+        ShowMessageBox(owner, MessageText(miNoResource), mkError);
     }
 }

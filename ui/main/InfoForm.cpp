@@ -90,11 +90,11 @@ AMString MakePictureReport(std::int32_t number, const AMString& fileName, std::i
     const std::uint64_t pixels = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0));
     const int mode = ColorModeMessage(colorMode);
     AMString report;
-    report += MessageText(66) + IntToText(number) + "\r\n";
-    report += MessageText(67) + fileName + "\r\n";
-    report += MessageText(68) + IntToText(width, 3) + " * " + IntToText(height, 3) + " " + MessageText(69) + " (" +
-              UInt64ToText(pixels, 3) + " " + MessageText(70) + ")\r\n";
-    report += MessageText(73) + MessageText(mode < 0 ? 83 : mode) + "\r\n";
-    report += MessageText(71) + UIntToText(colors, 3) + " " + MessageText(72) + "\r\n";
+    report += MessageText(miInfoNumber) + IntToText(number) + "\r\n";
+    report += MessageText(miInfoName) + fileName + "\r\n";
+    report += MessageText(miInfoSize) + IntToText(width, 3) + " * " + IntToText(height, 3) + " " + MessageText(miInfoPixels) + " (" +
+              UInt64ToText(pixels, 3) + " " + MessageText(miInfoPixelCount) + ")\r\n";
+    report += MessageText(miInfoMode) + MessageText(mode < 0 ? miModeUnknown : mode) + "\r\n";
+    report += MessageText(miInfoColors) + UIntToText(colors, 3) + " " + MessageText(miInfoColorCount) + "\r\n";
     return report;
 }

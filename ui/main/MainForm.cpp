@@ -8,10 +8,12 @@
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
+#include "platform/win32/cmdline.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 #include "ui/main/SaveSelectForm.h"
 #include "ui/main/ToolbarImages.h"
+#include "ui/main/UnusableNames.h"
 #include "ui/services/Preference.h"
 
 #include <QComboBox>
@@ -24,23 +26,40 @@
 #include <QToolBar>
 
 #include <initializer_list>
-#include <iterator>
-#include <type_traits>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
 namespace {
 
-// One action of the form layout: caption, hint (nullptr: none), picture in the image list (-1: none),
-// category, and whether it shows a check mark.
+// One command of the main window: its action with caption, hint (nullptr: none), picture in the image list
+// (-1: none) and category; its handler; what enables it and what checks it. A new command is one row here
+// and its handler (with its place in a menu or tool bar).
 struct AActionSetup {
     TAction* TFormQuorvane::*action;
     const char16_t* caption;
     const char16_t* hint;
     int image;
     const char16_t* category;
-    bool check;
+    void (TFormQuorvane::*execute)(TAction*);
+    AActionRule rule;
 };
+
+constexpr AActionRule On(AEnable enable)
+{
+    return {enable, ACheck::None, 0};
+}
+// The display-size buttons: checked while the front view shows that size.
+constexpr AActionRule Zoom(std::uint8_t size)
+{
+    return {AEnable::Picture, ACheck::Zoom, size};
+}
+// The selection buttons: checked while the front picture is in that selection state.
+constexpr AActionRule Selects(std::uint8_t state)
+{
+    return {AEnable::Picture, ACheck::Selection, state};
+}
+constexpr AActionRule kUntouched = On(AEnable::Untouched);
+constexpr AActionRule kToggle = {AEnable::Untouched, ACheck::Toggle, 0};
 
 constexpr const char16_t* kFile = u"ファイル";
 constexpr const char16_t* kShow = u"表示";
@@ -57,102 +76,183 @@ constexpr const char16_t* kHelp = u"ヘルプ";
 using F = TFormQuorvane;
 
 const AActionSetup kActions[] = {
-    {&F::ActionFileOpen, u"開く(&O)...", u"ファイルを開く", 0, kFile, false},
-    {&F::ActionFileSave, u"上書き保存(&S)", u"上書き保存する", 1, kFile, false},
-    {&F::ActionFileSaveAs, u"名前をつけて保存(&A)...", u"名前をつけて保存する", 23, kFile, false},
-    {&F::ActionFileClose, u"閉じる(&L)", u"閉じる", 31, kFile, false},
-    {&F::ActionFileCloseAll, u"すべて閉じる(&Q)", u"すべて閉じる", 32, kFile, false},
-    {&F::ActionFileProperty, u"情報(&I)...", u"画像情報", 2, kFile, false},
-    {&F::ActionFileSetupPrinter, u"プリンター設定(&U)...", u"プリンターの設定を行う", -1, kFile, false},
-    {&F::ActionFilePrintSimple, u"簡易印刷(&P)...", u"簡易印刷を行う", -1, kFile, false},
-    {&F::ActionFilePrintMinute, u"精密印刷...", nullptr, -1, kFile, false},
-    {&F::ActionFilePrintSimpleAll, u"すべてを簡易印刷...", nullptr, -1, kFile, false},
-    {&F::ActionFilePrintMinuteAll, u"すべてを精密印刷...", nullptr, -1, kFile, false},
-    {&F::ActionFileExit, u"終了(&X)", u"終了する", -1, kFile, false},
+    {&F::ActionFileOpen, u"開く(&O)...", u"ファイルを開く", 0, kFile,
+     &F::ActionFileOpenExecute, kUntouched},
+    {&F::ActionFileSave, u"上書き保存(&S)", u"上書き保存する", 1, kFile,
+     &F::ActionFileSaveExecute, On(AEnable::CanSave)},
+    {&F::ActionFileSaveAs, u"名前をつけて保存(&A)...", u"名前をつけて保存する", 23, kFile,
+     &F::ActionFileSaveAsExecute, On(AEnable::CanSaveAs)},
+    {&F::ActionFileClose, u"閉じる(&L)", u"閉じる", 31, kFile,
+     &F::ActionFileCloseExecute, On(AEnable::Picture)},
+    {&F::ActionFileCloseAll, u"すべて閉じる(&Q)", u"すべて閉じる", 32, kFile,
+     &F::ActionFileCloseAllExecute, On(AEnable::Picture)},
+    {&F::ActionFileProperty, u"情報(&I)...", u"画像情報", 2, kFile,
+     &F::ActionFilePropertyExecute, On(AEnable::Picture)},
+    {&F::ActionFileSetupPrinter, u"プリンター設定(&U)...", u"プリンターの設定を行う", -1, kFile,
+     &F::ActionFileSetupPrinterExecute, On(AEnable::Always)},
+    {&F::ActionFilePrintSimple, u"簡易印刷(&P)...", u"簡易印刷を行う", -1, kFile,
+     &F::ActionFilePrintSimpleExecute, On(AEnable::Picture)},
+    {&F::ActionFilePrintMinute, u"精密印刷...", nullptr, -1, kFile,
+     &F::ActionFilePrintMinuteExecute, On(AEnable::Picture)},
+    {&F::ActionFilePrintSimpleAll, u"すべてを簡易印刷...", nullptr, -1, kFile,
+     &F::ActionFilePrintSimpleAllExecute, On(AEnable::TwoPictures)},
+    {&F::ActionFilePrintMinuteAll, u"すべてを精密印刷...", nullptr, -1, kFile,
+     &F::ActionFilePrintMinuteAllExecute, On(AEnable::TwoPictures)},
+    {&F::ActionFileExit, u"終了(&X)", u"終了する", -1, kFile,
+     &F::ActionFileExitExecute, kUntouched},
 
-    {&F::ActionShowS0025, u"25%", u"実サイズの 25 % の大きさで表示する", 5, kShow, true},
-    {&F::ActionShowS0050, u"50%", u"実サイズの 50 % の大きさで表示する", 6, kShow, true},
-    {&F::ActionShowS0100, u"100%", u"実サイズで表示する", 7, kShow, true},
-    {&F::ActionShowS0200, u"200%", u"実サイズの 200 % の大きさで表示する", 8, kShow, true},
-    {&F::ActionShowS0400, u"400%", u"実サイズの 400 % の大きさで表示する", 9, kShow, true},
-    {&F::ActionShowAdjust, u"ウィンドウサイズに合わせる", u"ウィンドウサイズに合わせて表示する", 10, kShow, true},
-    {&F::ActionShowS0100All, u"すべてを 100%", u"すべてを実サイズで表示する", 26, kShow, false},
-    {&F::ActionShowAdjustAll, u"すべてをウィンドウサイズに合わせる", u"すべてをウィンドウサイズに合わせて表示する", 27,
-     kShow, false},
+    {&F::ActionShowS0025, u"25%", u"実サイズの 25 % の大きさで表示する", 5, kShow,
+     &F::ActionShowS0025Execute, Zoom(dsS0025)},
+    {&F::ActionShowS0050, u"50%", u"実サイズの 50 % の大きさで表示する", 6, kShow,
+     &F::ActionShowS0050Execute, Zoom(dsS0050)},
+    {&F::ActionShowS0100, u"100%", u"実サイズで表示する", 7, kShow,
+     &F::ActionShowS0100Execute, Zoom(dsS0100)},
+    {&F::ActionShowS0200, u"200%", u"実サイズの 200 % の大きさで表示する", 8, kShow,
+     &F::ActionShowS0200Execute, Zoom(dsS0200)},
+    {&F::ActionShowS0400, u"400%", u"実サイズの 400 % の大きさで表示する", 9, kShow,
+     &F::ActionShowS0400Execute, Zoom(dsS0400)},
+    {&F::ActionShowAdjust, u"ウィンドウサイズに合わせる", u"ウィンドウサイズに合わせて表示する", 10, kShow,
+     &F::ActionShowAdjustExecute, Zoom(dsAdjust)},
+    {&F::ActionShowS0100All, u"すべてを 100%", u"すべてを実サイズで表示する", 26, kShow,
+     &F::ActionShowS0100AllExecute, On(AEnable::Picture)},
+    {&F::ActionShowAdjustAll, u"すべてをウィンドウサイズに合わせる", u"すべてをウィンドウサイズに合わせて表示する", 27, kShow,
+     &F::ActionShowAdjustAllExecute, On(AEnable::Picture)},
 
-    {&F::ActionEditUndo, u"元に戻す(&Z)", u"元に戻す", 3, kEdit, false},
-    {&F::ActionEditRedo, u"やり直し(&R)", u"やり直す", 4, kEdit, false},
-    {&F::ActionEditUndoAll, u"すべてを元に戻す", u"すべてを元に戻す", 24, kEdit, false},
-    {&F::ActionEditRedoAll, u"すべてをやり直し", u"すべてをやり直す", 25, kEdit, false},
-    {&F::ActionSelLeft, u"左選択", u"左端を選択", 15, kSelect, true},
-    {&F::ActionSelUp, u"上選択", u"上端を選択", 16, kSelect, true},
-    {&F::ActionSelRight, u"右選択", u"右端を選択", 17, kSelect, true},
-    {&F::ActionSelDown, u"下選択", u"下端を選択", 18, kSelect, true},
-    {&F::ActionSelUpLeft, u"左上選択", u"左上を選択", 19, kSelect, true},
-    {&F::ActionSelDownRight, u"右下選択", u"右下を選択", 21, kSelect, true},
-    {&F::ActionSelDownLeft, u"左下選択", u"左下を選択", 22, kSelect, true},
-    {&F::ActionSelUpRight, u"右上選択", u"右上を選択", 20, kSelect, true},
-    {&F::ActionSelWholeMove, u"領域移動", u"サイズを変えずに選択領域を移動", 33, kSelect, true},
-    {&F::ActionSelRecordSize, u"領域サイズ記録", u"選択領域のサイズを記録", 34, kSelect, false},
-    {&F::ActionSelCopyToClipboard, u"クリップボードにコピー(&C)", u"選択領域をクリップボードにコピー", -1, kSelect, false},
-    {&F::ActionSelPasteFromClipboardNew, u"クリップボードから新規貼り付け(&P)", u"クリップボードから画像を貼り付け", -1,
-     kSelect, false},
-    {&F::ActionSelTrim, u"抜き出し(&T)", u"選択領域を切り抜く", -1, kSelect, false},
-    {&F::ActionSelTrimNew, u"新規抜き出し(&E)", u"選択領域を切り抜く", -1, kSelect, false},
+    {&F::ActionEditUndo, u"元に戻す(&Z)", u"元に戻す", 3, kEdit,
+     &F::ActionEditUndoExecute, On(AEnable::Undo)},
+    {&F::ActionEditRedo, u"やり直し(&R)", u"やり直す", 4, kEdit,
+     &F::ActionEditRedoExecute, On(AEnable::Redo)},
+    {&F::ActionEditUndoAll, u"すべてを元に戻す", u"すべてを元に戻す", 24, kEdit,
+     &F::ActionEditUndoAllExecute, On(AEnable::AnyUndo)},
+    {&F::ActionEditRedoAll, u"すべてをやり直し", u"すべてをやり直す", 25, kEdit,
+     &F::ActionEditRedoAllExecute, On(AEnable::AnyRedo)},
+    {&F::ActionSelLeft, u"左選択", u"左端を選択", 15, kSelect,
+     &F::ActionSelLeftExecute, Selects(SelLeft)},
+    {&F::ActionSelUp, u"上選択", u"上端を選択", 16, kSelect,
+     &F::ActionSelUpExecute, Selects(SelUp)},
+    {&F::ActionSelRight, u"右選択", u"右端を選択", 17, kSelect,
+     &F::ActionSelRightExecute, Selects(SelRight)},
+    {&F::ActionSelDown, u"下選択", u"下端を選択", 18, kSelect,
+     &F::ActionSelDownExecute, Selects(SelDown)},
+    {&F::ActionSelUpLeft, u"左上選択", u"左上を選択", 19, kSelect,
+     &F::ActionSelUpLeftExecute, Selects(SelUpLeft)},
+    {&F::ActionSelDownRight, u"右下選択", u"右下を選択", 21, kSelect,
+     &F::ActionSelDownRightExecute, Selects(SelDownRight)},
+    {&F::ActionSelDownLeft, u"左下選択", u"左下を選択", 22, kSelect,
+     &F::ActionSelDownLeftExecute, Selects(SelDownLeft)},
+    {&F::ActionSelUpRight, u"右上選択", u"右上を選択", 20, kSelect,
+     &F::ActionSelUpRightExecute, Selects(SelUpRight)},
+    {&F::ActionSelWholeMove, u"領域移動", u"サイズを変えずに選択領域を移動", 33, kSelect,
+     &F::ActionSelWholeMoveExecute, Selects(SelWholeMove)},
+    {&F::ActionSelRecordSize, u"領域サイズ記録", u"選択領域のサイズを記録", 34, kSelect,
+     &F::ActionSelRecordSizeExecute, On(AEnable::Selection)},
+    {&F::ActionSelCopyToClipboard, u"クリップボードにコピー(&C)", u"選択領域をクリップボードにコピー", -1, kSelect,
+     &F::ActionSelCopyToClipboardExecute, On(AEnable::SelectionArea)},
+    {&F::ActionSelPasteFromClipboardNew, u"クリップボードから新規貼り付け(&P)", u"クリップボードから画像を貼り付け", -1, kSelect,
+     &F::ActionSelPasteFromClipboardNewExecute, On(AEnable::ClipboardBitmap)},
+    {&F::ActionSelTrim, u"抜き出し(&T)", u"選択領域を切り抜く", -1, kSelect,
+     &F::ActionSelTrimExecute, On(AEnable::Selection)},
+    {&F::ActionSelTrimNew, u"新規抜き出し(&E)", u"選択領域を切り抜く", -1, kSelect,
+     &F::ActionSelTrimNewExecute, On(AEnable::Selection)},
 
-    {&F::ActionTransformRotate090, u"左回り90度(&L)", nullptr, 11, kTransform, false},
-    {&F::ActionTransformRotate180, u"180度(&U)", nullptr, 12, kTransform, false},
-    {&F::ActionTransformRotate270, u"右回り90度(&R)", nullptr, 13, kTransform, false},
-    {&F::ActionTransformReverse, u"反転(&P)", nullptr, 14, kTransform, false},
-    {&F::ActionTransformResize, u"サイズ(&S)...", nullptr, -1, kTransform, false},
-    {&F::ActionTransformColorMode, u"カラーモード(&C)...", nullptr, -1, kTransform, false},
-    {&F::ActionTransformColorModeAll, u"すべてのカラーモード(&A)...", nullptr, -1, kTransform, false},
+    {&F::ActionTransformRotate090, u"左回り90度(&L)", nullptr, 11, kTransform,
+     &F::ActionTransformRotate090Execute, On(AEnable::Picture)},
+    {&F::ActionTransformRotate180, u"180度(&U)", nullptr, 12, kTransform,
+     &F::ActionTransformRotate180Execute, On(AEnable::Picture)},
+    {&F::ActionTransformRotate270, u"右回り90度(&R)", nullptr, 13, kTransform,
+     &F::ActionTransformRotate270Execute, On(AEnable::Picture)},
+    {&F::ActionTransformReverse, u"反転(&P)", nullptr, 14, kTransform,
+     &F::ActionTransformReverseExecute, On(AEnable::Picture)},
+    {&F::ActionTransformResize, u"サイズ(&S)...", nullptr, -1, kTransform,
+     &F::ActionTransformResizeExecute, On(AEnable::Picture)},
+    {&F::ActionTransformColorMode, u"カラーモード(&C)...", nullptr, -1, kTransform,
+     &F::ActionTransformColorModeExecute, On(AEnable::Picture)},
+    {&F::ActionTransformColorModeAll, u"すべてのカラーモード(&A)...", nullptr, -1, kTransform,
+     &F::ActionTransformColorModeAllExecute, On(AEnable::Picture)},
 
-    {&F::ActionEffectRGB, u"&RGB...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectHLS, u"&HLS...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectYIQ, u"Y&IQ...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectCMY, u"C&MY...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectYCrCb, u"Y&CrCb...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSharpWeak, u"弱(&W)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSharpMedium, u"中(&M)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSharpCustom, u"カスタム(&C)...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSharpEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSmoothWeak, u"弱(&W)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSmoothMedium, u"中(&M)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSmoothCustom, u"カスタム(&C)...", nullptr, -1, kEffect, false},
-    {&F::ActionEffectSmoothEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectNoiseClear1, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectNoiseClear2, u"精密ノイズ除去(&M)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectNegaPosi, u"ネガ/ポジ(&P)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectNoiseClear1All, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, false},
-    {&F::ActionEffectNoiseClear2All, u"精密ノイズ除去(&M)", nullptr, -1, kEffect, false},
+    {&F::ActionEffectRGB, u"&RGB...", nullptr, -1, kEffect,
+     &F::ActionEffectRGBExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectHLS, u"&HLS...", nullptr, -1, kEffect,
+     &F::ActionEffectHLSExecute, On(AEnable::FullColour)},
+    {&F::ActionEffectYIQ, u"Y&IQ...", nullptr, -1, kEffect,
+     &F::ActionEffectYIQExecute, On(AEnable::FullColour)},
+    {&F::ActionEffectCMY, u"C&MY...", nullptr, -1, kEffect,
+     &F::ActionEffectCMYExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectYCrCb, u"Y&CrCb...", nullptr, -1, kEffect,
+     &F::ActionEffectYCrCbExecute, On(AEnable::FullColour)},
+    {&F::ActionEffectSharpWeak, u"弱(&W)", nullptr, -1, kEffect,
+     &F::ActionEffectSharpWeakExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSharpMedium, u"中(&M)", nullptr, -1, kEffect,
+     &F::ActionEffectSharpMediumExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSharpCustom, u"カスタム(&C)...", nullptr, -1, kEffect,
+     &F::ActionEffectSharpCustomExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSharpEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect,
+     &F::ActionEffectSharpEdgeExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSmoothWeak, u"弱(&W)", nullptr, -1, kEffect,
+     &F::ActionEffectSmoothWeakExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSmoothMedium, u"中(&M)", nullptr, -1, kEffect,
+     &F::ActionEffectSmoothMediumExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSmoothCustom, u"カスタム(&C)...", nullptr, -1, kEffect,
+     &F::ActionEffectSmoothCustomExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectSmoothEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect,
+     &F::ActionEffectSmoothEdgeExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectNoiseClear1, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect,
+     &F::ActionEffectNoiseClear1Execute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectNoiseClear2, u"精密ノイズ除去(&M)", nullptr, -1, kEffect,
+     &F::ActionEffectNoiseClear2Execute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectNegaPosi, u"ネガ/ポジ(&P)", nullptr, -1, kEffect,
+     &F::ActionEffectNegaPosiExecute, On(AEnable::FullOrGrey)},
+    {&F::ActionEffectNoiseClear1All, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect,
+     &F::ActionEffectNoiseClear1AllExecute, On(AEnable::AnyFullOrGrey)},
+    {&F::ActionEffectNoiseClear2All, u"精密ノイズ除去(&M)", nullptr, -1, kEffect,
+     &F::ActionEffectNoiseClear2AllExecute, On(AEnable::AnyFullOrGrey)},
 
-    {&F::ActionMatchSizeRegion, u"基準領域(&R)...", nullptr, -1, kMatch, false},
-    {&F::ActionMatchSizePicture, u"基準画像(&P)...", nullptr, -1, kMatch, false},
-    {&F::ActionMatchColorType1, u"タイプ &1...", nullptr, -1, kMatch, false},
-    {&F::ActionMatchColorType2, u"タイプ &2...", nullptr, -1, kMatch, false},
-    {&F::ActionMatchColorMethod, u"色合いの一括調整(&A)...", nullptr, -1, kMatch, false},
+    {&F::ActionMatchSizeRegion, u"基準領域(&R)...", nullptr, -1, kMatch,
+     &F::ActionMatchSizeRegionExecute, On(AEnable::Picture)},
+    {&F::ActionMatchSizePicture, u"基準画像(&P)...", nullptr, -1, kMatch,
+     &F::ActionMatchSizePictureExecute, On(AEnable::TwoPictures)},
+    {&F::ActionMatchColorType1, u"タイプ &1...", nullptr, -1, kMatch,
+     &F::ActionMatchColorType1Execute, On(AEnable::TwoFullColour)},
+    {&F::ActionMatchColorType2, u"タイプ &2...", nullptr, -1, kMatch,
+     &F::ActionMatchColorType2Execute, On(AEnable::TwoFullColour)},
+    {&F::ActionMatchColorMethod, u"色合いの一括調整(&A)...", nullptr, -1, kMatch,
+     &F::ActionMatchColorMethodExecute, On(AEnable::AnyFullOrGrey)},
 
-    {&F::ActionWindowTileHorizontal, u"左右に並べて表示(&H)", u"ウィンドウを左右に並べて表示する", 28, kWindow, false},
-    {&F::ActionWindowTileVertical, u"上下に並べて表示(&T)", u"ウィンドウを上下に並べて表示する", 29, kWindow, false},
-    {&F::ActionWindowMinimizeAll, u"すべてを最小化(&N)", u"すべてのウィンドウを最小化する", 30, kWindow, false},
+    {&F::ActionWindowTileHorizontal, u"左右に並べて表示(&H)", u"ウィンドウを左右に並べて表示する", 28, kWindow,
+     &F::ActionWindowTileHorizontalExecute, On(AEnable::Picture)},
+    {&F::ActionWindowTileVertical, u"上下に並べて表示(&T)", u"ウィンドウを上下に並べて表示する", 29, kWindow,
+     &F::ActionWindowTileVerticalExecute, On(AEnable::Picture)},
+    {&F::ActionWindowMinimizeAll, u"すべてを最小化(&N)", u"すべてのウィンドウを最小化する", 30, kWindow,
+     &F::ActionWindowMinimizeAllExecute, On(AEnable::Picture)},
 
-    {&F::ActionToolbarFileList, u"ファイルリスト", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarFileOpen, u"ファイル開く", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarFileSave, u"ファイル保存", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarFileClose, u"ファイル閉じる", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarFileInfo, u"ファイル情報", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarShow, u"表示サイズ", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarUndo, u"やり直し", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarSelect, u"領域選択", nullptr, -1, kToolbar, true},
-    {&F::ActionToolbarWindow, u"ウィンドウ配置", nullptr, -1, kToolbar, true},
-    {&F::ActionPreferenceSetup, u"設定(&S)...", nullptr, -1, kPreference, false},
+    {&F::ActionToolbarFileList, u"ファイルリスト", nullptr, -1, kToolbar,
+     &F::ActionToolbarFileListExecute, kToggle},
+    {&F::ActionToolbarFileOpen, u"ファイル開く", nullptr, -1, kToolbar,
+     &F::ActionToolbarFileOpenExecute, kToggle},
+    {&F::ActionToolbarFileSave, u"ファイル保存", nullptr, -1, kToolbar,
+     &F::ActionToolbarFileSaveExecute, kToggle},
+    {&F::ActionToolbarFileClose, u"ファイル閉じる", nullptr, -1, kToolbar,
+     &F::ActionToolbarFileCloseExecute, kToggle},
+    {&F::ActionToolbarFileInfo, u"ファイル情報", nullptr, -1, kToolbar,
+     &F::ActionToolbarFileInfoExecute, kToggle},
+    {&F::ActionToolbarShow, u"表示サイズ", nullptr, -1, kToolbar,
+     &F::ActionToolbarShowExecute, kToggle},
+    {&F::ActionToolbarUndo, u"やり直し", nullptr, -1, kToolbar,
+     &F::ActionToolbarUndoExecute, kToggle},
+    {&F::ActionToolbarSelect, u"領域選択", nullptr, -1, kToolbar,
+     &F::ActionToolbarSelectExecute, kToggle},
+    {&F::ActionToolbarWindow, u"ウィンドウ配置", nullptr, -1, kToolbar,
+     &F::ActionToolbarWindowExecute, kToggle},
+    {&F::ActionPreferenceSetup, u"設定(&S)...", nullptr, -1, kPreference,
+     &F::ActionPreferenceSetupExecute, kUntouched},
 
-    {&F::ActionHelpContents, u"目次(&C)...", nullptr, -1, kHelp, false},
-    {&F::ActionHelpSearch, u"検索(&S)...", nullptr, -1, kHelp, false},
-    {&F::ActionHelpAbout, u"バージョン情報(&A)...", nullptr, -1, kHelp, false},
+    {&F::ActionHelpContents, u"目次(&C)...", nullptr, -1, kHelp,
+     &F::ActionHelpContentsExecute, kUntouched},
+    {&F::ActionHelpSearch, u"検索(&S)...", nullptr, -1, kHelp,
+     &F::ActionHelpSearchExecute, kUntouched},
+    {&F::ActionHelpAbout, u"バージョン情報(&A)...", nullptr, -1, kHelp,
+     &F::ActionHelpAboutExecute, kUntouched},
 };
-static_assert(std::size(kActions) == 84);
 
 QString Text(const char16_t* text)
 {
@@ -242,101 +342,12 @@ void TFormQuorvane::CreateActions()
         if (s.image >= 0)
             a->setIcon(ImageList[static_cast<size_t>(s.image)]);
         a->Category = Text(s.category);
-        a->setCheckable(s.check);
+        a->setCheckable(s.rule.check != ACheck::None);
         this->*s.action = a;
+        Connect(a, s.execute);
+        ActionRules.push_back({a, s.rule});
     }
     ActionList->OnUpdate = [this](TAction* action, bool& handled) { ActionListUpdate(action, handled); };
-
-    const std::pair<TAction* TFormQuorvane::*, void (TFormQuorvane::*)(TAction*)> handlers[] = {
-        {&F::ActionFileOpen, &F::ActionFileOpenExecute},
-        {&F::ActionFileSave, &F::ActionFileSaveExecute},
-        {&F::ActionFileSaveAs, &F::ActionFileSaveAsExecute},
-        {&F::ActionFileClose, &F::ActionFileCloseExecute},
-        {&F::ActionFileCloseAll, &F::ActionFileCloseAllExecute},
-        {&F::ActionFileProperty, &F::ActionFilePropertyExecute},
-        {&F::ActionFileExit, &F::ActionFileExitExecute},
-        {&F::ActionFileSetupPrinter, &F::ActionFileSetupPrinterExecute},
-        {&F::ActionFilePrintSimple, &F::ActionFilePrintSimpleExecute},
-        {&F::ActionFilePrintMinute, &F::ActionFilePrintMinuteExecute},
-        {&F::ActionFilePrintSimpleAll, &F::ActionFilePrintSimpleAllExecute},
-        {&F::ActionFilePrintMinuteAll, &F::ActionFilePrintMinuteAllExecute},
-        {&F::ActionShowS0025, &F::ActionShowS0025Execute},
-        {&F::ActionShowS0050, &F::ActionShowS0050Execute},
-        {&F::ActionShowS0100, &F::ActionShowS0100Execute},
-        {&F::ActionShowS0200, &F::ActionShowS0200Execute},
-        {&F::ActionShowS0400, &F::ActionShowS0400Execute},
-        {&F::ActionShowAdjust, &F::ActionShowAdjustExecute},
-        {&F::ActionShowS0100All, &F::ActionShowS0100AllExecute},
-        {&F::ActionShowAdjustAll, &F::ActionShowAdjustAllExecute},
-        {&F::ActionEditUndo, &F::ActionEditUndoExecute},
-        {&F::ActionEditRedo, &F::ActionEditRedoExecute},
-        {&F::ActionEditUndoAll, &F::ActionEditUndoAllExecute},
-        {&F::ActionEditRedoAll, &F::ActionEditRedoAllExecute},
-        {&F::ActionSelLeft, &F::ActionSelLeftExecute},
-        {&F::ActionSelUp, &F::ActionSelUpExecute},
-        {&F::ActionSelRight, &F::ActionSelRightExecute},
-        {&F::ActionSelDown, &F::ActionSelDownExecute},
-        {&F::ActionSelUpLeft, &F::ActionSelUpLeftExecute},
-        {&F::ActionSelDownRight, &F::ActionSelDownRightExecute},
-        {&F::ActionSelDownLeft, &F::ActionSelDownLeftExecute},
-        {&F::ActionSelUpRight, &F::ActionSelUpRightExecute},
-        {&F::ActionSelWholeMove, &F::ActionSelWholeMoveExecute},
-        {&F::ActionSelRecordSize, &F::ActionSelRecordSizeExecute},
-        {&F::ActionSelCopyToClipboard, &F::ActionSelCopyToClipboardExecute},
-        {&F::ActionSelPasteFromClipboardNew, &F::ActionSelPasteFromClipboardNewExecute},
-        {&F::ActionSelTrim, &F::ActionSelTrimExecute},
-        {&F::ActionSelTrimNew, &F::ActionSelTrimNewExecute},
-        {&F::ActionTransformRotate090, &F::ActionTransformRotate090Execute},
-        {&F::ActionTransformRotate180, &F::ActionTransformRotate180Execute},
-        {&F::ActionTransformRotate270, &F::ActionTransformRotate270Execute},
-        {&F::ActionTransformReverse, &F::ActionTransformReverseExecute},
-        {&F::ActionTransformResize, &F::ActionTransformResizeExecute},
-        {&F::ActionTransformColorMode, &F::ActionTransformColorModeExecute},
-        {&F::ActionTransformColorModeAll, &F::ActionTransformColorModeAllExecute},
-        {&F::ActionEffectRGB, &F::ActionEffectRGBExecute},
-        {&F::ActionEffectHLS, &F::ActionEffectHLSExecute},
-        {&F::ActionEffectYIQ, &F::ActionEffectYIQExecute},
-        {&F::ActionEffectCMY, &F::ActionEffectCMYExecute},
-        {&F::ActionEffectYCrCb, &F::ActionEffectYCrCbExecute},
-        {&F::ActionEffectSharpWeak, &F::ActionEffectSharpWeakExecute},
-        {&F::ActionEffectSharpMedium, &F::ActionEffectSharpMediumExecute},
-        {&F::ActionEffectSharpCustom, &F::ActionEffectSharpCustomExecute},
-        {&F::ActionEffectSharpEdge, &F::ActionEffectSharpEdgeExecute},
-        {&F::ActionEffectSmoothWeak, &F::ActionEffectSmoothWeakExecute},
-        {&F::ActionEffectSmoothMedium, &F::ActionEffectSmoothMediumExecute},
-        {&F::ActionEffectSmoothCustom, &F::ActionEffectSmoothCustomExecute},
-        {&F::ActionEffectSmoothEdge, &F::ActionEffectSmoothEdgeExecute},
-        {&F::ActionEffectNoiseClear1, &F::ActionEffectNoiseClear1Execute},
-        {&F::ActionEffectNoiseClear2, &F::ActionEffectNoiseClear2Execute},
-        {&F::ActionEffectNegaPosi, &F::ActionEffectNegaPosiExecute},
-        {&F::ActionEffectNoiseClear1All, &F::ActionEffectNoiseClear1AllExecute},
-        {&F::ActionEffectNoiseClear2All, &F::ActionEffectNoiseClear2AllExecute},
-        {&F::ActionWindowTileHorizontal, &F::ActionWindowTileHorizontalExecute},
-        {&F::ActionWindowTileVertical, &F::ActionWindowTileVerticalExecute},
-        {&F::ActionWindowMinimizeAll, &F::ActionWindowMinimizeAllExecute},
-        {&F::ActionToolbarFileList, &F::ActionToolbarFileListExecute},
-        {&F::ActionToolbarFileOpen, &F::ActionToolbarFileOpenExecute},
-        {&F::ActionToolbarFileSave, &F::ActionToolbarFileSaveExecute},
-        {&F::ActionToolbarFileClose, &F::ActionToolbarFileCloseExecute},
-        {&F::ActionToolbarFileInfo, &F::ActionToolbarFileInfoExecute},
-        {&F::ActionToolbarShow, &F::ActionToolbarShowExecute},
-        {&F::ActionToolbarUndo, &F::ActionToolbarUndoExecute},
-        {&F::ActionToolbarSelect, &F::ActionToolbarSelectExecute},
-        {&F::ActionToolbarWindow, &F::ActionToolbarWindowExecute},
-        {&F::ActionMatchSizeRegion, &F::ActionMatchSizeRegionExecute},
-        {&F::ActionMatchSizePicture, &F::ActionMatchSizePictureExecute},
-        {&F::ActionMatchColorType1, &F::ActionMatchColorType1Execute},
-        {&F::ActionMatchColorType2, &F::ActionMatchColorType2Execute},
-        {&F::ActionMatchColorMethod, &F::ActionMatchColorMethodExecute},
-        {&F::ActionPreferenceSetup, &F::ActionPreferenceSetupExecute},
-        {&F::ActionHelpContents, &F::ActionHelpContentsExecute},
-        {&F::ActionHelpSearch, &F::ActionHelpSearchExecute},
-        {&F::ActionHelpAbout, &F::ActionHelpAboutExecute},
-    };
-    // Every command has its handler.
-    static_assert(std::extent_v<decltype(handlers)> == std::size(kActions));
-    for (const auto& [action, handler] : handlers)
-        Connect(this->*action, handler);
 }
 
 void TFormQuorvane::Connect(TAction* action, void (TFormQuorvane::*handler)(TAction*))
@@ -527,7 +538,8 @@ void TFormQuorvane::OpenCommandLineFiles()
         commandLine.GetFileNames(names);
     }
     names.Sort();
-    if (!names.empty() && OpenPictureFiles(names))
+    const bool stopped = ReportUnusableNames(Handle(), w32::DroppedArguments(), names.size());
+    if (!stopped && !names.empty() && OpenPictureFiles(names))
         MessageBeep(MB_ICONASTERISK);
     DragAcceptFiles(Handle(), TRUE);
 }

@@ -21,6 +21,7 @@
 #include "platform/vcl/qt/controlbar.h"
 #include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/forms.h"
+#include "ui/main/ActionRule.h"
 #include "ui/main/PictureBatch.h"
 #include "ui/picture/PainterForm.h"
 
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -193,8 +195,10 @@ public:
     void ToolbarFileListResize();
     void ComboFilesChange(int index);
 
-    // Enabling and checking of every action from the pictures, the selection and the clipboard.
+    // Enabling and checking of every action from the pictures, the selection and the clipboard, by the
+    // rule of its row in the action table.
     void ActionListUpdate(TAction* action, bool& handled);
+    std::vector<std::pair<TAction*, AActionRule>> ActionRules;
 
     // The message map and its handlers; each handler catches what goes wrong inside it and reports it.
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -7,13 +7,9 @@
 #include "platform/win32/gui.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/ColorModifyAllForm.h"
+#include "ui/services/Messagetext.h"
 
 namespace {
-
-// MessageText titles of the two matchings.
-constexpr int kMatchType1Title = 26;
-constexpr int kMatchType2Title = 27;
-constexpr int kColorTitle = 17;
 
 // The picture windows whose current picture has one of the colour modes, in list order.
 AForms PicturesOfModes(const AForms& painters, std::initializer_list<std::uint8_t> modes)
@@ -30,10 +26,10 @@ AForms PicturesOfModes(const AForms& painters, std::initializer_list<std::uint8_
 // Colour matching of type 1 or 2 on the main window's full-colour pictures.
 void MatchColors(TFormQuorvane& main, bool byAxes)
 {
-    const int title = byAxes ? kMatchType2Title : kMatchType1Title;
+    const int title = byAxes ? miColorMatch2Title : miColorMatch1Title;
     _TK::ASharedPtr<TFormColorMatch> form(new TFormColorMatch(&main));
     form->PreviewTitle = title;
-    form->SetPictures(PicturesOfModes(main.Painters, {1}));
+    form->SetPictures(PicturesOfModes(main.Painters, {mdFullColor}));
     if (form->ShowModal() == Vcl::mrCancel) {
         main.FocusFrontPainter();
         return;
@@ -71,7 +67,7 @@ void TFormQuorvane::ActionMatchColorType2Execute(TAction*)
 void TFormQuorvane::ActionMatchColorMethodExecute(TAction*)
 {
     _TK::ASharedPtr<TFormColorModifyAll> form(new TFormColorModifyAll(this));
-    form->SetPictures(PicturesOfModes(Painters, {1, 3}));
+    form->SetPictures(PicturesOfModes(Painters, {mdFullColor, md256Greys}));
     if (form->ShowModal() == Vcl::mrCancel) {
         FocusFrontPainter();
         return;
@@ -87,7 +83,7 @@ void TFormQuorvane::ActionMatchColorMethodExecute(TAction*)
         const APainterCommand suits = [model](TFormPainter& painter) {
             return painter.Picture && IsColorMethodTarget(model, painter.Picture->colorMode);
         };
-        RunPictureBatch(Handle(), TargetsOf(targets), kColorTitle,
+        RunPictureBatch(Handle(), TargetsOf(targets), miColorTitle,
                         [model, index](TFormPainter& painter) { return painter.ApplyColorMethod(model, index); },
                         suits);
     }

@@ -13,10 +13,6 @@
 namespace {
 
 // Titles of the commands whose dialog shows the picture.
-constexpr int kResizeTitle = 15;
-constexpr int kColorModeTitle = 16;
-constexpr int kSharpTitle = 18;
-constexpr int kSmoothTitle = 20;
 
 // The dialog of a front-picture command, given the window's label and the bitmap of its current picture
 // for its preview: true with its value on OK.
@@ -79,7 +75,7 @@ void TFormQuorvane::ActionTransformResizeExecute(TAction*)
     std::int32_t width = FrontPainter()->Picture->width;
     std::int32_t height = FrontPainter()->Picture->height;
     AskThenRun(
-        *this, kResizeTitle,
+        *this, miResizeTitle,
         [&](const AMString& label, const PMemBitmap& picture) {
             return TDialogResize::Execute(FrontPainter(), label, picture, &width, &height);
         },
@@ -90,7 +86,7 @@ void TFormQuorvane::ActionTransformColorModeExecute(TAction*)
 {
     TColorMode mode = 0;
     AskThenRun(
-        *this, kColorModeTitle,
+        *this, miColorModeTitle,
         [&](const AMString& label, const PMemBitmap& picture) {
             // Read after the picture: a state in a swap file renews its mode from the file.
             mode = FrontPainter()->Picture->colorMode;
@@ -99,16 +95,16 @@ void TFormQuorvane::ActionTransformColorModeExecute(TAction*)
         [&](TFormPainter* p) { return p->ChangeColorMode(mode); });
 }
 
-// One mode for every picture, asked before the batch without a picture to show (8: no current mode).
+// One mode for every picture, asked before the batch without a picture to show (no current mode).
 void TFormQuorvane::ActionTransformColorModeAllExecute(TAction*)
 {
-    TColorMode mode = 8;
+    TColorMode mode = mdUnknown;
     if (!TDialogMode::Execute(this, AMString(), PMemBitmap(), mode)) {
         FocusFrontPainter();
         return;
     }
     RunBatch([](TFormPainter*) { return true; }, [mode](TFormPainter* p) { return p->ChangeColorMode(mode); },
-             kColorModeTitle, true, true);
+             miColorModeTitle, true, true);
 }
 
 // The colour adjustments run their dialogs inside the picture window.
@@ -152,7 +148,7 @@ void TFormQuorvane::ActionEffectSharpCustomExecute(TAction*)
 {
     double strength = 0;
     AskThenRun(
-        *this, kSharpTitle,
+        *this, miSharpTitle,
         [&](const AMString& label, const PMemBitmap& picture) {
             return TDialogStrength::ExecuteSharpStrength(FrontPainter(), label, picture, &strength);
         },
@@ -178,7 +174,7 @@ void TFormQuorvane::ActionEffectSmoothCustomExecute(TAction*)
 {
     double strength = 0;
     AskThenRun(
-        *this, kSmoothTitle,
+        *this, miSmoothTitle,
         [&](const AMString& label, const PMemBitmap& picture) {
             return TDialogStrength::ExecuteSoftStrength(FrontPainter(), label, picture, &strength);
         },
@@ -216,12 +212,14 @@ bool FullColourOrGrey(const TFormPainter* p)
 
 void TFormQuorvane::ActionEffectNoiseClear1AllExecute(TAction*)
 {
-    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear1(); }, 22, true, true);
+    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear1(); }, miNoiseClear1Title, true,
+             true);
 }
 
 void TFormQuorvane::ActionEffectNoiseClear2AllExecute(TAction*)
 {
-    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear2(); }, 23, true, true);
+    RunBatch(FullColourOrGrey, [](TFormPainter* p) { return p->NoiseClear2(); }, miNoiseClear2Title, true,
+             true);
 }
 
 void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,

@@ -28,9 +28,9 @@ LRESULT Guarded(HWND owner, Handler handler)
     try {
         return handler();
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(owner, MessageText(32), 5);
+        ShowMessageBox(owner, MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(owner, MessageText(33), 5);
+        ShowMessageBox(owner, MessageText(miNoResource), mkError);
     }
     return 0;
 }

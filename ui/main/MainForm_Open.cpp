@@ -44,11 +44,11 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
         if (!HasDriveLetter(path))
             path = AFileName::Combine(AFileName::ModuleDirectory(nullptr), path);
         if (!IsFile(path)) {
-            ShowMessageBox(Handle(), FormatArg(MessageText(47), path.Text()), 4);
+            ShowMessageBox(Handle(), FormatArg(MessageText(miOpenNoAccess), path.Text()), mkWarning);
             return false;
         }
         if (!IsPictureFileName(path)) {
-            ShowMessageBox(Handle(), FormatArg(MessageText(48), path.Text()), 4);
+            ShowMessageBox(Handle(), FormatArg(MessageText(miOpenUnknownFormat), path.Text()), mkWarning);
             return false;
         }
         if (!APreference::Instance()->AllowMultiOpen) {
@@ -65,7 +65,7 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
         NewPainterWith([&](TFormPainter* p) { return opened = p->OpenFile(path); });
         return opened;
     } catch (...) {
-        ShowMessageBox(Handle(), FormatArg(MessageText(46), name.Text()), 4);
+        ShowMessageBox(Handle(), FormatArg(MessageText(miOpenFailed), name.Text()), mkWarning);
         return false;
     }
 }

@@ -2,16 +2,12 @@
 
 #include "lib/Messagebox.h"
 #include "picture/Waitcursor.h"
+#include "platform/vcl/qt/paintevents.h"
 #include "platform/vcl/qt/printer.h"
 #include "platform/win32/gui.h"
 #include "ui/services/Messagetext.h"
 
 namespace {
-
-constexpr int kSimpleTitle = 0;
-constexpr int kPreciseTitle = 1;
-constexpr int kPrinterSetupTitle = 31;
-constexpr int kNoPrinterMessage = 35;
 
 AMString TitledText(int title, const AMString& text)
 {
@@ -27,13 +23,15 @@ bool AskCopies(HWND owner, int title, int& copies)
         copies = 1;
         return Printers::PrinterDialogs()->ExecutePrint(owner, copies);
     } catch (...) {
-        ShowMessageBox(owner, TitledText(title, MessageText(kNoPrinterMessage)), 5);
+        ShowMessageBox(owner, TitledText(title, MessageText(miNoPrinter)), mkError);
         return false;
     }
 }
 
+// The windows are painted again (the dialog has just closed, the wait cursor shows) before each picture.
 bool PrintOne(TFormPainter* painter, bool precise, int copies)
 {
+    ServePaintEvents();
     return precise ? painter->PrintMinute(copies) : painter->PrintSimple(copies);
 }
 
@@ -41,11 +39,11 @@ bool PrintOne(TFormPainter* painter, bool precise, int copies)
 // every print that was started, also a failed one (the window has said why).
 void PrintFront(TFormQuorvane& form, bool precise)
 {
-    const int title = precise ? kPreciseTitle : kSimpleTitle;
+    const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
     int copies = 1;
     if ((precise && ShowMessageBox(form.Handle(),
-                                   TitledText(title, FormatArg(MessageText(56), MakePictureLabel(form.FrontPainter()))),
-                                   1) != IDYES) ||
+                                   TitledText(title, FormatArg(MessageText(miPrintPreciseQuestion), MakePictureLabel(form.FrontPainter()))),
+                                   mkYesNo) != IDYES) ||
         !AskCopies(form.Handle(), title, copies)) {
         form.FocusFrontPainter();
         return;
@@ -60,9 +58,9 @@ void PrintFront(TFormQuorvane& form, bool precise)
 // the batch pattern with its stop question, the wait cursor and one beep at the end.
 void PrintAll(TFormQuorvane& form, bool precise)
 {
-    const int title = precise ? kPreciseTitle : kSimpleTitle;
+    const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
     int copies = 1;
-    if (ShowMessageBox(form.Handle(), TitledText(title, MessageText(precise ? 58 : 57)), 1) != IDYES ||
+    if (ShowMessageBox(form.Handle(), TitledText(title, MessageText(precise ? miPrintPreciseAllQuestion : miPrintAllQuestion)), mkYesNo) != IDYES ||
         !AskCopies(form.Handle(), title, copies)) {
         form.FocusFrontPainter();
         return;
@@ -80,7 +78,7 @@ void TFormQuorvane::ActionFileSetupPrinterExecute(TAction*)
         Printers::PrinterDialogs()->ExecuteSetup(Handle());
         FocusFrontPainter();
     } catch (...) {
-        ShowMessageBox(Handle(), TitledText(kPrinterSetupTitle, MessageText(kNoPrinterMessage)), 5);
+        ShowMessageBox(Handle(), TitledText(miPrinterSetupTitle, MessageText(miNoPrinter)), mkError);
     }
 }
 

@@ -4,10 +4,8 @@
 
 namespace {
 
-// An action runs only once its handler is built: until then it stays disabled whatever the state says.
 void SetEnabled(TAction* action, bool enabled)
 {
-    enabled = enabled && static_cast<bool>(action->OnExecute);
     if (action->isEnabled() != enabled)
         action->setEnabled(enabled);
 }
@@ -16,6 +14,76 @@ void SetChecked(TAction* action, bool checked)
 {
     if (action->isChecked() != checked)
         action->setChecked(checked);
+}
+
+// What the rules read, taken once per pass.
+struct AActionState {
+    bool clipboardBitmap = false;
+    // The front window, nullptr when no picture is open: a window still loading its first picture (its
+    // load may be showing a message) has none yet, and with it at the front the state is that of none.
+    TFormPainter* front = nullptr;
+    size_t pictures = 0;
+    int fullColour = 0;
+    bool anyUndo = false;
+    bool anyRedo = false;
+    bool anyFullOrGrey = false;
+};
+
+bool Enabled(AEnable rule, const AActionState& s)
+{
+    if (rule == AEnable::Always)
+        return true;
+    if (rule == AEnable::ClipboardBitmap)
+        return s.clipboardBitmap;
+    if (!s.front)
+        return false;
+    const TFormPainter& front = *s.front;
+    const std::uint8_t mode = front.Picture->colorMode;
+    const bool selecting = front.SelStatus != SelNone;
+    switch (rule) {
+    case AEnable::Picture:
+        return true;
+    case AEnable::TwoPictures:
+        return s.pictures > 1;
+    case AEnable::CanSave:
+        return front.CanSave();
+    case AEnable::CanSaveAs:
+        return front.CanSaveAs();
+    case AEnable::Undo:
+        return front.CanUndo();
+    case AEnable::Redo:
+        return front.CanRedo();
+    case AEnable::AnyUndo:
+        return s.anyUndo;
+    case AEnable::AnyRedo:
+        return s.anyRedo;
+    case AEnable::Selection:
+        return selecting;
+    case AEnable::SelectionArea: {
+        const RECT& region = front.FramePainter->Region;
+        return selecting && region.right != region.left && region.bottom != region.top;
+    }
+    case AEnable::FullOrGrey:
+        return IsFullOrGrey(mode);
+    case AEnable::FullColour:
+        return mode == mdFullColor;
+    case AEnable::AnyFullOrGrey:
+        return s.anyFullOrGrey;
+    case AEnable::TwoFullColour:
+        return s.pictures > 1 && s.fullColour > 1;
+    default:
+        return false;
+    }
+}
+
+// Zoom and selection marks show the front picture's state; with no picture they are cleared.
+bool Checked(const AActionRule& rule, const AActionState& s)
+{
+    if (!s.front)
+        return false;
+    if (rule.check == ACheck::Zoom)
+        return s.front->FramePainter->Zoom == rule.checkValue;
+    return s.front->SelStatus == rule.checkValue;
 }
 
 } // namespace
@@ -28,131 +96,34 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
     if (action && action != ActionList->Actions().front())
         return;
 
-    TAction* const zooms[] = {ActionShowS0025, ActionShowS0050, ActionShowS0100,
-                              ActionShowS0200, ActionShowS0400, ActionShowAdjust};
-    const std::uint8_t zoomOf[] = {dsS0025, dsS0050, dsS0100, dsS0200, dsS0400, dsAdjust};
-    TAction* const selections[] = {ActionSelLeft,      ActionSelUp,       ActionSelRight,
-                                   ActionSelDown,      ActionSelUpLeft,   ActionSelDownRight,
-                                   ActionSelDownLeft,  ActionSelUpRight,  ActionSelWholeMove};
-    const std::uint8_t stateOf[] = {SelLeft,      SelUp,       SelRight,   SelDown,     SelUpLeft,
-                                    SelDownRight, SelDownLeft, SelUpRight, SelWholeMove};
-    // Every action whose state follows the pictures, with the printer setup and the paste, which also
-    // follow them with no picture open.
-    TAction* const followers[] = {
-        ActionFileSave,           ActionFileSaveAs,           ActionFileClose,
-        ActionFileCloseAll,       ActionFileProperty,         ActionFilePrintSimple,
-        ActionFilePrintMinute,    ActionFilePrintSimpleAll,   ActionFilePrintMinuteAll,
-        ActionShowS0100All,       ActionShowAdjustAll,        ActionEditUndo,
-        ActionEditRedo,           ActionEditUndoAll,          ActionEditRedoAll,
-        ActionSelRecordSize,      ActionSelCopyToClipboard,   ActionSelTrim,
-        ActionSelTrimNew,         ActionTransformRotate090,   ActionTransformRotate180,
-        ActionTransformRotate270, ActionTransformReverse,     ActionTransformResize,
-        ActionTransformColorMode, ActionTransformColorModeAll, ActionEffectRGB,
-        ActionEffectCMY,          ActionEffectHLS,            ActionEffectYIQ,
-        ActionEffectYCrCb,        ActionEffectSharpWeak,      ActionEffectSharpMedium,
-        ActionEffectSharpCustom,  ActionEffectSharpEdge,      ActionEffectSmoothWeak,
-        ActionEffectSmoothMedium, ActionEffectSmoothCustom,   ActionEffectSmoothEdge,
-        ActionEffectNoiseClear1,  ActionEffectNoiseClear2,    ActionEffectNegaPosi,
-        ActionEffectNoiseClear1All, ActionEffectNoiseClear2All, ActionMatchSizeRegion,
-        ActionMatchSizePicture,   ActionMatchColorType1,      ActionMatchColorType2,
-        ActionMatchColorMethod,   ActionWindowTileHorizontal, ActionWindowTileVertical,
-        ActionWindowMinimizeAll,
-    };
-
-    const bool clipboardBitmap = Vcl::ClipboardHasBitmap();
+    AActionState state;
+    state.clipboardBitmap = Vcl::ClipboardHasBitmap();
     TFormPainter* const front = FrontPainter();
-    // A window still loading its first picture (its load may be showing a message) has none yet: with
-    // such a window at the front the state is that of no picture.
-    if (!front || !front->Picture) {
-        for (TAction* a : followers)
-            SetEnabled(a, false);
-        for (TAction* a : zooms) {
-            SetEnabled(a, false);
-            SetChecked(a, false);
+    if (front && front->Picture) {
+        state.front = front;
+        state.pictures = Painters.size();
+        for (TFormPainter* p : Painters) {
+            if (!p->Picture)
+                continue;
+            const std::uint8_t mode = p->Picture->colorMode;
+            if (mode == mdFullColor)
+                ++state.fullColour;
+            if (!state.anyUndo)
+                state.anyUndo = p->CanUndo();
+            if (!state.anyRedo)
+                state.anyRedo = p->CanRedo();
+            if (!state.anyFullOrGrey)
+                state.anyFullOrGrey = IsFullOrGrey(mode);
         }
-        for (TAction* a : selections) {
-            SetEnabled(a, false);
-            SetChecked(a, false);
-        }
-        SetEnabled(ActionFileSetupPrinter, true);
-        SetEnabled(ActionSelPasteFromClipboardNew, clipboardBitmap);
-        return;
+        // The stored selection state agrees with the view before any rule reads it.
+        if (!front->FramePainter->RegionShown)
+            front->SelStatus = SelNone;
     }
 
-    const size_t n = Painters.size();
-    int fullColour = 0;
-    bool anyUndo = false;
-    bool anyRedo = false;
-    bool anyFullOrGrey = false;
-    for (TFormPainter* p : Painters) {
-        if (!p->Picture)
-            continue;
-        const std::uint8_t mode = p->Picture->colorMode;
-        if (mode == 1)
-            ++fullColour;
-        if (!anyUndo)
-            anyUndo = p->CanUndo();
-        if (!anyRedo)
-            anyRedo = p->CanRedo();
-        if (!anyFullOrGrey)
-            anyFullOrGrey = IsFullOrGrey(mode);
+    for (const auto& [a, rule] : ActionRules) {
+        if (rule.enable != AEnable::Untouched)
+            SetEnabled(a, Enabled(rule.enable, state));
+        if (rule.check == ACheck::Zoom || rule.check == ACheck::Selection)
+            SetChecked(a, Checked(rule, state));
     }
-
-    // The stored selection state agrees with the view before it is used.
-    TFramePainter* const view = front->FramePainter;
-    if (!view->RegionShown)
-        front->SelStatus = SelNone;
-    const std::uint8_t mode = front->Picture->colorMode;
-    const bool selecting = front->SelStatus != SelNone;
-    const RECT& region = view->Region;
-
-    SetEnabled(ActionFileSave, front->CanSave());
-    SetEnabled(ActionFileSaveAs, front->CanSaveAs());
-    for (TAction* a : {ActionFileClose, ActionFileCloseAll, ActionFileProperty, ActionFileSetupPrinter,
-                       ActionFilePrintSimple, ActionFilePrintMinute})
-        SetEnabled(a, true);
-    SetEnabled(ActionFilePrintSimpleAll, n > 1);
-    SetEnabled(ActionFilePrintMinuteAll, n > 1);
-    for (size_t i = 0; i < std::size(zooms); ++i) {
-        SetEnabled(zooms[i], true);
-        SetChecked(zooms[i], view->Zoom == zoomOf[i]);
-    }
-    SetEnabled(ActionShowS0100All, true);
-    SetEnabled(ActionShowAdjustAll, true);
-    SetEnabled(ActionEditUndo, front->CanUndo());
-    SetEnabled(ActionEditRedo, front->CanRedo());
-    SetEnabled(ActionEditUndoAll, anyUndo);
-    SetEnabled(ActionEditRedoAll, anyRedo);
-    for (size_t i = 0; i < std::size(selections); ++i) {
-        SetEnabled(selections[i], true);
-        SetChecked(selections[i], front->SelStatus == stateOf[i]);
-    }
-    SetEnabled(ActionSelRecordSize, selecting);
-    SetEnabled(ActionSelCopyToClipboard,
-               selecting && region.right != region.left && region.bottom != region.top);
-    SetEnabled(ActionSelPasteFromClipboardNew, clipboardBitmap);
-    SetEnabled(ActionSelTrim, selecting);
-    SetEnabled(ActionSelTrimNew, selecting);
-    for (TAction* a : {ActionTransformRotate090, ActionTransformRotate180, ActionTransformRotate270,
-                       ActionTransformReverse, ActionTransformResize, ActionTransformColorMode,
-                       ActionTransformColorModeAll})
-        SetEnabled(a, true);
-    SetEnabled(ActionEffectRGB, IsFullOrGrey(mode));
-    SetEnabled(ActionEffectCMY, IsFullOrGrey(mode));
-    for (TAction* a : {ActionEffectHLS, ActionEffectYIQ, ActionEffectYCrCb})
-        SetEnabled(a, mode == 1);
-    for (TAction* a : {ActionEffectSharpWeak, ActionEffectSharpMedium, ActionEffectSharpCustom,
-                       ActionEffectSharpEdge, ActionEffectSmoothWeak, ActionEffectSmoothMedium,
-                       ActionEffectSmoothCustom, ActionEffectSmoothEdge, ActionEffectNoiseClear1,
-                       ActionEffectNoiseClear2, ActionEffectNegaPosi})
-        SetEnabled(a, IsFullOrGrey(mode));
-    SetEnabled(ActionEffectNoiseClear1All, anyFullOrGrey);
-    SetEnabled(ActionEffectNoiseClear2All, anyFullOrGrey);
-    SetEnabled(ActionMatchSizeRegion, true);
-    SetEnabled(ActionMatchSizePicture, n > 1);
-    SetEnabled(ActionMatchColorType1, n > 1 && fullColour > 1);
-    SetEnabled(ActionMatchColorType2, n > 1 && fullColour > 1);
-    SetEnabled(ActionMatchColorMethod, anyFullOrGrey);
-    for (TAction* a : {ActionWindowTileHorizontal, ActionWindowTileVertical, ActionWindowMinimizeAll})
-        SetEnabled(a, true);
 }

@@ -46,14 +46,14 @@ void TFormQuorvane::ActionShowAdjustExecute(TAction*)
 
 void TFormQuorvane::ActionShowS0100AllExecute(TAction*)
 {
-    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsS0100); }, 6,
-             true, false);
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsS0100); },
+             miShowS0100AllTitle, true, false);
 }
 
 void TFormQuorvane::ActionShowAdjustAllExecute(TAction*)
 {
-    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsAdjust); }, 7,
-             true, false);
+    RunBatch([](TFormPainter*) { return true; }, [](TFormPainter* p) { return p->ChangeDisplaySize(dsAdjust); },
+             miShowAdjustAllTitle, true, false);
 }
 
 void TFormQuorvane::ActionEditUndoExecute(TAction*)
@@ -70,14 +70,14 @@ void TFormQuorvane::ActionEditRedoExecute(TAction*)
 
 void TFormQuorvane::ActionEditUndoAllExecute(TAction*)
 {
-    RunBatch([](TFormPainter* p) { return p->CanUndo(); }, [](TFormPainter* p) { return p->Undo(); }, 3, false,
-             false);
+    RunBatch([](TFormPainter* p) { return p->CanUndo(); }, [](TFormPainter* p) { return p->Undo(); }, miUndoAllTitle,
+             false, false);
 }
 
 void TFormQuorvane::ActionEditRedoAllExecute(TAction*)
 {
-    RunBatch([](TFormPainter* p) { return p->CanRedo(); }, [](TFormPainter* p) { return p->Redo(); }, 5, false,
-             false);
+    RunBatch([](TFormPainter* p) { return p->CanRedo(); }, [](TFormPainter* p) { return p->Redo(); }, miRedoAllTitle,
+             false, false);
 }
 
 void TFormQuorvane::ToggleSelectStatus(std::uint8_t status)
@@ -168,7 +168,7 @@ void TFormQuorvane::ActionSelPasteFromClipboardNewExecute(TAction*)
         NewPainterWith([](TFormPainter* p) { return p->PasteFromClipboard(); });
         MessageBeep(MB_ICONASTERISK);
     } catch (...) {
-        ShowMessageBox(Handle(), MessageText(52), 4);
+        ShowMessageBox(Handle(), MessageText(miClipboardOpenFailed), mkWarning);
     }
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 // The mode of each item of RadioNewMode.
-constexpr TColorMode kItemModes[] = {1, 2, 3, 7};
+constexpr TColorMode kItemModes[] = {mdFullColor, md256Colors, md256Greys, md2Greys};
 
 } // namespace
 
@@ -77,7 +77,7 @@ void TDialogMode::SetPictureName(const AMString& label)
 
 void TDialogMode::SetPicture(PMemBitmap picture)
 {
-    ShowPreview(picture, MessageText(16));
+    ShowPreview(picture, MessageText(miColorModeTitle));
 }
 
 void TDialogMode::SetCurrentMode(TColorMode mode)

@@ -4,13 +4,6 @@
 #include "platform/win32/gui.h"
 #include "ui/services/Messagetext.h"
 
-namespace {
-
-// MessageText index of the stop question.
-constexpr int kStopQuestion = 63;
-
-} // namespace
-
 APainterTargets TargetsOf(const AForms& forms)
 {
     APainterTargets targets;
@@ -22,7 +15,7 @@ APainterTargets TargetsOf(const AForms& forms)
 
 bool AskStopBatch(HWND owner, int title)
 {
-    return ShowMessageBox(owner, MessageText(title) + "\n" + MessageText(kStopQuestion), 1) == IDYES;
+    return ShowMessageBox(owner, MessageText(title) + "\n" + MessageText(miStopQuestion), mkYesNo) == IDYES;
 }
 
 void RunPictureBatch(HWND owner, const APainterTargets& targets, int title, const APainterCommand& command,

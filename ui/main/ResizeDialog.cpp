@@ -167,16 +167,16 @@ void TDialogResize::SetName(AMString name)
 
 void TDialogResize::SetPicture(PMemBitmap picture)
 {
-    ShowPreview(picture, MessageText(15));
+    ShowPreview(picture, MessageText(miResizeTitle));
 }
 
 void TDialogResize::SetSize(std::int32_t width, std::int32_t height)
 {
     CurrentWidth = width;
     CurrentHeight = height;
-    LabelCurrentX->setText(LabelText(MessageText(112) + " " + IntToText(width) + " " + MessageText(114)));
+    LabelCurrentX->setText(LabelText(MessageText(miWidth) + " " + IntToText(width) + " " + MessageText(miPixelUnit)));
     LabelCurrentX->adjustSize();
-    LabelCurrentY->setText(LabelText(MessageText(113) + " " + IntToText(height) + " " + MessageText(114)));
+    LabelCurrentY->setText(LabelText(MessageText(miHeight) + " " + IntToText(height) + " " + MessageText(miPixelUnit)));
     LabelCurrentY->adjustSize();
     ComboNewX->setEditText(QStringLiteral("100"));
     ComboNewY->setEditText(QStringLiteral("100"));

@@ -75,7 +75,7 @@ AMString FolderOf(const TFormPainter* p)
 int ShapeOf(const TFormPainter* p)
 {
     const std::int32_t w = WidthOf(p), h = HeightOf(p);
-    return w > h ? 116 : w < h ? 115 : 117;
+    return w > h ? miLandscape : w < h ? miPortrait : miSquare;
 }
 
 
@@ -339,5 +339,5 @@ void TFormSaveSelect::ListViewSelectItem(Vcl::TListItem* item, bool selected)
     ShowPreviewPicture(
         *FramePainter,
         [&] { return selected && painter && painter->Picture ? painter->CurrentBitmap() : PMemBitmap(); },
-        Handle(), MessageText(30));
+        Handle(), MessageText(miSaveTitle));
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-// MessageText indexes of the shapes.
-constexpr int kPortrait = 115;
-constexpr int kLandscape = 116;
-constexpr int kSquare = 117;
-
 // Widths of a list's six columns when nothing usable is stored.
 constexpr std::int32_t kColumnDefaults[6] = {50, 70, 150, 50, 50, 80};
 
@@ -110,6 +105,6 @@ _TK::_CVec<AMString> TFormSizeMatch::ExtraItemTexts(TFormPainter& painter) const
     }
     const std::int32_t w = painter.Picture->width, h = painter.Picture->height;
     // Sorted by their Shift-JIS bytes, the shapes come as landscape, portrait, square.
-    texts.push_back(MessageText(w > h ? kLandscape : w < h ? kPortrait : kSquare));
+    texts.push_back(MessageText(w > h ? miLandscape : w < h ? miPortrait : miSquare));
     return texts;
 }

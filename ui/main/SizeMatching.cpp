@@ -1,12 +1,11 @@
 #include "ui/main/SizeMatching.h"
 
+#include "ui/services/Messagetext.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// MessageText index of the batch's title.
-constexpr int kResizeTitle = 15;
 
 // A side as a pixel count: cut toward zero; outside the range of a side, 0.
 std::int32_t Side(long double value)
@@ -79,7 +78,7 @@ void MatchSizes(HWND owner, const APainterTargets& targets, TSizeMatchMethod met
 {
     if (method < 0 || method >= SizeMatchMethodCount)
         return;
-    RunPictureBatch(owner, targets, kResizeTitle, [&](TFormPainter& painter) {
+    RunPictureBatch(owner, targets, miResizeTitle, [&](TFormPainter& painter) {
         std::int32_t refWidth, refHeight;
         if (!painter.Picture || !reference(refWidth, refHeight))
             return true;

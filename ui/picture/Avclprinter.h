@@ -67,5 +67,5 @@ public:
 };
 
 // Millimetres as device pixels at a resolution in pixels per inch: mm x (1 / 25.4) x resolution, in
-// that order (printed sizes everywhere follow this one conversion).
+// that order (the page margins follow this one conversion).
 double MillimetresToPixels(double mm, int resolution);

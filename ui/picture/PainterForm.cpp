@@ -131,7 +131,7 @@ namespace {
 QString ColorModeName(std::uint8_t mode)
 {
     const int message = ColorModeMessage(mode);
-    const AMString& name = MessageText(message < 0 ? 83 : message);
+    const AMString& name = MessageText(message < 0 ? miModeUnknown : message);
     return QStringFromSjisLossy(std::string_view(name.CStr(), name.Length()));
 }
 
@@ -221,9 +221,9 @@ LRESULT TFormPainter::WMRelayout()
             SetTop(area.top);
         SetWindowState(state);
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(Handle(), MessageText(32), 5);
+        ShowMessageBox(Handle(), MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(Handle(), MessageText(33), 5);
+        ShowMessageBox(Handle(), MessageText(miNoResource), mkError);
     }
     return 0;
 }

@@ -3,19 +3,11 @@
 #include "ui/picture/PainterForm.h"
 
 #include "picture/Colormatching.h"
-
-namespace {
-
-// MessageText indexes of the commands' titles.
-constexpr int kAnalysisTitle = 25;
-constexpr int kMatchType1Title = 26;
-constexpr int kMatchType2Title = 27;
-
-} // namespace
+#include "ui/services/Messagetext.h"
 
 bool TFormPainter::GetColorDistribution(ColorDistribution& distribution)
 {
-    return RunCommand(kAnalysisTitle, [&] {
+    return RunCommand(miAnalysisTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         ExecuteSearchOperation1(source, distribution);
         ProbeCommandStep(ACommandStep::Operation);
@@ -25,7 +17,7 @@ bool TFormPainter::GetColorDistribution(ColorDistribution& distribution)
 
 bool TFormPainter::GetColorStatistics(ColorStatistics& statistics)
 {
-    return RunCommand(kAnalysisTitle, [&] {
+    return RunCommand(miAnalysisTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         ComputeColorStatistics(source, statistics);
         ProbeCommandStep(ACommandStep::Operation);
@@ -36,14 +28,14 @@ bool TFormPainter::GetColorStatistics(ColorStatistics& statistics)
 // Every colour mode is matched: the main window offers the commands for full-colour pictures only.
 bool TFormPainter::MatchColorType1(const ColorStatistics& reference)
 {
-    return RunPictureCommand(kMatchType1Title, true, [&reference](PMemBitmap source, PMemBitmap destination) {
+    return RunPictureCommand(miColorMatch1Title, true, [&reference](PMemBitmap source, PMemBitmap destination) {
         MatchColorByChannel(source, reference, destination);
     });
 }
 
 bool TFormPainter::MatchColorType2(const ColorStatistics& reference)
 {
-    return RunPictureCommand(kMatchType2Title, true, [&reference](PMemBitmap source, PMemBitmap destination) {
+    return RunPictureCommand(miColorMatch2Title, true, [&reference](PMemBitmap source, PMemBitmap destination) {
         MatchColorByAxis(source, reference, destination);
     });
 }

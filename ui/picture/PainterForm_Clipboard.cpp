@@ -5,20 +5,9 @@
 #include "picture/Extractgraphics.h"
 #include "picture/Waitcursor.h"
 #include "platform/win32/exceptions.h"
+#include "ui/services/Messagetext.h"
 
 #include <stdexcept>
-
-namespace {
-
-// MessageText indexes of the operations' titles, and the refusal of data that is no picture of 8 x 8
-// pixels or more.
-constexpr int kCopyToBufferTitle = 9;
-constexpr int kCopyToClipboardTitle = 10;
-constexpr int kPasteFromBufferTitle = 11;
-constexpr int kPasteFromClipboardTitle = 12;
-constexpr int kNoPictureMessage = 51;
-
-} // namespace
 
 PMemBitmap TFormPainter::CopySelection()
 {
@@ -37,7 +26,7 @@ bool TFormPainter::CopyToBuffer(PMemBitmap& out)
         out = CopySelection();
         return true;
     } catch (...) {
-        ReportCommandFailure(kCopyToBufferTitle);
+        ReportCommandFailure(miCopyToBufferTitle);
         return false;
     }
 }
@@ -49,7 +38,7 @@ bool TFormPainter::CopyToClipboard()
         ::CopyToClipboard(selection);
         return true;
     } catch (...) {
-        ReportCommandFailure(kCopyToClipboardTitle);
+        ReportCommandFailure(miCopyToClipboardTitle);
         return false;
     }
 }
@@ -65,7 +54,7 @@ bool TFormPainter::PasteFromBuffer(PMemBitmap source)
         TakeNewPicture(copy, 1);
         return true;
     } catch (...) {
-        ReportCommandFailure(kPasteFromBufferTitle, {.format = kNoPictureMessage});
+        ReportCommandFailure(miPasteFromBufferTitle, {.format = miPasteBadData});
         return false;
     }
 }
@@ -79,7 +68,7 @@ bool TFormPainter::PasteFromClipboard()
         TakeNewPicture(bitmap, 1);
         return true;
     } catch (...) {
-        ReportCommandFailure(kPasteFromClipboardTitle, {.format = kNoPictureMessage});
+        ReportCommandFailure(miPasteFromClipboardTitle, {.format = miPasteBadData});
         return false;
     }
 }

@@ -8,8 +8,8 @@
 int TFormPainter::AskSave(TFormPainter* view, TFormPainter*)
 {
     const AMString text =
-        FormatArg(MessageText(59), MakePictureLabel(view));
-    switch (ShowMessageBox(view->Handle(), text, 2)) {
+        FormatArg(MessageText(miSaveChangedQuestion), MakePictureLabel(view));
+    switch (ShowMessageBox(view->Handle(), text, mkYesNoCancel)) {
     case IDYES:
         return 0;
     case IDNO:

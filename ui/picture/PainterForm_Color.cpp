@@ -3,34 +3,16 @@
 #include "ui/picture/PainterForm.h"
 
 #include "picture/Hlscolor.h"
-#include "picture/Rgbcolor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
 #include "ui/adjust/HLSDialog.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/adjust/YTypeDialog.h"
+#include "ui/services/Messagetext.h"
 
 #include <utility>
 
 namespace {
-
-// MessageText index of the colour change, the title of every message of these commands.
-constexpr int kColorTitle = 17;
-
-// RGB and CMY as the dialog's preview converts: the RGB operation takes its arrays in the order of a
-// pixel's bytes (blue, green, red), the reverse of the dialog's channel order; CMY takes them as they are.
-void ConvertTone(TColorModel model, PMemBitmap source, PMemBitmap destination, const double gamma[3],
-                 const double scale[3], const double shift[3])
-{
-    if (model == cmCMY) {
-        ConvertCMY(source, destination, gamma, scale, shift);
-        return;
-    }
-    const double gammaBGR[3] = {gamma[2], gamma[1], gamma[0]};
-    const double scaleBGR[3] = {scale[2], scale[1], scale[0]};
-    const double shiftBGR[3] = {shift[2], shift[1], shift[0]};
-    ConvertRGB(source, destination, gammaBGR, scaleBGR, shiftBGR);
-}
 
 // YIQ and YCrCb: index 0 the luminance, 1 and 2 the chroma components; one gamma for the luminance.
 void ConvertYType(TColorModel model, PMemBitmap source, PMemBitmap destination, double gamma, const double scale[3],
@@ -50,15 +32,14 @@ bool TFormPainter::EffectRGB(TColorModel model)
 {
     if (!Picture || (model != cmRGB && model != cmCMY) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
-    return RunCommand(kColorTitle, [&] {
+    return RunCommand(miColorTitle, [&] {
         const std::uint8_t mode = Picture->colorMode;
         PMemBitmap source = CurrentBitmap();
-        double gamma[3], scale[3], shift[3];
-        if (!TDialogRGB::Execute(this, model, mode == 1, source, gamma, scale, shift))
+        AToneAdjustment adjustment;
+        if (!TDialogRGB::Execute(this, model, mode == mdFullColor, source, adjustment))
             return false;
         return ApplyOperation(
-            std::move(source),
-            [&](PMemBitmap from, PMemBitmap to) { ConvertTone(model, from, to, gamma, scale, shift); }, mode, true);
+            std::move(source), [&](PMemBitmap from, PMemBitmap to) { adjustment.Apply(from, to); }, mode, true);
     });
 }
 
@@ -66,7 +47,7 @@ bool TFormPainter::EffectHLS()
 {
     if (!Picture || !IsColorMethodTarget(cmHLS, Picture->colorMode))
         return false;
-    return RunCommand(kColorTitle, [&] {
+    return RunCommand(miColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         double shiftL, scaleL, gammaL, scaleS, rotateH;
         if (!TDialogHLS::Execute(this, source, shiftL, scaleL, gammaL, scaleS, rotateH))
@@ -82,7 +63,7 @@ bool TFormPainter::EffectYType(TColorModel model)
 {
     if (!Picture || (model != cmYIQ && model != cmYCrCb) || !IsColorMethodTarget(model, Picture->colorMode))
         return false;
-    return RunCommand(kColorTitle, [&] {
+    return RunCommand(miColorTitle, [&] {
         PMemBitmap source = CurrentBitmap();
         double shift[3], scale[3], gamma;
         if (!TDialogColorYType::Execute(this, model, source, shift, scale, gamma))
@@ -109,13 +90,15 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
             break;
         }
         case cmRGB:
-            APreferenceRGB().GetParameters(index, gamma, scale, shift, mode == 1);
-            ConvertTone(model, source, destination, gamma, scale, shift);
+        case cmCMY: {
+            AToneAdjustment adjustment;
+            if (model == cmRGB)
+                APreferenceRGB().GetParameters(index, adjustment, mode == mdFullColor);
+            else
+                APreferenceCMY().GetParameters(index, adjustment, mode == mdFullColor);
+            adjustment.Apply(source, destination);
             break;
-        case cmCMY:
-            APreferenceCMY().GetParameters(index, gamma, scale, shift, mode == 1);
-            ConvertTone(model, source, destination, gamma, scale, shift);
-            break;
+        }
         case cmYIQ:
             APreferenceYIQ().GetParameters(index, gamma, scale, shift);
             ConvertYType(model, source, destination, gamma[0], scale, shift);
@@ -126,5 +109,5 @@ bool TFormPainter::ApplyColorMethod(TColorModel model, std::int32_t index)
             break;
         }
     };
-    return RunPictureCommand(kColorTitle, true, convert);
+    return RunPictureCommand(miColorTitle, true, convert);
 }

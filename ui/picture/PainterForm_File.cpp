@@ -7,25 +7,16 @@
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/win32/exceptions.h"
-#include "ui/services/Messagetext.h"
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
+#include "ui/services/Messagetext.h"
 
 namespace {
-
-// MessageText indexes of the operations' titles and of their own failures, each naming the file.
-constexpr int kLoadTitle = 29;
-constexpr int kSaveTitle = 30;
-constexpr int kLoadAccessMessage = 49;
-constexpr int kLoadFormatMessage = 50;
-constexpr int kSaveAccessMessage = 53;
-constexpr int kSaveCompressionMessage = 54;
-constexpr int kSaveFormatMessage = 55;
 
 // The colour modes the save commands are offered for: full colour, 256 colours, 256 and 2 grey levels.
 bool IsSavableMode(std::uint8_t mode)
 {
-    return mode == 1 || mode == 2 || mode == 3 || mode == 7;
+    return mode == mdFullColor || mode == md256Colors || mode == md256Greys || mode == md2Greys;
 }
 
 } // namespace
@@ -51,8 +42,8 @@ bool TFormPainter::LoadFile(const AFileName& name)
         TakeNewPicture(bitmap, mode);
         return true;
     } catch (...) {
-        ReportCommandFailure(kLoadTitle,
-                             {.access = kLoadAccessMessage, .format = kLoadFormatMessage, .argument = &name.Text()});
+        ReportCommandFailure(miLoadTitle,
+                             {.access = miLoadNoAccess, .format = miLoadBadData, .argument = &name.Text()});
         return false;
     }
 }
@@ -95,25 +86,25 @@ bool TFormPainter::SaveFile(const AFileName& name)
         TColorMode mode = Picture->colorMode;
         // A name that is neither BMP nor JPEG asks for no quality and is refused by SaveGraphicsFile.
         int quality = 100;
-        if (GetFileType(name) == 15 &&
+        if (GetFileType(name) == ftJpeg &&
             !TDialogJpegQuality::Execute(this, IntToText(WindowNumber, 3) + ". " + name.Text(), bitmap, &quality))
             return false;
         const int used = SaveGraphicsFile(name, bitmap, &mode, quality, false);
         if (used != quality)
-            ShowMessageBox(Handle(), MessageText(38), 3);
+            ShowMessageBox(Handle(), MessageText(miSavedLowerQuality), mkInformation);
         if (mode != Picture->colorMode) {
-            if (Picture->colorMode == 2)
-                ShowMessageBox(Handle(), MessageText(42), 3);
-            else if (Picture->colorMode == 7)
-                ShowMessageBox(Handle(), MessageText(43), 3);
+            if (Picture->colorMode == md256Colors)
+                ShowMessageBox(Handle(), MessageText(miSaved256ColorsAsFull), mkInformation);
+            else if (Picture->colorMode == md2Greys)
+                ShowMessageBox(Handle(), MessageText(miSaved2GreysAs256), mkInformation);
         }
         // The view already shows these pixels; only the state and its mode are new.
         TakeFreshState(PImageBuffer(new AImageBuffer(bitmap, mode)));
         return true;
     } catch (...) {
-        ReportCommandFailure(kSaveTitle, {.access = kSaveAccessMessage,
-                                          .compression = kSaveCompressionMessage,
-                                          .format = kSaveFormatMessage,
+        ReportCommandFailure(miSaveTitle, {.access = miSaveNoAccess,
+                                          .compression = miSaveCompressionFailed,
+                                          .format = miSaveUnknownFormat,
                                           .argument = &name.Text()});
         return false;
     }

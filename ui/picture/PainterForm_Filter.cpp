@@ -6,17 +6,9 @@
 #include "filters/Sharpsoft.h"
 #include "filters/Sobelsmoothing.h"
 #include "picture/Negaposi.h"
+#include "ui/services/Messagetext.h"
 
 namespace {
-
-// MessageText indexes of the commands' titles.
-constexpr int kSharpTitle = 18;
-constexpr int kSharpEdgeTitle = 19;
-constexpr int kSmoothTitle = 20;
-constexpr int kSmoothEdgeTitle = 21;
-constexpr int kNoiseClear1Title = 22;
-constexpr int kNoiseClear2Title = 23;
-constexpr int kNegaPosiTitle = 24;
 
 // The filters work on full-colour and 256-grey pictures only.
 bool Filterable(const PImageBuffer& picture)
@@ -29,40 +21,40 @@ bool Filterable(const PImageBuffer& picture)
 bool TFormPainter::Sharp(double strength)
 {
     return Filterable(Picture) &&
-           RunPictureCommand(kSharpTitle, true, [strength](PMemBitmap source, PMemBitmap destination) {
+           RunPictureCommand(miSharpTitle, true, [strength](PMemBitmap source, PMemBitmap destination) {
                ProcessSharp(source, destination, strength);
            });
 }
 
 bool TFormPainter::SharpEdge()
 {
-    return Filterable(Picture) && RunPictureCommand(kSharpEdgeTitle, true, ProcessSharpEdge);
+    return Filterable(Picture) && RunPictureCommand(miSharpEdgeTitle, true, ProcessSharpEdge);
 }
 
 bool TFormPainter::Smooth(double strength)
 {
     return Filterable(Picture) &&
-           RunPictureCommand(kSmoothTitle, true, [strength](PMemBitmap source, PMemBitmap destination) {
+           RunPictureCommand(miSmoothTitle, true, [strength](PMemBitmap source, PMemBitmap destination) {
                ProcessSoft(source, destination, strength);
            });
 }
 
 bool TFormPainter::SmoothEdge()
 {
-    return Filterable(Picture) && RunPictureCommand(kSmoothEdgeTitle, true, ProcessSoftEdge);
+    return Filterable(Picture) && RunPictureCommand(miSmoothEdgeTitle, true, ProcessSoftEdge);
 }
 
 bool TFormPainter::NoiseClear1()
 {
-    return Filterable(Picture) && RunPictureCommand(kNoiseClear1Title, true, SobelSmooth);
+    return Filterable(Picture) && RunPictureCommand(miNoiseClear1Title, true, SobelSmooth);
 }
 
 bool TFormPainter::NoiseClear2()
 {
-    return Filterable(Picture) && RunPictureCommand(kNoiseClear2Title, true, ReduceNoise);
+    return Filterable(Picture) && RunPictureCommand(miNoiseClear2Title, true, ReduceNoise);
 }
 
 bool TFormPainter::NegaPosi()
 {
-    return Filterable(Picture) && RunPictureCommand(kNegaPosiTitle, true, ConvertNegaPosi);
+    return Filterable(Picture) && RunPictureCommand(miNegaPosiTitle, true, ConvertNegaPosi);
 }

@@ -2,22 +2,15 @@
 // mirroring, resizing and the change of colour mode.
 #include "ui/picture/PainterForm.h"
 
+#include "lib/Messagebox.h"
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
 #include "picture/Convertgraphics.h"
 #include "picture/Extractgraphics.h"
 #include "picture/Waitcursor.h"
+#include "ui/services/Messagetext.h"
 
 namespace {
-
-// MessageText indexes of the commands' titles and of the size refusal.
-constexpr int kTrimTitle = 13;
-constexpr int kDisplaySizeTitle = 8;
-constexpr int kRotateTitle = 14;
-constexpr int kResizeTitle = 15;
-constexpr int kColorModeTitle = 16;
-constexpr int kUnknownFormatMessage = 40;
-constexpr int kTooSmallMessage = 41;
 
 // The smallest side of a picture that the picture store accepts.
 constexpr int kMinimumSide = 8;
@@ -26,13 +19,13 @@ constexpr int kMinimumSide = 8;
 
 bool TFormPainter::Trim()
 {
-    return RunCommand(kTrimTitle, [this] {
+    return RunCommand(miTrimTitle, [this] {
         // The region as the view holds it, whether or not its frame is on screen.
         const RECT r = FramePainter->Region;
         const int width = r.right - r.left;
         const int height = r.bottom - r.top;
         if (width < kMinimumSide || height < kMinimumSide) {
-            ShowCommandMessage(kTrimTitle, kTooSmallMessage, 4);
+            ShowCommandMessage(miTrimTitle, miTooSmall, mkWarning);
             return false;
         }
         return ApplyOperation(
@@ -46,7 +39,7 @@ bool TFormPainter::Trim()
 bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
 {
     return RunCommand(
-        kDisplaySizeTitle,
+        miDisplaySizeTitle,
         [this, size] {
             if (size == FramePainter->Zoom)
                 return true;
@@ -65,18 +58,18 @@ bool TFormPainter::ChangeDisplaySize(std::uint8_t size)
 
 bool TFormPainter::RotateReverse(std::uint8_t code)
 {
-    return RunPictureCommand(kRotateTitle, false, [code](PMemBitmap source, PMemBitmap destination) {
+    return RunPictureCommand(miRotateTitle, false, [code](PMemBitmap source, PMemBitmap destination) {
         RotateGraphics(source, destination, static_cast<char>(code));
     });
 }
 
 bool TFormPainter::Resize(std::int32_t width, std::int32_t height)
 {
-    return RunCommand(kResizeTitle, [this, width, height] {
+    return RunCommand(miResizeTitle, [this, width, height] {
         if (width == Picture->width && height == Picture->height)
             return true;
         if (width < kMinimumSide || height < kMinimumSide) {
-            ShowCommandMessage(kResizeTitle, kTooSmallMessage, 4);
+            ShowCommandMessage(miResizeTitle, miTooSmall, mkWarning);
             return false;
         }
         // The palette modes are stretched, which makes no colour outside their palette.
@@ -95,7 +88,7 @@ bool TFormPainter::Resize(std::int32_t width, std::int32_t height)
 bool TFormPainter::ChangeColorMode(std::uint8_t mode)
 {
     return RunCommand(
-        kColorModeTitle,
+        miColorModeTitle,
         [this, mode] {
             if (mode == Picture->colorMode)
                 return true;
@@ -105,5 +98,5 @@ bool TFormPainter::ChangeColorMode(std::uint8_t mode)
                 mode, true);
         },
         // A conversion the picture store cannot make is this command's own warning.
-        {.format = kUnknownFormatMessage});
+        {.format = miUnknownFormat});
 }

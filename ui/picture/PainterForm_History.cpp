@@ -3,6 +3,7 @@
 #include "ui/picture/PainterForm.h"
 
 #include "picture/Waitcursor.h"
+#include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
 
 namespace {
@@ -11,10 +12,6 @@ bool SameSize(const PImageBuffer& a, const PImageBuffer& b)
 {
     return a && b && a->width == b->width && a->height == b->height;
 }
-
-// MessageText indexes of the steps' titles.
-constexpr int kUndoTitle = 2;
-constexpr int kRedoTitle = 4;
 
 } // namespace
 
@@ -111,7 +108,7 @@ bool TFormPainter::StepHistory(bool undo)
         return true;
     } catch (...) {
         // Steps done stay done; the status bar is left as it is.
-        ReportCommandFailure(undo ? kUndoTitle : kRedoTitle, {}, false);
+        ReportCommandFailure(undo ? miUndoTitle : miRedoTitle, {}, false);
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
 #include "lib/Messagebox.h"
+#include "platform/vcl/qt/paintevents.h"
 #include "ui/services/Messagetext.h"
 #include "ui/picture/Avclprinter.h"
 
@@ -49,22 +50,29 @@ private:
     bool open_ = true;
 };
 
+// Device pixels per tenth of a millimetre at a resolution in pixels per inch. Multiplied in this order:
+// another order can differ in the last bit and move a truncated page size by one pixel.
+double PixelsPerTenthMillimetre(int resolution)
+{
+    return resolution * (1.0 / 25.4) * 0.1;
+}
+
 // A size in device pixels as the count of tenths of a millimetre it prints, truncated; a count beyond
 // the int range stays at its top (no bitmap that large can be made).
 int TenthsOfMillimetre(int pixels, int resolution)
 {
-    const double tenths = pixels / MillimetresToPixels(0.1, resolution);
+    const double tenths = pixels / PixelsPerTenthMillimetre(resolution);
     return tenths < double(INT_MAX) ? static_cast<int>(tenths) : INT_MAX;
 }
 
 bool PrintPicture(TFormPainter& window, int copies, bool precise)
 {
-    const AMString& title = MessageText(precise ? 1 : 0);
+    const AMString& title = MessageText(precise ? miPrintPreciseTitle : miPrintSimpleTitle);
     const HWND owner = window.Handle();
     try {
         AVclPrinter printer;
         if (!printer.CanStretchDib()) {
-            ShowMessageBox(owner, MessageText(36), 5);
+            ShowMessageBox(owner, MessageText(miPrinterUnfit), mkError);
             return false;
         }
         printer.SetMarginLeft(PageMargin);
@@ -74,7 +82,7 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
         // Without a resolution no millimetre can be placed on the page; without a picture there is
         // nothing to print.
         if (printer.logPixelsX <= 0 || printer.logPixelsY <= 0 || !window.Picture) {
-            ShowMessageBox(owner, title + "\n" + MessageText(45), 4);
+            ShowMessageBox(owner, title + "\n" + MessageText(miPrintFailed), mkWarning);
             return false;
         }
         const int areaWidth = printer.AreaWidth();
@@ -111,10 +119,12 @@ bool PrintPicture(TFormPainter& window, int copies, bool precise)
         const int y = (areaHeight - dh) / 2;
         printer.SetTitle(window.Manager->FileName.Name().Text() + " - Vorenta Glimmerpress");
         for (int i = 0; i < copies; ++i) {
+            // Preparing the page and drawing each job take long: the windows are painted in between.
+            ServePaintEvents();
             AOpenJob job(printer);
             if (!printer.PrintBitmapRect(x, y, dw, dh, page, 0, 0, page->Width(), page->Height(), SRCCOPY)) {
                 job.Abort();
-                ShowMessageBox(owner, title + "\n" + MessageText(45), 4);
+                ShowMessageBox(owner, title + "\n" + MessageText(miPrintFailed), mkWarning);
                 return false;
             }
             job.End();

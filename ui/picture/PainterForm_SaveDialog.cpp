@@ -66,31 +66,31 @@ void TFormPainter::SaveDialogCanClose(Vcl::TOpenDialog* sender, bool& canClose)
     try {
         const HWND owner = sender->Handle();
         auto ask = [owner](const AMString& text, TMessageBoxKind kind) {
-            return ShowMessageBox(owner, MessageText(30) + "\n" + text, kind);
+            return ShowMessageBox(owner, MessageText(miSaveTitle) + "\n" + text, kind);
         };
         AFileName name(sender->FileName.c_str());
         const AFileName extension = GetFileExtension(name);
         const TFileType type = GetFileType(name);
-        const bool jpeg = type == 15;
-        const bool bitmap = type == 13;
+        const bool jpeg = type == ftJpeg;
+        const bool bitmap = type == ftBitmap;
         if (jpeg && sender->FilterIndex == 3) {
-            if (ask(MessageText(60), 1) == IDNO) {
+            if (ask(MessageText(miSaveAsJpegQuestion), mkYesNo) == IDNO) {
                 canClose = false;
                 return;
             }
         } else if (bitmap && (sender->FilterIndex == 1 || sender->FilterIndex == 2)) {
-            if (ask(MessageText(61), 1) == IDNO) {
+            if (ask(MessageText(miSaveAsBitmapQuestion), mkYesNo) == IDNO) {
                 canClose = false;
                 return;
             }
         } else if (!extension.Empty() && !jpeg && !bitmap) {
-            ask(MessageText(39), 4);
+            ask(MessageText(miUnknownFormatChosen), mkWarning);
             canClose = false;
             return;
         }
         if (extension.Empty())
             name = AFileName(name.Text() + FilterExtension(sender->FilterIndex));
-        if (IsFile(name) && ask(MessageText(62), 1) == IDNO)
+        if (IsFile(name) && ask(MessageText(miOverwriteQuestion), mkYesNo) == IDNO)
             canClose = false;
     } catch (...) {
     }

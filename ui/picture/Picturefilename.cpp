@@ -10,5 +10,5 @@ AFileName RemoveFileExtension(const AFileName& name)
 bool IsPictureFileName(const AFileName& name)
 {
     const TFileType type = GetFileType(name);
-    return type == 13 || type == 15;
+    return type == ftBitmap || type == ftJpeg;
 }

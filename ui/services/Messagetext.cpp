@@ -1,6 +1,7 @@
 #include "ui/services/Messagetext.h"
 
 #include "lib/Sjistext.h"
+#include "picture/Colormode.h"
 
 #include <array>
 
@@ -166,5 +167,5 @@ int ColorModeMessage(int mode)
 {
     // Modes 1 to 7: full colour, 256 colours, 256 greys, 16 colours, 16 greys, 2 colours, 2 greys.
     static constexpr int messages[] = {76, 77, 80, 78, 81, 79, 82};
-    return mode >= 1 && mode <= 7 ? messages[mode - 1] : -1;
+    return mode >= mdFullColor && mode <= md2Greys ? messages[mode - 1] : -1;
 }

@@ -4,6 +4,7 @@
 #include "picture/Acolor.h"
 #include "picture/Imagebuffer.h"
 #include "ui/services/Preference.h"
+#include "ui/services/Toneadjustment.h"
 
 #include <cmath>
 #include <numbers>
@@ -23,8 +24,7 @@ struct ARecord {
 };
 
 // RGB and CMY: every entry belongs to a shift, a scale and a gamma slider.
-void GetToneParameters(APreferenceColor& store, std::int32_t i, double gamma[3], double scale[3], double shift[3],
-                       bool fullColor)
+void GetToneParameters(APreferenceColor& store, std::int32_t i, AToneAdjustment& adjustment, bool fullColor)
 {
     ARecord r;
     store.ReadRecord(i, r.gamma, r.scale, r.shift);
@@ -33,17 +33,7 @@ void GetToneParameters(APreferenceColor& store, std::int32_t i, double gamma[3],
         r.scale[c] = kScaleRange.Clamp(r.scale[c]);
         r.shift[c] = kShiftRange.Clamp(r.shift[c]);
     }
-    for (int k = 0; k < 3; ++k) {
-        if (fullColor) {
-            gamma[k] = ChannelTimesMaster(r.gamma[k + 1], r.gamma[0]);
-            scale[k] = ChannelTimesMaster(r.scale[k + 1], r.scale[0]);
-            shift[k] = static_cast<double>(std::int64_t(r.shift[k + 1]) + std::int64_t(r.shift[0]));
-        } else {
-            gamma[k] = Percent(r.gamma[0]);
-            scale[k] = Percent(r.scale[0]);
-            shift[k] = r.shift[0];
-        }
-    }
+    adjustment = AToneAdjustment::FromPositions(store.GetModel(), r.gamma, r.scale, r.shift, fullColor);
 }
 
 // YIQ and YCrCb: the luminance and the two chroma components, each with its own shift range.
@@ -71,7 +61,7 @@ bool IsColorMethodTarget(TColorModel model, std::uint8_t colorMode)
     case cmHLS:
     case cmYIQ:
     case cmYCrCb:
-        return colorMode == 1;
+        return colorMode == mdFullColor;
     default:
         return false;
     }
@@ -190,9 +180,9 @@ TColorModel APreferenceRGB::GetModel() const
 {
     return cmRGB;
 }
-void APreferenceRGB::GetParameters(std::int32_t i, double gamma[3], double scale[3], double shift[3], bool fullColor)
+void APreferenceRGB::GetParameters(std::int32_t i, AToneAdjustment& adjustment, bool fullColor)
 {
-    GetToneParameters(*this, i, gamma, scale, shift, fullColor);
+    GetToneParameters(*this, i, adjustment, fullColor);
 }
 
 APreferenceCMY::APreferenceCMY() : APreferenceColor("CMY") {}
@@ -201,9 +191,9 @@ TColorModel APreferenceCMY::GetModel() const
 {
     return cmCMY;
 }
-void APreferenceCMY::GetParameters(std::int32_t i, double gamma[3], double scale[3], double shift[3], bool fullColor)
+void APreferenceCMY::GetParameters(std::int32_t i, AToneAdjustment& adjustment, bool fullColor)
 {
-    GetToneParameters(*this, i, gamma, scale, shift, fullColor);
+    GetToneParameters(*this, i, adjustment, fullColor);
 }
 
 APreferenceHLS::APreferenceHLS() : APreferenceColor("HLS") {}

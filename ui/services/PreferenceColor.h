@@ -70,15 +70,16 @@ private:
     _TK::ASharedPtr<_TK::ARegistry> store_;
 };
 
-// RGB and CMY presets: entry 0 acts on all channels (the master), entries 1 to 3 on the channels.
-// Full colour: per channel k, gamma and scale are channel x 0.0001 x master, shift is channel + master.
-// Otherwise (a grey picture) every channel gets the master alone, so a grey picture stays grey.
+struct AToneAdjustment;
+
+// RGB and CMY presets: entry 0 acts on all channels (the master), entries 1 to 3 on the channels; the
+// adjustment of preset i for a full-colour or grey picture is that of AToneAdjustment::FromPositions.
 class APreferenceRGB : public APreferenceColor {
 public:
     APreferenceRGB();
     ~APreferenceRGB() override;
     TColorModel GetModel() const override;
-    void GetParameters(std::int32_t i, double gamma[3], double scale[3], double shift[3], bool fullColor);
+    void GetParameters(std::int32_t i, AToneAdjustment& adjustment, bool fullColor);
 };
 
 class APreferenceCMY : public APreferenceColor {
@@ -86,7 +87,7 @@ public:
     APreferenceCMY();
     ~APreferenceCMY() override;
     TColorModel GetModel() const override;
-    void GetParameters(std::int32_t i, double gamma[3], double scale[3], double shift[3], bool fullColor);
+    void GetParameters(std::int32_t i, AToneAdjustment& adjustment, bool fullColor);
 };
 
 // HLS presets: gamma 0, scale 0, shift 0 the lightness, scale 1 the saturation, shift 2 the hue rotation in

@@ -98,7 +98,6 @@ bool readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out)
 struct DecodeOptions {
     bool gray;
     bool fast;
-    bool smoothing;
     unsigned denom;
 };
 
@@ -131,7 +130,9 @@ DecodeResult decodeRows(const std::uint8_t* data, std::size_t size, std::uint8_t
     info.scale_denom = opt->denom;
     info.dct_method = opt->fast ? JDCT_IFAST : JDCT_ISLOW;
     info.do_fancy_upsampling = opt->fast ? FALSE : TRUE;
-    info.do_block_smoothing = opt->smoothing ? TRUE : FALSE;
+    // The library's own estimate of the coefficients a damaged progressive file lacks (it leaves blocks whose
+    // coefficients all arrived alone): such a file comes out as the library's tools and other readers show it.
+    info.do_block_smoothing = TRUE;
     info.out_color_space = opt->gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
     if (info.output_height > rowCount || info.output_width > rowPixels)
@@ -244,7 +245,7 @@ void TJPEGImage::Draw(TBitmap& target) const
             source_->Draw(target);
         return;
     }
-    DecodeOptions opt{grayscale_, performance_ == jpBestSpeed, smoothing_,
+    DecodeOptions opt{grayscale_, performance_ == jpBestSpeed,
                       scale_ == jsHalf ? 2u : scale_ == jsQuarter ? 4u : scale_ == jsEighth ? 8u : 1u};
     unsigned w = (static_cast<unsigned>(width_) + opt.denom - 1) / opt.denom;
     unsigned h = (static_cast<unsigned>(height_) + opt.denom - 1) / opt.denom;

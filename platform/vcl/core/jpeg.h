@@ -31,7 +31,8 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
-    // Decoding options.
+    // Decoding options. ProgressiveDisplay and Smoothing tell how the passes of a progressive picture would be
+    // shown while it loads; Draw shows none, and decodes the finished picture the same way whatever they say.
     bool Grayscale() const { return grayscale_; }
     void SetGrayscale(bool on) { grayscale_ = on; }
     TJPEGPerformance Performance() const { return performance_; }
@@ -55,8 +56,10 @@ public:
     // Keeps the bytes and reads the header. Not a JPEG, damaged header, 12-bit samples, CMYK or YCCK data,
     // or more pixels than PixelLimit(): _TK::ALogicError.
     void LoadFromStream(Classes::TStream& stream) override;
-    // Decodes at full size (or at the chosen scale) without block smoothing; rows get spare 0. Data the
-    // decoder gives up on: _TK::ALogicError (the rows drawn so far stay); no memory: std::bad_alloc.
+    // Decodes at full size (or at the chosen scale); rows get spare 0. Damaged data that the decoder steps over
+    // comes out as the library's own tools give it: a progressive file that lost scans gets the library's
+    // estimate of the missing coefficients. Data the decoder gives up on: _TK::ALogicError (the rows drawn so
+    // far stay); no memory: std::bad_alloc.
     void Draw(TBitmap& target) const override;
     // Keeps a copy of the bitmap for the next Compress; drops earlier data.
     void Assign(const TBitmap& source) override;

@@ -8,10 +8,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <map>
@@ -34,6 +37,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [] { RunIdleHandlers(); });
     WatchScreenChanges();
+    LoadJapaneseQtTexts();
 }
 
 TApplication::~TApplication() = default;
@@ -59,6 +63,24 @@ void TApplication::ShowException(const std::exception* error)
     if (!QStringToSjis(text, message))
         message = "exception";
     MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+}
+
+bool LoadJapaneseQtTexts()
+{
+    // Owned by the application, so a later application loads it again.
+    static QPointer<QTranslator> translator;
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    if (translator)
+        return true;
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }
 
 int AddIdleHandler(std::function<void()> handler)

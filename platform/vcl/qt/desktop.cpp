@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/desktop.h"
 
+#include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/helpwindow.h"
 #include "platform/vcl/qt/messagebox.h"
@@ -107,16 +108,19 @@ HWND AQtDesktop::ShowHelp(HWND caller, const std::string& file, UINT command)
     std::string posix;
     if (!w32::WindowsToPosix(file, posix))
         return 0;
-    auto* help = new THelpWindow(posix, WidgetOfHandle(caller) ? WidgetOfHandle(caller)->window() : nullptr);
-    if (!help->IsOpen()) {
-        delete help;
+    // One help window serves every call: an open one is brought up again.
+    THelpWindow* help = THelpWindow::Open(posix, WidgetOfHandle(caller) ? WidgetOfHandle(caller)->window() : nullptr);
+    if (!help)
         return 0;
-    }
     if (command == HH_DISPLAY_SEARCH)
         help->ShowSearch();
     else
         help->ShowContents();
-    help->show();
+    if (help->isMinimized())
+        help->showNormal();
+    else
+        help->show();
+    RaiseWidget(help);
     return RegisterWidgetHandle(help);
 }
 

@@ -10,11 +10,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLocale>
+#include <QIdentityProxyModel>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -108,6 +113,36 @@ void AddPreview(QFileDialog& dialog)
     });
 }
 
+// The dates of the detail view in the program's (Japanese) form: Qt's file model writes them in the
+// system locale's.
+class ADateProxy : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kDateColumn = 3;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || index.column() != kDateColumn || !files)
+            return QIdentityProxyModel::data(index, role);
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+};
+
+// The detail view's size, type and date columns are as wide as their texts; the name takes the rest.
+void FitColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    dialog.setProxyModel(new ADateProxy(&dialog));
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 } // namespace
 
 // Qt's dialog, whose choice the class-library dialog checks before it closes.
@@ -159,6 +194,7 @@ bool TOpenDialog::Execute()
     dialog.setWindowTitle(!Title.empty() ? QStringFromSjisLossy(Title)
                           : save_        ? QStringLiteral("名前を付けて保存")
                                          : QStringLiteral("開く"));
+    FitColumns(dialog);
     if (preview_)
         AddPreview(dialog);
 

@@ -3,13 +3,18 @@
 #include "platform/vcl/qt/qtext.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -30,6 +35,23 @@ QString objectPath(const QString& local)
 {
     QString p = QUrl(local).path();
     return p.startsWith('/') ? p : '/' + p;
+}
+
+QPointer<THelpWindow>& openWindow()
+{
+    static QPointer<THelpWindow> window;
+    return window;
+}
+
+// The plain text of the first element named tag (markup and entities resolved, blanks folded); empty
+// when there is none.
+QString elementText(const QString& html, const QString& tag)
+{
+    const QRegularExpression element(QStringLiteral("<%1[^>]*>(.*?)</%1>").arg(tag),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = element.match(html);
+    return match.hasMatch() ? QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText().simplified() : QString();
 }
 
 } // namespace
@@ -61,9 +83,11 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
 }
 
 THelpWindow::THelpWindow(const std::string& path, QWidget* parent)
-    : QWidget(parent, Qt::Window), archive_(std::make_shared<AHelpArchive>(path))
+    : QWidget(parent, Qt::Window), path_(path), archive_(std::make_shared<AHelpArchive>(path))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     setWindowTitle(QStringLiteral(u"ヘルプ"));
     resize(760, 540);
 
@@ -80,7 +104,11 @@ THelpWindow::THelpWindow(const std::string& path, QWidget* parent)
     row->addWidget(query_);
     row->addWidget(go);
     hits_ = new QListWidget;
+    status_ = new QLabel;
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
     searchLayout->addLayout(row);
+    searchLayout->addWidget(status_);
     searchLayout->addWidget(hits_);
     tabs_->addTab(searchPage, QStringLiteral(u"検索"));
 
@@ -108,6 +136,27 @@ THelpWindow::THelpWindow(const std::string& path, QWidget* parent)
             [this](QListWidgetItem* item) { openTopic(item->data(Qt::UserRole).toString()); });
 }
 
+THelpWindow* THelpWindow::Open(const std::string& path, QWidget* parent)
+{
+    QPointer<THelpWindow>& window = openWindow();
+    if (window && window->path_ == path && window->IsOpen())
+        return window;
+    auto* help = new THelpWindow(path, parent);
+    if (!help->IsOpen()) {
+        delete help;
+        return nullptr;
+    }
+    if (window)
+        window->close();
+    window = help;
+    return help;
+}
+
+THelpWindow* THelpWindow::Current()
+{
+    return openWindow();
+}
+
 void THelpWindow::ShowContents()
 {
     tabs_->setCurrentIndex(0);
@@ -132,6 +181,18 @@ void THelpWindow::openTopic(const QString& local)
         view_->setSource(QUrl(objectPath(local)));
 }
 
+QString THelpWindow::TopicTitle(const QString& path) const
+{
+    auto data = archive_->Read(path.toStdString());
+    if (!data)
+        return path.mid(1);
+    const QString html = DecodeHelpText(*data);
+    QString title = elementText(html, QStringLiteral("title"));
+    if (title.isEmpty())
+        title = elementText(html, QStringLiteral("h1"));
+    return title.isEmpty() ? path.mid(1) : title;
+}
+
 QStringList THelpWindow::Search(const QString& query) const
 {
     QStringList out;
@@ -152,8 +213,15 @@ QStringList THelpWindow::Search(const QString& query) const
 void THelpWindow::runSearch()
 {
     hits_->clear();
-    for (const QString& path : Search(query_->text())) {
-        auto* item = new QListWidgetItem(path.mid(1), hits_);
+    status_->clear();
+    if (query_->text().trimmed().isEmpty())
+        return;
+    const QStringList found = Search(query_->text());
+    for (const QString& path : found) {
+        auto* item = new QListWidgetItem(TopicTitle(path), hits_);
         item->setData(Qt::UserRole, path);
+        item->setToolTip(path.mid(1));
     }
+    if (found.isEmpty())
+        status_->setText(QStringLiteral(u"「%1」を含むトピックは見つかりませんでした。").arg(query_->text().trimmed()));
 }

@@ -1,11 +1,11 @@
 #include "platform/vcl/qt/printer.h"
 
+#include "platform/vcl/qt/printersetup.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -182,18 +182,8 @@ TPrinter* SetPrinter(TPrinter* printer)
 
 bool TQtPrinterDialogs::ExecuteSetup(HWND owner)
 {
-    QPrinter& printer = ProgramPrinter().Device();
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        QPageSetupDialog dialog(&printer, WidgetOfHandle(owner));
-        return dialog.exec() == QDialog::Accepted;
-    }
-    // Qt's page setup serves system printers only. Printing into a file, the print dialog stands in: it
-    // chooses a system printer or the file, and the page; its copy count is not kept.
-    QPrintDialog dialog(&printer, WidgetOfHandle(owner));
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    printer.setCopyCount(1);
-    return accepted;
+    TPrinterSetupDialog dialog(ProgramPrinter().Device(), WidgetOfHandle(owner));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TQtPrinterDialogs::ExecutePrint(HWND owner, int& copies)

@@ -137,7 +137,7 @@ public:
     virtual bool ExecutePrint(HWND owner, int& copies) = 0;
 };
 
-// Qt's page-setup and print dialogs on ProgramPrinter().
+// The printer-setup dialog (TPrinterSetupDialog) and Qt's print dialog on ProgramPrinter().
 class TQtPrinterDialogs : public TPrinterDialogs {
 public:
     bool ExecuteSetup(HWND owner) override;

@@ -7,13 +7,15 @@
 //       and "front <h>" for the restore calls; WM_CLOSE ends it. Ready file: "<owner> <main>" in hex.
 //   sender <name>...
 //       a second start: the guard's hand-over sends each name in a 260-byte block. Exit status 0 when
-//       the guard found the first instance, 1 when it was unique.
+//       the guard found the first instance (or ended the start), 1 when it was unique. GP_GUARD_WAIT_MS
+//       sets how long it waits for a window of an instance that holds the guard.
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/SharedMem.h"
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "sender") {
+        if (const char* wait = std::getenv("GP_GUARD_WAIT_MS"))
+            _TK::AEnsureUniqueProcess::SetWaitForWindow(std::atoi(wait));
         SendingGuard guard(argc - 2, argv + 2);
         return guard.IsUnique() ? 1 : 0;
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ TEST(CommandLineText, ArgumentsBecomeAbsoluteDriveLetterNames)
     w32::InitCommandLine(int(std::size(argv)), const_cast<char**>(argv));
     EXPECT_STREQ(GetCommandLineA(), "\"T:\\bin\\glimmerpress\" T:\\sub\\a.jpg \"T:\\my pics\\b c.jpg\" "
                                     "T:\\sub\\\x8e\xca\x90\x5e.jpg T:\\abs.bmp");
+    EXPECT_EQ(w32::DroppedArguments(), (std::vector<std::string>{"tab\tname.jpg", "what?.jpg"}));
 
     fs::current_path(before);
     w32::OverrideModuleFileName(nullptr);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +193,60 @@ TEST_F(RegistryStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
         RegCloseKey(k);
         EXPECT_EQ(Get("A", "v"), "new");
     }
+}
+
+// What takes the store file's place decides how it is refused; each is set aside under the next free
+// numbered name, the store answers at once with nothing in it, and the first change writes a fresh file.
+TEST_F(RegistryStore, RefusedStoresAreSetAsideUnderNumberedNamesWithoutWaiting)
+{
+    // A sound store with one value of 20,000,000 bytes: larger than the store ever writes.
+    std::string large = "; glimmerpress registry 1\n[A]\n\"v\"=1:\"old\"\n\"big\"=1:\"";
+    large.append(20000000, 'x');
+    large += "\"\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool regular;
+    } cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"over-large", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << large; }, true},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"unparsable", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "junk\n"; }, true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path store = dir_ / "user.reg";
+        c.make(store);
+        const std::uintmax_t size = c.regular ? fs::file_size(store) : 0;
+        Point(dir_ / "elsewhere");
+        EXPECT_EQ(Get("A", "v"), "<no key>");
+        Point(dir_);
+        // Looked at on another thread: a store that waits is opened for writing here to let it go.
+        auto reading = std::async(std::launch::async, [] { return Get("A", "v"); });
+        if (reading.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "the store waited on its file";
+            int fd = ::open(store.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_EQ(reading.get(), "<no key>");
+        ++number;
+        const fs::path aside = dir_ / (number == 1 ? "user.reg.damaged" : "user.reg.damaged." + std::to_string(number));
+        ASSERT_TRUE(fs::exists(fs::symlink_status(aside))) << aside;
+        EXPECT_EQ(fs::is_regular_file(aside), c.regular);
+        if (c.regular) {
+            EXPECT_EQ(fs::file_size(aside), size) << "kept whole";
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(store)));
+        HKEY k = Create("A");
+        Set(k, "v", "new");
+        RegCloseKey(k);
+        EXPECT_TRUE(fs::is_regular_file(store));
+        EXPECT_EQ(Get("A", "v"), "new");
+        fs::remove(store);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "user.reg.damaged")) << "the first copy is still there";
 }
 
 TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)

@@ -84,12 +84,12 @@ TEST_F(RgbDialog, PicturesAreScaledToThePreviewFrameAndNeverToNothing)
 TEST_F(RgbDialog, ValuesHandedOutCombineTheMasterWithEachChannel)
 {
     auto d = Open(Picture(8, 8));
-    double gamma[3], scale[3], shift[3];
-    EXPECT_FALSE(d->GetValues(gamma, scale, shift));
+    AToneAdjustment v;
+    EXPECT_FALSE(d->GetValues(v));
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(gamma[k], 1.0);
-        EXPECT_EQ(scale[k], 1.0);
-        EXPECT_EQ(shift[k], 0.0);
+        EXPECT_EQ(v.gamma[k], 1.0);
+        EXPECT_EQ(v.scale[k], 1.0);
+        EXPECT_EQ(v.shift[k], 0.0);
     }
     d->TrackScale[0]->SetPosition(200);
     d->TrackScale[1]->SetPosition(200);
@@ -98,12 +98,12 @@ TEST_F(RgbDialog, ValuesHandedOutCombineTheMasterWithEachChannel)
     d->TrackShift[0]->SetPosition(10);
     d->TrackShift[1]->SetPosition(-10);
     d->TrackShift[3]->SetPosition(383);
-    EXPECT_TRUE(d->GetValues(gamma, scale, shift));
-    EXPECT_EQ(scale[0], 4.0);
-    EXPECT_EQ(scale[1], 2.0);
-    EXPECT_EQ(gamma[1], 0.0001);
-    EXPECT_EQ(shift[0], 0.0); // the sum is 0, yet a slider stands off its default
-    EXPECT_EQ(shift[2], 393.0);
+    EXPECT_TRUE(d->GetValues(v));
+    EXPECT_EQ(v.scale[0], 4.0);
+    EXPECT_EQ(v.scale[1], 2.0);
+    EXPECT_EQ(v.gamma[1], 0.0001);
+    EXPECT_EQ(v.shift[0], 0.0); // the sum is 0, yet a slider stands off its default
+    EXPECT_EQ(v.shift[2], 393.0);
     EXPECT_EQ(d->GetShift(3), 393.0);
 
     // Moved away and back: neutral again.
@@ -112,7 +112,7 @@ TEST_F(RgbDialog, ValuesHandedOutCombineTheMasterWithEachChannel)
         d->TrackScale[c]->SetPosition(100);
         d->TrackGamma[c]->SetPosition(100);
     }
-    EXPECT_FALSE(d->GetValues(gamma, scale, shift));
+    EXPECT_FALSE(d->GetValues(v));
 }
 
 TEST_F(RgbDialog, TransferLabelsGiveTheInputAndOutputRangesOfEachChannel)
@@ -207,16 +207,13 @@ TEST_F(RgbDialog, ThePreviewIsThePictureStoresConversionOfTheValuesHandedOut)
         d->TrackShift[1]->SetPosition(40); // red or cyan alone
         d->TrackGamma[0]->SetPosition(150);
         d->TrackScale[3]->SetPosition(80);
-        double gamma[3], scale[3], shift[3];
-        ASSERT_TRUE(d->GetValues(gamma, scale, shift));
+        AToneAdjustment v;
+        ASSERT_TRUE(d->GetValues(v));
+        EXPECT_EQ(v.model, model);
+        EXPECT_EQ(v.shift[0], 40.0) << "red or cyan first";
+        EXPECT_EQ(v.scale[2], 0.8) << "blue or yellow last";
         PMemBitmap expected = CreateMemBitmap();
-        if (model == cmRGB) {
-            const double g[3] = {gamma[2], gamma[1], gamma[0]}, s[3] = {scale[2], scale[1], scale[0]},
-                         t[3] = {shift[2], shift[1], shift[0]};
-            ConvertRGB(d->Source, expected, g, s, t);
-        } else {
-            ConvertCMY(d->Source, expected, gamma, scale, shift);
-        }
+        v.Apply(d->Source, expected);
         ExpectPreview(*d, expected);
     }
     // The channel group acts on its own byte: red shifted, green and blue untouched (mid grey source).
@@ -334,17 +331,17 @@ TEST_F(RgbDialog, AGreyPictureGetsTheMasterAloneByTheDialogAsByAStoredPreset)
     EXPECT_TRUE(d->TrackShift[0]->isEnabled());
     Choose(*d, 1);
     EXPECT_EQ(d->TrackShift[1]->Position(), 50); // the disabled slider still moves
-    double gamma[3], scale[3], shift[3];
-    EXPECT_FALSE(d->GetValues(gamma, scale, shift));
+    AToneAdjustment v;
+    EXPECT_FALSE(d->GetValues(v));
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(gamma[k], 1.0);
-        EXPECT_EQ(shift[k], 0.0);
+        EXPECT_EQ(v.gamma[k], 1.0);
+        EXPECT_EQ(v.shift[k], 0.0);
     }
     d->TrackShift[0]->SetPosition(20);
     d->TrackGamma[0]->SetPosition(70);
-    EXPECT_TRUE(d->GetValues(gamma, scale, shift));
+    EXPECT_TRUE(d->GetValues(v));
     // The stored-preset path for a grey picture gives the same numbers for the same positions.
-    double pg[3], ps[3], pt[3];
+    AToneAdjustment p;
     std::int32_t rg[4], rs[4], rt[4];
     APreferenceRGB store;
     for (int c = 0; c < 4; ++c) {
@@ -353,17 +350,17 @@ TEST_F(RgbDialog, AGreyPictureGetsTheMasterAloneByTheDialogAsByAStoredPreset)
         rt[c] = d->TrackShift[c]->Position();
     }
     store.WriteRecord(1, AMString("now"), rg, rs, rt);
-    store.GetParameters(1, pg, ps, pt, false);
+    store.GetParameters(1, p, false);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(gamma[k], pg[k]);
-        EXPECT_EQ(scale[k], ps[k]);
-        EXPECT_EQ(shift[k], pt[k]);
+        EXPECT_EQ(v.gamma[k], p.gamma[k]);
+        EXPECT_EQ(v.scale[k], p.scale[k]);
+        EXPECT_EQ(v.shift[k], p.shift[k]);
     }
     // The preview stays grey.
-    const std::uint32_t v = Pixel(d->FrameTarget->Bitmap, 3, 3);
-    EXPECT_EQ(v & 0xFF, v >> 8 & 0xFF);
-    EXPECT_EQ(v & 0xFF, v >> 16 & 0xFF);
-    EXPECT_NE(v, 0x646464u);
+    const std::uint32_t pixel = Pixel(d->FrameTarget->Bitmap, 3, 3);
+    EXPECT_EQ(pixel & 0xFF, pixel >> 8 & 0xFF);
+    EXPECT_EQ(pixel & 0xFF, pixel >> 16 & 0xFF);
+    EXPECT_NE(pixel, 0x646464u);
 }
 
 TEST_F(RgbDialog, ExecuteAnswersFalseForCancelAndForNeutralSliders)
@@ -397,9 +394,10 @@ TEST_F(RgbDialog, ExecuteAnswersFalseForCancelAndForNeutralSliders)
     for (const Case& c : cases) {
         boxes.clear();
         Later<TDialogRGB>(c.act);
-        double gamma[3] = {42, 42, 42}, scale[3] = {42, 42, 42}, shift[3] = {42, 42, 42};
-        EXPECT_EQ(TDialogRGB::Execute(nullptr, cmRGB, true, pic, gamma, scale, shift), c.result) << c.how;
-        EXPECT_EQ(scale[0] != 42, c.written) << c.how;
+        AToneAdjustment v;
+        v.scale[0] = 42;
+        EXPECT_EQ(TDialogRGB::Execute(nullptr, cmRGB, true, pic, v), c.result) << c.how;
+        EXPECT_EQ(v.scale[0] != 42, c.written) << c.how;
         if (std::string(c.how) == "small display") {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, MessageText(37).CStr());

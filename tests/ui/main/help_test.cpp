@@ -11,14 +11,20 @@
 #include "ui/services/Messagetext.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <new>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -142,26 +148,82 @@ TEST_F(Help, TheProgramsHelpFileHasContentsLinksAndSearch)
     EXPECT_TRUE(help.Search(QStringLiteral(u"拡張色")).contains("/dlg_colorpicker.htm"));
 }
 
-// Contents and search through the program's help calls and the desktop open a help window on that file.
-TEST_F(Help, HelpCallsShowTheFileInAHelpWindow)
+// Contents and search through the program's help calls and the desktop open one help window on that
+// file: a second call brings the same window up on the page it asks for, and Esc closes it.
+TEST_F(Help, HelpCallsShareOneHelpWindowThatEscCloses)
 {
     InstallQtDesktop();
     std::string windowsName;
     ASSERT_TRUE(w32::PosixToWindows(GP_HELP_FILE, windowsName));
-    for (bool search : {false, true}) {
-        ASSERT_TRUE(search ? HelpSearch(0, AMString(windowsName.c_str())) : HelpContents(0, AMString(windowsName.c_str())));
-        THelpWindow* shown = nullptr;
+    const AMString file(windowsName.c_str());
+    const auto visibleHelpWindows = [] {
+        std::vector<THelpWindow*> shown;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* h = dynamic_cast<THelpWindow*>(w); h && h->isVisible())
-                shown = h;
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->findChild<QTabWidget*>()->currentIndex(), search ? 1 : 0);
-        if (!search) {
-            EXPECT_EQ(shown->CurrentTopic(), "/index.htm");
-        }
-        delete shown;
+                shown.push_back(h);
+        return shown;
+    };
+    ASSERT_TRUE(HelpContents(0, file));
+    THelpWindow* help = THelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->findChild<QTabWidget*>()->currentIndex(), 0);
+    EXPECT_EQ(help->CurrentTopic(), "/index.htm");
+    for (bool search : {true, false, true}) {
+        ASSERT_TRUE(search ? HelpSearch(0, file) : HelpContents(0, file));
+        EXPECT_EQ(visibleHelpWindows(), std::vector<THelpWindow*>{help});
+        EXPECT_EQ(help->findChild<QTabWidget*>()->currentIndex(), search ? 1 : 0);
     }
+
+    QPointer<THelpWindow> closing = help;
+    help->activateWindow();
+    QApplication::setActiveWindow(help);
+    QTest::keyClick(help->SearchQuery(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(visibleHelpWindows().empty());
+    EXPECT_EQ(THelpWindow::Current(), nullptr);
     SetGuiDesktop(nullptr);
+}
+
+// A search lists the pages that hold the words by their titles, never by file name; a search without
+// hits says so, and an empty query lists nothing and says nothing.
+TEST_F(Help, SearchHitsCarryPageTitlesAndNoHitsIsSaid)
+{
+    THelpWindow help(GP_HELP_FILE);
+    ASSERT_TRUE(help.IsOpen());
+    help.ShowSearch();
+    const auto search = [&](const QString& query) {
+        help.SearchQuery()->setText(query);
+        emit help.SearchQuery()->returnPressed();
+    };
+
+    search(QStringLiteral(u"アンドゥバッファ"));
+    QListWidget* hits = help.SearchHits();
+    ASSERT_GE(hits->count(), 1);
+    bool setupFound = false;
+    for (int i = 0; i < hits->count(); ++i) {
+        const QString path = hits->item(i)->data(Qt::UserRole).toString();
+        EXPECT_EQ(hits->item(i)->text(), help.TopicTitle(path));
+        EXPECT_FALSE(hits->item(i)->text().contains(QStringLiteral(".htm"))) << path.toStdString();
+        if (path == "/dlg_setup.htm") {
+            setupFound = true;
+            EXPECT_EQ(hits->item(i)->text(), QStringLiteral(u"設定"));
+        }
+    }
+    EXPECT_TRUE(setupFound);
+    EXPECT_TRUE(help.SearchStatus()->text().isEmpty());
+    // Choosing a hit opens its page.
+    emit hits->itemClicked(hits->item(0));
+    EXPECT_EQ(help.CurrentTopic(), hits->item(0)->data(Qt::UserRole).toString());
+
+    search(QStringLiteral(u"どのページにもない言葉"));
+    EXPECT_EQ(hits->count(), 0);
+    EXPECT_EQ(help.SearchStatus()->text(),
+              QStringLiteral(u"「どのページにもない言葉」を含むトピックは見つかりませんでした。"));
+
+    search(QStringLiteral("  "));
+    EXPECT_EQ(hits->count(), 0);
+    EXPECT_TRUE(help.SearchStatus()->text().isEmpty());
 }
 
 } // namespace

@@ -43,6 +43,39 @@ TEST_F(Opening, CommandLineWhereNothingOpensDoesNotBeep)
     EXPECT_TRUE(desktop.beeps.empty());
 }
 
+// A name without a drive-letter form in Shift-JIS never reaches the program's command line: it is
+// reported as a picture that could not be opened, shown as far as it can be, before the others open; Yes
+// to the stop question after it opens nothing more.
+TEST_F(Opening, CommandLineNamesWithoutAShiftJisFormAreReported)
+{
+    Picture("a.bmp");
+    const std::string korean = Posix("\xea\xb0\x80.bmp"); // a Hangul syllable: no Shift-JIS form
+    const std::string latin1 = Posix("caf\xe9.bmp");        // not UTF-8
+    SetCommandLine({korean, Posix("a.bmp"), latin1});
+    desktop.answers = {IDOK, IDNO, IDOK, IDNO};
+    Show();
+    ASSERT_EQ(BoxTexts().size(), 4u);
+    EXPECT_EQ(BoxTexts()[0], Sjis(u8"画像を開けませんでした。\n") + root + "/?.bmp");
+    EXPECT_EQ(desktop.boxes[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    EXPECT_EQ(BoxTexts()[1], kStop);
+    EXPECT_EQ(BoxTexts()[2], Sjis(u8"画像を開けませんでした。\n") + root + "/caf?.bmp");
+    EXPECT_EQ(BoxTexts()[3], kStop);
+    EXPECT_EQ(form->Painters.size(), 1u);
+    EXPECT_EQ(desktop.beeps, std::vector<UINT>{MB_ICONASTERISK});
+
+    delete form.data();
+    Pump();
+    form = new TFormQuorvane(nullptr);
+    SetCommandLine({korean, Posix("a.bmp")});
+    desktop.boxes.clear();
+    desktop.beeps.clear();
+    desktop.answers = {IDOK, IDYES};
+    Show();
+    EXPECT_EQ(BoxTexts().size(), 2u);
+    EXPECT_TRUE(form->Painters.empty()) << "stopped before a.bmp";
+    EXPECT_TRUE(desktop.beeps.empty());
+}
+
 TEST_F(Opening, ListStopsOnYesAndAsksNothingAfterTheLast)
 {
     const AFileNames names = [&] {

@@ -6,6 +6,7 @@
 #include "support/fake_printer.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <string>
 #include <vector>
@@ -173,6 +174,33 @@ TEST_F(PrintCommands, EveryPicture)
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Titled(0, MessageText(57)), Titled(0, MessageText(35))}));
     EXPECT_TRUE(printer.jobs.empty());
     EXPECT_TRUE(desktop.beeps.empty());
+}
+
+// A long print keeps the windows painted: a window that asked to be repainted before the command, or
+// while a picture was printed, has been painted by the time the next picture is drawn.
+TEST_F(PrintCommands, WindowsArePaintedBetweenPictures)
+{
+    struct AProbe : QWidget {
+        int paints = 0;
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    } probe;
+    probe.resize(40, 30);
+    probe.show();
+    Open("a.bmp");
+    Open("b.bmp");
+    std::vector<int> paintsAtDraw;
+    Prepare({IDYES}, 1, 0);
+    printer.onDraw = [&](int) {
+        paintsAtDraw.push_back(probe.paints);
+        probe.update();
+        return 1;
+    };
+    const int before = probe.paints;
+    probe.update();
+    Trigger(form->ActionFilePrintSimpleAll);
+    ASSERT_EQ(paintsAtDraw.size(), 2u);
+    EXPECT_GT(paintsAtDraw[0], before);
+    EXPECT_GT(paintsAtDraw[1], paintsAtDraw[0]);
 }
 
 } // namespace

@@ -183,21 +183,26 @@ TEST_F(ColorCommands, StoredPresetsApplyAsTheDialogsWouldOnFullColourAndGrey)
         const std::int32_t gamma[4] = {50, 200, 100, 100}, scale[4] = {100, 100, 100, 100}, shift[4] = {-10, 0, 0, 30};
         store.WriteRecord(0, AMString("p"), gamma, scale, shift);
     }
-    // Full colour: red gamma 1.0, the others 0.5; blue shift 20, the others -10 (arrays blue, green, red).
+    // Full colour: red gamma 1.0, the others 0.5; blue shift 20, the others -10.
     TFormPainter* w = Window(Pattern(32, 32, 1));
     const PMemBitmap colour = w->Picture->GetBitmap();
     ASSERT_TRUE(w->ApplyColorMethod(cmRGB, 0));
     PMemBitmap expected = CreateMemBitmap();
-    const double gammaBGR[3] = {0.5, 0.5, 1.0}, scaleBGR[3] = {1, 1, 1}, shiftBGR[3] = {20, -10, -10};
-    ConvertRGB(colour, expected, gammaBGR, scaleBGR, shiftBGR);
+    AToneAdjustment full{cmRGB, {1.0, 0.5, 0.5}, {1, 1, 1}, {-10, -10, 20}};
+    full.Apply(colour, expected);
     EXPECT_TRUE(SamePixels(*w->Picture->GetBitmap(), *expected));
+    // The adjustment hands blue's values to a pixel's first byte: the red-gamma-only picture differs.
+    const double redGammaFirst[3] = {1.0, 0.5, 0.5}, ones[3] = {1, 1, 1}, shiftRedLast[3] = {-10, -10, 20};
+    PMemBitmap reversed = CreateMemBitmap();
+    ConvertRGB(colour, reversed, redGammaFirst, ones, shiftRedLast);
+    EXPECT_FALSE(SamePixels(*reversed, *expected));
 
     // 256 grey levels: the master alone on every channel, and the picture stays grey.
     TFormPainter* g = Window(Pattern(32, 32, 3));
     const PMemBitmap grey = g->Picture->GetBitmap();
     ASSERT_TRUE(g->ApplyColorMethod(cmRGB, 0));
-    const double masterGamma[3] = {0.5, 0.5, 0.5}, masterShift[3] = {-10, -10, -10};
-    ConvertRGB(grey, expected, masterGamma, scaleBGR, masterShift);
+    AToneAdjustment master{cmRGB, {0.5, 0.5, 0.5}, {1, 1, 1}, {-10, -10, -10}};
+    master.Apply(grey, expected);
     EXPECT_TRUE(SamePixels(*g->Picture->GetBitmap(), *expected));
     EXPECT_EQ(g->Picture->colorMode, 3);
     const PMemBitmap result = g->Picture->GetBitmap();

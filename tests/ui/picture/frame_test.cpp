@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,10 +46,10 @@ std::uint32_t PixelAt(const Graphics::TBitmap& b, int x, int y)
 }
 
 // What the image paints: the pixels it shows with the selection's frame over them, spare bytes 0.
-std::unique_ptr<Graphics::TBitmap> Painted(const Vcl::TImage* image)
+std::unique_ptr<Graphics::TBitmap> Painted(const ARegionImage* image)
 {
     const Graphics::TBitmap& shown = image->Shown();
-    const QImage painted = image->Rendered(QRect(0, 0, shown.Width(), shown.Height()));
+    const QImage painted = image->Painted(QRect(0, 0, shown.Width(), shown.Height()));
     auto b = std::make_unique<Graphics::TBitmap>(shown.Width(), shown.Height());
     for (int y = 0; y < b->Height(); ++y)
         for (int x = 0; x < b->Width(); ++x)
@@ -272,10 +275,94 @@ TEST_F(Frame, FocusFrameIsDrawnOutsideTheSelectionAndErasedByItself)
     EXPECT_EQ(PixelAt(*shown, 8, 8), PixelAt(*quarter, 8, 8) ^ 0xFFFFFFu);
     EXPECT_EQ(PixelAt(*shown, 19, 11), PixelAt(*quarter, 19, 11) ^ 0xFFFFFFu);
     EXPECT_EQ(PixelAt(*shown, 20, 12), PixelAt(*quarter, 20, 12));
-    // The whole picture's outline has its bottom line at trunc(60 s) = 14, inside the 15 rows shown:
-    // moving the region away and hiding it leaves no line behind.
     frame->HideRegion();
     EXPECT_TRUE(SamePixels(*Painted(frame->Image), *quarter));
+}
+
+// Sizes where the width's scale puts trunc(height x s) above the last shown row: the outline's bottom
+// line would fall on the picture when the selection reaches the bottom edge.
+TEST_F(Frame, NoFrameLineShowsAtThePicturesBorderOrStaysBehind)
+{
+    struct Case {
+        int w, h;
+        DisplaySize zoom;
+    } cases[] = {{101, 60, dsS0025}, {101, 40, dsS0050}, {20, 101, dsAdjust}, {100, 60, dsS0100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " zoom " << int(c.zoom));
+        frame->SetPictureZoom(MakePicture(c.w, c.h), c.zoom, false);
+        const auto before = Painted(frame->Image);
+        const int lastRow = frame->Image->Height() - 1;
+        auto untouched = [&] { return SamePixels(*Painted(frame->Image), *before); };
+
+        frame->ShowRegion();
+        EXPECT_TRUE(untouched());
+        // A left edge moved inwards: left of its line the last shown row keeps its pixels.
+        frame->SetRegionLeft(c.w / 2);
+        const int leftLine = static_cast<int>(c.w / 2 * frame->ImageScale()) - 1;
+        for (int x = 0; x < leftLine; ++x)
+            EXPECT_EQ(PixelAt(*Painted(frame->Image), x, lastRow), PixelAt(*before, x, lastRow)) << x;
+        // Back to the whole picture by every path: nothing is left.
+        frame->SetRegionBottom(c.h / 2);
+        frame->SetRegionBottom(c.h);
+        frame->SetRegionLeft(0);
+        EXPECT_TRUE(untouched());
+        frame->SetRegion(RECT{1, 1, c.w - 1, c.h - 1});
+        frame->SetRegion(RECT{0, 0, c.w, c.h});
+        EXPECT_TRUE(untouched());
+        frame->SetRegion(RECT{2, 2, 5, 5});
+        frame->HideRegion();
+        EXPECT_TRUE(untouched());
+    }
+}
+
+// What reaches the screen, piece by piece as the selection moves, is what a full paint shows; a moved
+// edge is on the screen when its setter returns and repaints only the old and the new frame's lines.
+TEST_F(Frame, SelectionStepsRepaintOnlyTheFrameAtOnce)
+{
+    struct PaintLog : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } log;
+    frame->SetPictureZoom(MakePicture(200, 150), dsS0100, false);
+    frame->ShowRegion();
+    QApplication::processEvents();
+    frame->Image->installEventFilter(&log);
+    const QPoint at = frame->Image->mapTo(host.get(), QPoint(0, 0));
+    auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(host->winId(), at.x(), at.y(), frame->Image->Width(), frame->Image->Height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto lines = [](const RECT& r) {
+        QRegion l(r.left - 1, r.top - 1, r.right - r.left + 2, r.bottom - r.top + 2);
+        return l - QRegion(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+
+    const std::function<void()> steps[] = {
+        [&] { frame->SetRegion(RECT{20, 30, 180, 120}); },
+        [&] { frame->SetRegionRight(181); },
+        [&] { frame->SetRegionTop(29); },
+        [&] { frame->SetRegion(RECT{21, 29, 182, 121}); },
+        [&] { frame->SetRegionLeft(0); },
+        [&] { frame->SetRegion(RECT{0, 0, 200, 150}); },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const RECT old = frame->Region;
+        log.painted = QRegion();
+        steps[i]();
+        const QRegion changed = (lines(old) + lines(frame->Region)) & frame->Image->rect();
+        EXPECT_FALSE(log.painted.isEmpty());
+        EXPECT_TRUE((log.painted - changed).isEmpty());
+        EXPECT_EQ(onScreen(), frame->Image->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    frame->Image->removeEventFilter(&log);
 }
 
 TEST_F(Frame, RightButtonPansOnlyAPictureThatDoesNotFit)

@@ -8,6 +8,7 @@
 #include "platform/vcl/qt/runtime_env.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
+#include "support/dropped_files.h"
 #include "support/scripted_boxes.h"
 #include "support/sjis.h"
 #include "ui/services/Preference.h"
@@ -47,14 +48,8 @@ public:
     {
         messages.push_back({message, wParam, lParam});
         if (message == WM_DROPFILES) {
-            auto drop = reinterpret_cast<HDROP>(wParam);
-            UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-            for (UINT i = 0; i < n; ++i) {
-                char name[260];
-                DragQueryFileA(drop, i, name, sizeof name);
-                dropped.push_back(name);
-            }
-            DragFinish(drop);
+            for (std::string& name : TakeDroppedFiles(wParam))
+                dropped.push_back(std::move(name));
             return 0x55;
         }
         return 0;

@@ -90,6 +90,35 @@ TEST_F(Print, PlacementTurningAndPreciseResampling)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The precise page size is the printed size over resolution x (1 / 25.4) x 0.1, multiplied in that
+// order: printed sizes at multiples of an inch-exact count sit on the truncation's edge, where the other
+// orders give one pixel more. Margins are all unprintable here (offsets beyond 5 mm).
+TEST_F(Print, PrecisePageSizeAtPrinterResolutions)
+{
+    struct Case {
+        int dpi, areaWidth, areaHeight, offset;
+        int pictureWidth, pictureHeight;
+        int pageWidth, pageHeight;
+    } cases[] = {
+        {600, 3000, 2800, 197, 25, 30, 1269, 1058}, // turned: printed 3000 x 2500
+        {300, 1200, 1650, 60, 40, 55, 1015, 1396},
+        {720, 2880, 1800, 142, 16, 10, 1015, 634},
+        {1200, 4800, 6000, 240, 8, 10, 1015, 1269},
+        {360, 2000, 2000, 71, 100, 100, 1411, 1411}, // off the edge: every order agrees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.pictureWidth << "x" << c.pictureHeight);
+        printer.SetPage(c.dpi, c.areaWidth, c.areaHeight, c.offset, c.offset, c.areaWidth + 2 * c.offset,
+                        c.areaHeight + 2 * c.offset);
+        printer.draws.clear();
+        EXPECT_TRUE(Window(c.pictureWidth, c.pictureHeight)->PrintMinute(1));
+        ASSERT_EQ(printer.draws.size(), 1u);
+        EXPECT_EQ(printer.draws[0].bitmapWidth, c.pageWidth);
+        EXPECT_EQ(printer.draws[0].bitmapHeight, c.pageHeight);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Print, OneJobPerCopyNamedByTheFile)
 {
     printer.SetPage(60, 480, 640, 12, 12, 504, 664);

@@ -1,6 +1,6 @@
 // The program's entry point: one instance at a time. A second start hands its file names to the
-// running instance and ends at once; the first runs the application with its main window until that
-// window closes. The program ends with 0 in every case.
+// running instance and ends, after reporting the names it could not hand over; the first runs the
+// application with its main window until that window closes. The program ends with 0 in every case.
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
 #include "platform/vcl/qt/desktop.h"
@@ -9,6 +9,7 @@
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ToolbarImages.h"
+#include "ui/main/UnusableNames.h"
 #include "ui/services/Interproc.h"
 
 #include <dlfcn.h>
@@ -65,6 +66,18 @@ void RunApplication(int& argc, char** argv)
     }
 }
 
+// A second start has handed its usable names to the running instance; the ones it could not hand over
+// it reports itself.
+void ReportDroppedNames(int& argc, char** argv)
+{
+    if (w32::DroppedArguments().empty())
+        return;
+    TApplication app(argc, argv);
+    app.setWindowIcon(MakeProgramIcon());
+    InstallQtDesktop();
+    ReportUnusableNames(0, w32::DroppedArguments(), 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,8 +87,10 @@ int main(int argc, char** argv)
     try {
         AEnsureUnique guard("TFormQuorvane");
         // Another instance found: it has our file names now, and this process shows nothing.
-        if (!guard.IsUnique())
+        if (!guard.IsUnique()) {
+            ReportDroppedNames(argc, argv);
             return 0;
+        }
         RunApplication(argc, argv);
     } catch (...) {
         // Nothing to show where no application runs; the program still ends normally.

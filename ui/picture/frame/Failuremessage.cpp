@@ -7,26 +7,17 @@
 
 #include <new>
 
-namespace {
-
-// MessageText indexes of the shared rows.
-constexpr int kMemoryMessage = 32;
-constexpr int kResourceMessage = 33;
-constexpr int kKrdMessage = 34;
-
-} // namespace
-
 bool ShowOperationFailure(HWND owner, const AMString& title, const std::exception_ptr& failure,
                           const AFailureMessages& own) noexcept
 {
-    int message = kResourceMessage;
-    TMessageBoxKind kind = 5;
+    int message = miNoResource;
+    TMessageBoxKind kind = mkError;
     bool renewStatus = true;
     auto ownMessage = [&](int index) {
         if (index < 0)
             return;
         message = index;
-        kind = 4;
+        kind = mkWarning;
         renewStatus = false;
     };
     try {
@@ -39,15 +30,15 @@ bool ShowOperationFailure(HWND owner, const AMString& title, const std::exceptio
     } catch (const _TK::ALogicError&) {
         ownMessage(own.format);
     } catch (const AKrdError&) {
-        message = kKrdMessage;
+        message = miKrdFailure;
         renewStatus = false;
     } catch (const std::bad_alloc&) {
-        message = kMemoryMessage;
+        message = miNoMemory;
     } catch (...) {
     }
     try {
         const AMString& text = MessageText(message);
-        ShowMessageBox(owner, title + "\n" + (kind == 4 && own.argument ? FormatArg(text, *own.argument) : text),
+        ShowMessageBox(owner, title + "\n" + (kind == mkWarning && own.argument ? FormatArg(text, *own.argument) : text),
                        kind);
     } catch (...) {
         // No box can be shown: the operation's result still tells its caller.

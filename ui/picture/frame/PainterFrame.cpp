@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int TControlScrollBar::Position() const
 {
@@ -48,7 +49,7 @@ TFramePainter::TFramePainter(QWidget* parent)
     vbar_->hide();
     HorzScrollBar = TControlScrollBar(hbar_);
     VertScrollBar = TControlScrollBar(vbar_);
-    Image = new Vcl::TImage(viewport_);
+    Image = new ARegionImage(viewport_);
     Image->setObjectName("Image");
     Image->SetBounds(0, 0, 0, 0);
     setAutoFillBackground(true);
@@ -216,8 +217,7 @@ void TFramePainter::SetPicture(PMemBitmap bitmap, bool keepLayout, bool keepRegi
         Image->Picture().SetSize(0, 0);
         layoutChildren();
     }
-    if (RegionShown)
-        DrawRegionFrame();
+    DrawRegionFrame();
 }
 
 void TFramePainter::SetPictureZoom(PMemBitmap bitmap, DisplaySize zoom, bool keepRegion)
@@ -231,9 +231,7 @@ void TFramePainter::ShowRegion()
     if (Bitmap && !RegionShown) {
         Region = RECT{0, 0, Bitmap->Width(), Bitmap->Height()};
         RegionShown = true;
-        // Mostly the outline of the whole picture lies outside the image and changes nothing; where the
-        // scale of the width truncates the height (odd sizes at 25 % and 50 %), its bottom line is inside,
-        // and the next move of an edge must find it there to erase it.
+        // The whole picture's frame lies outside the image on every side: nothing shows.
         DrawRegionFrame();
     }
 }
@@ -241,8 +239,8 @@ void TFramePainter::ShowRegion()
 void TFramePainter::HideRegion()
 {
     if (RegionShown) {
-        DrawRegionFrame();
         RegionShown = false;
+        DrawRegionFrame();
     }
 }
 
@@ -250,10 +248,9 @@ void TFramePainter::moveRegionEdge(LONG& edge, int value)
 {
     if (value == edge)
         return;
-    DrawRegionFrame();
     edge = value;
     DrawRegionFrame();
-    Image->repaint();
+    Image->Update();
 }
 
 void TFramePainter::SetRegionLeft(int value)
@@ -299,10 +296,9 @@ void TFramePainter::SetRegion(const RECT& region)
     r.bottom = std::max<int>(r.bottom, r.top + 1);
     if (r.left == Region.left && r.top == Region.top && r.right == Region.right && r.bottom == Region.bottom)
         return;
-    DrawRegionFrame();
     Region = r;
     DrawRegionFrame();
-    Image->repaint();
+    Image->Update();
 }
 
 double TFramePainter::ImageScale() const
@@ -312,13 +308,24 @@ double TFramePainter::ImageScale() const
 
 void TFramePainter::DrawRegionFrame()
 {
+    Image->SetOutline(RegionShown && Bitmap ? std::optional<RECT>(regionOutline()) : std::nullopt);
+}
+
+RECT TFramePainter::regionOutline() const
+{
+    // One scale, the width's, serves both axes.
     const double s = ImageScale();
     RECT r;
     r.left = static_cast<LONG>(std::trunc(Region.left * s)) - 1;
     r.top = static_cast<LONG>(std::trunc(Region.top * s)) - 1;
     r.right = static_cast<LONG>(std::trunc(Region.right * s)) + 1;
     r.bottom = static_cast<LONG>(std::trunc(Region.bottom * s)) + 1;
-    Image->DrawFocusRect(r);
+    // The displayed height is not always the height times that scale (a width not a multiple of 4 at
+    // 25 %, an odd one at 50 %, a fit by the height): the picture's bottom edge could land on the last
+    // shown row. Like the other sides on the picture's border it belongs just outside the image.
+    if (Region.bottom >= Bitmap->Height())
+        r.bottom = std::max<LONG>(r.bottom, Image->height() + 1);
+    return r;
 }
 
 void TFramePainter::SetBackColor(TColor color)

@@ -1,11 +1,12 @@
 // The view of one picture: a scrolling frame that shows a bitmap at one of six display sizes, pans a
 // picture larger than the frame with the right mouse button, and draws the selection (the region) as an
-// inverting focus frame. It only displays: the bitmap it is given is never changed.
+// inverting focus frame, painted from the region as it stands. It only displays: the bitmap it is given
+// is never changed.
 #pragma once
 
 #include "picture/Adib.h"
-#include "platform/vcl/qt/image.h"
 #include "platform/win32/wintypes.h"
+#include "ui/picture/frame/Regionimage.h"
 
 #include <QWidget>
 
@@ -43,7 +44,7 @@ public:
     explicit TFramePainter(QWidget* parent);
     ~TFramePainter() override;
 
-    Vcl::TImage* Image;
+    ARegionImage* Image;
 
     PMemBitmap Bitmap;
     std::uint8_t Zoom = dsS0100;
@@ -65,6 +66,8 @@ public:
     void SetRegionRight(int value);
     void SetRegionBottom(int value);
     void SetRegion(const RECT& region);
+    // Gives the image the outline of the region as it stands (none while no region is shown); only the
+    // lines that change are repainted.
     void DrawRegionFrame();
     // Image points per picture pixel at the shown size; 0 when nothing (or a picture without width) is shown.
     double ImageScale() const;
@@ -105,8 +108,10 @@ private:
     void placeImage(int width, int height);
     void layoutChildren();
     void endPan();
-    // Moves one edge of the shown region to a clamped value: the old frame erased, the new one drawn.
+    // Moves one edge of the shown region to a clamped value and repaints the old and the new frame at once.
     void moveRegionEdge(LONG& edge, int value);
+    // The region's frame in displayed pixels, just outside the selected pixels.
+    RECT regionOutline() const;
     QPoint clientPoint(const QPointF& global) const;
 
     QWidget* viewport_;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -96,9 +98,9 @@ Bytes RawEncode(J_COLOR_SPACE space, int components, const jpeg_scan_info* scans
     return data;
 }
 
-std::size_t FindMarker(const Bytes& d, std::uint8_t marker)
+std::size_t FindMarker(const Bytes& d, std::uint8_t marker, std::size_t from = 0)
 {
-    for (std::size_t i = 0; i + 1 < d.size(); ++i)
+    for (std::size_t i = from; i + 1 < d.size(); ++i)
         if (d[i] == 0xFF && d[i + 1] == marker)
             return i;
     return d.size();
@@ -196,6 +198,41 @@ TEST(Jpeg, DamagedDataDecodesWithWarningsAndScansAreCapped)
     TJPEGImage f;
     Load(f, fewer);
     EXPECT_NO_THROW(f.Draw(mb));
+}
+
+// A progressive file whose third scan holds an end-of-image marker in its data loses that scan and every
+// later one; the decoder fills the missing coefficients as the library's tools do, so the picture equals
+// what Qt's reader (over the same library) gives, pixel for pixel, as the sound file does.
+TEST(Jpeg, DamagedProgressiveFileDecodesAsOtherReadersOfTheLibrary)
+{
+    const Bytes sound = Encode(90, false, true, 96, 64);
+    std::size_t scan = FindMarker(sound, 0xDA);
+    for (int n = 1; n < 3; ++n)
+        scan = FindMarker(sound, 0xDA, scan + 2);
+    ASSERT_LT(scan + 40, sound.size());
+    Bytes damaged = sound;
+    const std::size_t data = scan + 2 + (std::size_t(sound[scan + 2]) << 8 | sound[scan + 3]);
+    damaged[data + 8] = 0xFF;
+    damaged[data + 9] = 0xD9;
+
+    const Bytes* const files[] = {&sound, &damaged};
+    for (const Bytes* file : files) {
+        SCOPED_TRACE(file == &sound ? "sound" : "damaged");
+        auto ours = Decode(*file);
+        const QImage qt = QImage::fromData(file->data(), static_cast<int>(file->size()), "JPEG")
+                              .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(qt.size(), QSize(ours->Width(), ours->Height()));
+        int differing = 0;
+        for (int y = 0; y < qt.height(); ++y) {
+            const auto* a = static_cast<const std::uint32_t*>(ours->ScanLine(y));
+            const auto* b = reinterpret_cast<const std::uint32_t*>(qt.constScanLine(y));
+            for (int x = 0; x < qt.width(); ++x)
+                differing += a[x] != (b[x] & 0x00FFFFFFu);
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_NE(std::memcmp(Decode(sound)->Bits(), Decode(damaged)->Bits(), Decode(sound)->ByteSize()), 0)
+        << "the damage costs the picture something";
 }
 
 TEST(Jpeg, MoreThanTheDecoderMayUseIsALackOfMemory)

@@ -1,6 +1,7 @@
 // The file dialogs driven through Qt's own widgets: what they show, what they give back in Windows form,
 // and the names they refuse.
 #include "platform/vcl/qt/filedialogs.h"
+#include "platform/vcl/qt/application.h"
 #include "platform/win32/codec.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
@@ -8,10 +9,20 @@
 #include "runtime_env.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QAbstractProxyModel>
+#include <QLocale>
+#include <QSettings>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +245,51 @@ TEST_F(FileDialogs, PictureDialogShowsThePictureUnderTheCursor)
         ASSERT_NE(preview, nullptr);
         EXPECT_FALSE(preview->pixmap().isNull());
         EXPECT_EQ(d.findChild<QLabel*>("PictureSize")->text(), "40 x 20");
+        d.reject();
+    }));
+}
+
+// Qt's own texts of the dialog are Japanese once the program has loaded Qt's catalogue, and the detail
+// view's size, type and date columns are wide enough for their texts.
+TEST_F(FileDialogs, QtsOwnTextsAreJapaneseAndTheDetailColumnsFit)
+{
+    ASSERT_TRUE(LoadJapaneseQtTexts()) << "Qt's Japanese catalogue (qtbase_ja.qm) is not installed";
+    // Qt's dialog keeps its column widths in the user's settings: this test starts from none.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
+    std::ofstream(root + "/a-picture-with-a-long-name.jpg") << std::string(631234, 'x');
+    Vcl::TOpenDialog dialog(nullptr);
+    dialog.Filter = kFilter;
+    dialog.InitialDir = "T:\\dialogs";
+    EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
+        auto* buttons = d.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral(u"キャンセル"));
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), QStringLiteral(u"開く(&O)"));
+        EXPECT_EQ(d.findChild<QLabel*>("lookInLabel")->text(), QStringLiteral(u"アドレス:"));
+        EXPECT_EQ(d.findChild<QLabel*>("fileTypeLabel")->text(), QStringLiteral(u"ファイルの種類:"));
+
+        d.setViewMode(QFileDialog::Detail);
+        auto* view = d.findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        auto* model = d.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex folder = model->index(QString::fromStdString(fs::weakly_canonical(root).string()));
+        for (QDeadlineTimer wait(5000); model->rowCount(folder) < 3 && !wait.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_GE(model->rowCount(folder), 3);
+        d.resize(640, 400);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(u"名前"));
+        QHeaderView* header = view->header();
+        for (int column = 1; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column)) << column;
+        // Dates in the Japanese form, year first.
+        const QString file = QString::fromStdString(fs::weakly_canonical(root + "/a-picture-with-a-long-name.jpg").string());
+        const QModelIndex date = d.proxyModel()->mapFromSource(model->index(file, 3));
+        EXPECT_EQ(date.data().toString(),
+                  QLocale(QLocale::Japanese).toString(model->lastModified(model->index(file)), QLocale::ShortFormat));
+        EXPECT_TRUE(date.data().toString().startsWith(QString::number(model->lastModified(model->index(file)).date().year()) + u'/'))
+            << date.data().toString().toStdString();
         d.reject();
     }));
 }

@@ -7,6 +7,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/message.h"
 #include "runtime_env.h"
+#include "support/dropped_files.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -37,14 +38,8 @@ public:
     {
         messages.push_back({message, wParam});
         if (message == WM_DROPFILES) {
-            auto drop = reinterpret_cast<HDROP>(wParam);
-            UINT n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-            for (UINT i = 0; i < n; ++i) {
-                char name[260];
-                DragQueryFileA(drop, i, name, sizeof name);
-                dropped.push_back(name);
-            }
-            DragFinish(drop);
+            for (std::string& name : TakeDroppedFiles(wParam))
+                dropped.push_back(std::move(name));
             return 7;
         }
         return static_cast<LRESULT>(message) + 1;

@@ -1,14 +1,19 @@
 // The Qt printer of the layer on PDF output: its metrics, its jobs and what it refuses to draw.
 #include "platform/vcl/qt/printer.h"
+#include "platform/vcl/qt/printersetup.h"
 #include "platform/vcl/qt/runtime_env.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPageSize>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -185,20 +190,62 @@ TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
 
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
     EXPECT_FALSE(dialogs->ExecutePrint(0, copies));
+}
 
-    // Printer setup: Qt's page setup on a system printer; into a file (as here, without a system printer)
-    // the print dialog, whose copies are not kept.
-    if (Printers::ProgramPrinter().Device().outputFormat() == QPrinter::NativeFormat) {
-        AnswerDialog<QPageSetupDialog>([](QPageSetupDialog* d) { d->reject(); });
-        EXPECT_FALSE(dialogs->ExecuteSetup(0));
-        return;
-    }
-    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
-        d->findChild<QSpinBox*>("copies")->setValue(4);
-        d->accept();
-    });
+// The printer setup chooses the printer (here the PDF file), then the paper and its orientation; the
+// print dialog that follows keeps them, and the next job's page has that size and orientation. A
+// cancelled setup changes nothing.
+TEST(QtPrinterDialogs, SetupChoosesThePaperAndOrientationOfTheNextJob)
+{
+    const std::string dir = TestTempDir() + "/setup";
+    std::filesystem::create_directories(dir);
+    const QString pdf = QString::fromStdString(dir + "/page.pdf");
+    Printers::TPrinterDialogs* dialogs = Printers::PrinterDialogs();
+    const auto choose = [](const QString& file, QPageSize::PageSizeId paper, bool landscape, bool ok) {
+        AnswerDialog<TPrinterSetupDialog>([=](TPrinterSetupDialog* d) {
+            d->PrinterBox()->setCurrentIndex(d->PrinterBox()->count() - 1); // the PDF file
+            d->FileEdit()->setText(file);
+            const int index = d->PaperBox()->findText(QPageSize(paper).name());
+            ASSERT_GE(index, 0);
+            d->PaperBox()->setCurrentIndex(index);
+            (landscape ? d->LandscapeButton() : d->PortraitButton())->setChecked(true);
+            if (ok)
+                d->accept();
+            else
+                d->reject();
+        });
+    };
+    choose(pdf, QPageSize::A5, true, true);
     EXPECT_TRUE(dialogs->ExecuteSetup(0));
-    EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+    choose(pdf + "-not", QPageSize::A3, false, false);
+    EXPECT_FALSE(dialogs->ExecuteSetup(0));
+
+    // The setup dialog opens on the current choice.
+    AnswerDialog<TPrinterSetupDialog>([&](TPrinterSetupDialog* d) {
+        EXPECT_EQ(d->FileEdit()->text(), pdf);
+        EXPECT_EQ(d->PaperBox()->currentText(), QPageSize(QPageSize::A5).name());
+        EXPECT_TRUE(d->LandscapeButton()->isChecked());
+        d->reject();
+    });
+    dialogs->ExecuteSetup(0);
+
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+    int copies = 0;
+    ASSERT_TRUE(dialogs->ExecutePrint(0, copies));
+    Printers::TQtPrinter& printer = Printers::ProgramPrinter();
+    Graphics::TBitmap bitmap(16, 8);
+    printer.BeginDoc();
+    EXPECT_EQ(printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY), 8);
+    printer.EndDoc();
+
+    // A5 is 420 x 595 points; at 36 dots per inch the landscape page is 297.5 x 210 pixels.
+    QProcess raster;
+    raster.start("pdftoppm", {"-r", "36", "-gray", "-singlefile", pdf, pdf + "-page"});
+    ASSERT_TRUE(raster.waitForFinished(60000) && raster.exitCode() == 0) << "pdftoppm failed";
+    const QImage page(pdf + "-page.pgm");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 595 / 2, 1);
+    EXPECT_NEAR(page.height(), 420 / 2, 1);
 }
 
 } // namespace

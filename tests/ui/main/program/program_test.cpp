@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -181,6 +182,56 @@ TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
     windows.push_back(main);
     SendMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
+    ExpectNothingLeftBy(first, windows);
+    ExpectNothingLeftBy(second, {});
+}
+
+// A FIFO in place of the settings file does not hold the program up (it is set aside and a fresh store is
+// written at the end), and a window entry damaged while the program runs does not let a second start open a
+// second main window: the second start finds the first and hands its picture over.
+TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
+{
+    if (!fs::exists(kPhotos + "/boats.jpg"))
+        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const std::string store = root + "/registry/user.reg";
+    fs::create_directories(root + "/registry");
+    ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+
+    const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, variables, root + "/output");
+    ASSERT_GT(first, 0);
+    struct AEnd {
+        pid_t pid;
+        bool ended = false;
+        ~AEnd()
+        {
+            if (!ended)
+                testproc::Kill(pid); // a failed step leaves no program running
+        }
+    } end{first};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
+    EXPECT_TRUE(fs::is_fifo(store + ".damaged")) << "set aside as it was";
+
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "%08X", static_cast<unsigned>(main));
+    { std::ofstream(RuntimeFolder() + "/windows/" + entry, std::ios::in | std::ios::trunc); }
+
+    const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, variables, root + "/output");
+    EXPECT_EQ(testproc::WaitForExit(second, 30000), 0) << Output();
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    size_t mains = 0;
+    for (const AWindow& w : Windows())
+        mains += w.className == "TFormQuorvane";
+    EXPECT_EQ(mains, 1u);
+
+    std::vector<HWND> windows = painters;
+    windows.push_back(main);
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
+    end.ended = true;
+    EXPECT_TRUE(fs::is_regular_file(store)) << "the settings were written to a fresh store";
     ExpectNothingLeftBy(first, windows);
     ExpectNothingLeftBy(second, {});
 }

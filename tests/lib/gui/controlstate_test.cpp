@@ -186,11 +186,21 @@ TEST_F(Placement, RoundTripAndRefusals)
     EXPECT_EQ(other.Top(), 120);
     EXPECT_EQ(other.Width(), 300);
 
-    // An inside-out rectangle is not applied.
-    store.values["TFormY"]["window right"] = "50";
-    other.SetBounds(5, 6, 300, 200);
-    ASSERT_TRUE(ReadFormPlacement(store, other, false));
-    EXPECT_EQ(other.Left(), 5);
+    // An inside-out rectangle, or one larger than any window, is not applied; nor is a font height no
+    // screen shows.
+    const std::pair<const char*, const char*> refused[] = {
+        {"100", "50"}, {"-2147483648", "0"}, {"-2000000000", "2000000000"}, {"0", "2147483647"}};
+    const int fontPixels = other.font().pixelSize();
+    for (const auto& [left, right] : refused) {
+        store.values["TFormY"]["window left"] = left;
+        store.values["TFormY"]["window right"] = right;
+        store.values["TFormY"]["font height"] = "-2147483648";
+        other.SetBounds(5, 6, 300, 200);
+        ASSERT_TRUE(ReadFormPlacement(store, other, true));
+        EXPECT_EQ(other.Left(), 5) << left << " " << right;
+        EXPECT_EQ(other.Width(), 300);
+        EXPECT_EQ(other.font().pixelSize(), fontPixels);
+    }
 
     // A minimised form stores only its state; a modal form never reopens minimised.
     store.values["TFormY"]["window state"] = "2";

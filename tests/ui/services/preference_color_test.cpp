@@ -4,6 +4,7 @@
 #include "platform/win32/drives.h"
 #include "support/program_temp_dir.h"
 #include "ui/services/Preference.h"
+#include "ui/services/Toneadjustment.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +107,16 @@ TEST_F(ColorPresets, RgbAndCmyCombineMasterAndChannelOnlyForFullColour)
         const std::int32_t scale[4] = {200, 200, 100, 0};
         const std::int32_t shift[4] = {-10, 5, 0, 30};
         p.WriteRecord(0, AMString("p"), gamma, scale, shift);
-        double g[3], s[3], t[3];
+        AToneAdjustment v;
+        const double (&g)[3] = v.gamma;
+        const double (&s)[3] = v.scale;
+        const double (&t)[3] = v.shift;
         auto get = [&](bool full) {
             if (model == 1)
-                rgb.GetParameters(0, g, s, t, full);
+                rgb.GetParameters(0, v, full);
             else
-                cmy.GetParameters(0, g, s, t, full);
+                cmy.GetParameters(0, v, full);
+            EXPECT_EQ(v.model, model);
         };
         get(true);
         EXPECT_EQ(g[0], 1.0);
@@ -140,13 +145,15 @@ TEST_F(ColorPresets, StoredNumbersAreClampedToTheSliderRanges)
     store.WriteIntegerItem("shift 0", 0, 2147483647);
     store.WriteIntegerItem("shift 1", 0, 2147483647);
     store.WriteIntegerItem("shift 2", 0, -2147483647 - 1);
-    double g[3], s[3], t[3];
-    APreferenceRGB().GetParameters(0, g, s, t, true);
+    AToneAdjustment v;
+    const double (&g)[3] = v.gamma;
+    const double (&t)[3] = v.shift;
+    APreferenceRGB().GetParameters(0, v, true);
     EXPECT_EQ(g[0], ChannelTimesMaster(400, 1));
     EXPECT_EQ(t[0], 766);
     EXPECT_EQ(t[1], 0);
     EXPECT_EQ(t[2], 383);
-    APreferenceRGB().GetParameters(0, g, s, t, false);
+    APreferenceRGB().GetParameters(0, v, false);
     EXPECT_EQ(g[0], 0.01);
 
     // YIQ and YCrCb: each chroma shift has the range of its slider.
@@ -155,17 +162,18 @@ TEST_F(ColorPresets, StoredNumbersAreClampedToTheSliderRanges)
     const std::int32_t shift[4] = {0, 500, -500, 0};
     APreferenceYIQ yiq;
     yiq.WriteRecord(0, AMString("y"), gamma, scale, shift);
-    yiq.GetParameters(0, g, s, t);
-    EXPECT_EQ(g[0], 0.01);
+    double yg[3], s[3], yt[3];
+    yiq.GetParameters(0, yg, s, yt);
+    EXPECT_EQ(yg[0], 0.01);
     EXPECT_EQ(s[0], 2.0);
     EXPECT_EQ(s[2], 0.0);
-    EXPECT_EQ(t[1], 456);
-    EXPECT_EQ(t[2], -380);
+    EXPECT_EQ(yt[1], 456);
+    EXPECT_EQ(yt[2], -380);
     APreferenceYCrCb ycc;
     ycc.WriteRecord(0, AMString("y"), gamma, scale, shift);
-    ycc.GetParameters(0, g, s, t);
-    EXPECT_EQ(t[1], 382);
-    EXPECT_EQ(t[2], -383);
+    ycc.GetParameters(0, yg, s, yt);
+    EXPECT_EQ(yt[1], 382);
+    EXPECT_EQ(yt[2], -383);
 }
 
 TEST_F(ColorPresets, HlsTakesItsFiveSlotsAndTurnsDegreesIntoRadians)

@@ -1,0 +1,34 @@
+#include "ui/main/UnusableNames.h"
+
+#include "lib/Messagebox.h"
+#include "platform/win32/codec.h"
+#include "ui/main/PictureBatch.h"
+#include "ui/services/Messagetext.h"
+
+#include <QString>
+
+std::string ShownName(const std::string& argument)
+{
+    std::string shown;
+    const QString text = QString::fromUtf8(argument);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        std::string sjis;
+        if (w32::Utf8ToCp932(text.mid(i, length).toStdString(), sjis))
+            shown += sjis;
+        else
+            shown += '?';
+        i += length;
+    }
+    return shown;
+}
+
+bool ReportUnusableNames(HWND owner, const std::vector<std::string>& arguments, std::size_t following)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        ShowMessageBox(owner, FormatArg(MessageText(miOpenFailed), AMString(ShownName(arguments[i]).c_str())), mkWarning);
+        if (i + 1 < arguments.size() + following && AskStopBatch(owner, miLoadTitle))
+            return true;
+    }
+    return false;
+}
