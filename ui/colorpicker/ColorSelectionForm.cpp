@@ -84,8 +84,8 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     setObjectName(QStringLiteral("FormColorSelection"));
     setWindowTitle(QStringLiteral(u"色の選択"));
     setFont(GothicFont(-13));
-    resize(540, 420);
-    setMinimumSize(540, 420);
+    SetMinimumBounds(540, 420);
+    SetBounds(Left(), Top(), 540, 420);
 
     PanelClient = Vcl::NewPanel(this, "PanelClient");
     PanelClientTop = Vcl::NewPanel(PanelClient, "PanelClientTop", Vcl::bvLowered, Vcl::bvRaised);

@@ -5,6 +5,7 @@
 #include "lib/Sjistext.h"
 #include "picture/Imagebuffer.h"
 #include "picture/Waitcursor.h"
+#include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/cmdline.h"
@@ -312,6 +313,8 @@ TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
     connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });
     connect(this, &TForm::Closed, this, [this](Vcl::TCloseAction& action) { FormClose(action); });
     connect(this, &TForm::Resized, this, [this] { LayoutChildren(); });
+    // A frame other than the window manager announced: the bar is laid out again across the work area.
+    SetFrameChangeHandler(this, [this](const QMargins&) { SendMessageA(Handle(), WM_RELAYOUT, 0, 0); });
 
     // The design size: 788 wide (the work area's width replaces it at the first show).
     resize(788, 0);
@@ -504,6 +507,7 @@ void TFormQuorvane::FixClientHeight()
     // The window is not resizable: its client area is the menu and the control bar.
     setFixedHeight(MainMenu->sizeHint().height() + ControlBar->height());
     LayoutChildren();
+    KeepPaintersBelowBar();
 }
 
 void TFormQuorvane::FormCreate()

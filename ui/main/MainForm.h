@@ -361,6 +361,10 @@ private:
     // The menu and the control bar fill the window; its height is theirs.
     void LayoutChildren();
     void FixClientHeight();
+    // The picture windows are fitted below the bar again whenever its outer height changes (a tool-bar
+    // row shown or hidden, the window manager's frame known at last).
+    void KeepPaintersBelowBar();
+    int paintersBarHeight_ = -1;
 
     // Steps of the first show that run once the window is on the screen: the command line's files, then
     // dropped files accepted.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -136,11 +137,9 @@ LRESULT TFormQuorvane::WMRelayout(WPARAM wParam, LPARAM lParam)
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     const Vcl::TWindowState state = WindowState();
     SetWindowState(Vcl::wsNormal);
-    // The bar spans the work area: its width is free only while it is being set.
-    setMinimumWidth(0);
-    setMaximumWidth(QWIDGETSIZE_MAX);
+    // The bar spans the work area with its outer frame; the user cannot change its width.
+    setFixedWidth(std::max(int(area.right - area.left) - (Width() - ClientWidth()), 0));
     SetBounds(area.left, area.top, area.right - area.left, Height());
-    setFixedWidth(width());
     FixClientHeight();
     ControlBar->Relayout();
     SetWindowState(state);

@@ -1,6 +1,7 @@
 // Window arrangement and the tool-bar toggles.
 #include "ui/main/MainForm.h"
 
+#include "platform/vcl/qt/application.h"
 #include "platform/win32/gui.h"
 #include "ui/main/Tiling.h"
 
@@ -27,6 +28,16 @@ void TFormQuorvane::TileWindows(bool sideBySide)
             windows[i]->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     FocusFrontPainter();
+}
+
+void TFormQuorvane::KeepPaintersBelowBar()
+{
+    const int height = Height();
+    if (height == paintersBarHeight_)
+        return;
+    paintersBarHeight_ = height;
+    for (TFormPainter* p : Painters)
+        PostMessageA(p->Handle(), WM_RELAYOUT, 0, 0);
 }
 
 void TFormQuorvane::ActionWindowTileHorizontalExecute(TAction*)

@@ -77,8 +77,8 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     setObjectName(name);
     setWindowTitle(caption);
     setFont(GothicFont(-13));
-    resize(width, height);
-    setMinimumSize(width, height);
+    SetMinimumBounds(width, height);
+    SetBounds(Left(), Top(), width, height);
 
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);

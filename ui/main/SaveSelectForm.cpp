@@ -95,8 +95,8 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     setWindowTitle(QStringLiteral("閉じる"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(GothicFont(-13));
-    setMinimumSize(640, 300);
-    resize(640, 300);
+    SetMinimumBounds(640, 300);
+    SetBounds(Left(), Top(), 640, 300);
 
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(kBorderWidth, kBorderWidth, kBorderWidth, kBorderWidth);

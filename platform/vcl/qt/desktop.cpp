@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/desktop.h"
 
 #include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/helpwindow.h"
 #include "platform/vcl/qt/messagebox.h"
 #include "platform/vcl/qt/qtext.h"
@@ -73,22 +74,13 @@ ADesktopMetrics AQtDesktop::Metrics()
     return QtScreenMetrics();
 }
 
-namespace {
-
-QPoint screenOrigin()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().topLeft() : QPoint();
-}
-
-} // namespace
-
+// A window's rectangle is its outer frame (framegeometry.h).
 bool AQtDesktop::WindowRect(HWND window, RECT& rect)
 {
     QWidget* w = WidgetOfHandle(window);
     if (!w)
         return false;
-    QRect r = w->frameGeometry().translated(-screenOrigin());
+    const QRect r = OuterBounds(w);
     rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return true;
 }
@@ -98,7 +90,7 @@ bool AQtDesktop::MoveWindow(HWND window, int x, int y)
     QWidget* w = WidgetOfHandle(window);
     if (!w)
         return false;
-    w->move(QPoint(x, y) + screenOrigin());
+    SetOuterBounds(w, QRect(QPoint(x, y), OuterBounds(w).size()));
     return true;
 }
 
@@ -107,9 +99,7 @@ bool AQtDesktop::ResizeWindow(HWND window, int width, int height)
     QWidget* w = WidgetOfHandle(window);
     if (!w)
         return false;
-    // The outer size includes the frame; Qt resizes the client area.
-    QSize frameExtra = w->frameGeometry().size() - w->geometry().size();
-    w->resize(std::max(width - frameExtra.width(), 0), std::max(height - frameExtra.height(), 0));
+    SetOuterBounds(w, QRect(OuterBounds(w).topLeft(), QSize(width, height)));
     return true;
 }
 

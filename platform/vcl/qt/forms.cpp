@@ -1,14 +1,13 @@
 #include "platform/vcl/qt/forms.h"
 
 #include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 #include "platform/win32/gui.h"
@@ -16,12 +15,6 @@
 namespace Vcl {
 
 namespace {
-
-QPoint screenOrigin()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().topLeft() : QPoint();
-}
 
 // The layer's view of a form: messages go to Dispatch.
 class AFormTarget : public w32::WindowTarget {
@@ -69,34 +62,36 @@ TForm::~TForm()
     delete target_;
 }
 
+// The frame's geometry is the layer's (framegeometry.h), not Qt's frameGeometry(): Qt learns a window
+// manager's frame only some time after the window is mapped.
 int TForm::Left() const
 {
-    return frameGeometry().left() - screenOrigin().x();
+    return OuterBounds(const_cast<TForm*>(this)).left();
 }
 
 int TForm::Top() const
 {
-    return frameGeometry().top() - screenOrigin().y();
+    return OuterBounds(const_cast<TForm*>(this)).top();
 }
 
 int TForm::Width() const
 {
-    return frameGeometry().width();
+    return OuterBounds(const_cast<TForm*>(this)).width();
 }
 
 int TForm::Height() const
 {
-    return frameGeometry().height();
+    return OuterBounds(const_cast<TForm*>(this)).height();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    // The frame is known only once the window is shown: until then the bounds are applied again later.
-    boundsPending_ = !isVisible();
-    pendingBounds_ = QRect(left, top, width, height);
-    QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(std::max(width - frameExtra.width(), 0), std::max(height - frameExtra.height(), 0));
-    move(QPoint(left, top) + screenOrigin());
+    SetOuterBounds(this, QRect(left, top, width, height));
+}
+
+void TForm::SetMinimumBounds(int width, int height)
+{
+    SetOuterMinimumSize(this, QSize(width, height));
 }
 
 TWindowState TForm::WindowState() const
@@ -220,11 +215,6 @@ void TForm::showEvent(QShowEvent* event)
     // The window system's own show events (a minimised window restored) are not the form being shown.
     if (event->spontaneous())
         return;
-    if (boundsPending_) {
-        QRect b = pendingBounds_;
-        SetBounds(b.left(), b.top(), b.width(), b.height());
-        boundsPending_ = false;
-    }
     emit Shown();
 }
 
@@ -258,13 +248,8 @@ void TForm::ApplyMaximizedBounds()
     info.ptMaxPosition = POINT{0, 0};
     info.ptMaxTrackSize = info.ptMaxSize;
     Dispatch(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    const QRect outer(area.left + info.ptMaxPosition.x, area.top + info.ptMaxPosition.y, info.ptMaxSize.x,
-                      info.ptMaxSize.y);
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    const QPoint origin = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().topLeft()
-                                                           : QPoint();
-    const QPoint clientOffset = geometry().topLeft() - frameGeometry().topLeft();
-    setGeometry(QRect(outer.topLeft() + origin + clientOffset, outer.size() - frameExtra));
+    SetOuterBounds(this, QRect(area.left + info.ptMaxPosition.x, area.top + info.ptMaxPosition.y, info.ptMaxSize.x,
+                               info.ptMaxSize.y));
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)

@@ -37,7 +37,8 @@ public:
     // The component name (ASCII), the section name of the form's stored state.
     std::string Name() const { return objectName().toStdString(); }
 
-    // Outer bounds in the coordinates of the primary screen, as the class library gives them.
+    // Outer bounds in the coordinates of the primary screen, the window manager's frame included, as the
+    // class library gives them; the client area is what lies inside the frame.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -47,6 +48,12 @@ public:
     void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
     void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
     void SetBounds(int left, int top, int width, int height);
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void SetClientWidth(int width) { resize(width, height()); }
+    void SetClientHeight(int height) { resize(width(), height); }
+    // The smallest outer size the user can give the form (the class library's Constraints).
+    void SetMinimumBounds(int width, int height);
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
@@ -100,9 +107,6 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* loop_ = nullptr;
     QWidget* cancelButton_ = nullptr;
-    // Bounds set before the window had a frame, applied again once it is shown.
-    bool boundsPending_ = false;
-    QRect pendingBounds_;
 };
 
 } // namespace Vcl

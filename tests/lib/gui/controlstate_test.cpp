@@ -1,11 +1,13 @@
 #include "lib/gui/Controlstate.h"
 
 #include "platform/vcl/qt/forms.h"
+#include "platform/vcl/qt/framegeometry.h"
 #include "support/fake_desktop.h"
 #include "support/memory_store.h"
 #include "support/program_temp_dir.h"
 
 #include <QComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,40 @@ TEST_F(Placement, FitsStoredRectanglesBesideTheTaskBar)
     }
     desktop.metrics.taskbarKnown = false;
     EXPECT_FALSE(ReadFormPlacement(store, form, false));
+}
+
+// A form opened and closed again and again keeps its stored place and size, whatever frame the window
+// manager announced before the first showing.
+TEST_F(Placement, AFormReopenedKeepsItsStoredBounds)
+{
+    const struct {
+        const char* name;
+        AFrameAnnouncer announcer;
+    } cases[] = {
+        {"the platform's frame", nullptr},
+        {"another frame announced", [](QWidget*) { return std::optional<QMargins>(QMargins(3, 24, 3, 5)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFrameAnnouncer(c.announcer);
+        store.values["TFormZ"] = {{"window left", "200"}, {"window top", "150"}, {"window right", "840"},
+                                  {"window bottom", "450"}, {"window state", "1"}};
+        for (int i = 0; i < 5; ++i) {
+            Vcl::TForm form(nullptr);
+            form.setObjectName("TFormZ");
+            form.SetMinimumBounds(640, 300);
+            form.SetBounds(0, 0, 640, 300);
+            ASSERT_TRUE(ReadFormPlacement(store, form, false));
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            ASSERT_TRUE(WriteFormPlacement(store, form));
+            EXPECT_EQ(store.Value("TFormZ", "window left"), "200");
+            EXPECT_EQ(store.Value("TFormZ", "window top"), "150");
+            EXPECT_EQ(store.Value("TFormZ", "window right"), "840");
+            EXPECT_EQ(store.Value("TFormZ", "window bottom"), "450");
+        }
+    }
+    SetFrameAnnouncer(nullptr);
 }
 
 TEST_F(Placement, RoundTripAndRefusals)

@@ -20,7 +20,8 @@ TEST(ColorPickerScreenshot, PagesShowTheirJapaneseTexts)
             p.PageControl->SetActivePageIndex(page);
             const QImage shot = p.grab().toImage();
             ASSERT_TRUE(shot.save(QString::fromStdString(dir + "/picker-" + std::to_string(page) + ".png")));
-            EXPECT_EQ(shot.size(), QSize(540, 420));
+            EXPECT_EQ(shot.size(), p.size());
+            EXPECT_EQ(QSize(p.Width(), p.Height()), QSize(540, 420)) << "the design size is the outer size";
             for (int t = 0; t < 3; ++t) {
                 const QRect r = p.PageControl->SelectorRect(t).translated(tabs->mapTo(&p, QPoint(0, 0)));
                 EXPECT_TRUE(DrawsJapanese(shot, r, tabs->font(), p.PageControl->PageCaption(t)));

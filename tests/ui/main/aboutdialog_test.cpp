@@ -102,13 +102,17 @@ TEST_F(AboutDialog, ExecuteCentresAndEndsWithOk)
         m.workArea = RECT{0, 0, 1000, 700};
         return m;
     });
+    // The outer frame is centred: the client area and the window manager's frame.
     QPoint placed;
+    QSize outer;
     WhenShown<TDialogAbout>([&](TDialogAbout& d) {
         placed = QPoint(d.Left(), d.Top());
+        outer = QSize(d.Width(), d.Height());
+        EXPECT_EQ(QSize(d.ClientWidth(), d.ClientHeight()), QSize(470, 121));
         d.ButtonOk->click();
     });
     TDialogAbout::Execute(nullptr);
-    EXPECT_EQ(placed, QPoint(500 - 470 / 2, 350 - 121 / 2)); // centre on centre, halves truncated
+    EXPECT_EQ(placed, QPoint(500 - outer.width() / 2, 350 - outer.height() / 2)); // halves truncated
 
     Vcl::TForm owner(nullptr);
     owner.SetBounds(100, 100, 300, 200);
@@ -119,7 +123,7 @@ TEST_F(AboutDialog, ExecuteCentresAndEndsWithOk)
         EXPECT_EQ(d.ModalResult(), Vcl::mrOk);
     });
     TDialogAbout::Execute(&owner);
-    EXPECT_EQ(placed, QPoint(250 - 470 / 2, 200 - 121 / 2));
+    EXPECT_EQ(placed, QPoint(250 - outer.width() / 2, 200 - outer.height() / 2));
     SetDesktopMetricsSource(nullptr);
     SetGuiDesktop(nullptr);
 }

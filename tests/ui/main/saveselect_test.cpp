@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 
 #include "lib/Sjistext.h"
+#include "platform/vcl/qt/framegeometry.h"
 #include "platform/win32/file.h"
 #include "ui/main/SaveSelectForm.h"
 #include "ui/services/Messagetext.h"
@@ -56,7 +57,8 @@ TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
     const AForms passed = forms;
     const bool result = Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(f.windowTitle().toStdString(), "閉じる");
-        EXPECT_EQ(f.minimumSize(), QSize(640, 300));
+        EXPECT_EQ(QSize(f.Width(), f.Height()), QSize(640, 300));
+        EXPECT_EQ(f.minimumSize().grownBy(FrameMargins(&f)), QSize(640, 300)) << "the outer size is the least";
         std::string captions;
         std::vector<int> widths;
         for (int c = 0; c < f.ListView->columnCount(); ++c) {

@@ -208,6 +208,23 @@ TEST_F(Arrangement, EachToolbarItemShowsAndHidesItsBar)
     }
 }
 
+// A taller bar (its second row shown) would cover the picture windows below it: they are fitted below it
+// again. A lower bar leaves them where they are.
+TEST_F(Arrangement, PicturesKeepBelowTheBarWhenItGrows)
+{
+    ASSERT_TRUE(form->OpenPictureFile(Picture("a.bmp")));
+    Pump();
+    TFormPainter* p = form->Painters[0];
+    const int before = form->Height();
+    ASSERT_EQ(p->Top(), before);
+    Trigger(form->ActionToolbarWindow);
+    ASSERT_GT(form->Height(), before);
+    EXPECT_EQ(p->Top(), form->Height());
+    Trigger(form->ActionToolbarWindow);
+    EXPECT_EQ(form->Height(), before);
+    EXPECT_GT(p->Top(), before);
+}
+
 struct ToolbarLayout : AMainFormTest {
     _TK::ARegistry Store() const
     {

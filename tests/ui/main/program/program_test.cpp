@@ -7,6 +7,7 @@
 #include "platform/win32/runtime.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
+#include "support/x_server.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,6 @@ const std::string& RuntimeFolder()
         return d;
     }();
     return dir;
-}
-
-std::string FindProgram(const char* name)
-{
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
-        if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
-            return std::string(dir) + "/" + name;
-    return {};
 }
 
 // Starts a program with this process's environment plus the given variables; its output goes to a file.
@@ -107,55 +100,6 @@ bool ProgramWindows(size_t pictures, HWND& main, std::vector<HWND>& painters)
             painters.push_back(w.handle);
     return main != 0 && painters.size() == pictures;
 }
-
-// An X server of its own, ended with the test. Its display number is drawn from a range far from the
-// usual ones, since servers of other users of this machine may share /tmp; a number in use makes the
-// server end at once, and another is tried.
-class AXServer {
-public:
-    AXServer()
-    {
-        const std::string xvfb = FindProgram("Xvfb");
-        for (int attempt = 0; attempt < 5 && !xvfb.empty() && display_.empty(); ++attempt)
-            Start(xvfb, 2000 + static_cast<int>((getpid() * 7919L + attempt * 104729L) % 8000));
-    }
-    ~AXServer() { Stop(); }
-    const std::string& Display() const { return display_; }
-
-private:
-    void Start(const std::string& xvfb, int number)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = testproc::Start({xvfb, ":" + std::to_string(number), "-displayfd", std::to_string(fds[1]), "-nolisten",
-                                "tcp", "-screen", "0", "1280x1024x24"},
-                               {}, [](posix_spawn_file_actions_t& actions) {
-                                   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-                               });
-        close(fds[1]);
-        // The server writes its display number once it takes clients; it ends without a word when it
-        // cannot have the number.
-        std::string written;
-        char c = 0;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-        close(fds[0]);
-        if (written.empty())
-            Stop();
-        else
-            display_ = ":" + written;
-    }
-    void Stop()
-    {
-        if (pid_ > 0)
-            testproc::Kill(pid_);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 struct Program : ::testing::Test {
     void SetUp() override

@@ -1,0 +1,223 @@
+#include "platform/vcl/qt/framegeometry.h"
+
+#include "platform/vcl/qt/x11frame.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+AFrameAnnouncer& announcer()
+{
+    static AFrameAnnouncer a;
+    return a;
+}
+
+// What chooses a window's decoration: its flags, and whether its size is fixed (a manager may leave the
+// resize handles off such a window).
+using AKind = std::pair<int, bool>;
+
+AKind kindOf(const QWidget* window)
+{
+    return AKind(static_cast<int>(window->windowFlags()), window->minimumSize() == window->maximumSize());
+}
+
+// The frames seen so far, by kind.
+std::map<AKind, QMargins>& knownFrames()
+{
+    static std::map<AKind, QMargins> frames;
+    return frames;
+}
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The frame the window will get, before it is mapped.
+QMargins announcedFrame(QWidget* window)
+{
+    const AKind kind = kindOf(window);
+    if (auto known = knownFrames().find(kind); known != knownFrames().end())
+        return known->second;
+    std::optional<QMargins> frame;
+    if (announcer())
+        frame = announcer()(window);
+    else if (onX11())
+        frame = X11FramesAnnounced() ? X11FrameExtents(window, true) : QMargins();
+    else if (window->winId() && window->windowHandle())
+        frame = window->windowHandle()->frameMargins();
+    // A manager that did not answer is not asked again for this kind: the first exposure tells.
+    knownFrames()[kind] = frame.value_or(QMargins());
+    return knownFrames()[kind];
+}
+
+// The frame of a window on the screen.
+std::optional<QMargins> actualFrame(QWidget* window)
+{
+    if (onX11())
+        return X11FramesAnnounced() ? X11FrameExtents(window, false) : QMargins();
+    if (QWindow* w = window->windowHandle())
+        return w->frameMargins();
+    return std::nullopt;
+}
+
+QRect clientBounds(const QWidget* window)
+{
+    return window->geometry().translated(-PrimaryScreenOrigin());
+}
+
+// What the layer knows of one top-level window's frame; it lives as the window's child.
+class AFrameWatch : public QObject {
+public:
+    explicit AFrameWatch(QWidget* window)
+        : QObject(window), window_(window), kind_(kindOf(window)), frame_(announcedFrame(window))
+    {
+        setObjectName(QStringLiteral("frameWatch"));
+        window->installEventFilter(this);
+        watchPlatformWindow();
+    }
+
+    static AFrameWatch* of(QWidget* window)
+    {
+        auto* watch = window->findChild<AFrameWatch*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly);
+        return watch ? watch : new AFrameWatch(window);
+    }
+
+    // A window that changed its kind (its flags, or the size fixed) takes the frame of the new kind.
+    const QMargins& Frame()
+    {
+        if (const AKind kind = kindOf(window_); kind != kind_) {
+            kind_ = kind;
+            frame_ = announcedFrame(window_);
+            applyMinimum();
+        }
+        return frame_;
+    }
+
+    void Place(const QRect& outer)
+    {
+        Frame();
+        const QRect client = outer.marginsRemoved(frame_);
+        window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(),
+                                   QSize(std::max(client.width(), 0), std::max(client.height(), 0))));
+    }
+
+    void SetMinimum(const QSize& outer)
+    {
+        minimum_ = outer;
+        applyMinimum();
+    }
+
+    std::function<void(const QMargins&)> onChange;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            watchPlatformWindow();
+        else if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed())
+            confirm();
+        return false;
+    }
+
+private:
+    void watchPlatformWindow()
+    {
+        QWindow* w = window_->windowHandle();
+        if (!w || w == platform_)
+            return;
+        if (platform_)
+            platform_->removeEventFilter(this);
+        platform_ = w;
+        w->installEventFilter(this);
+    }
+
+    void applyMinimum()
+    {
+        if (minimum_)
+            window_->setMinimumSize(std::max(minimum_->width() - frame_.left() - frame_.right(), 0),
+                                    std::max(minimum_->height() - frame_.top() - frame_.bottom(), 0));
+    }
+
+    // The window is on the screen: its real frame replaces the announced one.
+    void confirm()
+    {
+        std::optional<QMargins> actual = actualFrame(window_);
+        if (!actual)
+            return;
+        // A manager may draw a maximised window with less of a frame: that frame is not the kind's.
+        const bool normal = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        kind_ = kindOf(window_);
+        if (normal)
+            knownFrames()[kind_] = *actual;
+        if (*actual == frame_)
+            return;
+        const QMargins expected = frame_;
+        const QRect outer = clientBounds(window_).marginsAdded(expected);
+        frame_ = *actual;
+        applyMinimum();
+        if (onChange)
+            onChange(expected);
+        else if (normal)
+            Place(outer);
+    }
+
+    QWidget* window_;
+    AKind kind_;
+    QPointer<QWindow> platform_;
+    QMargins frame_;
+    std::optional<QSize> minimum_;
+};
+
+} // namespace
+
+QPoint PrimaryScreenOrigin()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().topLeft() : QPoint();
+}
+
+QMargins FrameMargins(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return QMargins();
+    return AFrameWatch::of(window)->Frame();
+}
+
+QRect OuterBounds(QWidget* window)
+{
+    return clientBounds(window).marginsAdded(FrameMargins(window));
+}
+
+void SetOuterBounds(QWidget* window, const QRect& bounds)
+{
+    if (!window->isWindow()) {
+        window->setGeometry(bounds);
+        return;
+    }
+    AFrameWatch::of(window)->Place(bounds);
+}
+
+void SetOuterMinimumSize(QWidget* window, const QSize& size)
+{
+    AFrameWatch::of(window)->SetMinimum(size);
+}
+
+void SetFrameChangeHandler(QWidget* window, std::function<void(const QMargins& expected)> handler)
+{
+    AFrameWatch::of(window)->onChange = std::move(handler);
+}
+
+void SetFrameAnnouncer(AFrameAnnouncer a)
+{
+    announcer() = std::move(a);
+    knownFrames().clear();
+}

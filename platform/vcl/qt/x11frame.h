@@ -1,0 +1,18 @@
+// The frame an X window manager draws around a top-level window, as the manager announces it in the
+// window's _NET_FRAME_EXTENTS property.
+#pragma once
+
+#include <QMargins>
+
+#include <optional>
+
+class QWidget;
+
+// True when the program runs on X (the xcb platform) with a window manager that announces frames.
+bool X11FramesAnnounced();
+
+// The frame of the window (which gets its native window here if it has none yet). With `ask`, for a
+// window that is not mapped the manager is asked for the frame it would give it as the window stands now
+// (_NET_REQUEST_FRAME_EXTENTS), and the answer is waited for a moment. Nothing when X11FramesAnnounced is
+// false or the manager did not answer.
+std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
