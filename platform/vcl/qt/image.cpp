@@ -123,20 +123,20 @@ void TImage::DrawFocusRect(const RECT& rect)
         focusRects_.erase(found);
     else
         focusRects_.push_back(rect);
-    updateOutline(rect);
+    update(OutlineLines(rect));
 }
 
-void TImage::updateOutline(const RECT& rect)
+QRegion TImage::OutlineLines(const RECT& rect)
 {
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
     if (w <= 0 || h <= 0)
-        return;
-    QRegion outline(rect.left, rect.top, w, 1);
-    outline += QRect(rect.left, rect.bottom - 1, w, 1);
-    outline += QRect(rect.left, rect.top, 1, h);
-    outline += QRect(rect.right - 1, rect.top, 1, h);
-    update(outline);
+        return {};
+    QRegion lines(rect.left, rect.top, w, 1);
+    lines += QRect(rect.left, rect.bottom - 1, w, 1);
+    lines += QRect(rect.left, rect.top, 1, h);
+    lines += QRect(rect.right - 1, rect.top, 1, h);
+    return lines;
 }
 
 QImage TImage::Rendered(const QRect& area) const

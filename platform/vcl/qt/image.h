@@ -76,6 +76,10 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
+public:
+    // The four one-pixel lines of a rectangle's outline (empty for an empty rectangle).
+    static QRegion OutlineLines(const RECT& rect);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -83,9 +87,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // Repaints the outline of a focus rectangle.
-    void updateOutline(const RECT& rect);
-
     Graphics::TBitmap picture_;
     Graphics::TCanvas canvas_;
     const Graphics::TBitmap* shared_ = nullptr;

@@ -5,21 +5,12 @@
 
 namespace {
 
-// The four one-pixel lines of a rectangle's outline.
-QRegion OutlineLines(const std::optional<RECT>& outline)
+// The outline lines of a region frame, none when no frame is shown.
+QRegion OptionalOutline(const std::optional<RECT>& outline)
 {
     if (!outline)
         return {};
-    const RECT& r = *outline;
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    if (w <= 0 || h <= 0)
-        return {};
-    QRegion lines(r.left, r.top, w, 1);
-    lines += QRect(r.left, r.bottom - 1, w, 1);
-    lines += QRect(r.left, r.top, 1, h);
-    lines += QRect(r.right - 1, r.top, 1, h);
-    return lines;
+    return Vcl::TImage::OutlineLines(*outline);
 }
 
 bool SameRect(const RECT& a, const RECT& b)
@@ -33,7 +24,7 @@ void ARegionImage::SetOutline(const std::optional<RECT>& outline)
 {
     if (outline_.has_value() == outline.has_value() && (!outline || SameRect(*outline_, *outline)))
         return;
-    const QRegion lines = (OutlineLines(outline_) + OutlineLines(outline)) & rect();
+    const QRegion lines = (OptionalOutline(outline_) + OptionalOutline(outline)) & rect();
     outline_ = outline;
     pending_ += lines;
     update(lines);
