@@ -161,17 +161,25 @@ void TImage::RenderInto(const QRect& area, QImage& image) const
 void TImage::paintEvent(QPaintEvent* event)
 {
     const Graphics::TBitmap& shown = Shown();
-    QRect area = event->rect() & QRect(0, 0, shown.Width(), shown.Height());
+    const QRect picture(0, 0, shown.Width(), shown.Height());
+    const QColor around = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::gray);
     QPainter painter(this);
-    if (!area.isEmpty()) {
-        QImage image = PaintImage(area.size());
-        RenderInto(area, image);
-        painter.drawImage(area.topLeft(), image);
+    // Rectangle by rectangle, each the painter's whole clip: the lines of a moved outline make a region
+    // whose bounding box can be the whole control, and under a clip of many rectangles every drawn row
+    // becomes a span of its own, far slower than a copy of the pixels.
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        const QRect area = part & picture;
+        if (!area.isEmpty()) {
+            // Through the kept paint image: drawn at once, before the next part fills it again.
+            QImage image = PaintImage(area.size());
+            RenderInto(area, image);
+            painter.drawImage(area.topLeft(), image);
+        }
+        // A control larger than its picture shows its parent's colour around it.
+        for (const QRect& rest : QRegion(part) - QRegion(area))
+            painter.fillRect(rest, around);
     }
-    // A control larger than its picture shows its parent's colour around it.
-    QRegion rest = QRegion(event->rect()) - QRegion(area);
-    for (const QRect& r : rest)
-        painter.fillRect(r, parentWidget() ? parentWidget()->palette().color(QPalette::Window) : Qt::gray);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event)

@@ -58,8 +58,9 @@ public:
     // The shown pixels of an area (clipped to the shown bitmap) with the focus rectangles over them, as
     // the image paints them.
     QImage Rendered(const QRect& area) const;
-    // The same into image, which is reused when it is an unshared image of the area's size.
-    void RenderInto(const QRect& area, QImage& image) const;
+    // The same into image, which is reused when it is an unshared image of the area's size. A control that
+    // draws more over its picture does it here, and its paints and Rendered follow.
+    virtual void RenderInto(const QRect& area, QImage& image) const;
     // An image of that size over pixels kept from one paint to the next for the paint events (GUI thread
     // only), grown to the largest size asked for; its pixels stay valid until the next call. A null
     // image when the memory cannot be had.

@@ -49,7 +49,7 @@ std::uint32_t PixelAt(const Graphics::TBitmap& b, int x, int y)
 std::unique_ptr<Graphics::TBitmap> Painted(const ARegionImage* image)
 {
     const Graphics::TBitmap& shown = image->Shown();
-    const QImage painted = image->Painted(QRect(0, 0, shown.Width(), shown.Height()));
+    const QImage painted = image->Rendered(QRect(0, 0, shown.Width(), shown.Height()));
     auto b = std::make_unique<Graphics::TBitmap>(shown.Width(), shown.Height());
     for (int y = 0; y < b->Height(); ++y)
         for (int x = 0; x < b->Width(); ++x)

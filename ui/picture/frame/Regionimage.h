@@ -20,13 +20,8 @@ public:
     // Repaints at once what the outline's changes marked, and nothing else of the picture.
     void Update();
 
-    // The shown pixels of an area (clipped to the shown bitmap) with the outline over them, as painted.
-    QImage Painted(const QRect& area) const;
-    // The same into image, which is reused when it is an unshared image of the area's size.
-    void PaintInto(const QRect& area, QImage& image) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The shown pixels of an area with the outline over them, as painted (and as Rendered gives them).
+    void RenderInto(const QRect& area, QImage& image) const override;
 
 private:
     std::optional<RECT> outline_;
