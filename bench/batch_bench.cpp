@@ -3,8 +3,10 @@
 // the main window as a user opens them), in memory mode and in compressed swap mode: edge-preserving
 // smoothing, precise noise removal and the colour mode to 256 colours. "Batch" is the batch loop as the
 // menu command runs it (wait cursor, each window repainted, the beep); "Singles" runs each window's
-// command alone. Every iteration starts from the photographs again. The resident memory is reported in
-// MB: "rss_open" with the pictures open before the run, "rss_peak" the highest during the run.
+// command alone and repaints the window, as the event loop does after a command from the menu. Every
+// iteration starts from the photographs again. The resident memory is reported in MB: "rss_open" with the
+// pictures open before the run, "rss_peak" the highest during the run; "faults" counts the minor page
+// faults of an iteration (fresh memory touched), the same for a batch and its singles.
 #include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
@@ -14,6 +16,8 @@
 #include "ui/services/Preference.h"
 
 #include <QApplication>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +49,13 @@ double ResidentMB(const char* field)
 void ResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // The photographs open in the main window in one memory mode, with each window's first state kept so
@@ -109,19 +120,25 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
         failed = failed || !done;
         return done;
     };
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         pictures.Reset();
         open = ResidentMB("VmRSS");
         ResetPeak();
+        const long faultsBefore = MinorFaults();
         state.ResumeTiming();
         if (batch) {
             mainWindow->RunBatch([](TFormPainter*) { return true; }, command, entry.title, true, true);
         } else {
-            for (TFormPainter* p : mainWindow->Painters)
+            // No events are processed here: the repaint the event loop would make follows each command.
+            for (TFormPainter* p : mainWindow->Painters) {
                 command(p);
+                p->repaint();
+            }
         }
         state.PauseTiming();
+        faults += MinorFaults() - faultsBefore;
         peak = std::max(peak, ResidentMB("VmHWM"));
         state.ResumeTiming();
     }
@@ -130,6 +147,7 @@ void Run(benchmark::State& state, const AEntry& entry, int memoryMode, bool batc
     state.counters["pictures"] = kPictures;
     state.counters["rss_open"] = open;
     state.counters["rss_peak"] = peak;
+    state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
 }
 
 } // namespace
