@@ -6,7 +6,10 @@
 // command alone and repaints the window, as the event loop does after a command from the menu. Every
 // iteration starts from the photographs again. The resident memory is reported in MB: "rss_open" with the
 // pictures open before the run, "rss_peak" the highest during the run; "faults" counts the minor page
-// faults of an iteration (fresh memory touched), the same for a batch and its singles.
+// faults of an iteration (fresh memory touched), the same for a batch and its singles. On these virtual
+// machines free memory goes back to the host within a second or so, and its first touch then costs about
+// ten times that of memory freed just now: one run of two iterations is noisy, so compare batch and
+// singles within one process, --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
 #include "bench/support/painter_host.h"
 #include "bench/support/photo.h"
 #include "bench/support/store.h"
