@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,9 +26,10 @@ struct AResamplePlan {
     // Growing fewer than four samples: every target's interval (the curve class completes the points).
     std::vector<unsigned> interval;
     // Shrinking: the taps of target j are [tapStart[j], tapStart[j + 1]), each a sample (the line's ends
-    // mirrored into it) and its weight, in the order they are added; weightSum[j] their sum.
+    // mirrored into it) and its weight, in the order they are added; weightSum[j] their sum and
+    // inverseSum[j] its reciprocal.
     std::vector<unsigned> tapStart, tapSource;
-    std::vector<double> tapWeight, weightSum;
+    std::vector<double> tapWeight, weightSum, inverseSum;
 
     AResamplePlan(unsigned n_, unsigned m_);
 };
@@ -84,6 +86,7 @@ AResamplePlan::AResamplePlan(unsigned n_, unsigned m_) : n(n_), m(m_)
         for (long long e = static_cast<long long>(p) + 1; e <= last && static_cast<double>(e) - p <= h; ++e)
             take(e);
         weightSum.push_back(sum);
+        inverseSum.push_back(1 / sum);
         tapStart.push_back(static_cast<unsigned>(tapSource.size()));
     }
 }

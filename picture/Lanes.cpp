@@ -6,6 +6,8 @@ namespace {
 
 ALevel Widest()
 {
+    if (Supported(ALevel::avx512vbmi))
+        return ALevel::avx512vbmi;
     if (Supported(ALevel::avx512))
         return ALevel::avx512;
     if (Supported(ALevel::avx2))
@@ -21,6 +23,8 @@ bool Supported(ALevel level)
 {
     __builtin_cpu_init(); // may run before the library's own initialisation
     switch (level) {
+    case ALevel::avx512vbmi:
+        return Supported(ALevel::avx512) && __builtin_cpu_supports("avx512vbmi");
     case ALevel::avx512:
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");

@@ -10,6 +10,10 @@
 // (Code compiled outside a level and inlined into it keeps the default level's mask types, which GCC
 // then takes apart lane by lane: all lane code lies inside the levels.) Choose picks, at each call, the
 // function of the widest level the processor has; tests choose a level through SetLevel.
+//
+// A unit whose lane code also has a form for the byte permutes of the 512-bit level defines
+// GP_LANES_BYTE_PERMUTE before including Lanes_Levels.inc: that adds the namespace avx512vbmi (N = 8,
+// GP_LANES_VBMI 1, the avx512 helpers), chosen by the four-function Choose where the processor has them.
 #pragma once
 
 // A vector argument or result of a lane helper changes no ABI: the helpers are always inlined.
@@ -25,7 +29,8 @@
 
 namespace lanes {
 
-enum class ALevel { sse2 = 0, avx2 = 1, avx512 = 2 };
+// avx512vbmi is avx512 with the byte permutes.
+enum class ALevel { sse2 = 0, avx2 = 1, avx512 = 2, avx512vbmi = 3 };
 
 // Whether the processor (and the system) can run a level.
 bool Supported(ALevel level);
@@ -36,11 +41,12 @@ bool SetLevel(ALevel level);
 // For tests: back to the widest supported level.
 void ResetLevel();
 
-// The function of the current level.
+// The function of the current level (at avx512vbmi that of avx512).
 template <class F>
 F Choose(F sse2, F avx2, F avx512)
 {
     switch (Level()) {
+    case ALevel::avx512vbmi:
     case ALevel::avx512:
         return avx512;
     case ALevel::avx2:
@@ -48,6 +54,13 @@ F Choose(F sse2, F avx2, F avx512)
     default:
         return sse2;
     }
+}
+
+// The function of the current level, for lane code with a byte-permute form.
+template <class F>
+F Choose(F sse2, F avx2, F avx512, F avx512vbmi)
+{
+    return Level() == ALevel::avx512vbmi ? avx512vbmi : Choose(sse2, avx2, avx512);
 }
 
 } // namespace lanes

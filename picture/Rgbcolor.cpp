@@ -5,6 +5,7 @@
 #include <cmath>
 
 #define GP_LANES_BODY "picture/Rgbcolor_Lanes.inc"
+#define GP_LANES_BYTE_PERMUTE
 #include "picture/Lanes_Levels.inc"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // The row function of the level in use.
 auto ConvertTablesRow()
 {
-    return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables);
+    return lanes::Choose(sse2::ConvertTables, avx2::ConvertTables, avx512::ConvertTables, avx512vbmi::ConvertTables);
 }
 
 } // namespace
@@ -51,17 +52,18 @@ AToneHistograms::AToneHistograms(AHistogram& mean, AHistogram& first, AHistogram
 
 void ALevelBytes::Make(const double* blueLevels, const double* greenLevels, const double* redLevels)
 {
-    auto code = [](double level, int shift) {
-        const double half = level + 0.5;
-        const bool plain = level >= 1e-6 && level <= 255 - 1e-6 && std::fabs(half - std::floor(half)) >= 1e-9 &&
-                           std::fabs(half - std::floor(half) - 1) >= 1e-9;
-        return plain ? static_cast<std::uint32_t>(std::floor(half)) << shift : kNotPlain;
-    };
-    for (int i = 0; i < 256; ++i) {
-        blue[i] = code(blueLevels[i], 0);
-        green[i] = code(greenLevels[i], 8);
-        red[i] = code(redLevels[i], 16);
-    }
+    const double* levels[3] = {blueLevels, greenLevels, redLevels};
+    std::uint32_t* codes[3] = {blue, green, red};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) {
+            const double level = levels[c][i];
+            const double half = level + 0.5;
+            const bool plain = level >= 1e-6 && level <= 255 - 1e-6 && std::fabs(half - std::floor(half)) >= 1e-9 &&
+                               std::fabs(half - std::floor(half) - 1) >= 1e-9;
+            byte[c][i] = plain ? static_cast<std::uint8_t>(std::floor(half)) : 0;
+            notPlain[c][i] = plain ? 0 : 0xFF;
+            codes[c][i] = plain ? static_cast<std::uint32_t>(byte[c][i]) << (8 * c) : kNotPlain;
+        }
 }
 
 ProcConvertRGB::ProcConvertRGB(const double* gamma, const double* contrast, const double* offset)

@@ -36,10 +36,13 @@ private:
 // A tone level is plain when it lies at least 1e-6 inside 0 .. 255 and at least 1e-9 away from a half:
 // for a colour of three plain levels the clip's channels, rebuilt from lightness and chroma, differ from
 // the levels by less than 1e-11, so the clip gives each level's own byte, floor(level + 0.5). The tables
-// hold that byte in its place in a pixel, or kNotPlain.
+// hold that byte in its place in a pixel, or kNotPlain; the byte-permute tables hold them by channel
+// (blue, green, red): the byte, and whether the level is not plain (all ones) or plain (0).
 struct ALevelBytes {
     static constexpr std::uint32_t kNotPlain = 1u << 24;
     std::uint32_t blue[256], green[256], red[256];
+    alignas(64) std::uint8_t byte[3][256];
+    alignas(64) std::uint8_t notPlain[3][256];
 
     void Make(const double* blueLevels, const double* greenLevels, const double* redLevels);
 };

@@ -287,7 +287,10 @@ TEST_F(Desktop, AMaximisedPictureCoversTheWorkAreaBelowTheBar)
     TFormPainter* p = main->Painters[0];
     p->SetWindowState(Vcl::wsMaximized);
     const QRect bar = SettledFrame(main);
-    EXPECT_EQ(SettledFrame(p), QRect(0, bar.bottom() + 1, kScreenWidth, kScreenHeight - bar.height()));
+    const QRect below(0, bar.bottom() + 1, kScreenWidth, kScreenHeight - bar.height());
+    // A busy window manager may keep the old frame a while before it takes the new one.
+    WaitUntil([&] { return Frame(p) == below; });
+    EXPECT_EQ(SettledFrame(p), below);
     p->SetWindowState(Vcl::wsNormal);
     p->SetBounds(0, main->Height(), 545, 420);
     SettledFrame(p);

@@ -307,7 +307,7 @@ TEST(Adjustments, RowsGiveWhatTheFormulaGivesPixelByPixelAtEveryLevel)
         for (int k = 0; k < count; ++k)
             h[k].Resize(k == 0 ? 0 : 64 + 7 * k, 0u);
     };
-    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512}) {
+    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512, lanes::ALevel::avx512vbmi}) {
         if (!lanes::SetLevel(level))
             continue;
         SCOPED_TRACE(static_cast<int>(level));

@@ -145,7 +145,7 @@ QString TDialogColorAdjust::Text(int index)
 
 TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : TForm(owner, className)
 {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfToolWindow);
     setFont(GothicFont(-13));
 
     // The previews and the preset bar: a lowered outer and a raised inner bevel of one pixel each.
@@ -171,12 +171,8 @@ TDialogColorAdjust::TDialogColorAdjust(QWidget* owner, const char* className) : 
     PanelBottom->SetBorderWidth(kBottomBorder);
     PanelBottomMain = Vcl::NewPanel(PanelBottom, "PanelBottomMain", QRect(2, 2, kFullWidth - 4 - 177, 21));
     PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight", QRect(kFullWidth - 2 - 177, 2, 177, 21));
-    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonOk = Vcl::NewOkButton(PanelBottomRight, QRect(0, 0, 88, 21));
+    ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QRect(88, 0, 88, 21));
 
     for (int kind = skShift; kind <= skRotation; ++kind)
         words_[kind] = QStringLiteral(" ") + Text(miShiftWord + kind) + QStringLiteral(" ");

@@ -109,12 +109,8 @@ TFormColorSelection::TFormColorSelection(QWidget* owner) : TForm(owner, "TFormCo
     PageControl->SetActivePage(SheetBasic);
 
     std::tie(PanelBottom, PanelBottomClient, PanelBottomRight) = Vcl::MakeButtonRow(this, 25, 2, 177);
-    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(88, 0, 88, 21));
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonOk = Vcl::NewOkButton(PanelBottomRight, QRect(0, 0, 88, 21));
+    ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QRect(88, 0, 88, 21));
 
     for (QWidget* sheet : {SheetBasic, SheetExtension, SheetRGB}) {
         auto* l = new QVBoxLayout(sheet);

@@ -41,8 +41,7 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
 {
     setObjectName(QStringLiteral("DialogAbout"));
     setWindowTitle(QStringLiteral(u"バージョン情報"));
-    // A tool window: a small caption with the close box only.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfToolWindow);
     setFont(GothicFont(-13));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -59,9 +58,7 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
     InfoCopyright = Vcl::NewLabel(PanelAppInfo, "InfoCopyright", {}, QPoint(68, 56));
 
     ButtonSystemInfo = Vcl::NewButton(this, "ButtonSystemInfo", QStringLiteral(u"システム情報"), QRect(8, 97, 88, 21));
-    ButtonOk = Vcl::NewButton(this, "ButtonOk", QStringLiteral("OK"), QRect(470 - 8 - 88, 97, 88, 21));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
+    ButtonOk = Vcl::NewOkButton(this, QRect(470 - 8 - 88, 97, 88, 21));
 
     PanelSystemInfo = newInfoPanel(this, "PanelSystemInfo", clNavy, QRect(8, 126, 454, 97));
     LabelOsName = Vcl::NewLabel(PanelSystemInfo, "LabelOsName", QStringLiteral(u"オペレーティングシステム"), QPoint(68, 12));

@@ -14,7 +14,7 @@ TFormInfo::TFormInfo(QWidget* owner) : TForm(owner, "TFormInfo")
 {
     setObjectName("FormInfo");
     setWindowTitle(QStringLiteral("情報"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfDialog);
     // The report's labels line up only in a font whose full-width blank is two half-width columns.
     setFont(GothicFixedFont(-13));
     resize(600, 300);

@@ -160,12 +160,8 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     PanelBottomRight->setFixedWidth(177);
     auto* okCancel = new QHBoxLayout(PanelBottomRight);
     okCancel->setContentsMargins(0, 0, 0, 0);
-    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QSize(88, 21));
-    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QSize(88, 21));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonOk = Vcl::NewOkButton(PanelBottomRight, QSize(88, 21));
+    ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QSize(88, 21));
     okCancel->addWidget(ButtonOk);
     okCancel->addWidget(ButtonCancel);
     bottom->addWidget(PanelBottomRight);

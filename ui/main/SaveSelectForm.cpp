@@ -93,7 +93,7 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
 {
     setObjectName("FormSaveSelect");
     setWindowTitle(QStringLiteral("閉じる"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfDialog);
     setFont(GothicFont(-13));
     SetMinimumBounds(640, 300);
     SetBounds(Left(), Top(), 640, 300);
@@ -145,9 +145,7 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
         Vcl::NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), QRect(151, 0, 150, 21));
     ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
     ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(90, 0, 88, 21));
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QRect(90, 0, 88, 21));
     SetCancelButton(ButtonCancel);
     static_cast<QHBoxLayout*>(PanelBottom->layout())->insertWidget(0, PanelButtons);
 

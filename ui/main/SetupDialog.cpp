@@ -64,8 +64,7 @@ TDialogSetup::TDialogSetup(QWidget* owner) : TForm(owner, "TDialogSetup")
 {
     setObjectName(QStringLiteral("DialogSetup"));
     setWindowTitle(QStringLiteral(u"設定"));
-    // A tool window: a small caption with the close box only.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfToolWindow);
     setFont(GothicFont(-13));
     setFixedSize(612, 418);
 

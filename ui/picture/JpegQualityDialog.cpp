@@ -24,7 +24,7 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
 {
     setObjectName("DialogJpegQuality");
     // A tool window: a caption with a close box, no resizing.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfToolWindow);
     setWindowTitle(QStringLiteral("保存時の画質を選択"));
     setFont(GothicFont(-16));
     setFixedSize(485, 292);
@@ -49,12 +49,8 @@ TDialogJpegQuality::TDialogJpegQuality(QWidget* owner) : TForm(owner, "TDialogJp
     TrackBarQuality->SetFrequency(1);
     TrackBarQuality->setGeometry(15, 187, 455, 40);
 
-    ButtonOk = Vcl::NewButton(this, "ButtonOk", QStringLiteral("OK"), QRect(323, 259, 75, 25));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = Vcl::NewButton(this, "ButtonCancel", QStringLiteral("Cancel"), QRect(406, 259, 75, 25));
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonOk = Vcl::NewOkButton(this, QRect(323, 259, 75, 25));
+    ButtonCancel = Vcl::NewCancelButton(this, QRect(406, 259, 75, 25));
     SetCancelButton(ButtonCancel);
     TrackBarQuality->setFocus();
 

@@ -17,6 +17,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -65,6 +66,29 @@ void TApplication::ShowException(const std::exception* error)
     MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
 }
 
+namespace {
+
+// Texts of Qt's dialogs that its Japanese catalogue lacks (the file dialog's type column took them from a
+// newer part of Qt), in the words the system's own dialogs use.
+class AMissingQtTexts final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (std::strcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (std::strcmp(source, "Folder") == 0)
+            return QStringLiteral(u"ファイル フォルダー");
+        if (std::strcmp(source, "Drive") == 0)
+            return QStringLiteral(u"ドライブ");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 bool LoadJapaneseQtTexts()
 {
     // Owned by the application, so a later application loads it again.
@@ -78,6 +102,7 @@ bool LoadJapaneseQtTexts()
         delete loaded;
         return false;
     }
+    QCoreApplication::installTranslator(new AMissingQtTexts(loaded));
     QCoreApplication::installTranslator(loaded);
     translator = loaded;
     return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/vcl/qt/button.h"
+#include "platform/vcl/qt/forms.h"
 #include "platform/vcl/qt/panel.h"
 
 #include <QCheckBox>
@@ -24,6 +25,25 @@ enum TComboBoxStyle { csDropDown, csDropDownList };
 
 TButton* NewButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds);
 TButton* NewButton(QWidget* parent, const char* name, const QString& caption, QSize size);
+
+// A dialog's OK button ("ButtonOk": the default button, modal result mrOk) and Cancel button
+// ("ButtonCancel": pressed by Escape, modal result mrCancel), placed as NewButton places them.
+template <class Geometry>
+TButton* NewOkButton(QWidget* parent, const Geometry& geometry)
+{
+    TButton* button = NewButton(parent, "ButtonOk", QStringLiteral("OK"), geometry);
+    button->SetDefault(true);
+    button->SetModalResult(mrOk);
+    return button;
+}
+template <class Geometry>
+TButton* NewCancelButton(QWidget* parent, const Geometry& geometry)
+{
+    TButton* button = NewButton(parent, "ButtonCancel", QStringLiteral("Cancel"), geometry);
+    button->SetCancel(true);
+    button->SetModalResult(mrCancel);
+    return button;
+}
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption = {});
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption, QPoint at);

@@ -104,6 +104,12 @@ TWindowState TForm::WindowState() const
     return wsNormal;
 }
 
+void TForm::SetCloseBoxOnly(TCloseBoxFrame frame)
+{
+    setWindowFlags((frame == cfToolWindow ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+}
+
 void TForm::SetWindowState(TWindowState state)
 {
     Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);

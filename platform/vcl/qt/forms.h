@@ -15,6 +15,8 @@ namespace Vcl {
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The frame of a form whose caption carries the close box alone: a dialog's, or a tool window's.
+enum TCloseBoxFrame { cfDialog, cfToolWindow };
 
 // Modal results, the numbers of the class library.
 constexpr int mrNone = 0;
@@ -54,6 +56,9 @@ public:
     void SetClientHeight(int height) { resize(width(), height); }
     // The smallest outer size the user can give the form (the class library's Constraints).
     void SetMinimumBounds(int width, int height);
+
+    // No minimise or maximise box: the caption carries the close box alone.
+    void SetCloseBoxOnly(TCloseBoxFrame frame);
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);

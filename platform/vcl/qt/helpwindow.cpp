@@ -160,14 +160,20 @@ THelpWindow* THelpWindow::Current()
 void THelpWindow::ShowContents()
 {
     tabs_->setCurrentIndex(0);
-    if (tree_->topLevelItemCount() > 0 && CurrentTopic().isEmpty())
-        openTopic(tree_->topLevelItem(0)->data(0, Qt::UserRole).toString());
+    showFirstTopic();
 }
 
 void THelpWindow::ShowSearch()
 {
     tabs_->setCurrentIndex(1);
+    showFirstTopic();
     query_->setFocus();
+}
+
+void THelpWindow::showFirstTopic()
+{
+    if (tree_->topLevelItemCount() > 0 && CurrentTopic().isEmpty())
+        openTopic(tree_->topLevelItem(0)->data(0, Qt::UserRole).toString());
 }
 
 QString THelpWindow::CurrentTopic() const

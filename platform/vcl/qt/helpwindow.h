@@ -37,6 +37,8 @@ public:
     static THelpWindow* Current();
 
     bool IsOpen() const { return archive_->Open(); }
+    // The contents or the search page; the topic view shows the first topic of the contents until
+    // another is chosen.
     void ShowContents();
     void ShowSearch();
     // Topics whose text holds the query (ignoring case), in archive order.
@@ -53,6 +55,7 @@ public:
 
 private:
     void openTopic(const QString& local);
+    void showFirstTopic();
     void runSearch();
 
     std::string path_;

@@ -45,7 +45,7 @@ void SetFaceBackground(TFramePainter& frame)
 
 TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int clientHeight) : TForm(owner, className)
 {
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    SetCloseBoxOnly(Vcl::cfToolWindow);
     setFont(GothicFont(-16));
     setFixedSize(kClientWidth, clientHeight);
 
@@ -62,12 +62,8 @@ TPreviewDialog::TPreviewDialog(QWidget* owner, const char* className, int client
     PanelBottom->SetBorderWidth(kBottomBorder);
     PanelBottomClient = Vcl::NewPanel(PanelBottom, "PanelBottomClient");
     PanelBottomRight = Vcl::NewPanel(PanelBottom, "PanelBottomRight");
-    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 108, 26));
-    ButtonOk->SetDefault(true);
-    ButtonOk->SetModalResult(Vcl::mrOk);
-    ButtonCancel = Vcl::NewButton(PanelBottomRight, "ButtonCancel", QStringLiteral("Cancel"), QRect(109, 0, 109, 26));
-    ButtonCancel->SetCancel(true);
-    ButtonCancel->SetModalResult(Vcl::mrCancel);
+    ButtonOk = Vcl::NewOkButton(PanelBottomRight, QRect(0, 0, 108, 26));
+    ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QRect(109, 0, 109, 26));
     SetCancelButton(ButtonCancel);
 
     AlignControls();

@@ -290,6 +290,9 @@ TEST_F(FileDialogs, QtsOwnTextsAreJapaneseAndTheDetailColumnsFit)
                   QLocale(QLocale::Japanese).toString(model->lastModified(model->index(file)), QLocale::ShortFormat));
         EXPECT_TRUE(date.data().toString().startsWith(QString::number(model->lastModified(model->index(file)).date().year()) + u'/'))
             << date.data().toString().toStdString();
+        // A folder's type is Japanese too.
+        const QString folderPath = QString::fromStdString(fs::weakly_canonical(root + "/sub").string());
+        EXPECT_EQ(model->type(model->index(folderPath)), QStringLiteral(u"ファイル フォルダー"));
         d.reject();
     }));
 }

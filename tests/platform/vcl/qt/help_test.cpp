@@ -39,6 +39,10 @@ TEST(Help, WindowShowsContentsAndFindsTopics)
     EXPECT_EQ(help.ContentsTree()->topLevelItem(0)->child(0)->text(0), "Rotation");
     help.ShowContents();
     EXPECT_EQ(help.CurrentTopic(), "/index.htm");
+    // Opened on the search page, the window shows the first topic beside it too.
+    THelpWindow searching(kHelp);
+    searching.ShowSearch();
+    EXPECT_EQ(searching.CurrentTopic(), "/index.htm");
     EXPECT_EQ(help.Search("QUARTER turn"), QStringList{"/topic.htm"});
     EXPECT_TRUE(help.Search("no such words").isEmpty());
 }
