@@ -5,10 +5,12 @@
 // repeating it, limited to the picture, so every pixel comes out as the per-pixel operation makes it.
 #pragma once
 
+#include "lib/Scratch.h"
 #include "picture/Adib.h"
 #include "picture/Blockoperation.h"
 #include "picture/Rowwindow.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -37,8 +39,10 @@ public:
     // Holds rows first - Radius .. first + Radius - 1, ready for Advance(first).
     TPlanarRing(const AScanLines& source, int width, APlanarLoad load, int first)
         : source_(source), width_(width), height_(static_cast<int>(source.size())), load_(load),
-          stride_(static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack), storage_(kRows * 3 * stride_, 0.0)
+          stride_(static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack), scratch_(kRows * 3 * stride_ * sizeof(double)),
+          storage_(static_cast<double*>(scratch_.Data()))
     {
+        std::fill(storage_, storage_ + kRows * 3 * stride_, 0.0);
         for (int i = 0; i < kRows; ++i) {
             slots_[i] = i;
             indices_[i] = -1;
@@ -56,7 +60,7 @@ public:
         }
         Fill(kRows - 1, MirrorIndex(y + Radius, height_));
         for (int i = 0; i < kRows; ++i) {
-            const double* base = storage_.data() + static_cast<std::size_t>(slots_[i]) * 3 * stride_ + Radius;
+            const double* base = storage_ + static_cast<std::size_t>(slots_[i]) * 3 * stride_ + Radius;
             rows_[i] = APlanarRow{base, base + stride_, base + 2 * stride_};
         }
     }
@@ -67,7 +71,7 @@ public:
 private:
     void Fill(int i, int index)
     {
-        double* blue = storage_.data() + static_cast<std::size_t>(slots_[i]) * 3 * stride_;
+        double* blue = storage_ + static_cast<std::size_t>(slots_[i]) * 3 * stride_;
         double* planes[3] = {blue, blue + stride_, blue + 2 * stride_};
         load_(source_[static_cast<std::size_t>(index)], width_, planes[0] + Radius, planes[1] + Radius,
               planes[2] + Radius);
@@ -81,7 +85,8 @@ private:
     int height_;
     APlanarLoad load_;
     std::size_t stride_;
-    std::vector<double> storage_;
+    _TK::AScratch scratch_; // the thread's, reused from band to band
+    double* storage_;
     int slots_[kRows];
     int indices_[kRows];
     APlanarRow rows_[kRows];
