@@ -2,6 +2,7 @@
 
 #include "lib/Interhermite.h"
 #include "lib/Rowbands.h"
+#include "lib/Scratch.h"
 #include "platform/win32/exceptions.h"
 #include "picture/Acolor.h"
 #include "picture/Lanes.h"

@@ -1,7 +1,7 @@
 // Scratch memory for the bands of a pass (lib/Rowbands.h). A band's row buffers take a few hundred KB:
 // made afresh they are mappings of their own (blocks that size get one, w32::PrepareProcess), which the
-// system faults in and zeroes page by page in every band. So each thread keeps the block its last
-// scratch gave back, up to kKeptScratch bytes, and hands it to its next scratch that fits in it.
+// system faults in and zeroes page by page in every band. So each thread keeps the last few blocks its
+// scratches gave back, each up to kKeptScratch bytes, and hands the smallest that fits to its next one.
 #pragma once
 
 #include <cstddef>

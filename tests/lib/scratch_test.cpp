@@ -6,20 +6,24 @@
 
 using _TK::AScratch;
 
-// A thread's next scratch that fits takes the block its last one gave back; a scratch made while another
-// is held, or on another thread, gets a block of its own.
+// A thread's next scratch that fits takes the smallest block that fits of those its last ones gave back;
+// a scratch made while another is held, or on another thread, gets a block of its own.
 TEST(Scratch, AThreadReusesItsLastBlock)
 {
     void* first = nullptr;
+    void* second = nullptr;
     {
         AScratch a(300000);
         first = a.Data();
-        AScratch nested(1000);
-        EXPECT_NE(nested.Data(), first);
+        AScratch nested(250000);
+        second = nested.Data();
+        EXPECT_NE(second, first);
     }
     {
         AScratch smaller(200000);
-        EXPECT_EQ(smaller.Data(), first);
+        EXPECT_EQ(smaller.Data(), second);
+        AScratch next(260000);
+        EXPECT_EQ(next.Data(), first);
         std::thread([first] {
             AScratch other(1000);
             EXPECT_NE(other.Data(), first);
