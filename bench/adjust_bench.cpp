@@ -7,6 +7,7 @@
 #include "picture/Rgbcolor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
+#include "platform/win32/startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@ const double kOffset[3] = {5, -3, 8};
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess(); // the program's allocator settings
     benchmark::Initialize(&argc, argv);
     static AHistogram h[4];
     for (auto& x : h)

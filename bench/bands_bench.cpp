@@ -15,6 +15,7 @@
 #include "picture/Rgbcolor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
+#include "platform/win32/startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,7 @@ const PMemBitmap& Tiled(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess(); // the program's allocator settings
     benchmark::Initialize(&argc, argv);
     const std::vector<bench::NamedEntry> entries = {
         {"Sharp75", [](PMemBitmap s, PMemBitmap d) { ProcessSharp(s, d, 75); }},

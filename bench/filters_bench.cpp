@@ -4,11 +4,13 @@
 #include "filters/Noisereduction.h"
 #include "filters/Sharpsoft.h"
 #include "filters/Sobelsmoothing.h"
+#include "platform/win32/startup.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess(); // the program's allocator settings
     benchmark::Initialize(&argc, argv);
     bench::RegisterPictureEntries(bench::PicturePaths(argc, argv),
                                   {

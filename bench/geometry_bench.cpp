@@ -4,6 +4,7 @@
 #include "bench/support/run.h"
 #include "filters/Resizegraphics.h"
 #include "filters/Rotategraphics.h"
+#include "platform/win32/startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +43,7 @@ void Resize(benchmark::State& state, const std::string& path, int percent)
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess(); // the program's allocator settings
     benchmark::Initialize(&argc, argv);
     for (const auto& path : bench::PicturePaths(argc, argv)) {
         for (char mode = 1; mode <= 4; ++mode)

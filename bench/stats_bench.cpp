@@ -5,6 +5,7 @@
 #include "picture/Colormatching.h"
 #include "picture/Convertgraphics.h"
 #include "picture/Grayconvert.h"
+#include "platform/win32/startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@ const ColorStatistics& Reference()
 
 int main(int argc, char** argv)
 {
+    w32::PrepareProcess(); // the program's allocator settings
     benchmark::Initialize(&argc, argv);
     paths = bench::PicturePaths(argc, argv);
     bench::RegisterPictureEntries(paths, {
