@@ -3,12 +3,15 @@
 #include "platform/vcl/core/bitmap.h"
 
 #include "lib/Rowbands.h"
+#include "lib/Scratch.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,20 +25,34 @@ constexpr int kCountBandRows = 16;
 // The count arrays of the bands together, taken as small whatever the picture's size.
 constexpr std::uint64_t kSmallCountBytes = std::uint64_t(16) << 20;
 
-// Zero-filled memory from the pixel allocator (huge pages for the large tables), freed with the object.
+// Zero-filled memory, freed with the object: the thread's scratch blocks (lib/Scratch.h) take the tables
+// of every count, which the system would otherwise fault in and zero afresh each time; larger tables come
+// from the pixel allocator (huge pages).
 template <class T>
 class TTable {
 public:
     explicit TTable(std::size_t count)
-        : data_(reinterpret_cast<T*>(Graphics::AllocatePixels(count * sizeof(T), mapped_)))
     {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes <= _TK::kKeptScratch) {
+            scratch_.emplace(bytes);
+            data_ = static_cast<T*>(scratch_->Data());
+            std::memset(data_, 0, bytes);
+        } else {
+            data_ = reinterpret_cast<T*>(Graphics::AllocatePixels(bytes, mapped_));
+        }
     }
-    ~TTable() { Graphics::FreePixels(reinterpret_cast<std::uint8_t*>(data_), mapped_); }
+    ~TTable()
+    {
+        if (!scratch_)
+            Graphics::FreePixels(reinterpret_cast<std::uint8_t*>(data_), mapped_);
+    }
     TTable(const TTable&) = delete;
     TTable& operator=(const TTable&) = delete;
     T* data() const { return data_; }
 
 private:
+    std::optional<_TK::AScratch> scratch_;
     std::size_t mapped_ = 0;
     T* data_;
 };
