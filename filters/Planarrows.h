@@ -42,7 +42,10 @@ public:
           stride_(static_cast<std::size_t>(width) + 2 * Radius + kPlanarSlack), scratch_(kRows * 3 * stride_ * sizeof(double)),
           storage_(static_cast<double*>(scratch_.Data()))
     {
-        std::fill(storage_, storage_ + kRows * 3 * stride_, 0.0);
+        // Every row written fills its plane up to the slack columns, which only need their zeros once.
+        const std::size_t used = static_cast<std::size_t>(width) + 2 * Radius;
+        for (std::size_t plane = 0; plane < kRows * 3; ++plane)
+            std::fill_n(storage_ + plane * stride_ + used, kPlanarSlack, 0.0);
         for (int i = 0; i < kRows; ++i) {
             slots_[i] = i;
             indices_[i] = -1;
