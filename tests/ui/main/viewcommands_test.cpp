@@ -223,7 +223,7 @@ TEST_F(ViewCommands, ViewMenuChecksTheCurrentSizeInOneFont)
     ASSERT_EQ(recorder.items.size(), 8u);
     for (const QStyleOptionMenuItem& item : recorder.items) {
         SCOPED_TRACE(item.text.toStdString());
-        EXPECT_EQ(QFontInfo(item.font).family(), QFontInfo(form->font()).family());
+        EXPECT_EQ(QFontInfo(item.font).family().toStdString(), QFontInfo(form->font()).family().toStdString());
         EXPECT_EQ(item.font.pixelSize(), 13);
         const QFontMetrics metrics(item.font);
         for (char32_t c : item.text.toUcs4())
