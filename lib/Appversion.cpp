@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -76,7 +77,7 @@ const OSVERSIONINFOA& AAppVersion::SystemVersion()
     if (systemVersion_.dwOSVersionInfoSize == 0) {
         systemVersion_.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
         if (!GetVersionExA(&systemVersion_)) {
-            // Refused: every number 0 and a platform of no family, so the texts read "Unknown" and "0".
+            // Refused: every number 0 and no extra text, so the texts read "Unknown" and "0".
             std::memset(&systemVersion_, 0, sizeof systemVersion_);
             systemVersion_.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
             systemVersion_.dwPlatformId = VER_PLATFORM_POSIX;
@@ -99,6 +100,16 @@ AMString AAppVersion::GetOSName()
         if (v.dwMajorVersion == 5 && v.dwMinorVersion == 1)
             return AMString("Windows XP");
         return AMString("Windows NT");
+    case VER_PLATFORM_POSIX: {
+        // This system names itself: the system's name from the extra text "<system> <release>", with the
+        // version numbers.
+        const std::string_view extra(v.szCSDVersion, ::strnlen(v.szCSDVersion, sizeof v.szCSDVersion));
+        const std::string_view system = extra.substr(0, extra.find(' '));
+        if (system.empty())
+            return AMString("Unknown");
+        return AMString(system.data(), system.size()) + " " + GetOSMajorText() + "." + GetOSMinorText() + "." +
+               GetOSBuildText();
+    }
     default:
         return AMString("Unknown");
     }

@@ -23,7 +23,9 @@ public:
     const AMString& LegalCopyright() const { return legalCopyright_; }
     const AMString& InternalName() const { return internalName_; }
 
-    // The system texts; the first of them asks the system once for this object.
+    // The system texts; the first of them asks the system once for this object. The name of a Windows
+    // family's system is its family's name; this system's is its own name and version ("Linux 6.1.0");
+    // "Unknown" when the system does not tell.
     AMString GetOSName();
     AMString GetOSMajorText();
     AMString GetOSMinorText();

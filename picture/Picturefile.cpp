@@ -25,6 +25,7 @@ std::string PicturePath(const APictureFileName& name)
 namespace {
 
 bool unnamedTemporaries = true;
+void (*beforeClose)() = nullptr;
 
 std::string FolderOf(const std::string& path)
 {
@@ -83,6 +84,11 @@ bool NameTemporary(int fd, const std::string& target, std::string& temp)
 void APictureFileWriter::UseUnnamedTemporaries(bool use)
 {
     unnamedTemporaries = use;
+}
+
+void APictureFileWriter::RunBeforeClose(void (*hook)())
+{
+    beforeClose = hook;
 }
 
 APictureFileWriter::~APictureFileWriter()
@@ -184,12 +190,16 @@ bool APictureFileWriter::Commit()
     bool ok = end >= 0 && ::ftruncate(fd_, end) == 0 && ::fchmod(fd_, mode_) == 0 && ::fdatasync(fd_) == 0;
     if (ok && temp_.empty())
         ok = NameTemporary(fd_, target_, temp_);
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
+    // Renamed while the file is still open: the temporary's name lives only from the link to the rename,
+    // so a save killed at any other moment leaves no temporary behind.
     if (ok && ::rename(temp_.c_str(), target_.c_str()) == 0)
         temp_.clear(); // the name is the target's now
     else
         ok = false;
+    if (beforeClose)
+        beforeClose();
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
     discard();
     return ok;
 }

@@ -21,11 +21,13 @@ std::string PicturePath(const APictureFileName& name);
 // Writes one file: Open makes the temporary file (and holds the target against readers of this program;
 // a read-only target is refused, as the file layer refuses it), Reserve sets its size up front (a full
 // disk shows here), Write appends, Commit syncs it, names it and moves it over the target with the
-// target's permissions. Destroying an uncommitted writer removes the temporary file.
+// target's permissions, and only then closes it. Destroying an uncommitted writer removes the temporary file.
 class APictureFileWriter {
 public:
     // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.
     static void UseUnnamedTemporaries(bool use);
+    // For tests: Commit runs `hook` (null: nothing) just before it closes the written file.
+    static void RunBeforeClose(void (*hook)());
 
     APictureFileWriter() = default;
     APictureFileWriter(const APictureFileWriter&) = delete;

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/utsname.h>
 
 namespace fs = std::filesystem;
 
@@ -98,9 +101,13 @@ TEST_F(AppVersion, TheProgramsOwnFile)
     EXPECT_STREQ(v.FileDescription().CStr(), "Vorenta Glimmerpress");
     EXPECT_STREQ(v.InternalName().CStr(), "Quorvane");
     EXPECT_FALSE(v.ShortVersion().Empty());
-    // This system belongs to none of the Windows families.
-    EXPECT_STREQ(v.GetOSName().CStr(), "Unknown");
-    EXPECT_FALSE(v.GetOSMajorText().Empty());
+    // This system belongs to none of the Windows families: it gives its own name and version.
+    utsname u;
+    ASSERT_EQ(::uname(&u), 0);
+    const std::string version =
+        std::string(v.GetOSMajorText().CStr()) + "." + v.GetOSMinorText().CStr() + "." + v.GetOSBuildText().CStr();
+    EXPECT_EQ(std::string(v.GetOSName().CStr()), std::string(u.sysname) + " " + version);
+    EXPECT_EQ(std::string(u.release).rfind(version, 0), 0u) << u.release;
 }
 
 TEST_F(AppVersion, SystemNamesByPlatformAndVersion)
@@ -109,6 +116,7 @@ TEST_F(AppVersion, SystemNamesByPlatformAndVersion)
         DWORD platform, major, minor, build;
         const char* name;
         const char* buildText;
+        const char* extra = "";
     } cases[] = {
         {0, 3, 1, 7, "Win32s", "7"},
         {1, 4, 0, 0x04000457, "Windows 95", "1111"}, // the high word holds the version: only the low word
@@ -118,6 +126,11 @@ TEST_F(AppVersion, SystemNamesByPlatformAndVersion)
         {2, 6, 0, 6000, "Windows NT", "6000"},
         {2, 4, 0, 0x80000001, "Windows NT", "2147483649"},
         {7, 5, 1, 1, "Unknown", "1"},
+        // This system: its name from the extra text, with the numbers; none when it gave no name.
+        {VER_PLATFORM_POSIX, 6, 1, 0, "Linux 6.1.0", "0", "Linux 6.1.0-18-amd64"},
+        {VER_PLATFORM_POSIX, 6, 18, 44, "Linux 6.18.44", "44", "Linux 6.18.44"},
+        {VER_PLATFORM_POSIX, 0, 0, 0, "Unknown", "0"},
+        {7, 5, 1, 1, "Unknown", "1", "Linux 5.1.1"},
     };
     for (const Case& c : cases) {
         OSVERSIONINFOA info{};
@@ -125,6 +138,7 @@ TEST_F(AppVersion, SystemNamesByPlatformAndVersion)
         info.dwMajorVersion = c.major;
         info.dwMinorVersion = c.minor;
         info.dwBuildNumber = c.build;
+        std::strcpy(info.szCSDVersion, c.extra);
         w32::OverrideSystemVersion(&info);
         AAppVersion v(AFileName("V:\\complete.bin"));
         EXPECT_STREQ(v.GetOSName().CStr(), c.name);

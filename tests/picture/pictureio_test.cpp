@@ -370,6 +370,30 @@ TEST_F(PictureIo, SaveKilledMidwayLeavesNoTemporary)
     EXPECT_EQ(FilesInDir(), 1u);
 }
 
+// The temporary is named only for the rename: a save killed as it closes the written file has already put
+// it in the target's place, whole, and left no temporary, whichever kind of temporary it wrote.
+TEST_F(PictureIo, SaveKilledAsItClosesLeavesTheNewFileAndNoTemporary)
+{
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        Put("keep.bmp", Bytes{'o', 'l', 'd'});
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            APictureFileWriter::UseUnnamedTemporaries(unnamed);
+            APictureFileWriter::RunBeforeClose([] { ::raise(SIGKILL); });
+            TColorMode mode = 1;
+            SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not get as far as closing";
+        EXPECT_EQ(Get("keep.bmp").size(), 54u + 8 * 24);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+}
+
 TEST_F(PictureIo, SavingOverALinkWritesTheFileItPointsTo)
 {
     fs::create_directory(dir_ / "real");

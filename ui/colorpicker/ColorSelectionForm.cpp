@@ -227,10 +227,14 @@ void TFormColorSelection::SetColor(TColor color)
 {
     selectedColor_ = color;
     PanelClientTop->SetColor(color);
-    // Each bar that moves recomposes the colour from the bars as they stand.
+    // Each bar that moves recomposes the colour from the bars as they stand. Bars moved here follow a
+    // chosen colour, so the row that chose it stays selected.
+    const bool wasFollowing = followingColor_;
+    followingColor_ = true;
     TrackBarR->SetPosition(color & 0xFF);
     TrackBarG->SetPosition((color >> 8) & 0xFF);
     TrackBarB->SetPosition((color >> 16) & 0xFF);
+    followingColor_ = wasFollowing;
 }
 
 void TFormColorSelection::FormShow()
@@ -289,6 +293,8 @@ void TFormColorSelection::TrackBarRChange()
     LabelB->setText(channelCaption("B = ", b));
     selectedColor_ = r | g << 8 | b << 16;
     PanelClientTop->SetColor(selectedColor_);
+    if (followingColor_)
+        return;
     ListBasic->SetItemIndex(-1);
     ListExtension->SetItemIndex(-1);
 }

@@ -1,7 +1,7 @@
 // The colour picker: a modal dialog that offers the 16 basic colours, the 416 named colours and free red,
 // green and blue sliders, and returns the colour chosen. The swatch at the top always shows the current
-// colour; at most one of the two lists has a selected item, and none while the colour comes from the
-// sliders.
+// colour; at most one of the two lists has a selected item: the row that chose the colour, none once the
+// user moves a slider.
 #pragma once
 
 #include "lib/Containers.h"
@@ -40,7 +40,7 @@ public:
     static bool Execute(QWidget* owner, TColor& color);
 
     // Makes a colour current: the swatch shows it and the sliders move to its red, green and blue bytes
-    // (each slider that moves recomposes the colour from the sliders).
+    // (each slider that moves recomposes the colour from the sliders); the lists' selections stay.
     void SetColor(TColor color);
     TColor GetColor() const { return selectedColor_; }
 
@@ -93,4 +93,6 @@ private:
     void SelectListColor(const Vcl::TListBox* list, const AColors& colors, Vcl::TListBox* other);
 
     TColor selectedColor_ = -1;
+    // True while SetColor moves the bars: their changes then keep the lists' selections.
+    bool followingColor_ = false;
 };

@@ -59,6 +59,9 @@ TDialogAbout::TDialogAbout(QWidget* owner) : TForm(owner, "TDialogAbout")
 
     ButtonSystemInfo = Vcl::NewButton(this, "ButtonSystemInfo", QStringLiteral(u"システム情報"), QRect(8, 97, 88, 21));
     ButtonOk = Vcl::NewOkButton(this, QRect(470 - 8 - 88, 97, 88, 21));
+    // The only button closes the box, so Escape ends it as it ends every other dialog.
+    ButtonOk->SetCancel(true);
+    SetCancelButton(ButtonOk);
 
     PanelSystemInfo = newInfoPanel(this, "PanelSystemInfo", clNavy, QRect(8, 126, 454, 97));
     LabelOsName = Vcl::NewLabel(PanelSystemInfo, "LabelOsName", QStringLiteral(u"オペレーティングシステム"), QPoint(68, 12));

@@ -4,6 +4,9 @@
 #include "ui/picture/frame/Previewdialog.h"
 #include "ui/services/Messagetext.h"
 
+#include <QHeaderView>
+
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -11,7 +14,7 @@ namespace {
 
 constexpr char kSettingsKey[] = "ColorModifyAll";
 
-// The column of the target mark, and its width when nothing is stored.
+// The column of the target mark, and its design width.
 constexpr int kMarkColumn = 5;
 constexpr int kMarkWidth = 50;
 
@@ -50,6 +53,9 @@ TFormColorModifyAll::TFormColorModifyAll(QWidget* owner)
                         420, false, miColorTitle)
 {
     AddListColumn(QStringLiteral("調整対象"), kMarkWidth);
+    // The design width cuts this caption in the form's font: the column starts as wide as its caption.
+    for (Vcl::TListView* list : Lists())
+        list->SetColumnWidth(kMarkColumn, std::max(kMarkWidth, list->header()->sectionSizeHint(kMarkColumn)));
     LabelStandard->setText(QStringLiteral("変換方法"));
     PanelModifyMethod = new QWidget(PanelClient);
     PanelModifyMethod->setObjectName("PanelModifyMethod");

@@ -376,6 +376,11 @@ void TFormQuorvane::CreateMenus()
     MenuShow = MainMenu->addMenu(QStringLiteral("表示(&S)"));
     AddItems(MenuShow, {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200, ActionShowS0400,
                         ActionShowAdjust, nullptr, ActionShowS0100All, ActionShowAdjustAll});
+    // The current size carries a check mark; an item that showed its image would mark it by a frame round
+    // the image instead. The tool bar keeps the images.
+    for (QAction* size : {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200, ActionShowS0400,
+                          ActionShowAdjust})
+        size->setIconVisibleInMenu(false);
 
     MenuEdit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
     AddItems(MenuEdit, {ActionEditUndo, ActionEditRedo, nullptr, ActionEditUndoAll, ActionEditRedoAll, nullptr});
@@ -426,6 +431,11 @@ void TFormQuorvane::CreateMenus()
 
     MenuHelp = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
     AddItems(MenuHelp, {ActionHelpContents, ActionHelpSearch, nullptr, ActionHelpAbout});
+
+    // A menu is a window of its own and does not inherit the form's font: it would draw its Latin texts in
+    // the desktop's font and its Japanese ones in another.
+    for (QMenu* menu : MainMenu->findChildren<QMenu*>())
+        menu->setFont(font());
 }
 
 void TFormQuorvane::CreateToolbars()

@@ -128,9 +128,11 @@ TPageControl::TPageControl(QWidget* parent, TTabStyle style)
     const auto keys = {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
                        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
                        std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false}};
-    for (const auto& [sequence, forward] : keys) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    for (const auto& key : keys) {
+        // Window-wide: the keys turn the pages from the moment the window opens, wherever its focus is.
+        auto* shortcut = new QShortcut(key.first, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const bool forward = key.second;
         connect(shortcut, &QShortcut::activated, this, [this, forward] { SelectNextPage(forward); });
     }
 }

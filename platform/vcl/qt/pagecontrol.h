@@ -3,7 +3,7 @@
 // (tsFlatButtons: flat with a separator between them, the active one pressed), over the pages, of which
 // the active one shows. The row is one tab stop; its keys are the class library's: Left and Right on the
 // focused row choose the neighbouring page, Ctrl+Tab and Ctrl+Shift+Tab the next and previous page (round
-// the end) wherever the focus is inside the control.
+// the end) wherever the focus is in the control's window (a window has one page control).
 #pragma once
 
 #include <QWidget>

@@ -83,30 +83,35 @@ TEST(ColorPicker, ClicksAndKeysSelectColours)
         EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
         EXPECT_EQ(p.GetColor(), 0x0000FF);
 
-        // "alice blue" moves the bars, whose changes leave no item highlighted.
+        // "alice blue" moves the bars; the clicked row stays selected.
         click(p.ListExtension, 0);
         EXPECT_EQ(p.GetColor(), 0xFFF8F0);
         EXPECT_EQ(p.PanelClientTop->Color(), 0xFFF8F0);
         EXPECT_EQ(Labels(p), "R = F0 (240)|G = F8 (248)|B = FF (255)");
-        EXPECT_EQ(p.ListExtension->ItemIndex(), -1);
+        EXPECT_EQ(p.ListExtension->ItemIndex(), 0);
         EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
 
-        // A key that moves the selection picks the next colour: from "black" down to "blue". The bars'
-        // changes clear the selection but leave the focus mark, so the keys go on from there.
+        // A key that moves the selection picks the next colour and keeps its row selected: from "black"
+        // down to "blue"; the other list loses its selection.
         p.PageControl->SetActivePage(p.SheetBasic);
         p.ListBasic->SetItemIndex(1);
         QTest::keyClick(p.ListBasic, Qt::Key_Down);
         EXPECT_EQ(p.GetColor(), 0xFF0000);
-        EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
+        EXPECT_EQ(p.ListBasic->ItemIndex(), 2);
+        EXPECT_EQ(p.ListExtension->ItemIndex(), -1);
         QTest::keyClick(p.ListBasic, Qt::Key_Down);
         EXPECT_EQ(p.GetColor(), 0xFF00FF); // "fuchsia"
+        EXPECT_EQ(p.ListBasic->ItemIndex(), 3);
         QTest::keyClick(p.ListBasic, Qt::Key_Up);
         EXPECT_EQ(p.GetColor(), 0xFF0000);
+        EXPECT_EQ(p.ListBasic->ItemIndex(), 2);
 
-        // A slider sets the colour from the three bars.
+        // A slider moved by the user sets the colour from the three bars; no row chose it any more.
         p.TrackBarG->setValue(0x80);
         EXPECT_EQ(p.GetColor(), 0xFF8000);
         EXPECT_EQ(Labels(p), "R = 00 (  0)|G = 80 (128)|B = FF (255)");
+        EXPECT_EQ(p.ListBasic->ItemIndex(), -1);
+        EXPECT_EQ(p.ListExtension->ItemIndex(), -1);
         p.ButtonOk->click();
     });
     EXPECT_EQ(color, 0xFF8000);

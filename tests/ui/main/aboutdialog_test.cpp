@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/utsname.h>
+
 namespace {
 
 using AboutDialog = AMainDialogTest;
@@ -37,6 +39,10 @@ TEST_F(AboutDialog, ShowsTheVersionBlockAndTheSystem)
 
     AAppVersion version(AFileName::ModuleFileName(nullptr));
     EXPECT_EQ(d.InfoOsName->text(), Text(version.GetOSName()));
+    // The running system's own name and version.
+    utsname u;
+    ASSERT_EQ(::uname(&u), 0);
+    EXPECT_EQ(d.InfoOsName->text(), QString::fromLatin1(u.sysname) + " " + d.InfoOsVersion->text());
     EXPECT_EQ(d.InfoOsVersion->text(),
               Text(version.GetOSMajorText() + "." + version.GetOSMinorText() + "." + version.GetOSBuildText()));
     EXPECT_EQ(d.InfoComputerName->text(), Text(GetComputerNameText()));
@@ -92,8 +98,8 @@ TEST_F(AboutDialog, SystemPanelFoldsAndUnfolds)
     EXPECT_EQ(d.ModalResult(), Vcl::mrNone);
 }
 
-// Execute centres the dialog in the work area without an owner, on the owner with one, and ends with OK
-// or Enter.
+// Execute centres the dialog in the work area without an owner, on the owner with one, and ends with OK,
+// Enter or Escape.
 TEST_F(AboutDialog, ExecuteCentresAndEndsWithOk)
 {
     InstallQtDesktop();
@@ -124,6 +130,14 @@ TEST_F(AboutDialog, ExecuteCentresAndEndsWithOk)
     });
     TDialogAbout::Execute(&owner);
     EXPECT_EQ(placed, QPoint(250 - outer.width() / 2, 200 - outer.height() / 2));
+
+    // Escape closes it as it closes every dialog.
+    WhenShown<TDialogAbout>([&](TDialogAbout& d) {
+        d.ButtonSystemInfo->setFocus();
+        QTest::keyClick(d.ButtonSystemInfo, Qt::Key_Escape);
+        EXPECT_NE(d.ModalResult(), Vcl::mrNone);
+    });
+    TDialogAbout::Execute(&owner);
     SetDesktopMetricsSource(nullptr);
     SetGuiDesktop(nullptr);
 }

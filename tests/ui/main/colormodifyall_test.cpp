@@ -3,6 +3,9 @@
 
 #include "ui/main/ColorModifyAllForm.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <memory>
 
 namespace {
@@ -135,12 +138,20 @@ TEST_F(ColorModifyAll, EveryShowingStartsWithRgbAndKeepsTwelveColumnWidths)
     StorePresets(APreferenceYIQ(), {u8"a"});
     auto form = std::make_unique<TFormColorModifyAll>(host);
     form->FormShow();
+    // Without stored widths the mark column's caption fits its header in both lists.
+    for (Vcl::TListView* list : {form->ListLoaded, form->ListModified}) {
+        const QHeaderView* header = list->header();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        EXPECT_EQ(header->model()->headerData(5, Qt::Horizontal).toString(), "調整対象");
+        EXPECT_GE(header->sectionSize(5), header->fontMetrics().horizontalAdvance("調整対象") + 2 * margin);
+    }
+    const int markWidth = form->ListLoaded->ColumnWidth(5);
     Choose(*form, 2);
     form->ListModified->SetColumnWidth(5, 66);
     form->Close();
     _TK::ARegistry store = Store("ColorModifyAll");
     EXPECT_EQ(store.ReadInteger("columns", "11", 0), 66);
-    EXPECT_EQ(store.ReadInteger("columns", "05", 0), 50);
+    EXPECT_EQ(store.ReadInteger("columns", "05", 0), markWidth);
     EXPECT_EQ(store.ReadInteger("columns", "02", 0), 150);
     EXPECT_EQ(store.ReadInteger("FormColorModifyAll", "window state", 0), 1);
 

@@ -12,6 +12,7 @@
 #include "ui/main/SetupDialog.h"
 #include "ui/services/Messagetext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +149,33 @@ TEST_F(SetupDialog, RoundTripOfEveryPreference)
         EXPECT_EQ(result, c.closeBox ? Vcl::mrCancel : Vcl::mrOk);
         ExpectStored(c.after);
     }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the pages round the end from the moment the dialog opens, wherever the
+// focus is inside it: the keys go to the window as a user's keys do, to whatever has the focus.
+TEST_F(SetupDialog, CtrlTabTurnsThePagesFromTheStartWhereverTheFocusIs)
+{
+    RunSetup([](TDialogSetup& d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto turn = [&](bool forward) {
+            if (forward)
+                QTest::keyClick(d.windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+            else
+                QTest::keyClick(d.windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            return d.PageControl->ActivePageIndex();
+        };
+        ASSERT_EQ(d.PageControl->ActivePageIndex(), 0);
+        EXPECT_EQ(turn(true), 1); // the focus as the dialog opened
+        d.RadioMemFileExp->setFocus(); // a control on the page
+        EXPECT_EQ(turn(true), 2);
+        EXPECT_EQ(turn(false), 1);
+        d.ButtonClose->setFocus(); // below the pages
+        EXPECT_EQ(turn(false), 0);
+        EXPECT_EQ(turn(false), 4);
+        EXPECT_EQ(turn(true), 0);
+        d.ButtonClose->click();
+    });
 }
 
 // The depth: a read-only edit of 45 pixels with a horizontal up-down at its right, whose left arrow

@@ -6,8 +6,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -181,6 +186,56 @@ TEST_F(ViewCommands, CroppingIntoANewPicture)
     EXPECT_EQ(desktop.beeps.size(), 1u);
     ExpectInStep();
     EXPECT_EQ(Labels()[0], std::to_string(cut->WindowNumber) + ". ");
+}
+
+// Records the menu items as the style is asked to draw them.
+class AMenuItemRecorder : public QProxyStyle {
+public:
+    AMenuItemRecorder() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            item && element == CE_MenuItem && item->menuItemType != QStyleOptionMenuItem::Separator)
+            items.push_back(*item);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable std::vector<QStyleOptionMenuItem> items;
+};
+
+// The view menu as it is drawn: every item in the form's font, which holds every character of the texts
+// (no second font for the Japanese ones), and a check mark, not a framed image, on the current size alone.
+TEST_F(ViewCommands, ViewMenuChecksTheCurrentSizeInOneFont)
+{
+    Reset();
+    front->ChangeDisplaySize(dsS0200);
+    form->ActionList->UpdateActions();
+    AMenuItemRecorder recorder;
+    QMenu* menu = form->MenuShow;
+    menu->setStyle(&recorder);
+    menu->popup(QPoint(0, 0));
+    Pump();
+    recorder.items.clear();
+    menu->grab();
+    menu->hide();
+    menu->setStyle(nullptr);
+
+    ASSERT_EQ(recorder.items.size(), 8u);
+    for (const QStyleOptionMenuItem& item : recorder.items) {
+        SCOPED_TRACE(item.text.toStdString());
+        EXPECT_EQ(QFontInfo(item.font).family().toStdString(), QFontInfo(form->font()).family().toStdString());
+        EXPECT_EQ(item.font.pixelSize(), 13);
+        const QFontMetrics metrics(item.font);
+        for (char32_t c : item.text.toUcs4())
+            EXPECT_TRUE(c == '\t' || metrics.inFontUcs4(c)) << std::hex << unsigned(c);
+        const bool size = item.checkType != QStyleOptionMenuItem::NotCheckable;
+        EXPECT_EQ(size, !item.text.startsWith(QStringLiteral(u"すべて")));
+        EXPECT_EQ(item.checked, item.text == "200%");
+        if (size)
+            EXPECT_TRUE(item.icon.isNull()); // the style draws its check mark
+        else
+            EXPECT_FALSE(item.icon.isNull());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/vcl/qt/clipboard.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/input.h"
+#include "platform/vcl/qt/platformchoice.h"
 #include "platform/win32/cmdline.h"
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
@@ -83,6 +84,7 @@ void ReportDroppedNames(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     w32::PrepareProcess();
+    Vcl::ApplyPlatformChoice();
     w32::InitCommandLine(argc, argv);
     try {
         AEnsureUnique guard("TFormQuorvane");
