@@ -85,6 +85,12 @@ TEST_F(RegistryStore, CallsRefuseWhatTheFileCouldNotHold)
     Set(deepest, longName.c_str(), "at the bounds");
     const BYTE b[1] = {'x'};
     EXPECT_EQ(RegSetValueExA(deepest, tooLong.c_str(), 0, REG_SZ, b, 1), Code(ERROR_INVALID_PARAMETER));
+    // A store larger than is ever read would be set aside at the next start, every setting with it.
+    const std::string huge(17 * 1024 * 1024, 'h');
+    EXPECT_EQ(RegSetValueExA(deepest, "huge", 0, REG_BINARY, reinterpret_cast<const BYTE*>(huge.data()),
+                             static_cast<DWORD>(huge.size())),
+              Code(ERROR_REGISTRY_IO_FAILED));
+    EXPECT_EQ(Get(Repeat("k", 512, "\\").c_str(), "huge"), "<missing>");
     RegCloseKey(deepest);
 
     // What the calls took, the file holds and a fresh read gives back.

@@ -58,25 +58,46 @@ TEST_F(RegistryStore, ValuesKeepExactBytesAndTypeAcrossAReload)
     EXPECT_EQ(Get("Software\\VORENTA\\Quorvane", "with"), "<missing>");
 }
 
+// A few names are compared in turn, many are found through a hash of the folded name: both ways alike.
 TEST_F(RegistryStore, NamesIgnoreAsciiCaseButKeepSpellingAndDoubleByteCharacters)
 {
-    HKEY k = Create("Software\\Vorenta\\Record Base");
-    Set(k, "Value Size", "264");
-    Set(k, "\x83\x41", "a-kana");  // trail byte 0x41 'A'
-    Set(k, "\x83\x61", "other");   // trail byte 0x61 'a': another character
-    Set(k, "VALUE SIZE", "300");   // the same value as "Value Size"
-    RegCloseKey(k);
+    for (int others : {0, 40}) {
+        SCOPED_TRACE(others);
+        fs::remove(dir_ / "user.reg");
+        for (int i = 0; i < others; ++i) {
+            const std::string name = "Software\\Vorenta\\Sibling " + std::to_string(i);
+            RegCloseKey(Create(name.c_str()));
+        }
+        HKEY k = Create("Software\\Vorenta\\Record Base");
+        for (int i = 0; i < others; ++i)
+            Set(k, ("Value " + std::to_string(i)).c_str(), "filler");
+        Set(k, "Value Size", "264");
+        Set(k, "\x83\x41", "a-kana"); // trail byte 0x41 'A'
+        Set(k, "\x83\x61", "other");  // trail byte 0x61 'a': another character
+        Set(k, "VALUE SIZE", "300");   // the same value as "Value Size"
+        RegCloseKey(k);
 
-    EXPECT_EQ(Get("SOFTWARE\\vorenta\\record base", "value size"), "300");
-    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x41"), "a-kana");
-    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x61"), "other");
-    std::string text = FileText();
-    EXPECT_NE(text.find("[Software\\\\Vorenta\\\\Record Base]"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"Value Size\"=1:\"300\""), std::string::npos) << text;
+        // Read from the file afresh, then from the store as this process changed it.
+        for (bool afresh : {false, true}) {
+            if (afresh) {
+                Point(dir_ / "elsewhere");
+                EXPECT_EQ(Get("Software", "v"), "<no key>");
+                Point(dir_);
+            }
+            EXPECT_EQ(Get("SOFTWARE\\vorenta\\record base", "value size"), "300");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x41"), "a-kana");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x61"), "other");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x42"), "<missing>");
+        }
+        std::string text = FileText();
+        EXPECT_NE(text.find("[Software\\\\Vorenta\\\\Record Base]"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Value Size\"=1:\"300\""), std::string::npos) << text;
 
-    HKEY again = Create("software\\VORENTA\\record base"); // opens, does not duplicate
-    RegCloseKey(again);
-    EXPECT_EQ(FileText().find("record base"), std::string::npos);
+        HKEY again = Create("software\\VORENTA\\record base"); // opens, does not duplicate
+        RegCloseKey(again);
+        EXPECT_EQ(FileText().find("record base"), std::string::npos);
+        EXPECT_EQ(FileText().find("VALUE SIZE"), std::string::npos);
+    }
 }
 
 TEST_F(RegistryStore, QueryTellsSizesAndFailures)
