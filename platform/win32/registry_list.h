@@ -31,6 +31,13 @@ public:
         return at == kNone ? nullptr : &items_[at];
     }
 
+    // A hint that the item of this name is looked for soon: its slot is fetched into the cache meanwhile.
+    void Prefetch(std::string_view name) const
+    {
+        if (!table_.empty())
+            __builtin_prefetch(&table_[NameHash(name) & Mask()]);
+    }
+
     // The item of that name, else a new one made by make() and put at the end; `added` tells which.
     template <class Make>
     T& FindOrAdd(std::string_view name, Make make, bool& added)

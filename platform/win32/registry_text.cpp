@@ -216,6 +216,38 @@ size_t ValueLinesAt(std::string_view text, size_t pos)
     return count;
 }
 
+// Runs some lines ahead of the parser through a key's value lines and asks for the table slot of each
+// name meanwhile: in a large key nearly every look-up misses the cache, and this way they overlap.
+class AValueLookahead {
+public:
+    explicit AValueLookahead(std::string_view text) : text_(text) {}
+
+    // The parser is now at pos, in the value lines of key.
+    void Advance(size_t pos, const AKey& key)
+    {
+        constexpr int kAhead = 8;
+        if (ahead_ <= pos) {
+            ahead_ = pos;
+            lines_ = 0;
+        } else {
+            --lines_; // the parser has gone one line further
+        }
+        for (; lines_ < kAhead && ahead_ < text_.size() && text_[ahead_] == '"'; ++lines_) {
+            const size_t end = text_.find_first_of("\"\\\n", ahead_ + 1);
+            // A name with escapes is left to the look-up itself.
+            if (end != std::string_view::npos && text_[end] == '"')
+                key.values.Prefetch(text_.substr(ahead_ + 1, end - ahead_ - 1));
+            const size_t eol = text_.find('\n', ahead_);
+            ahead_ = eol == std::string_view::npos ? text_.size() : eol + 1;
+        }
+    }
+
+private:
+    std::string_view text_;
+    size_t ahead_ = 0;
+    int lines_ = 0; // lines from the parser's place up to ahead_
+};
+
 } // namespace
 
 bool Parse(std::string_view text, AKey& top)
@@ -225,6 +257,7 @@ bool Parse(std::string_view text, AKey& top)
     AKey* current = nullptr;
     std::string name, data;
     std::vector<std::string> parts;
+    AValueLookahead lookahead(text);
     while (pos < text.size()) {
         const size_t eol = text.find('\n', pos);
         if (eol == std::string_view::npos)
@@ -244,6 +277,8 @@ bool Parse(std::string_view text, AKey& top)
             current->values.Reserve(current->values.Size() + ValueLinesAt(text, pos));
         } else if (line[0] != '"' || !current || !ParseValue(line, *current, name, data)) {
             return false;
+        } else {
+            lookahead.Advance(pos, *current);
         }
     }
     return !first;
