@@ -2,7 +2,9 @@
 // value) and of as many values in one key, and one of 1 M values filling the 16 MiB a store may have.
 // Load: the first call after the store's folder changed reads and parses the file (and frees the tree
 // read before). Save: one changed value, which writes the whole store to a temporary file and renames it.
-// Files go to $TMPDIR, else /tmp.
+// The process has the program's allocator settings: blocks of 128 KiB and more are fresh mappings, so
+// from some 10 k keys on a load pays for faulting in its pages, which the smallest stores find in the
+// heap. Files go to $TMPDIR, else /tmp.
 #include "platform/win32/registry.h"
 #include "platform/win32/startup.h"
 #include "tests/support/store_files.h"
