@@ -1,13 +1,38 @@
-// Any store file: it is read or kept aside (quietly), and the store stays usable.
+// Any store file: it is read or kept aside (quietly), and the store stays usable. A text that reads is
+// written back no larger than it came (no write grows a store), and that form reads to itself again.
 #include "platform/win32/registry.h"
+#include "platform/win32/registry_text.h"
 #include "tests/support/program_temp_dir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
+
+namespace {
+
+void CheckRoundTrip(std::string_view text)
+{
+    w32::reg::AKey tree;
+    if (!w32::reg::Parse(text, tree))
+        return;
+    std::string written;
+    w32::reg::Serialise(tree, written);
+    if (written.size() > text.size())
+        std::abort();
+    w32::reg::AKey again;
+    std::string rewritten;
+    if (!w32::reg::Parse(written, again))
+        std::abort();
+    w32::reg::Serialise(again, rewritten);
+    if (rewritten != written)
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         w32::SetStoreNotices(false);
         return d;
     }();
+    CheckRoundTrip(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string file = dir + "/user.reg";
     if (FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);

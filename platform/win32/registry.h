@@ -5,9 +5,11 @@
 // Key and value names compare without ASCII case (double-byte characters byte for byte) and keep the
 // spelling they were created with; values keep their type and their exact bytes. The file is read
 // when first needed and again only when another process replaced it; every change is made under an
-// flock on a lock file beside it and written to a temporary file that then replaces the store.
-// A store that is refused (not a regular file, larger than we ever write, unreadable or unparsable) is
-// renamed aside under the first free name of "user.reg.damaged", "user.reg.damaged.2", ... and the root
+// flock on a lock file beside it and written to a temporary file that then replaces the store (a store
+// kept as a symbolic link: the file it leads to, so that the link stays). Paths and names are bounded as
+// in the store we stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
+// A store that is refused (not a regular file, larger than we ever write, unreadable or unparsable,
+// beyond those bounds, a link that leads nowhere or in a loop) is renamed aside under the first free name of "user.reg.damaged", "user.reg.damaged.2", ... and the root
 // starts empty; it is opened without waiting, so a FIFO in its place holds nothing up. A refused store
 // that cannot be renamed aside stays where it is and the root refuses every change meanwhile.
 #pragma once
@@ -39,7 +41,8 @@ inline constexpr DWORD KEY_READ = 0x20019;
 inline constexpr DWORD KEY_WRITE = 0x20006;
 inline constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
 
-// Opens an existing key below `key` (an empty or null sub-key opens `key` itself).
+// Opens an existing key below `key` (an empty or null sub-key opens `key` itself). A path beyond the
+// bounds gives ERROR_BAD_PATHNAME, here and wherever a sub-key is named.
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD access, PHKEY result);
 
 // Opens or creates a key and every missing parent. `keyClass`, `security` are ignored.
@@ -51,7 +54,9 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* keyClas
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* size);
 
-// Stores exactly `size` bytes of `data` (a string is kept with or without its zero, as given).
+// Stores exactly `size` bytes of `data` (a string is kept with or without its zero, as given). A name
+// beyond the bound gives ERROR_INVALID_PARAMETER; a change that would make the store larger than it is
+// ever read gives ERROR_REGISTRY_IO_FAILED.
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
 

@@ -1,7 +1,8 @@
-#include "platform/win32/registry.h"
+#include "platform/win32/registry_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The registry calls give LONG, the shared error codes are DWORD.
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+using namespace regtest;
 
 std::string ValueName(int p, int i)
 {
@@ -31,57 +33,6 @@ std::string ValueName(int p, int i)
     s += std::to_string(i);
     return s;
 }
-
-class RegistryStore : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/gp-reg-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        Point(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static void Point(const fs::path& folder) { ::setenv("GLIMMERPRESS_REGISTRY", folder.c_str(), 1); }
-
-    static HKEY Create(const char* path)
-    {
-        HKEY k = 0;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-                  Code(ERROR_SUCCESS));
-        return k;
-    }
-    static void Set(HKEY k, const char* name, const std::string& bytes, DWORD type = REG_SZ)
-    {
-        EXPECT_EQ(RegSetValueExA(k, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                                 static_cast<DWORD>(bytes.size())),
-                  Code(ERROR_SUCCESS));
-    }
-    // The value's bytes, or "<missing>" / "<no key>".
-    static std::string Get(const char* path, const char* name, DWORD* type = nullptr)
-    {
-        HKEY k = 0;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
-            return "<no key>";
-        BYTE buf[512];
-        DWORD size = sizeof buf;
-        LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
-        RegCloseKey(k);
-        if (rc != Code(ERROR_SUCCESS))
-            return "<missing>";
-        return std::string(reinterpret_cast<char*>(buf), size);
-    }
-    std::string FileText() const
-    {
-        std::ifstream in(dir_ / "user.reg", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir_;
-};
 
 TEST_F(RegistryStore, ValuesKeepExactBytesAndTypeAcrossAReload)
 {
@@ -107,25 +58,46 @@ TEST_F(RegistryStore, ValuesKeepExactBytesAndTypeAcrossAReload)
     EXPECT_EQ(Get("Software\\VORENTA\\Quorvane", "with"), "<missing>");
 }
 
+// A few names are compared in turn, many are found through a hash of the folded name: both ways alike.
 TEST_F(RegistryStore, NamesIgnoreAsciiCaseButKeepSpellingAndDoubleByteCharacters)
 {
-    HKEY k = Create("Software\\Vorenta\\Record Base");
-    Set(k, "Value Size", "264");
-    Set(k, "\x83\x41", "a-kana");  // trail byte 0x41 'A'
-    Set(k, "\x83\x61", "other");   // trail byte 0x61 'a': another character
-    Set(k, "VALUE SIZE", "300");   // the same value as "Value Size"
-    RegCloseKey(k);
+    for (int others : {0, 40}) {
+        SCOPED_TRACE(others);
+        fs::remove(dir_ / "user.reg");
+        for (int i = 0; i < others; ++i) {
+            const std::string name = "Software\\Vorenta\\Sibling " + std::to_string(i);
+            RegCloseKey(Create(name.c_str()));
+        }
+        HKEY k = Create("Software\\Vorenta\\Record Base");
+        for (int i = 0; i < others; ++i)
+            Set(k, ("Value " + std::to_string(i)).c_str(), "filler");
+        Set(k, "Value Size", "264");
+        Set(k, "\x83\x41", "a-kana"); // trail byte 0x41 'A'
+        Set(k, "\x83\x61", "other");  // trail byte 0x61 'a': another character
+        Set(k, "VALUE SIZE", "300");   // the same value as "Value Size"
+        RegCloseKey(k);
 
-    EXPECT_EQ(Get("SOFTWARE\\vorenta\\record base", "value size"), "300");
-    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x41"), "a-kana");
-    EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x61"), "other");
-    std::string text = FileText();
-    EXPECT_NE(text.find("[Software\\\\Vorenta\\\\Record Base]"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"Value Size\"=1:\"300\""), std::string::npos) << text;
+        // Read from the file afresh, then from the store as this process changed it.
+        for (bool afresh : {false, true}) {
+            if (afresh) {
+                Point(dir_ / "elsewhere");
+                EXPECT_EQ(Get("Software", "v"), "<no key>");
+                Point(dir_);
+            }
+            EXPECT_EQ(Get("SOFTWARE\\vorenta\\record base", "value size"), "300");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x41"), "a-kana");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x61"), "other");
+            EXPECT_EQ(Get("Software\\Vorenta\\Record Base", "\x83\x42"), "<missing>");
+        }
+        std::string text = FileText();
+        EXPECT_NE(text.find("[Software\\\\Vorenta\\\\Record Base]"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Value Size\"=1:\"300\""), std::string::npos) << text;
 
-    HKEY again = Create("software\\VORENTA\\record base"); // opens, does not duplicate
-    RegCloseKey(again);
-    EXPECT_EQ(FileText().find("record base"), std::string::npos);
+        HKEY again = Create("software\\VORENTA\\record base"); // opens, does not duplicate
+        RegCloseKey(again);
+        EXPECT_EQ(FileText().find("record base"), std::string::npos);
+        EXPECT_EQ(FileText().find("VALUE SIZE"), std::string::npos);
+    }
 }
 
 TEST_F(RegistryStore, QueryTellsSizesAndFailures)
@@ -212,6 +184,9 @@ TEST_F(RegistryStore, RefusedStoresAreSetAsideUnderNumberedNamesWithoutWaiting)
         {"over-large", [&](const fs::path& p) { std::ofstream(p, std::ios::binary) << large; }, true},
         {"folder", [](const fs::path& p) { fs::create_directory(p); }, false},
         {"unparsable", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "junk\n"; }, true},
+        // A link is set aside itself, whatever it leads to.
+        {"dangling link", [](const fs::path& p) { fs::create_symlink("nowhere/user.reg", p); }, false},
+        {"link loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, false},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -247,6 +222,53 @@ TEST_F(RegistryStore, RefusedStoresAreSetAsideUnderNumberedNamesWithoutWaiting)
         fs::remove(store);
     }
     EXPECT_TRUE(fs::exists(dir_ / "user.reg.damaged")) << "the first copy is still there";
+}
+
+// A store kept as a link (as dotfile managers keep them) is read and written through: the file it leads
+// to is replaced in its own folder, and the link stays.
+TEST_F(RegistryStore, AStoreKeptAsALinkIsWrittenThroughTheLink)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<fs::path, fs::path>> links; // link, what it names
+    } cases[] = {
+        {"relative link", {{"store/user.reg", "../dotfiles/settings.reg"}}},
+        {"two links", {{"store/user.reg", "../hop"}, {"hop", "dotfiles/settings.reg"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dotfiles = dir_ / "dotfiles", store = dir_ / "store";
+        fs::create_directories(dotfiles);
+        fs::create_directories(store);
+        { std::ofstream(dotfiles / "settings.reg", std::ios::binary) << "; glimmerpress registry 1\n[A]\n\"v\"=1:\"old\"\n"; }
+        for (const auto& [link, target] : c.links)
+            fs::create_symlink(target, dir_ / link);
+        Point(store);
+        EXPECT_EQ(Get("A", "v"), "old");
+        HKEY k = Create("A");
+        Set(k, "v", "new");
+        RegCloseKey(k);
+
+        for (const auto& [link, target] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir_ / link), target);
+        }
+        std::ifstream in(dotfiles / "settings.reg", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("\"v\"=1:\"new\""), std::string::npos) << text;
+        // Nothing else is left in either folder: no temporary file, nothing set aside.
+        std::vector<std::string> names;
+        for (const fs::path& folder : {dotfiles, store})
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"settings.reg", "user.reg", "user.reg.lock"}));
+        Point(dir_ / "elsewhere");
+        EXPECT_EQ(Get("A", "v"), "<no key>");
+        fs::remove_all(dotfiles);
+        fs::remove_all(store);
+        fs::remove(dir_ / "hop");
+    }
 }
 
 TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)

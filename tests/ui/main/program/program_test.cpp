@@ -7,6 +7,7 @@
 #include "platform/win32/runtime.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
+#include "support/store_files.h"
 #include "support/x_server.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,47 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
     EXPECT_TRUE(fs::is_regular_file(store)) << "the settings were written to a fresh store";
     ExpectNothingLeftBy(first, windows);
     ExpectNothingLeftBy(second, {});
+}
+
+// Settings stores at the limits: a key too deep for the store is set aside; hundreds of thousands of keys or
+// values are read. Either way the main window comes up, and closing it ends the program with 0, its
+// settings written beside what the store held.
+TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
+{
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const std::string store = root + "/registry/user.reg";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"a key 400,000 levels deep", storefiles::DeepKey(400000), false},
+        {"200,000 sibling keys", storefiles::SiblingKeys(200000), true},
+        {"1,000,000 values", storefiles::ManyValues(1000000, 15900000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root + "/registry");
+        fs::create_directories(root + "/registry");
+        ASSERT_TRUE(storefiles::Write(store, c.text));
+        const pid_t pid = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
+        ASSERT_GT(pid, 0);
+        HWND main = 0;
+        std::vector<HWND> painters;
+        if (!WaitFor([&] { return ProgramWindows(0, main, painters); }, 30000)) {
+            testproc::Kill(pid);
+            FAIL() << "no main window\n" << Output();
+        }
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(testproc::WaitForExit(pid, 30000), 0) << Output();
+        EXPECT_EQ(fs::exists(store + ".damaged"), !c.loads);
+        std::ifstream in(store, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("[Software\\\\VORENTA\\\\"), std::string::npos) << "the settings were written";
+        if (c.loads)
+            EXPECT_GE(text.size(), c.text.size()) << "what the store held is kept";
+        ExpectNothingLeftBy(pid, {main});
+    }
 }
 
 TEST_F(Program, AnExceptionIsShownAndTheProgramGoesOn)

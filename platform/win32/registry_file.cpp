@@ -1,0 +1,227 @@
+#include "platform/win32/registry_file.h"
+
+#include "platform/win32/registry_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace w32::reg {
+
+namespace {
+
+// A store this large was not written by us: it is taken as damaged rather than read into memory.
+constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
+// Copies of refused stores kept side by side before the oldest names run out.
+constexpr int kMaxDamagedCopies = 1000;
+
+AFileIdentity IdentityOf(const struct stat& st)
+{
+    AFileIdentity id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    return id;
+}
+
+void MakeFolders(const std::string& folder)
+{
+    for (size_t p = 1; p <= folder.size(); ++p) {
+        if (p == folder.size() || folder[p] == '/')
+            ::mkdir(folder.substr(0, p).c_str(), 0700);
+    }
+}
+
+// The first free name of "<file>.damaged", "<file>.damaged.2", ...: an earlier copy is never replaced.
+bool RenameToFreeName(const std::string& file, std::string& aside)
+{
+    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+        aside = file + ".damaged";
+        if (number > 1) {
+            aside += '.';
+            aside += std::to_string(number);
+        }
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace rename: we hold the store's lock, so a name free now stays
+        // free for our rename.
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0)
+            continue;
+        return errno == ENOENT && ::rename(file.c_str(), aside.c_str()) == 0;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// The file that writing the store replaces: the store's own name, or through a link the file it leads to.
+bool WriteTarget(const std::string& file, std::string& target)
+{
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = file;
+        return true;
+    }
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
+    if (!real)
+        return false;
+    target = real.get();
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool AFileIdentity::operator==(const AFileIdentity& o) const
+{
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+}
+
+AFileIdentity IdentityOf(const std::string& file)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 || ::lstat(file.c_str(), &st) == 0)
+        return IdentityOf(st);
+    return AFileIdentity{};
+}
+
+bool LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
+{
+    top = AKey{};
+    id = AFileIdentity{};
+    // Opened without waiting: a FIFO or a device in its place must not hold up the program.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // Nothing there is an empty store; a link that leads nowhere (or in a loop) is there all the same.
+        id = IdentityOf(file);
+        return !id.exists;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    id = ok ? IdentityOf(st) : IdentityOf(file);
+    ok = ok && S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes;
+    std::string text;
+    if (ok) {
+        text.reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buf, static_cast<size_t>(n));
+            if (static_cast<off_t>(text.size()) > kMaxStoreBytes) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (ok && !text.empty())
+        ok = Parse(text, top);
+    if (!ok)
+        top = AKey{};
+    return ok;
+}
+
+AFileLock::AFileLock(const std::string& file)
+{
+    MakeFolders(file.substr(0, file.rfind('/')));
+    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+}
+
+AFileLock::~AFileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_); // closing releases the lock
+}
+
+AsideResult KeepAside(const std::string& file, const AFileIdentity& seen, bool locked, bool notices)
+{
+    std::unique_ptr<AFileLock> lock;
+    if (!locked) {
+        lock = std::make_unique<AFileLock>(file);
+        if (!lock->Held())
+            return AsideResult::failed;
+    }
+    if (!(IdentityOf(file) == seen))
+        return AsideResult::replaced;
+    std::string aside;
+    if (!RenameToFreeName(file, aside)) {
+        if (notices)
+            std::fprintf(stderr,
+                         "glimmerpress: the settings file %s could not be read nor set aside (%s); "
+                         "settings are not saved while it is there\n",
+                         file.c_str(), std::strerror(errno));
+        return AsideResult::failed;
+    }
+    if (notices)
+        std::fprintf(stderr, "glimmerpress: the settings file %s could not be read; kept as %s\n", file.c_str(),
+                     aside.c_str());
+    return AsideResult::keptAside;
+}
+
+bool WriteStore(const std::string& file, const AKey& top)
+{
+    std::string target;
+    if (!WriteTarget(file, target))
+        return false;
+    // The temporary file lies in the target's folder, so that the rename replaces it in one step.
+    std::string temp = target + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    off_t written = 0;
+    bool ok = Serialise(top, [&](std::string_view piece) {
+        written += static_cast<off_t>(piece.size());
+        // Written, a larger store would be refused at the next start and every setting lost.
+        return written <= kMaxStoreBytes && WriteAll(fd, piece);
+    });
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(name.data(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(name.data());
+    return ok;
+}
+
+} // namespace w32::reg
