@@ -117,16 +117,17 @@ TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
         ASSERT_NE(main, 0u);
         first.child.KillNow();
     }
-    auto guard = std::make_unique<_TK::AEnsureUniqueProcess>("TFormQuorvane");
-    EXPECT_TRUE(guard->IsUnique());
-    // This process holds the guard now but has no window of the class: a further start waits for one, and
-    // runs as the only instance once the guard is given up.
-    Child further({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(waitpid(further.pid, &status, WNOHANG), 0) << "it waits while the guard is held";
-    guard.reset();
-    EXPECT_EQ(further.Wait(20000), 1);
+    pid_t further = -1;
+    {
+        _TK::AEnsureUniqueProcess guard("TFormQuorvane");
+        EXPECT_TRUE(guard.IsUnique());
+        // This process holds the guard now but has no window of the class: a further start waits for one,
+        // and runs as the only instance once the guard is given up.
+        further = testproc::Start({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(waitpid(further, nullptr, WNOHANG), 0) << "it waits while the guard is held";
+    }
+    EXPECT_EQ(testproc::WaitForExit(further, 20000), 1);
     _TK::_CVec<unsigned char> bytes;
     EXPECT_FALSE(ReceiveSharedBlock(main, bytes));
 }
