@@ -1,5 +1,7 @@
 #include "lib/EnsureUniqueProcess.h"
 
+#include "platform/win32/message.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -29,12 +31,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a start waits for the window of an instance whose mutex it found, how often it looks, how
-// often it asks the running processes to repair their window entries, and how long each may take.
+// How long a start waits for the instance whose mutex it found, how often it looks, how often it asks
+// the running processes to repair their window entries, and how long each may take.
 int waitForWindowMs = 10000;
 constexpr int kLookEveryMs = 50;
 constexpr int kRepairEveryMs = 1000;
 constexpr DWORD kRepairAnswerMs = 1000;
+
+// From the outermost owner down to the window, which comes to the front last.
+void BringForward(HWND found)
+{
+    _CStk<HWND> windows;
+    for (HWND window = found; window != 0; window = GetWindow(window, GW_OWNER))
+        windows.Push(window);
+    while (!windows.Empty()) {
+        HWND window = windows.Top();
+        windows.Pop();
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        SetForegroundWindow(window);
+    }
+}
 
 } // namespace
 
@@ -48,59 +65,40 @@ AEnsureUniqueProcess::AEnsureUniqueProcess(const char* className)
 {
 }
 
-void AEnsureUniqueProcess::OnAlreadyRunning(HWND)
+bool AEnsureUniqueProcess::OnAlreadyRunning(HWND)
 {
-}
-
-AEnsureUniqueProcess::TSearch AEnsureUniqueProcess::FindRunningWindow(_CVec<HWND>& found)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitForWindowMs);
-    auto nextRepair = Clock::now();
-    for (;;) {
-        if (FindWindowsByClassName(className_.CStr(), found, true))
-            return TSearch::found;
-        if (!mutex_.HeldElsewhere())
-            return TSearch::gone;
-        const auto now = Clock::now();
-        if (now >= deadline)
-            return TSearch::unreachable;
-        if (now >= nextRepair) {
-            w32::AskOwnersToRepairWindowEntries(kRepairAnswerMs);
-            nextRepair = Clock::now() + std::chrono::milliseconds(kRepairEveryMs);
-            continue;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLookEveryMs));
-    }
+    return true;
 }
 
 bool AEnsureUniqueProcess::IsUnique()
 {
-    if (!mutex_.Existed())
-        return true;
-    _CVec<HWND> found;
-    switch (FindRunningWindow(found)) {
-    case TSearch::found:
-        break;
-    case TSearch::gone:
-        return true;
-    case TSearch::unreachable:
-        std::fprintf(stderr, "glimmerpress: another instance is running but its window cannot be reached; "
-                             "this start ends\n");
-        return false;
+    handedOver_ = false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitForWindowMs);
+    // A stopped or busy instance answers nothing: no call on it may outlast the wait.
+    w32::SendDeadline bound(static_cast<DWORD>(waitForWindowMs));
+    auto nextRepair = Clock::now();
+    for (;;) {
+        // Nobody owns the mutex: there is no instance (any more), and this process is it now.
+        if (mutex_.TryLock(0))
+            return true;
+        _CVec<HWND> found;
+        if (FindWindowsByClassName(className_.CStr(), found, true)) {
+            BringForward(found[0]);
+            if (OnAlreadyRunning(found[0])) {
+                handedOver_ = true;
+                return false;
+            }
+        } else if (Clock::now() >= nextRepair) {
+            w32::AskOwnersToRepairWindowEntries(kRepairAnswerMs);
+            nextRepair = Clock::now() + std::chrono::milliseconds(kRepairEveryMs);
+        }
+        if (Clock::now() >= deadline) {
+            std::fprintf(stderr, "glimmerpress: another instance is running but cannot be reached; "
+                                 "this start ends\n");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLookEveryMs));
     }
-    // From the outermost owner down to the found window, which comes to the front last.
-    _CStk<HWND> windows;
-    for (HWND window = found[0]; window != 0; window = GetWindow(window, GW_OWNER))
-        windows.Push(window);
-    while (!windows.Empty()) {
-        HWND window = windows.Top();
-        windows.Pop();
-        if (IsIconic(window))
-            ShowWindow(window, SW_RESTORE);
-        SetForegroundWindow(window);
-    }
-    OnAlreadyRunning(found[0]);
-    return false;
 }
 
 } // namespace _TK

@@ -1,6 +1,9 @@
 // The single-instance guard: a named mutex on the main window's class name tells whether another
 // instance runs; if one does, its first top-level window of that class and that window's owners are
 // restored and brought forward, and OnAlreadyRunning lets the start-up code hand its work over.
+//
+// The instance owns the mutex for its whole run (the mutex's existence alone cannot tell it from starts
+// that wait beside it), so of several starts that wait while an instance ends exactly one takes its place.
 #pragma once
 
 #include "lib/Containers.h"
@@ -27,25 +30,29 @@ public:
     // Not virtual: the guard is never deleted through its base.
     ~AEnsureUniqueProcess() = default;
 
-    // True when this process may go on as the only instance; false when another instance was found
-    // and activated (and OnAlreadyRunning has run), or when one holds the mutex but its window cannot be
-    // found (told on stderr): two instances never both run. An instance that holds the mutex without a
-    // window is waited for: one starting up registers its window, one whose window entry was damaged
-    // rewrites it when asked, and one that ends lets this process run.
+    // True when this process may go on as the only instance: it owns the mutex now. False when another
+    // instance holds it: its window was found and activated and OnAlreadyRunning has handed the work over
+    // (HandedOver), or that did not succeed in time (told on stderr); two instances never both run. An
+    // instance without a findable window is waited for: one starting up registers its window, one whose
+    // window entry was damaged rewrites it when asked, and one that ends lets this process run. A hand-over
+    // that fails is tried again while there is time, unless the instance has ended meanwhile. The whole
+    // wait, every call on the other instance included, is bounded (SetWaitForWindow).
     bool IsUnique();
 
-    // Called with the other instance's window before IsUnique returns false; does nothing here.
-    virtual void OnAlreadyRunning(HWND window);
+    // Called with the other instance's window; true when the work was handed over. Calls on the other
+    // process made from here end by IsUnique's bound. Hands nothing over here.
+    virtual bool OnAlreadyRunning(HWND window);
 
-    // How long IsUnique waits for the window of an instance that holds the mutex (10 seconds; for tests).
+    // After IsUnique gave false: whether OnAlreadyRunning succeeded.
+    bool HandedOver() const { return handedOver_; }
+
+    // How long IsUnique may wait for the instance that holds the mutex (10 seconds; for tests).
     static void SetWaitForWindow(int milliseconds);
 
 private:
-    enum class TSearch { found, gone, unreachable };
-    TSearch FindRunningWindow(_CVec<HWND>& found);
-
     AMString className_;
     AMutex mutex_;
+    bool handedOver_ = false;
 };
 
 } // namespace _TK

@@ -50,6 +50,14 @@ uint32_t AMutex::Lock()
     return ++lockCount_;
 }
 
+bool AMutex::TryLock(DWORD milliseconds)
+{
+    if (handle_ && WaitForSingleObject(handle_, milliseconds) != WAIT_OBJECT_0)
+        return false;
+    ++lockCount_;
+    return true;
+}
+
 uint32_t AMutex::Unlock()
 {
     if (lockCount_ > 0) {

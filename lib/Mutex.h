@@ -32,13 +32,14 @@ public:
 
     uint32_t Lock() override;   // waits without time-out
     uint32_t Unlock() override; // only while locked
+    // Waits at most the milliseconds; true (the count raised) when this thread now owns the mutex, or
+    // when there is no mutex (as Lock, it then does nothing).
+    bool TryLock(DWORD milliseconds);
 
     // True when the mutex was there already when this object opened it: another live holder, in
     // this process or another.
     bool Existed() const { return existed_; }
     const AMString& Name() const { return name_; }
-    // True while another handle is open on the mutex (another live holder); false without a handle.
-    bool HeldElsewhere() const { return handle_ && w32::MutexHeldElsewhere(handle_); }
 
     // The name rules alone: empty text gives the program's file name, cut to 259 bytes, then "\", "."
     // and blanks replaced by "_".

@@ -34,8 +34,8 @@ void ASharedMem<T>::Create(uint32_t dataSize)
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return; // made by someone else since our Open: its header stands
     Map();
-    Users() = 0;
-    Header()[1] = dataSize;
+    Field(0).store(0);
+    Field(1).store(dataSize);
     std::memset(Data(), 0, DataCapacity());
     Unmap();
 }
@@ -90,7 +90,7 @@ void Release(Block& block, bool counted)
     try {
         if (counted) {
             block.Map();
-            --block.Users();
+            block.DropUser();
         }
     } catch (...) {
     }
@@ -99,7 +99,7 @@ void Release(Block& block, bool counted)
 
 } // namespace
 
-LRESULT SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
+bool SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
 {
     char name[260];
     Block::BlockName(target, name);
@@ -107,35 +107,45 @@ LRESULT SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
         // Senders to one window take turns: the block has one data area, which a second sender
         // would overwrite while the receiver has not read the first one's yet.
         _TK::AMutex turn(AMString(name) + "Sender");
-        turn.Lock();
+        if (!turn.TryLock(w32::SendTimeLeft()))
+            return false;
         Block block(name);
         bool counted = false;
         try {
             if (!block.Open())
                 block.Create(static_cast<uint32_t>(bytes.size()));
             block.Map();
-            ++block.Users();
+            block.AddUser();
             counted = true;
             // A block made by someone else keeps its maker's size: never write past it.
             bool fits = bytes.size() <= block.StoredSize() && bytes.size() <= block.DataCapacity();
             if (!fits) {
                 Release(block, counted);
-                return 0;
+                return false;
             }
             block.Unmap();
             block.Map();
             if (!bytes.empty())
                 std::memcpy(block.Data(), bytes.data(), bytes.size());
+            block.Offer();
             block.Unmap();
         } catch (...) {
             Release(block, counted);
-            return 0;
+            return false;
         }
-        LRESULT result = SendMessageA(target, WM_INTERPROCOPEN, 0, static_cast<LPARAM>(target));
+        // The answer alone proves nothing: the receiver may not have taken the data, or may have taken it
+        // and answered too late. The mark says which; setting it here withdraws data nobody took.
+        SendMessageA(target, WM_INTERPROCOPEN, 0, static_cast<LPARAM>(target));
+        bool taken = false;
+        try {
+            block.Map();
+            taken = !block.Take();
+        } catch (...) {
+        }
         Release(block, true);
-        return result;
+        return taken;
     } catch (...) {
-        return 0;
+        return false;
     }
 }
 
@@ -150,7 +160,7 @@ bool ReceiveSharedBlock(HWND window, _TK::_CVec<unsigned char>& bytes)
             if (!block.Open())
                 block.Create(0);
             block.Map();
-            ++block.Users();
+            block.AddUser();
             counted = true;
             uint32_t size = block.StoredSize();
             block.Unmap();
@@ -162,7 +172,10 @@ bool ReceiveSharedBlock(HWND window, _TK::_CVec<unsigned char>& bytes)
                 _TK::_CVec<unsigned char> data(size, 0);
                 if (size)
                     std::memcpy(data.data(), block.Data(), size);
-                bytes.Swap(data);
+                // Another receiver may have taken the data, or a sender that stopped waiting withdrawn it.
+                result = block.Take();
+                if (result)
+                    bytes.Swap(data);
             }
             Release(block, counted);
             return result;

@@ -3,6 +3,7 @@
 #include "platform/win32/runtime.h"
 #include "platform/win32/windowwire.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,20 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD hungTimeout = 1000;
 
 std::atomic<DWORD> sendTimeout{30000};
+
+// The steady clock's time (in its ticks) by which this thread's calls on other processes must end.
+constexpr std::int64_t noDeadline = INT64_MAX;
+thread_local std::int64_t threadDeadline = noDeadline;
+
+// The milliseconds left until this thread's deadline; the largest count when it has none.
+DWORD DeadlineLeft()
+{
+    if (threadDeadline == noDeadline)
+        return ~DWORD(0);
+    const auto left = Clock::time_point(Clock::duration(threadDeadline)) - Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    return ms <= 0 ? 0 : static_cast<DWORD>(std::min<std::int64_t>(ms, ~DWORD(0) - 1));
+}
 
 std::mutex serverLock;
 int serverFd = -1;
@@ -182,6 +197,22 @@ DWORD SendTimeout()
     return sendTimeout;
 }
 
+SendDeadline::SendDeadline(DWORD milliseconds) : previous_(threadDeadline)
+{
+    const auto end = (Clock::now() + std::chrono::milliseconds(milliseconds)).time_since_epoch().count();
+    threadDeadline = std::min<std::int64_t>(previous_, end);
+}
+
+SendDeadline::~SendDeadline()
+{
+    threadDeadline = previous_;
+}
+
+DWORD SendTimeLeft()
+{
+    return std::min<DWORD>(SendTimeout(), DeadlineLeft());
+}
+
 namespace wire {
 
 std::string SocketPath(std::uint32_t pid)
@@ -216,7 +247,11 @@ bool EnsureServer()
 bool RemoteCall(std::uint32_t pid, const Request& request, LRESULT& result, DWORD milliseconds)
 {
     HWND window = request.window;
-    const DWORD limit = milliseconds ? milliseconds : SendTimeout();
+    const DWORD limit = milliseconds ? std::min(milliseconds, DeadlineLeft()) : SendTimeLeft();
+    if (limit == 0) { // the thread's time is up: nothing reaches the other process
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
     DWORD timeout = IsMarkedHung(window) ? std::min<DWORD>(hungTimeout, limit) : limit;
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     int fd = Connect(SocketPath(pid), deadline);

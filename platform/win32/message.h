@@ -21,6 +21,7 @@
 
 #include "platform/win32/wintypes.h"
 
+#include <cstdint>
 #include <functional>
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,5 +45,24 @@ bool PumpMessages(int milliseconds, const std::function<bool()>& done);
 // How long SendMessageA waits for another process to answer (30 seconds unless changed).
 void SetSendTimeout(DWORD milliseconds);
 DWORD SendTimeout();
+
+// While it lives, every call this thread makes on another process's windows (SendMessageA, IsIconic,
+// ShowWindow, SetForegroundWindow, the repair request) ends by the deadline: a start that must give up
+// in time when the other process does not answer. Once the time is up, such calls fail at once
+// (ERROR_TIMEOUT) without reaching the other process. Nested deadlines keep the earlier one.
+class SendDeadline {
+public:
+    explicit SendDeadline(DWORD milliseconds);
+    ~SendDeadline();
+    SendDeadline(const SendDeadline&) = delete;
+    SendDeadline& operator=(const SendDeadline&) = delete;
+
+private:
+    std::int64_t previous_;
+};
+
+// The milliseconds a call of this thread on another process's window may wait now: the send time-out,
+// cut to what is left of the thread's deadline.
+DWORD SendTimeLeft();
 
 } // namespace w32

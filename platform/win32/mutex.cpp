@@ -202,18 +202,3 @@ BOOL ReleaseMutex(HKOBJECT object)
     }
     return TRUE;
 }
-
-bool w32::MutexHeldElsewhere(HKOBJECT object)
-{
-    auto* mutex = dynamic_cast<MutexObject*>(object);
-    if (!mutex)
-        return false;
-    // Every handle holds a shared lock: ours turns exclusive only when no other is there. The probes of
-    // OpenMutexA and CreateMutexA take the same folder lock, so none sees ours half-way.
-    w32::FolderLock guard("mutex.lock");
-    const bool alone = guard.Held() && flock(mutex->existFd, LOCK_EX | LOCK_NB) == 0;
-    // Back to shared; a refused conversion may have dropped our lock, which this takes again.
-    while (flock(mutex->existFd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-    return !alone;
-}

@@ -24,11 +24,3 @@ DWORD WaitForSingleObject(HKOBJECT object, DWORD milliseconds);
 
 // Gives up one level of the calling thread's ownership; FALSE (ERROR_NOT_OWNER) when it owns none.
 BOOL ReleaseMutex(HKOBJECT object);
-
-namespace w32 {
-
-// Whether a handle other than this one is open on the mutex, in another process or in this one. A wait
-// for another instance to end asks it; the system's calls have no such question.
-bool MutexHeldElsewhere(HKOBJECT object);
-
-} // namespace w32

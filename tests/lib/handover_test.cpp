@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -48,12 +49,11 @@ struct Receiver {
     HWND main = 0;
 };
 
-int RunSender(const std::vector<std::string>& names)
+int RunSender(const std::vector<std::string>& names, const std::map<std::string, std::string>& variables = {})
 {
     std::vector<std::string> arguments{GP_HANDOVER_HELPER, "sender"};
     arguments.insert(arguments.end(), names.begin(), names.end());
-    Child sender(arguments);
-    return sender.Wait(20000);
+    return testproc::WaitForExit(testproc::Start(arguments, variables), 20000);
 }
 
 TEST(Handover, SecondStartRestoresTheOwnersFirstAndHandsItsNamesOverInOrder)
@@ -117,16 +117,17 @@ TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
         ASSERT_NE(main, 0u);
         first.child.KillNow();
     }
-    auto guard = std::make_unique<_TK::AEnsureUniqueProcess>("TFormQuorvane");
-    EXPECT_TRUE(guard->IsUnique());
-    // This process holds the guard now but has no window of the class: a further start waits for one, and
-    // runs as the only instance once the guard is given up.
-    Child further({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(waitpid(further.pid, &status, WNOHANG), 0) << "it waits while the guard is held";
-    guard.reset();
-    EXPECT_EQ(further.Wait(20000), 1);
+    pid_t further = -1;
+    {
+        _TK::AEnsureUniqueProcess guard("TFormQuorvane");
+        EXPECT_TRUE(guard.IsUnique());
+        // This process holds the guard now but has no window of the class: a further start waits for one,
+        // and runs as the only instance once the guard is given up.
+        further = testproc::Start({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(waitpid(further, nullptr, WNOHANG), 0) << "it waits while the guard is held";
+    }
+    EXPECT_EQ(testproc::WaitForExit(further, 20000), 1);
     _TK::_CVec<unsigned char> bytes;
     EXPECT_FALSE(ReceiveSharedBlock(main, bytes));
 }
@@ -186,12 +187,41 @@ TEST(Handover, AnUnreachableFirstInstanceEndsTheSecondStartWithAMessage)
                                          });
     const int status = testproc::WaitForExit(second, 20000);
     kill(first.child.pid, SIGCONT);
-    EXPECT_EQ(status, 0) << "not unique";
+    EXPECT_EQ(status, 2) << "not unique, and nothing handed over";
     std::ifstream in(output);
     const std::string said((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(said.find("cannot be reached"), std::string::npos) << said;
     for (const std::string& line : first.Log())
         EXPECT_EQ(line.rfind("name ", 0), std::string::npos) << line;
+}
+
+// A name counts as handed over exactly when the receiver took it, whenever it answers: one that reads the
+// block only after the sender gave up finds nothing, one that took the name but answers late has it.
+TEST(Handover, ANameCountsAsHandedOverExactlyWhenTheReceiverTookIt)
+{
+    struct Case {
+        const char* flags;
+        int status;
+        const char* logged;
+    } cases[] = {
+        {"w", 2, "nothing"},
+        {"l", 0, "name C:\\late.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        RuntimeFolder folder;
+        Receiver first(folder, c.flags);
+        ASSERT_NE(first.main, 0u);
+        EXPECT_EQ(RunSender({"C:\\late.jpg"}, {{"GP_GUARD_WAIT_MS", "1000"}}), c.status);
+        std::vector<std::string> received;
+        for (int i = 0; i < 200 && received.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (const std::string& line : first.Log())
+                if (line.rfind("show", 0) != 0 && line.rfind("front", 0) != 0)
+                    received.push_back(line);
+        }
+        EXPECT_EQ(received, std::vector<std::string>{c.logged});
+    }
 }
 
 TEST(SharedBlock, ReceivingWithoutASenderGivesNothingAndLeavesNoBlock)
@@ -239,6 +269,7 @@ TEST(SharedBlock, ReceiverRefusesSizeFieldsBeyondTheBlockOrTheLimit)
         {16, 16, true},
         {16, 17, false},
         {16, 0xFFFFFFF8u, false},
+        {16, 0x80000000u | 16, false}, // taken by another receiver, or withdrawn by its sender
         {maxSharedBlockData + 100, maxSharedBlockData, true},
         {maxSharedBlockData + 100, maxSharedBlockData + 1, false},
     };
@@ -276,13 +307,13 @@ TEST(SharedBlock, SenderNeverWritesPastABlockSomeoneElseMade)
     RuntimeFolder folder;
     ForeignBlock small(0x88, 300, 4, "keep");
     _TK::_CVec<unsigned char> bytes(260, 'x');
-    EXPECT_EQ(SendSharedBlock(0x88, bytes), 0);
+    EXPECT_FALSE(SendSharedBlock(0x88, bytes));
     EXPECT_EQ(std::memcmp(small.view + 8, "keep", 4), 0);
     EXPECT_EQ(small.view[12], 0);
     EXPECT_EQ(small.Users(), 1u);
 
     _TK::_CVec<unsigned char> four(4, 'y');
-    EXPECT_EQ(SendSharedBlock(0x88, four), 0) << "no such window, but the data went in";
+    EXPECT_FALSE(SendSharedBlock(0x88, four)) << "no such window, but the data went in";
     EXPECT_EQ(std::memcmp(small.view + 8, "yyyy", 4), 0);
     EXPECT_EQ(small.Users(), 1u);
 }

@@ -25,9 +25,17 @@ std::string ShownName(const std::string& argument)
 
 bool ReportUnusableNames(HWND owner, const std::vector<std::string>& arguments, std::size_t following)
 {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        ShowMessageBox(owner, FormatArg(MessageText(miOpenFailed), AMString(ShownName(arguments[i]).c_str())), mkWarning);
-        if (i + 1 < arguments.size() + following && AskStopBatch(owner, miLoadTitle))
+    std::vector<std::string> names;
+    for (const std::string& argument : arguments)
+        names.push_back(ShownName(argument));
+    return ReportNamesNotOpened(owner, names, following);
+}
+
+bool ReportNamesNotOpened(HWND owner, const std::vector<std::string>& names, std::size_t following)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ShowMessageBox(owner, FormatArg(MessageText(miOpenFailed), AMString(names[i].c_str())), mkWarning);
+        if (i + 1 < names.size() + following && AskStopBatch(owner, miLoadTitle))
             return true;
     }
     return false;

@@ -13,29 +13,28 @@ constexpr size_t nameBlockSize = 260;
 
 AEnsureUnique::AEnsureUnique(const char* className) : AEnsureUniqueProcess(className)
 {
+    _TK::ACommandLine commandLine;
+    commandLine.GetFileNames(names_);
+    names_.Sort();
 }
 
-void AEnsureUnique::OnAlreadyRunning(HWND window)
+bool AEnsureUnique::OnAlreadyRunning(HWND window)
 {
-    TransferCommandLine(window);
+    return TransferCommandLine(window);
 }
 
-void AEnsureUnique::TransferCommandLine(HWND window)
+bool AEnsureUnique::TransferCommandLine(HWND window)
 {
     _TK::_CVec<unsigned char> block(nameBlockSize, 0);
-    AFileNames names;
-    {
-        _TK::ACommandLine commandLine;
-        commandLine.GetFileNames(names);
-    }
-    names.Sort();
-    while (!names.empty()) {
-        const AFileName& name = names.front();
+    while (!names_.empty()) {
+        const AFileName& name = names_.front();
         // A file name holds at most 258 bytes, so it and its zero always fit.
         std::memcpy(block.data(), name.CStr(), name.Length() + 1);
-        names.pop_front();
-        SendSharedBlock(window, block);
+        if (!SendSharedBlock(window, block))
+            return false;
+        names_.pop_front();
     }
+    return true;
 }
 
 AFileName ReceiveFileName(HWND window)

@@ -9,15 +9,22 @@
 
 class AEnsureUnique : public _TK::AEnsureUniqueProcess {
 public:
-    // The entry point builds it on the main window's class name, "TFormQuorvane".
+    // The entry point builds it on the main window's class name, "TFormQuorvane". Takes the command
+    // line's file names, sorted.
     explicit AEnsureUnique(const char* className);
 
     // The guard's hand-over: TransferCommandLine.
-    void OnAlreadyRunning(HWND window) override;
+    bool OnAlreadyRunning(HWND window) override;
 
-    // Takes the command line's file names, sorts them and sends each to the window with
-    // SendSharedBlock; results are not looked at.
-    void TransferCommandLine(HWND window);
+    // Sends the names not yet handed over to the window, in order, with SendSharedBlock; stops at the
+    // first one the window does not take, so that a later try keeps the order. True when all are taken.
+    bool TransferCommandLine(HWND window);
+
+    // The command line's names that no instance has taken, in order.
+    const AFileNames& NamesNotHandedOver() const { return names_; }
+
+private:
+    AFileNames names_;
 };
 
 // The name handed over to the window (its own handle): the block's bytes up to the first zero, the

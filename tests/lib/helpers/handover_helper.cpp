@@ -3,12 +3,14 @@
 //   receiver <ready-file> <log-file> <flags>
 //       the first instance: the guard on "TFormQuorvane" (it must be unique), an owner window of class
 //       "TApplication" and the main window it owns, both minimised; flag "s" makes each hand-over
-//       slow. Logs "name <text>" for every block received (the bytes up to the first zero), "show <h>"
-//       and "front <h>" for the restore calls; WM_CLOSE ends it. Ready file: "<owner> <main>" in hex.
+//       slow, "w" makes it wait two seconds before reading the block, "l" two seconds after reading it
+//       before answering. Logs "name <text>" for every block received (the bytes up to the first zero),
+//       "nothing" when there was none, "show <h>" and "front <h>" for the restore calls; WM_CLOSE ends
+//       it. Ready file: "<owner> <main>" in hex.
 //   sender <name>...
 //       a second start: the guard's hand-over sends each name in a 260-byte block. Exit status 0 when
-//       the guard found the first instance (or ended the start), 1 when it was unique. GP_GUARD_WAIT_MS
-//       sets how long it waits for a window of an instance that holds the guard.
+//       the guard found the first instance and it took every name, 1 when the start was unique, 2 when
+//       an instance runs but did not take them all. GP_GUARD_WAIT_MS sets the guard's bound.
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/SharedMem.h"
 #include "platform/win32/message.h"
@@ -24,6 +26,8 @@ namespace {
 
 FILE* logFile = nullptr;
 bool slow = false;
+bool readLate = false;
+bool answerLate = false;
 bool closed = false;
 
 class Window : public w32::WindowTarget {
@@ -37,6 +41,8 @@ public:
             closed = true;
         if (message != WM_INTERPROCOPEN)
             return 0;
+        if (readLate)
+            usleep(2000000);
         _TK::_CVec<unsigned char> bytes;
         if (!ReceiveSharedBlock(static_cast<HWND>(lParam), bytes)) {
             std::fprintf(logFile, "nothing\n");
@@ -49,6 +55,8 @@ public:
         std::fflush(logFile);
         if (slow)
             usleep(20000);
+        if (answerLate)
+            usleep(2000000);
         return 1;
     }
     bool IsMinimized() override { return minimized; }
@@ -68,13 +76,15 @@ public:
 class SendingGuard : public _TK::AEnsureUniqueProcess {
 public:
     SendingGuard(int count, char** names) : AEnsureUniqueProcess("TFormQuorvane"), count(count), names(names) {}
-    void OnAlreadyRunning(HWND window) override
+    bool OnAlreadyRunning(HWND window) override
     {
         _TK::_CVec<unsigned char> block(260, 0);
-        for (int i = 0; i < count; ++i) {
-            std::memcpy(block.data(), names[i], std::strlen(names[i]) + 1);
-            SendSharedBlock(window, block);
+        for (; count > 0; --count, ++names) {
+            std::memcpy(block.data(), names[0], std::strlen(names[0]) + 1);
+            if (!SendSharedBlock(window, block))
+                return false;
         }
+        return true;
     }
     int count;
     char** names;
@@ -91,6 +101,8 @@ int main(int argc, char** argv)
             return 2;
         logFile = std::fopen(argv[3], "w");
         slow = std::strchr(argv[4], 's') != nullptr;
+        readLate = std::strchr(argv[4], 'w') != nullptr;
+        answerLate = std::strchr(argv[4], 'l') != nullptr;
         Window owner, main;
         owner.handle = w32::RegisterWindow("TApplication", 0, &owner);
         main.handle = w32::RegisterWindow("TFormQuorvane", owner.handle, &main);
@@ -110,7 +122,9 @@ int main(int argc, char** argv)
         if (const char* wait = std::getenv("GP_GUARD_WAIT_MS"))
             _TK::AEnsureUniqueProcess::SetWaitForWindow(std::atoi(wait));
         SendingGuard guard(argc - 2, argv + 2);
-        return guard.IsUnique() ? 1 : 0;
+        if (guard.IsUnique())
+            return 1;
+        return guard.HandedOver() ? 0 : 2;
     }
     std::fprintf(stderr, "handover_helper: bad arguments\n");
     return 1;

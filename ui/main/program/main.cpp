@@ -1,6 +1,7 @@
 // The program's entry point: one instance at a time. A second start hands its file names to the
 // running instance and ends, after reporting the names it could not hand over; the first runs the
-// application with its main window until that window closes. The program ends with 0 in every case.
+// application with its main window until that window closes. The program ends with 0, except a second
+// start that could not hand its names over to the running instance (1).
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
 #include "platform/vcl/qt/desktop.h"
@@ -17,7 +18,9 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,16 +70,27 @@ void RunApplication(int& argc, char** argv)
     }
 }
 
-// A second start has handed its usable names to the running instance; the ones it could not hand over
-// it reports itself.
-void ReportDroppedNames(int& argc, char** argv)
+// A second start has handed its usable names to the running instance, or tried to; the names without a
+// Shift-JIS form and the ones the instance did not take it reports itself. Its exit status.
+int EndSecondStart(int& argc, char** argv, const AEnsureUnique& guard)
 {
-    if (w32::DroppedArguments().empty())
-        return;
-    TApplication app(argc, argv);
-    app.setWindowIcon(MakeProgramIcon());
-    InstallQtDesktop();
-    ReportUnusableNames(0, w32::DroppedArguments(), 0);
+    const int status = guard.HandedOver() ? 0 : 1;
+    try {
+        std::vector<std::string> notOpened;
+        for (const std::string& argument : w32::DroppedArguments())
+            notOpened.push_back(ShownName(argument));
+        for (const AFileName& name : guard.NamesNotHandedOver())
+            notOpened.push_back(name.CStr());
+        if (notOpened.empty())
+            return status;
+        TApplication app(argc, argv);
+        app.setWindowIcon(MakeProgramIcon());
+        InstallQtDesktop();
+        ReportNamesNotOpened(0, notOpened, 0);
+    } catch (...) {
+        // Nothing more to show without an application; the status still tells.
+    }
+    return status;
 }
 
 } // namespace
@@ -88,11 +102,9 @@ int main(int argc, char** argv)
     w32::InitCommandLine(argc, argv);
     try {
         AEnsureUnique guard("TFormQuorvane");
-        // Another instance found: it has our file names now, and this process shows nothing.
-        if (!guard.IsUnique()) {
-            ReportDroppedNames(argc, argv);
-            return 0;
-        }
+        // Another instance runs: it has our file names now, or this process names the ones it has not.
+        if (!guard.IsUnique())
+            return EndSecondStart(argc, argv, guard);
         RunApplication(argc, argv);
     } catch (...) {
         // Nothing to show where no application runs; the program still ends normally.

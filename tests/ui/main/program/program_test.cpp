@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -101,6 +102,16 @@ bool ProgramWindows(size_t pictures, HWND& main, std::vector<HWND>& painters)
             painters.push_back(w.handle);
     return main != 0 && painters.size() == pictures;
 }
+
+// Ends the process when the test leaves, however it leaves.
+struct AEnd {
+    pid_t pid;
+    ~AEnd()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0)
+            testproc::Kill(pid);
+    }
+};
 
 struct Program : ::testing::Test {
     void SetUp() override
@@ -201,15 +212,7 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
 
     const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, variables, root + "/output");
     ASSERT_GT(first, 0);
-    struct AEnd {
-        pid_t pid;
-        bool ended = false;
-        ~AEnd()
-        {
-            if (!ended)
-                testproc::Kill(pid); // a failed step leaves no program running
-        }
-    } end{first};
+    AEnd end{first}; // a failed step leaves no program running
     HWND main = 0;
     std::vector<HWND> painters;
     ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
@@ -231,7 +234,6 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
     windows.push_back(main);
     SendMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
-    end.ended = true;
     EXPECT_TRUE(fs::is_regular_file(store)) << "the settings were written to a fresh store";
     ExpectNothingLeftBy(first, windows);
     ExpectNothingLeftBy(second, {});
@@ -272,10 +274,91 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
         std::ifstream in(store, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(text.find("[Software\\\\VORENTA\\\\"), std::string::npos) << "the settings were written";
-        if (c.loads)
+        if (c.loads) {
             EXPECT_GE(text.size(), c.text.size()) << "what the store held is kept";
+        }
         ExpectNothingLeftBy(pid, {main});
     }
+}
+
+// A first instance that does not serve its messages (stopped here, as one busy in a long command): the
+// second start's picture opens in it once it runs again, or the start ends with a message naming it. Either
+// way within the start's bound (10 s), and never both or neither.
+TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswer)
+{
+    if (!fs::exists(kPhotos + "/boats.jpg"))
+        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, variables, root + "/output");
+    ASSERT_GT(first, 0);
+    AEnd end{first};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
+
+    kill(first, SIGSTOP);
+    const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/second");
+    const int status = testproc::WaitForExit(second, 20000);
+    kill(first, SIGCONT);
+    std::ifstream in(root + "/second");
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    // The first serves what reached it while it was stopped before it answers this.
+    IsIconic(main);
+    if (status == 0) {
+        EXPECT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << said;
+    } else {
+        EXPECT_EQ(status, 1) << said;
+        EXPECT_NE(said.find("message box"), std::string::npos) << said;
+        EXPECT_NE(said.find("forest.jpg"), std::string::npos) << said;
+        EXPECT_TRUE(ProgramWindows(1, main, painters)) << "nothing arrives late";
+    }
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
+}
+
+// Two starts wait for a first instance that cannot be found (its window entry gone, and stopped, so it
+// cannot write it again); when it ends, one of them takes its place and the other hands its picture over.
+TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictures)
+{
+    if (!fs::exists(kPhotos + "/boats.jpg"))
+        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const pid_t first = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
+    ASSERT_GT(first, 0);
+    AEnd endFirst{first};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+    kill(first, SIGSTOP);
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "%08X", static_cast<unsigned>(main));
+    fs::remove(RuntimeFolder() + "/windows/" + entry);
+
+    const pid_t a = Spawn({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, variables, root + "/output");
+    const pid_t b = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/output");
+    AEnd endA{a}, endB{b};
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // both are waiting
+    testproc::Kill(first);
+
+    pid_t ended = 0;
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (pid_t p : {a, b})
+            if (waitpid(p, &status, WNOHANG) == p)
+                ended = p;
+        return ended != 0;
+    }, 20000)) << Output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+    const pid_t instance = ended == a ? b : a;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    size_t mains = 0;
+    for (const AWindow& w : Windows())
+        mains += w.className == "TFormQuorvane";
+    EXPECT_EQ(mains, 1u);
+    EXPECT_EQ(waitpid(instance, nullptr, WNOHANG), 0) << "the other runs as the instance";
+
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(instance, 20000), 0) << Output();
 }
 
 TEST_F(Program, AnExceptionIsShownAndTheProgramGoesOn)
