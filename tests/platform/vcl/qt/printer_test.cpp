@@ -2,8 +2,8 @@
 #include "platform/vcl/qt/printer.h"
 #include "platform/vcl/qt/printersetup.h"
 #include "platform/vcl/qt/runtime_env.h"
+#include "support/answer_dialog.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -154,21 +153,6 @@ TEST(QtPrinter, LaterJobsIntoAFileGoToNumberedFiles)
     };
     for (const auto& c : names)
         EXPECT_EQ(Printers::NumberedOutputFile(c.file, c.n).toStdString(), c.numbered) << c.file;
-}
-
-// Answers the next dialog of type D that comes up (the answer may set its controls first and must end it).
-template <class D>
-void AnswerDialog(std::function<void(D*)> answer, int tries = 500)
-{
-    QTimer::singleShot(10, [answer, tries] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
-                answer(dialog);
-                return;
-            }
-        if (tries > 0)
-            AnswerDialog<D>(answer, tries - 1);
-    });
 }
 
 TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
