@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Vcl {
@@ -99,6 +100,9 @@ void AddPreview(QFileDialog& dialog)
     box->addWidget(size);
     box->addStretch();
     grid->addLayout(box, 1, grid->columnCount(), 1, 1);
+    // The dialog has its size already; it grows by the preview's column, so that the lists keep the room
+    // they have in the plain dialog.
+    dialog.resize(dialog.width() + box->sizeHint().width() + std::max(grid->horizontalSpacing(), 0), dialog.height());
     QObject::connect(&dialog, &QFileDialog::currentChanged, picture, [picture, size](const QString& path) {
         QImageReader reader(path);
         const QSize full = reader.size();
