@@ -1,9 +1,10 @@
 // The English words a window shows: every text a user reads in it (labels, buttons, check and radio
-// boxes, group titles, tab texts, combo-box items, header sections, spin-box affixes, window titles), cut
-// into runs of Latin letters; a run that is not a unit, a paper or file-format designation, a single
-// letter, a file name's extension, or the English "OK" that the program's captions keep, is English.
-// Texts that hold file names and paths (line edits, editable combo boxes, the rows of item views) are not
-// read, nor the absolute paths in the other texts.
+// boxes, group titles, tab texts, combo-box items, header sections, the columns of tree views after the
+// first, spin-box affixes, window titles), cut into runs of Latin letters; a run that is not a unit, a
+// paper or file-format designation, a single letter, a file name's extension, or the English "OK" that
+// the program's captions keep, is English.
+// Texts that hold file names and paths (line edits, editable combo boxes, the first column of item views)
+// are not read, nor the absolute paths in the other texts.
 #pragma once
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
 #include <string>
@@ -64,6 +66,12 @@ inline QStringList ShownTexts(const QWidget* w)
     if (auto* header = qobject_cast<const QHeaderView*>(w); header && header->model())
         for (int i = 0; i < header->count(); ++i)
             texts << header->model()->headerData(i, header->orientation()).toString();
+    // The columns after the names (sizes, types, dates).
+    if (auto* tree = qobject_cast<const QTreeView*>(w); tree && tree->model())
+        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+            for (int column = 1; column < tree->model()->columnCount(tree->rootIndex()); ++column)
+                if (!tree->isColumnHidden(column))
+                    texts << tree->model()->index(row, column, tree->rootIndex()).data().toString();
     if (auto* spin = qobject_cast<const QSpinBox*>(w))
         texts << spin->prefix() << spin->suffix() << spin->specialValueText();
     if (auto* spin = qobject_cast<const QDoubleSpinBox*>(w))
@@ -81,7 +89,7 @@ inline bool Allowed(const QString& text, qsizetype at, qsizetype length)
         // units
         QStringLiteral("mm"), QStringLiteral("cm"), QStringLiteral("in"), QStringLiteral("pt"),
         QStringLiteral("pc"), QStringLiteral("DD"), QStringLiteral("CC"), QStringLiteral("dpi"),
-        QStringLiteral("px"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB"),
+        QStringLiteral("px"), QStringLiteral("KiB"), QStringLiteral("MiB"), QStringLiteral("GiB"),
         // paper and file-format designations
         QStringLiteral("JIS"), QStringLiteral("ANSI"), QStringLiteral("PDF"), QStringLiteral("JPEG"),
         QStringLiteral("BMP"),

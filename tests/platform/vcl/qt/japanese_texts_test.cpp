@@ -10,9 +10,14 @@
 #include "support/answer_dialog.h"
 #include "support/english_texts.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,6 +34,17 @@ void ExpectJapanese(const QWidget& window)
 {
     for (const AShownText& shown : EnglishTexts(window))
         ADD_FAILURE() << shown.Describe();
+}
+
+// Shows a file dialog's detail view once it lists the folder's entries (Qt reads them in the background).
+void ShowDetails(QFileDialog& d, int entries)
+{
+    d.setViewMode(QFileDialog::Detail);
+    auto* view = d.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    for (QDeadlineTimer wait(5000); view->model()->rowCount(view->rootIndex()) < entries && !wait.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GE(view->model()->rowCount(view->rootIndex()), entries);
 }
 
 struct JapaneseDialogs : ::testing::Test {
@@ -54,7 +70,7 @@ TEST_F(JapaneseDialogs, FileDialogs)
         dialog->Filter = "JPEG (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
         dialog->InitialDir = "T:\\texts";
         Vcl::SetFileDialogDriver([&](QFileDialog& d) {
-            d.setViewMode(QFileDialog::Detail);
+            ShowDetails(d, 2);
             ExpectJapanese(d);
             ++shown;
             d.reject();
@@ -90,16 +106,30 @@ TEST_F(JapaneseDialogs, PrintDialogAndItsQuestion)
     EXPECT_TRUE(asked);
 }
 
-TEST_F(JapaneseDialogs, PrinterSetup)
+// The printer setup for every printer, and the file dialog it browses with.
+TEST_F(JapaneseDialogs, PrinterSetupAndItsFileDialog)
 {
-    AnswerDialog<TPrinterSetupDialog>([](TPrinterSetupDialog* d) {
+    const std::string folder = TestTempDir() + "/texts-setup";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/small.pdf") << "%PDF-";
+    bool browsed = false;
+    AnswerDialog<TPrinterSetupDialog>([&](TPrinterSetupDialog* d) {
         for (int i = 0; i < d->PrinterBox()->count(); ++i) {
             d->PrinterBox()->setCurrentIndex(i);
             ExpectJapanese(*d);
         }
+        d->FileEdit()->setText(QString::fromStdString(folder + "/small.pdf"));
+        AnswerDialog<QFileDialog>([&](QFileDialog* browse) {
+            browsed = true;
+            ShowDetails(*browse, 1);
+            ExpectJapanese(*browse);
+            browse->reject();
+        });
+        d->BrowseButton()->click();
         d->reject();
     });
     Printers::PrinterDialogs()->ExecuteSetup(0);
+    EXPECT_TRUE(browsed);
 }
 
 TEST_F(JapaneseDialogs, MessageBoxes)
