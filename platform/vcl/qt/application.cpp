@@ -17,7 +17,6 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include <cstring>
 #include <map>
 #include <new>
 
@@ -66,45 +65,25 @@ void TApplication::ShowException(const std::exception* error)
     MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
 }
 
-namespace {
-
-// Texts of Qt's dialogs that its Japanese catalogue lacks (the file dialog's type column took them from a
-// newer part of Qt), in the words the system's own dialogs use.
-class AMissingQtTexts final : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        if (std::strcmp(context, "QAbstractFileIconProvider") != 0)
-            return {};
-        if (std::strcmp(source, "Folder") == 0)
-            return QStringLiteral(u"ファイル フォルダー");
-        if (std::strcmp(source, "Drive") == 0)
-            return QStringLiteral(u"ドライブ");
-        return {};
-    }
-    bool isEmpty() const override { return false; }
-};
-
-} // namespace
-
 bool LoadJapaneseQtTexts()
 {
-    // Owned by the application, so a later application loads it again.
-    static QPointer<QTranslator> translator;
+    // Owned by the application, so a later application loads them again.
+    static QPointer<QTranslator> qtTexts;
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    if (translator)
+    if (qtTexts)
         return true;
-    auto* loaded = new QTranslator(QCoreApplication::instance());
-    if (!loaded->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete loaded;
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    // The program's own catalogue holds the texts Qt's lacks; installed last, it is asked first.
+    auto* own = new QTranslator(qt);
+    if (!qt->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !own->load(QStringLiteral(":/translations/glimmerpress_ja.qm"))) {
+        delete qt;
         return false;
     }
-    QCoreApplication::installTranslator(new AMissingQtTexts(loaded));
-    QCoreApplication::installTranslator(loaded);
-    translator = loaded;
+    QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(own);
+    qtTexts = qt;
     return true;
 }
 

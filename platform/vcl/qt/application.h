@@ -34,8 +34,9 @@ private:
 };
 
 // Qt's own texts (file, print and page-setup dialogs, standard buttons, context menus) in Japanese, and
-// Japanese dates and numbers, whatever the system's locale: the whole interface is Japanese. The
-// application does it at start. False when Qt's Japanese catalogue is not installed.
+// Japanese dates and numbers, whatever the system's locale: the whole interface is Japanese. Qt's own
+// catalogue, then the program's (the texts Qt's lacks). The application does it at start. False when
+// Qt's Japanese catalogue is not installed.
 bool LoadJapaneseQtTexts();
 
 // Adds a handler that runs whenever the event loop is about to wait; returns its id.

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Vcl {
@@ -99,6 +100,9 @@ void AddPreview(QFileDialog& dialog)
     box->addWidget(size);
     box->addStretch();
     grid->addLayout(box, 1, grid->columnCount(), 1, 1);
+    // The dialog has its size already; it grows by the preview's column, so that the lists keep the room
+    // they have in the plain dialog.
+    dialog.resize(dialog.width() + box->sizeHint().width() + std::max(grid->horizontalSpacing(), 0), dialog.height());
     QObject::connect(&dialog, &QFileDialog::currentChanged, picture, [picture, size](const QString& path) {
         QImageReader reader(path);
         const QSize full = reader.size();
@@ -113,37 +117,44 @@ void AddPreview(QFileDialog& dialog)
     });
 }
 
-// The dates of the detail view in the program's (Japanese) form: Qt's file model writes them in the
-// system locale's.
-class ADateProxy : public QIdentityProxyModel {
+// The sizes and dates of the detail view in the program's (Japanese) form: Qt's file model writes them in
+// the system locale's.
+class ADetailProxy : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kSizeColumn = 1;
     static constexpr int kDateColumn = 3;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || index.column() != kDateColumn || !files)
+        if (role != Qt::DisplayRole || !files)
             return QIdentityProxyModel::data(index, role);
-        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == kSizeColumn && !files->isDir(file))
+            return QLocale().formattedDataSize(files->size(file));
+        if (index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(file), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
-// The detail view's size, type and date columns are as wide as their texts; the name takes the rest.
-void FitColumns(QFileDialog& dialog)
+} // namespace
+
+void PrepareQtFileDialog(QFileDialog& dialog)
 {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!view)
         return;
-    dialog.setProxyModel(new ADateProxy(&dialog));
+    dialog.setProxyModel(new ADetailProxy(&dialog));
+    // The size, type and date columns are as wide as their texts; the name takes the rest.
     QHeaderView* header = view->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < header->count(); ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
-
-} // namespace
 
 // Qt's dialog, whose choice the class-library dialog checks before it closes.
 class TOpenDialog::AQtDialog : public QFileDialog {
@@ -183,7 +194,7 @@ bool TOpenDialog::Execute()
         return false;
     }
     AQtDialog dialog(owner_ ? owner_->window() : nullptr, this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareQtFileDialog(dialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -194,7 +205,6 @@ bool TOpenDialog::Execute()
     dialog.setWindowTitle(!Title.empty() ? QStringFromSjisLossy(Title)
                           : save_        ? QStringLiteral("名前を付けて保存")
                                          : QStringLiteral("開く"));
-    FitColumns(dialog);
     if (preview_)
         AddPreview(dialog);
 

@@ -93,6 +93,11 @@ public:
     explicit TSavePictureDialog(QWidget* owner) : TOpenPictureDialog(owner, true) {}
 };
 
+// Qt's file dialog as the program shows it wherever it takes one: Qt's own widgets (never the desktop's
+// native dialog), the detail view's sizes and dates in the program's (Japanese) form, its size, type and
+// date columns as wide as their texts and the name taking the rest.
+void PrepareQtFileDialog(QFileDialog& dialog);
+
 // Tests: with a driver set, every dialog runs and the driver is called on Qt's dialog once it shows;
 // the driver must end it (accept() makes a choice, reject() cancels). Without one, under the offscreen
 // platform a dialog is cancelled at once: nobody could answer it.

@@ -5,6 +5,7 @@
 #include "platform/vcl/qt/windowmap.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -83,8 +84,11 @@ void TQtPrinter::EndDoc()
     // Into a file, a later job of the same print goes to a numbered file beside the chosen one.
     const QString chosen = printer_->outputFileName();
     const bool toFile = !chosen.isEmpty();
-    if (toFile)
-        printer_->setOutputFileName(NumberedOutputFile(chosen, ++fileJobs_));
+    QString claimed;
+    if (toFile && fileNumber_++ > 0) {
+        claimed = ClaimNumberedFile(chosen);
+        printer_->setOutputFileName(claimed);
+    }
     struct ARestore {
         QPrinter& printer;
         const QString& file;
@@ -96,14 +100,33 @@ void TQtPrinter::EndDoc()
         }
     } restore{*printer_, chosen, toFile};
     QPainter painter;
-    if (!painter.begin(printer_.get()))
+    bool drawn = painter.begin(printer_.get());
+    if (drawn) {
+        // The PDF engine would store pictures as lossy JPEG otherwise.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        for (const ADraw& draw : page)
+            painter.drawImage(draw.target, draw.image);
+        drawn = painter.end();
+    }
+    if (!drawn) {
+        // The numbered file was made for this job: nothing stays of it.
+        if (!claimed.isEmpty())
+            QFile::remove(claimed);
         throw EPrinter();
-    // The PDF engine would store pictures as lossy JPEG otherwise.
-    painter.setRenderHint(QPainter::LosslessImageRendering);
-    for (const ADraw& draw : page)
-        painter.drawImage(draw.target, draw.image);
-    if (!painter.end())
-        throw EPrinter();
+    }
+}
+
+QString TQtPrinter::ClaimNumberedFile(const QString& chosen)
+{
+    // Creating the file exclusively claims its number: a file that appears meanwhile is not replaced.
+    for (;; ++fileNumber_) {
+        const QString name = NumberedOutputFile(chosen, fileNumber_);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!file.exists())
+            throw EPrinter();
+    }
 }
 
 QString NumberedOutputFile(const QString& file, int n)

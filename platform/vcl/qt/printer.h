@@ -86,9 +86,10 @@ public:
     // False when nothing can be printed: no printer, or PDF output without a file name.
     bool Usable() const;
     // Printing into a file, every job is a document of its own: the first job after this call writes the
-    // chosen file, the next ones the same name with "-2", "-3", ... before the extension, so that several
-    // copies or pictures printed at once do not overwrite each other. The print dialog calls it.
-    void StartFileJobs() { fileJobs_ = 0; }
+    // chosen file, the next ones the same name with "-2", "-3", ... before the extension, skipping every
+    // number whose file exists, so that no file is replaced that the user did not choose. The print
+    // dialog calls it.
+    void StartFileJobs() { fileNumber_ = 0; }
 
     int GetDeviceCaps(int index) override;
     void SetTitle(const std::string& title) override { title_ = title; }
@@ -109,8 +110,12 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::string title_;
     bool printing_ = false;
+    // Creates the first numbered file beside the chosen one, from fileNumber_ + 1 on, that does not
+    // exist yet; its name. EPrinter when none can be created.
+    QString ClaimNumberedFile(const QString& chosen);
+
     std::vector<ADraw> page_;
-    int fileJobs_ = 0;
+    int fileNumber_ = 0; // of the last file written since StartFileJobs, 1 for the chosen one
 };
 
 // "dir/name.pdf" as the file of the n-th job (n from 1): "dir/name.pdf", "dir/name-2.pdf", ...

@@ -1,5 +1,7 @@
 #include "platform/vcl/qt/printersetup.h"
 
+#include "platform/vcl/qt/filedialogs.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -141,11 +143,12 @@ void TPrinterSetupDialog::UpdateState()
 
 void TPrinterSetupDialog::BrowseFile()
 {
-    const QString file =
-        QFileDialog::getSaveFileName(this, QStringLiteral(u"出力ファイル"), file_->text(), QStringLiteral("PDF (*.pdf)"),
-                                     nullptr, QFileDialog::DontUseNativeDialog);
-    if (!file.isEmpty())
-        file_->setText(file);
+    // Starts in the current file's folder with the file selected.
+    QFileDialog dialog(this, QStringLiteral(u"出力ファイル"), file_->text(), QStringLiteral("PDF (*.pdf)"));
+    Vcl::PrepareQtFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        file_->setText(dialog.selectedFiles().constFirst());
 }
 
 void TPrinterSetupDialog::accept()

@@ -24,6 +24,7 @@ public:
     // The printers offered: the system's print queues, then the PDF file (an empty name).
     QComboBox* PrinterBox() const { return printers_; }
     QLineEdit* FileEdit() const { return file_; }
+    QPushButton* BrowseButton() const { return browse_; }
     QComboBox* PaperBox() const { return papers_; }
     QRadioButton* PortraitButton() const { return portrait_; }
     QRadioButton* LandscapeButton() const { return landscape_; }

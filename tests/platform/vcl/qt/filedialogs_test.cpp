@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,25 @@ struct FileDialogs : ::testing::Test {
     static void Accept(QFileDialog& d) { static_cast<QDialog&>(d).accept(); }
     static void Type(QFileDialog& d, const QString& name) { d.findChild<QLineEdit*>("fileNameEdit")->setText(name); }
     static QString Posix(const std::string& path) { return QString::fromStdString(fs::weakly_canonical(path).string()); }
+    // Switches the dialog to its detail view and waits until the view lists the test folder's entries.
+    QTreeView* Details(QFileDialog& d, int entries)
+    {
+        d.setViewMode(QFileDialog::Detail);
+        auto* view = d.findChild<QTreeView*>("treeView");
+        auto* model = d.findChild<QFileSystemModel*>();
+        if (!view || !model)
+            return nullptr;
+        const QModelIndex folder = model->index(Posix(root));
+        for (QDeadlineTimer wait(5000); model->rowCount(folder) < entries && !wait.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        return model->rowCount(folder) >= entries ? view : nullptr;
+    }
+    // Qt's dialog keeps its column widths in the user's settings: a test that looks at them starts from none.
+    void FreshQtSettings() const
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
+    }
 
     struct AWarning {
         HWND owner;
@@ -254,8 +274,7 @@ TEST_F(FileDialogs, PictureDialogShowsThePictureUnderTheCursor)
 TEST_F(FileDialogs, QtsOwnTextsAreJapaneseAndTheDetailColumnsFit)
 {
     ASSERT_TRUE(LoadJapaneseQtTexts()) << "Qt's Japanese catalogue (qtbase_ja.qm) is not installed";
-    // Qt's dialog keeps its column widths in the user's settings: this test starts from none.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(root + "/settings"));
+    FreshQtSettings();
     std::ofstream(root + "/a-picture-with-a-long-name.jpg") << std::string(631234, 'x');
     Vcl::TOpenDialog dialog(nullptr);
     dialog.Filter = kFilter;
@@ -268,15 +287,9 @@ TEST_F(FileDialogs, QtsOwnTextsAreJapaneseAndTheDetailColumnsFit)
         EXPECT_EQ(d.findChild<QLabel*>("lookInLabel")->text(), QStringLiteral(u"アドレス:"));
         EXPECT_EQ(d.findChild<QLabel*>("fileTypeLabel")->text(), QStringLiteral(u"ファイルの種類:"));
 
-        d.setViewMode(QFileDialog::Detail);
-        auto* view = d.findChild<QTreeView*>("treeView");
+        QTreeView* view = Details(d, 3);
         ASSERT_NE(view, nullptr);
         auto* model = d.findChild<QFileSystemModel*>();
-        ASSERT_NE(model, nullptr);
-        const QModelIndex folder = model->index(QString::fromStdString(fs::weakly_canonical(root).string()));
-        for (QDeadlineTimer wait(5000); model->rowCount(folder) < 3 && !wait.hasExpired();)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_GE(model->rowCount(folder), 3);
         d.resize(640, 400);
         QCoreApplication::processEvents();
         EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(u"名前"));
@@ -303,6 +316,29 @@ TEST_F(FileDialogs, NobodyToAnswerCancelsAtOnce)
     dialog.FileName = "T:\\dialogs\\a";
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(dialog.FileName, "T:\\dialogs\\a");
+}
+
+// The preview takes a column of its own beside the lists: the picture dialog is wider by it, and its name
+// column is as wide as the plain dialog's, the names whole.
+TEST_F(FileDialogs, PictureDialogsListsKeepThePlainDialogsRoom)
+{
+    FreshQtSettings();
+    std::ofstream(root + "/a-picture-with-a-long-name.jpg") << "x";
+    int nameWidth[2] = {};
+    for (int preview = 0; preview < 2; ++preview) {
+        std::unique_ptr<Vcl::TOpenDialog> dialog =
+            preview ? std::make_unique<Vcl::TOpenPictureDialog>(nullptr) : std::make_unique<Vcl::TOpenDialog>(nullptr);
+        dialog->Filter = kFilter;
+        dialog->InitialDir = "T:\\dialogs";
+        EXPECT_FALSE(Run(*dialog, [&](QFileDialog& d) {
+            QTreeView* view = Details(d, 3);
+            ASSERT_NE(view, nullptr);
+            nameWidth[preview] = view->header()->sectionSize(0);
+            EXPECT_GE(nameWidth[preview], static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0)) << preview;
+            d.reject();
+        }));
+    }
+    EXPECT_GE(nameWidth[1], nameWidth[0]);
 }
 
 } // namespace

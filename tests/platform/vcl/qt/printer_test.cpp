@@ -2,8 +2,8 @@
 #include "platform/vcl/qt/printer.h"
 #include "platform/vcl/qt/printersetup.h"
 #include "platform/vcl/qt/runtime_env.h"
+#include "support/answer_dialog.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,12 +15,13 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -119,12 +120,20 @@ TEST(QtPrinter, AJobReachesItsFileOnlyWhenEnded)
     EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
-// Into a file, each job of one print is a document of its own beside the chosen file; a new print (the
-// print dialog) starts again at the chosen name.
-TEST(QtPrinter, LaterJobsIntoAFileGoToNumberedFiles)
+// Into a file, each job of one print is a document of its own: the chosen file, then the first numbered
+// names beside it that no file has, so that no other file is replaced; a new print (the print dialog)
+// starts again at the chosen name.
+TEST(QtPrinter, LaterJobsIntoAFileGoToTheFirstFreeNumberedFiles)
 {
     const std::string dir = TestTempDir() + "/numbered";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    const auto contents = [&](const char* name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(dir + "/out-2.pdf", std::ios::binary) << "not ours\n";
+    std::ofstream(dir + "/out-4.pdf", std::ios::binary) << "nor this";
     Printers::TQtPrinter printer(PdfPrinter(dir + "/out.pdf"));
     Graphics::TBitmap bitmap(16, 8);
     const auto job = [&] {
@@ -134,15 +143,20 @@ TEST(QtPrinter, LaterJobsIntoAFileGoToNumberedFiles)
     };
     for (int i = 0; i < 3; ++i)
         job();
-    for (const char* name : {"out.pdf", "out-2.pdf", "out-3.pdf"})
-        EXPECT_TRUE(std::filesystem::exists(dir + "/" + name)) << name;
+    for (const char* name : {"out.pdf", "out-3.pdf", "out-5.pdf"})
+        EXPECT_EQ(contents(name).substr(0, 5), "%PDF-") << name;
+    EXPECT_EQ(contents("out-2.pdf"), "not ours\n");
+    EXPECT_EQ(contents("out-4.pdf"), "nor this");
     EXPECT_EQ(printer.Device().outputFileName().toStdString(), dir + "/out.pdf");
 
     std::filesystem::remove(dir + "/out.pdf");
     printer.StartFileJobs();
     job();
+    job();
     EXPECT_TRUE(std::filesystem::exists(dir + "/out.pdf"));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/out-4.pdf"));
+    EXPECT_EQ(contents("out-6.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out-7.pdf"));
+    EXPECT_EQ(contents("out-2.pdf"), "not ours\n");
 
     const struct {
         const char* file;
@@ -154,21 +168,6 @@ TEST(QtPrinter, LaterJobsIntoAFileGoToNumberedFiles)
     };
     for (const auto& c : names)
         EXPECT_EQ(Printers::NumberedOutputFile(c.file, c.n).toStdString(), c.numbered) << c.file;
-}
-
-// Answers the next dialog of type D that comes up (the answer may set its controls first and must end it).
-template <class D>
-void AnswerDialog(std::function<void(D*)> answer, int tries = 500)
-{
-    QTimer::singleShot(10, [answer, tries] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<D*>(w); dialog && dialog->isVisible()) {
-                answer(dialog);
-                return;
-            }
-        if (tries > 0)
-            AnswerDialog<D>(answer, tries - 1);
-    });
 }
 
 TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)

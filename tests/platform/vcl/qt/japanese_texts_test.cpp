@@ -1,0 +1,144 @@
+// The dialogs the program takes from Qt read Japanese: with Qt's catalogue and the program's own loaded,
+// no text they show holds an English word beyond file names, paths, units and designations.
+#include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/filedialogs.h"
+#include "platform/vcl/qt/messagebox.h"
+#include "platform/vcl/qt/printer.h"
+#include "platform/vcl/qt/printersetup.h"
+#include "platform/vcl/qt/runtime_env.h"
+#include "platform/win32/drives.h"
+#include "support/answer_dialog.h"
+#include "support/english_texts.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+void ExpectJapanese(const QWidget& window)
+{
+    for (const AShownText& shown : EnglishTexts(window))
+        ADD_FAILURE() << shown.Describe();
+}
+
+// Shows a file dialog's detail view once it lists the folder's entries (Qt reads them in the background).
+void ShowDetails(QFileDialog& d, int entries)
+{
+    d.setViewMode(QFileDialog::Detail);
+    auto* view = d.findChild<QTreeView*>("treeView");
+    ASSERT_NE(view, nullptr);
+    for (QDeadlineTimer wait(5000); view->model()->rowCount(view->rootIndex()) < entries && !wait.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GE(view->model()->rowCount(view->rootIndex()), entries);
+}
+
+struct JapaneseDialogs : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(LoadJapaneseQtTexts()) << "a catalogue is missing"; }
+};
+
+// The open and save dialogs, plain and with the picture preview, in their detail view.
+TEST_F(JapaneseDialogs, FileDialogs)
+{
+    const std::string root = TestTempDir() + "/texts";
+    std::filesystem::create_directories(root + "/folder");
+    std::ofstream(root + "/picture.jpg") << "x";
+    w32::ReloadDriveTable();
+    const std::function<std::unique_ptr<Vcl::TOpenDialog>()> makers[] = {
+        [] { return std::make_unique<Vcl::TOpenDialog>(nullptr); },
+        [] { return std::make_unique<Vcl::TSaveDialog>(nullptr); },
+        [] { return std::make_unique<Vcl::TOpenPictureDialog>(nullptr); },
+        [] { return std::make_unique<Vcl::TSavePictureDialog>(nullptr); },
+    };
+    int shown = 0;
+    for (const auto& make : makers) {
+        std::unique_ptr<Vcl::TOpenDialog> dialog = make();
+        dialog->Filter = "JPEG (*.jpg)|*.jpg|BMP (*.bmp)|*.bmp";
+        dialog->InitialDir = "T:\\texts";
+        Vcl::SetFileDialogDriver([&](QFileDialog& d) {
+            ShowDetails(d, 2);
+            ExpectJapanese(d);
+            ++shown;
+            d.reject();
+        });
+        dialog->Execute();
+    }
+    Vcl::SetFileDialogDriver(nullptr);
+    EXPECT_EQ(shown, 4);
+}
+
+// The print dialog with its option pages, and the box it shows before it writes over a chosen file.
+TEST_F(JapaneseDialogs, PrintDialogAndItsQuestion)
+{
+    const QString file = QString::fromStdString(TestTempDir() + "/texts-print.pdf");
+    std::ofstream(file.toStdString()) << "x";
+    QPrinter& printer = Printers::ProgramPrinter().Device();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    bool asked = false;
+    AnswerDialog<QPrintDialog>([&](QPrintDialog* d) {
+        ExpectJapanese(*d);
+        AnswerDialog<QMessageBox>([&](QMessageBox* box) {
+            asked = true;
+            ExpectJapanese(*box);
+            box->reject();
+        });
+        // The print button checks the chosen file first.
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        d->reject();
+    });
+    int copies = 0;
+    Printers::PrinterDialogs()->ExecutePrint(0, copies);
+    EXPECT_TRUE(asked);
+}
+
+// The printer setup for every printer, and the file dialog it browses with.
+TEST_F(JapaneseDialogs, PrinterSetupAndItsFileDialog)
+{
+    const std::string folder = TestTempDir() + "/texts-setup";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/small.pdf") << "%PDF-";
+    bool browsed = false;
+    AnswerDialog<TPrinterSetupDialog>([&](TPrinterSetupDialog* d) {
+        for (int i = 0; i < d->PrinterBox()->count(); ++i) {
+            d->PrinterBox()->setCurrentIndex(i);
+            ExpectJapanese(*d);
+        }
+        d->FileEdit()->setText(QString::fromStdString(folder + "/small.pdf"));
+        AnswerDialog<QFileDialog>([&](QFileDialog* browse) {
+            browsed = true;
+            ShowDetails(*browse, 1);
+            ExpectJapanese(*browse);
+            browse->reject();
+        });
+        d->BrowseButton()->click();
+        d->reject();
+    });
+    Printers::PrinterDialogs()->ExecuteSetup(0);
+    EXPECT_TRUE(browsed);
+}
+
+TEST_F(JapaneseDialogs, MessageBoxes)
+{
+    for (UINT flags : {MB_OK | MB_ICONHAND, MB_OKCANCEL | MB_ICONQUESTION, MB_YESNO | MB_ICONEXCLAMATION,
+                       MB_YESNOCANCEL | MB_ICONASTERISK}) {
+        AMessageBoxLayout layout = BuildMessageBox(nullptr, QStringLiteral(u"本文"), QStringLiteral(u"題"), flags);
+        ExpectJapanese(*layout.box);
+    }
+}
+
+} // namespace
