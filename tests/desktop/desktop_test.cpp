@@ -8,13 +8,17 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/startup.h"
+#include "support/shown_form.h"
 #include "support/x_server.h"
+#include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/SetupDialog.h"
 #include "ui/picture/PainterForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -294,6 +298,72 @@ TEST_F(Desktop, AMaximisedPictureCoversTheWorkAreaBelowTheBar)
     p->SetWindowState(Vcl::wsNormal);
     p->SetBounds(0, main->Height(), 545, 420);
     SettledFrame(p);
+}
+
+// What the screen shows of a window's client area: the root window's pixels there, so whatever covers
+// the window or was never drawn shows as it is.
+QImage ScreenPixels(QWidget* window)
+{
+    auto* at = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, static_cast<xcb_window_t>(window->winId()), Root(), 0, 0), nullptr);
+    if (!at)
+        return {};
+    const QRect r(at->dst_x, at->dst_y, window->width(), window->height());
+    std::free(at);
+    auto* image = xcb_get_image_reply(x,
+                                      xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, Root(), int16_t(r.x()), int16_t(r.y()),
+                                                    uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                      nullptr);
+    if (!image)
+        return {};
+    // 24-bit depth comes as 32 bits a pixel, blue first.
+    QImage shot = xcb_get_image_data_length(image) == r.width() * r.height() * 4
+                      ? QImage(xcb_get_image_data(image), r.width(), r.height(), QImage::Format_RGB32).copy()
+                      : QImage();
+    std::free(image);
+    return shot;
+}
+
+// The share of pixels that two pictures of the same size have alike.
+double SharedPixels(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return 0;
+    const QImage one = a.convertToFormat(QImage::Format_RGB32);
+    const QImage other = b.convertToFormat(QImage::Format_RGB32);
+    long same = 0;
+    for (int row = 0; row < one.height(); ++row)
+        for (int col = 0; col < one.width(); ++col)
+            same += (one.pixel(col, row) & 0xFFFFFF) == (other.pixel(col, row) & 0xFFFFFF);
+    return double(same) / (double(one.width()) * one.height());
+}
+
+TEST_F(Desktop, TheColourPickerIsDrawnOnTheScreen)
+{
+    // Opened as a user opens it: from the preferences' background colour button.
+    QImage screen;
+    QImage drawn;
+    QTimer::singleShot(0, [&] {
+        auto* setup = ShownForm<TDialogSetup>();
+        ASSERT_NE(setup, nullptr);
+        QTimer::singleShot(0, [&, setup] {
+            auto* picker = ShownForm<TFormColorSelection>();
+            if (picker) {
+                SettledFrame(picker);
+                drawn = picker->grab().toImage();
+                WaitUntil([&] {
+                    screen = ScreenPixels(picker);
+                    return SharedPixels(screen, drawn) > 0.98;
+                }, 3000);
+                picker->SetModalResult(Vcl::mrCancel);
+            }
+            setup->ButtonClose->click();
+        });
+        setup->ButtonSelBgcolor->click();
+    });
+    main->ActionPreferenceSetup->Execute();
+    ASSERT_FALSE(drawn.isNull()) << "the picker was shown";
+    EXPECT_GT(SharedPixels(screen, drawn), 0.98) << "the screen shows what the picker drew";
 }
 
 // The window manager has taken the screen once it names its check window on the root window.
