@@ -52,19 +52,27 @@ inline int RunInChild(const std::function<int()>& body, int timeoutMs = -1)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The address space this process maps now (0 when it cannot be read).
+inline std::size_t MappedBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 // Limits this process's address space to what it maps now plus extra bytes (RLIMIT_AS). Meant for a
 // child process; false when the size cannot be read or the limit not set.
 inline bool LimitAddressSpace(std::size_t extra)
 {
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    const bool read = statm && std::fscanf(statm, "%lu", &pages) == 1;
-    if (statm)
-        std::fclose(statm);
-    if (!read)
+    const std::size_t mapped = MappedBytes();
+    if (mapped == 0)
         return false;
-    const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extra;
-    const rlimit limit{size, size};
+    const rlimit limit{static_cast<rlim_t>(mapped + extra), static_cast<rlim_t>(mapped + extra)};
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 

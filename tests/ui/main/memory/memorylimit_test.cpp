@@ -19,6 +19,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,18 +173,6 @@ struct AChild {
     std::unique_ptr<AHost> host;
 };
 
-std::size_t MappedBytes()
-{
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 struct MemoryLimit : ::testing::Test {
     void SetUp() override
     {
@@ -192,25 +181,23 @@ struct MemoryLimit : ::testing::Test {
     }
 };
 
-// The first painting of a window comes when the address space is spent: no thread can be made then, and
-// the painting must not wait for one.
+// A window painted for the first time when too little address space is left for a thread's stack: the
+// toolkit's painting threads were made at start, and the painting ends (its scroll bars' lines are split
+// over them).
 TEST_F(MemoryLimit, PaintingWhenNoThreadCanBeMadeEnds)
 {
     const int result = RunInChild(
         [] {
             AChild child;
-            std::vector<TFormPainter*> windows{child.Window(1200, 900)};
-            {
-                // Room for the window's pixels, not for a thread's stack (8 MB).
-                if (!LimitAddressSpace(std::size_t(6) << 20))
-                    return 2;
-                AChild::Paint(windows);
-            }
+            const std::vector<TFormPainter*> windows{child.Window(1200, 900)};
+            // Room for the window's pixels, not for a thread's stack (8 MB).
+            if (!LimitAddressSpace(std::size_t(6) << 20))
+                return 2;
             AChild::Paint(windows);
             return 0;
         },
         kChildMs);
-    EXPECT_EQ(result, 0) << "-1: the child hung and was killed, or crashed";
+    EXPECT_EQ(result, 0) << "2: no limit, -1: the child hung and was killed, or crashed";
 }
 
 // Pictures enlarged until they no longer fit: each refusal is shown as a memory box, also when the
