@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -78,8 +80,10 @@ public:
             return false;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            while (static_cast<int>(threads_.size()) < job.helpers)
-                threads_.emplace_back([this] { Serve(); });
+            MakeThreads(job.helpers);
+            // A thread the system could not make leaves its bands to the threads there are, the caller
+            // at least.
+            job.helpers = std::min(job.helpers, static_cast<int>(threads_.size()));
             job_ = &job;
             joined_ = 0;
             ++generation_;
@@ -101,6 +105,18 @@ public:
     }
 
 private:
+    // Up to count threads; fewer where the system refuses one (no address space left for its stack under
+    // a memory limit, or no thread left to the user).
+    void MakeThreads(int count)
+    {
+        try {
+            while (static_cast<int>(threads_.size()) < count)
+                threads_.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
     void Serve()
     {
         uint64_t seen = 0;

@@ -1,6 +1,8 @@
 // Row bands: a whole-picture operation split into bands of rows that run on a pool of threads. The pool
 // is made on first use and its threads are kept for the life of the process; the caller's thread works a
-// share of the bands too. A call made from inside a band runs inline as one band.
+// share of the bands too. A call made from inside a band runs inline as one band. Where the system cannot
+// make a thread (no room for its stack under a memory limit), the threads there are take its bands; with
+// none, the caller runs them all.
 #pragma once
 
 #include <functional>

@@ -11,4 +11,8 @@ void w32::PrepareProcess()
     // itself the allocator raises this threshold to the largest block freed so far, and the heap then
     // keeps a picture-sized working buffer for good after the first command that needed one.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Every thread that allocates would otherwise get a heap of its own, each reserving 64 MB of address
+    // space: with the row bands' and the toolkit's painting threads, most of what a memory limit allows.
+    // Their own allocations are few and small; large blocks are mappings of their own anyway.
+    mallopt(M_ARENA_MAX, 2);
 }

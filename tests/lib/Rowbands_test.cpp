@@ -1,10 +1,12 @@
 #include "lib/Rowbands.h"
+#include "support/child_process.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -132,4 +134,32 @@ TEST(Rowbands, NestedAndConcurrentCallsRunCompletely)
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_EQ(rows, 3 * 20 * 100);
+}
+
+// Under a memory limit with no room for a thread's stack the pool makes no thread: every band runs on the
+// caller, each row once, and the call succeeds.
+TEST(Rowbands, BandsRunOnTheCallerWhenNoThreadCanBeMade)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+    const ThreadCount count("4");
+    const int height = 997;
+    const int result = RunInChild([&] {
+        std::vector<std::thread::id> ranOn(static_cast<std::size_t>(height));
+        const std::function<bool(int, int)> mark = [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                ranOn[static_cast<std::size_t>(y)] = std::this_thread::get_id();
+            return true;
+        };
+        // Less room than one thread stack.
+        if (!LimitAddressSpace(std::size_t(1) << 20))
+            return 2;
+        if (!RunRowBands(height, 1, mark))
+            return 3;
+        for (const std::thread::id& id : ranOn)
+            if (id != std::this_thread::get_id())
+                return 4;
+        return 0;
+    }, 60000);
+    EXPECT_EQ(result, 0) << "1: failed, 2: no limit, 3: refused, 4: a row not run on the caller, -1: killed";
 }

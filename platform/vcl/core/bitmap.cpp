@@ -62,20 +62,29 @@ public:
             ::munmap(old, oldMapped);
     }
 
-    void SetReuse(bool reuse)
+    // Releases the mapping kept; false when none was.
+    bool Drop()
     {
         std::uint8_t* old = nullptr;
         std::size_t oldMapped = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            reuse_ = reuse;
-            if (!reuse) {
-                old = std::exchange(pixels_, nullptr);
-                oldMapped = std::exchange(mapped_, 0);
-            }
+            old = std::exchange(pixels_, nullptr);
+            oldMapped = std::exchange(mapped_, 0);
         }
         if (old)
             ::munmap(old, oldMapped);
+        return old != nullptr;
+    }
+
+    void SetReuse(bool reuse)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reuse_ = reuse;
+        }
+        if (!reuse)
+            Drop();
     }
 
 private:
@@ -130,9 +139,17 @@ std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped, bool zeroed
     }
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     std::uint8_t* pixels = Released().Take(rounded);
-    if (!pixels)
-        pixels = MapPixels(rounded); // fresh pages read as zero
-    else if (zeroed)
+    if (!pixels) {
+        try {
+            pixels = MapPixels(rounded); // fresh pages read as zero
+        } catch (const std::bad_alloc&) {
+            // The kept block may be what stands in the way (under a memory limit, the result of a command
+            // that failed after it): let it go and try once more.
+            if (!Released().Drop())
+                throw;
+            pixels = MapPixels(rounded);
+        }
+    } else if (zeroed)
         std::memset(pixels, 0, bytes);
     mapped = rounded;
     return pixels;

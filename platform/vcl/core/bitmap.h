@@ -85,8 +85,8 @@ void SetPixelLimit(std::uint64_t pixels);
 std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped, bool zeroed = true);
 void FreePixels(std::uint8_t* pixels, std::size_t mapped);
 // With reuse on, the last large block freed is kept (one at a time) and handed out again for the next of
-// its size: faster where pictures of one size come and go, at the cost of holding that block. Off by
-// default; turning it off releases the block held.
+// its size: faster where pictures of one size come and go, at the cost of holding that block (let go when a
+// fresh block cannot be mapped). Off by default; turning it off releases the block held.
 void SetPixelReuse(bool reuse);
 
 } // namespace Graphics

@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/application.h"
 
 #include "platform/vcl/qt/displaychange.h"
+#include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/win32/gui.h"
@@ -38,6 +39,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
                      [] { RunIdleHandlers(); });
     WatchScreenChanges();
     LoadJapaneseQtTexts();
+    KeepPainterThreads();
 }
 
 TApplication::~TApplication() = default;

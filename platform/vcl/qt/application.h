@@ -4,6 +4,7 @@
 // - Messages sent from other processes to our windows are served on this thread.
 // - PostMessageA queues a message for one of our windows; it is dropped if the window is gone by then.
 // - Changes of the screens reach the top-level windows as the system's notices.
+// - Qt's painting threads are made at start and kept (painterthreads.h).
 #pragma once
 
 #include "platform/win32/wintypes.h"

@@ -21,6 +21,7 @@ struct AFailureMessages {
 
 // Shows the failure in a box owned by owner. True when it is out of memory or anything else not named:
 // the failures after which a window renews its status bar. Never throws; a box that cannot be shown is
-// left out.
+// left out. Room for the box is set aside at start and given up while it is shown, so that a failure
+// that left no memory is shown too.
 bool ShowOperationFailure(HWND owner, const AMString& title, const std::exception_ptr& failure,
                           const AFailureMessages& own = {}) noexcept;

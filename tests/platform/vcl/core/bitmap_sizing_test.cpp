@@ -1,7 +1,9 @@
 #include "platform/vcl/core/bitmap.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Height first, then width, from an empty bitmap: the order in which the picture operations size their
@@ -90,4 +92,22 @@ TEST(BitmapSizing, ReleasedPictureMemoryIsReusedOnlyWhenAskedAndComesBackClean)
     d.SetSize(0, 0);
     Graphics::TBitmap e(1024, 1024);
     EXPECT_TRUE(zero(e));
+}
+
+// The block kept for reuse gives way when a block of another size finds no room (under a memory limit,
+// the result of a command that failed after it was made): a bitmap that fits alone is still made.
+TEST(BitmapSizing, TheKeptBlockMakesRoomForAnotherSize)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+    const int result = RunInChild([] {
+        Graphics::SetPixelReuse(true);
+        // Room for either block (and the huge page each mapping is aligned with), not both.
+        if (!LimitAddressSpace(std::size_t(72) << 20))
+            return 2;
+        { Graphics::TBitmap kept(4096, 4096); } // 64 MB, kept
+        Graphics::TBitmap other(4096, 3072);    // 48 MB
+        return other.Width() == 4096 ? 0 : 3;
+    }, 60000);
+    EXPECT_EQ(result, 0) << "1: refused, 2: no limit";
 }
