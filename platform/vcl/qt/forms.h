@@ -104,7 +104,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Fits a maximised window to the place its WM_GETMINMAXINFO answer gives (relative to the work area).
+    // Fits a maximised window to the place its WM_GETMINMAXINFO answer gives (relative to the work area),
+    // where no window manager keeps the state (under one, the bar's reservation gives that place).
     void ApplyMaximizedBounds();
 
     // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
