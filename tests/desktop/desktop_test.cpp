@@ -26,12 +26,16 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,47 @@ bool HasProperty(xcb_window_t window, const char* name)
     const bool has = reply && reply->type != XCB_ATOM_NONE;
     std::free(reply);
     return has;
+}
+
+// The atoms of a window's list property (empty when it has none).
+std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* name)
+{
+    auto* reply = xcb_get_property_reply(x, xcb_get_property(x, 0, window, Atom(name), XCB_ATOM_ATOM, 0, 64), nullptr);
+    std::vector<xcb_atom_t> atoms;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(p, p + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
+}
+
+// The window manager's own view: the window is maximised both ways.
+bool MaximisedByTheManager(QWidget* widget)
+{
+    const std::vector<xcb_atom_t> state = AtomList(static_cast<xcb_window_t>(widget->winId()), "_NET_WM_STATE");
+    auto has = [&](const char* name) { return std::find(state.begin(), state.end(), Atom(name)) != state.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+enum AStateAction : uint32_t { kRemove = 0, kAdd = 1, kToggle = 2 };
+
+// Asks the window manager to maximise or restore a window as a pager or the frame's button does: a
+// message to the root window, which the program never sees.
+void AskTheManager(QWidget* widget, AStateAction action)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(widget->winId());
+    message.type = Atom("_NET_WM_STATE");
+    message.data.data32[0] = action;
+    message.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 2; // from a user's tool
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
 }
 
 // The window manager's frame around a window: the child of the root window that holds it. Nothing while
@@ -286,18 +331,99 @@ TEST_F(Desktop, PicturesStayBelowTheBarWhenAToolBarRowIsShown)
     main->ActionToolbarWindow->trigger();
 }
 
-TEST_F(Desktop, AMaximisedPictureCoversTheWorkAreaBelowTheBar)
+// The part of the work area below the bar as it stands.
+QRect BelowTheBar()
+{
+    const QRect bar = SettledFrame(Desktop::main);
+    return QRect(0, bar.bottom() + 1, kScreenWidth, kScreenHeight - bar.bottom() - 1);
+}
+
+// The window is maximised below the bar, in the program's view and the window manager's.
+void ExpectMaximisedBelowTheBar(TFormPainter* p)
+{
+    const QRect below = BelowTheBar();
+    // A busy window manager may keep the old frame a while before it takes the new one.
+    WaitUntil([&] { return Frame(p) == below && MaximisedByTheManager(p); });
+    EXPECT_EQ(SettledFrame(p), below);
+    EXPECT_TRUE(MaximisedByTheManager(p)) << "the frame's button offers to restore";
+    EXPECT_EQ(p->WindowState(), Vcl::wsMaximized);
+}
+
+void ExpectRestoredTo(TFormPainter* p, const QRect& before)
+{
+    WaitUntil([&] { return Frame(p) == before; });
+    EXPECT_EQ(SettledFrame(p), before);
+    EXPECT_FALSE(MaximisedByTheManager(p));
+    EXPECT_EQ(p->WindowState(), Vcl::wsNormal);
+}
+
+TEST_F(Desktop, MaximisingAndRestoringKeepTheBarFreeWhoeverAsks)
 {
     TFormPainter* p = main->Painters[0];
-    p->SetWindowState(Vcl::wsMaximized);
-    const QRect bar = SettledFrame(main);
-    const QRect below(0, bar.bottom() + 1, kScreenWidth, kScreenHeight - bar.height());
-    // A busy window manager may keep the old frame a while before it takes the new one.
-    WaitUntil([&] { return Frame(p) == below; });
-    EXPECT_EQ(SettledFrame(p), below);
-    p->SetWindowState(Vcl::wsNormal);
-    p->SetBounds(0, main->Height(), 545, 420);
-    SettledFrame(p);
+    const QRect before = SettledFrame(p);
+    ASSERT_EQ(before.size(), QSize(545, 420));
+    const struct {
+        const char* name;
+        std::function<void()> maximise, restore;
+    } askers[] = {
+        {"the window manager (the frame's button, its menu, a pager)", [&] { AskTheManager(p, kAdd); },
+         [&] { AskTheManager(p, kRemove); }},
+        {"the window manager toggling", [&] { AskTheManager(p, kToggle); }, [&] { AskTheManager(p, kToggle); }},
+        {"the program", [&] { p->SetWindowState(Vcl::wsMaximized); }, [&] { p->SetWindowState(Vcl::wsNormal); }},
+    };
+    for (const auto& a : askers) {
+        SCOPED_TRACE(a.name);
+        a.maximise();
+        ExpectMaximisedBelowTheBar(p);
+        ExpectPicturesBelowTheBar();
+        // Asked again, the window stays as it is.
+        AskTheManager(p, kAdd);
+        p->SetWindowState(Vcl::wsMaximized);
+        ExpectMaximisedBelowTheBar(p);
+        a.restore();
+        ExpectRestoredTo(p, before);
+    }
+}
+
+TEST_F(Desktop, MaximisedAndTiledWindowsFollowTheBarAsItGrowsAndShrinks)
+{
+    // Two windows tiled one above the other, and a third maximised over them.
+    main->ActionWindowTileVertical->trigger();
+    ASSERT_TRUE(main->OpenPictureFile(AFileName("P:\\forest.jpg")));
+    TFormPainter* maximised = main->Painters[0];
+    const QRect before = SettledFrame(maximised);
+    AskTheManager(maximised, kAdd);
+    ExpectMaximisedBelowTheBar(maximised);
+    const std::vector<QWidget*> tiled{main->Painters[1], main->Painters[2]};
+
+    auto expectTiles = [&] {
+        const QRect below = BelowTheBar();
+        const std::vector<QRect> frames = SettledFrames(tiled);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_FALSE(frames[0].intersects(frames[1])) << Text(frames[0]) << " " << Text(frames[1]);
+        for (const QRect& f : frames) {
+            EXPECT_EQ(f.width(), kScreenWidth) << Text(f);
+            EXPECT_EQ(f.height(), below.height() / 2) << Text(f);
+        }
+        EXPECT_EQ(std::min(frames[0].top(), frames[1].top()), below.top());
+    };
+    expectTiles();
+    const int height = main->Height();
+    for (bool grow : {true, false}) {
+        SCOPED_TRACE(grow ? "the second tool-bar row shown" : "the second tool-bar row hidden");
+        main->ActionToolbarWindow->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return grow ? main->Height() > height : main->Height() == height; }));
+        ExpectMaximisedBelowTheBar(maximised);
+        expectTiles();
+        ExpectPicturesBelowTheBar();
+    }
+    // The maximised window comes back at the size it had, below the bar.
+    AskTheManager(maximised, kRemove);
+    WaitUntil([&] { return !MaximisedByTheManager(maximised) && Frame(maximised) && Frame(maximised)->size() == before.size(); });
+    EXPECT_EQ(SettledFrame(maximised).size(), before.size());
+    ExpectPicturesBelowTheBar();
+    maximised->CloseWithoutQuery();
+    EXPECT_TRUE(WaitUntil([] { return main->Painters.size() == 2; }));
 }
 
 // What the screen shows of a window's client area: the root window's pixels there, so whatever covers

@@ -365,6 +365,17 @@ private:
     // row shown or hidden, the window manager's frame known at last).
     void KeepPaintersBelowBar();
     int paintersBarHeight_ = -1;
+    // The work area below the bar, where the picture windows are tiled.
+    RECT AreaBelowBar();
+    // The windows as TileWindows last placed them: those still in their tiles follow the bar when its
+    // height changes, so that the rows stay apart.
+    struct ATiles {
+        bool sideBySide = true;
+        APainterTargets windows;
+        _TK::_CVec<RECT> bounds;
+    };
+    ATiles tiles_;
+    void FollowTiles();
 
     // Steps of the first show that run once the window is on the screen: the command line's files, then
     // dropped files accepted.

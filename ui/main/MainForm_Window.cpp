@@ -5,6 +5,7 @@
 #include "platform/win32/gui.h"
 #include "ui/main/Tiling.h"
 
+#include <QRect>
 #include <QToolBar>
 
 void TFormQuorvane::TileWindows(bool sideBySide)
@@ -12,13 +13,10 @@ void TFormQuorvane::TileWindows(bool sideBySide)
     // With no window there is nothing to divide the area among.
     if (Painters.empty())
         return;
-    // The work area below the main window's bar.
-    RECT area{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    area.top += Height();
     // Held weakly: a window closed while the others are arranged drops out.
     const APainterTargets windows = TargetsOf(Painters);
-    const _TK::_CVec<RECT> bounds = TileBounds(area, windows.size(), sideBySide);
+    const _TK::_CVec<RECT> bounds = TileBounds(AreaBelowBar(), windows.size(), sideBySide);
+    tiles_ = ATiles{sideBySide, windows, bounds};
     for (TFormPainter* p : windows)
         if (p)
             p->SetWindowState(Vcl::wsNormal);
@@ -30,14 +28,42 @@ void TFormQuorvane::TileWindows(bool sideBySide)
     FocusFrontPainter();
 }
 
+RECT TFormQuorvane::AreaBelowBar()
+{
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    area.top += Height();
+    return area;
+}
+
 void TFormQuorvane::KeepPaintersBelowBar()
 {
     const int height = Height();
     if (height == paintersBarHeight_)
         return;
     paintersBarHeight_ = height;
+    FollowTiles();
     for (TFormPainter* p : Painters)
         PostMessageA(p->Handle(), WM_RELAYOUT, 0, 0);
+}
+
+void TFormQuorvane::FollowTiles()
+{
+    if (tiles_.windows.empty())
+        return;
+    const _TK::_CVec<RECT> bounds = TileBounds(AreaBelowBar(), tiles_.windows.size(), tiles_.sideBySide);
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        TFormPainter* p = tiles_.windows[i];
+        const RECT& was = tiles_.bounds[i];
+        // A window moved, resized or maximised since has left its tile.
+        if (!p || p->WindowState() != Vcl::wsNormal ||
+            QRect(p->Left(), p->Top(), p->Width(), p->Height()) !=
+                QRect(was.left, was.top, was.right - was.left, was.bottom - was.top))
+            continue;
+        const RECT& r = bounds[i];
+        p->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    tiles_.bounds = bounds;
 }
 
 void TFormQuorvane::ActionWindowTileHorizontalExecute(TAction*)

@@ -6,6 +6,7 @@
 #include "platform/vcl/qt/messagebox.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
+#include "platform/vcl/qt/x11strut.h"
 #include "platform/win32/drives.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 int AQtDesktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags)
@@ -41,6 +43,10 @@ ADesktopMetrics QtScreenMetrics()
     // Windows puts the primary screen's top-left corner at (0, 0).
     QRect full = screen->geometry();
     QRect avail = screen->availableGeometry().translated(-full.topLeft());
+    // The window manager's work area leaves out the strip the program's bar reserves; the program's
+    // work area is the one without it.
+    if (std::optional<int> top = WorkAreaTopOfOthers())
+        avail.setTop(std::min(*top, avail.bottom() + 1));
     int w = full.width();
     int h = full.height();
     m.screenWidth = w;

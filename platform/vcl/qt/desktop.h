@@ -18,6 +18,7 @@ public:
 // Installs the program-wide Qt desktop (needs a QApplication).
 void InstallQtDesktop();
 
-// The desktop metrics of Qt's primary screen: the work area is its available geometry and the task bar
-// the widest strip between the two (a zero-thickness bar at the bottom when there is none).
+// The desktop metrics of Qt's primary screen: the work area is its available geometry (with the strip
+// that the program's own bar reserves counted in, x11strut.h) and the task bar the widest strip between
+// the two (a zero-thickness bar at the bottom when there is none).
 ADesktopMetrics QtScreenMetrics();

@@ -3,12 +3,15 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
+#include "platform/vcl/qt/x11frame.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 #include "platform/win32/gui.h"
 
@@ -64,29 +67,44 @@ TForm::~TForm()
 
 // The frame's geometry is the layer's (framegeometry.h), not Qt's frameGeometry(): Qt learns a window
 // manager's frame only some time after the window is mapped.
+QRect TForm::Bounds() const
+{
+    auto* self = const_cast<TForm*>(this);
+    if (WindowState() == wsNormal && ShownState() != wsNormal)
+        return pendingNormal_.value_or(normalBounds_.value_or(OuterBounds(self)));
+    return OuterBounds(self);
+}
+
 int TForm::Left() const
 {
-    return OuterBounds(const_cast<TForm*>(this)).left();
+    return Bounds().left();
 }
 
 int TForm::Top() const
 {
-    return OuterBounds(const_cast<TForm*>(this)).top();
+    return Bounds().top();
 }
 
 int TForm::Width() const
 {
-    return OuterBounds(const_cast<TForm*>(this)).width();
+    return Bounds().width();
 }
 
 int TForm::Height() const
 {
-    return OuterBounds(const_cast<TForm*>(this)).height();
+    return Bounds().height();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    SetOuterBounds(this, QRect(left, top, width, height));
+    const QRect bounds(left, top, width, height);
+    // Asked to be normal but not normal yet: the bounds wait for the manager's answer.
+    if (WindowState() == wsNormal && ShownState() != wsNormal) {
+        pendingNormal_ = bounds;
+        return;
+    }
+    SetOuterBounds(this, bounds);
+    NoteNormalBounds();
 }
 
 void TForm::SetMinimumBounds(int width, int height)
@@ -94,7 +112,7 @@ void TForm::SetMinimumBounds(int width, int height)
     SetOuterMinimumSize(this, QSize(width, height));
 }
 
-TWindowState TForm::WindowState() const
+TWindowState TForm::ShownState() const
 {
     Qt::WindowStates s = windowState();
     if (s & Qt::WindowMinimized)
@@ -102,6 +120,16 @@ TWindowState TForm::WindowState() const
     if (s & Qt::WindowMaximized)
         return wsMaximized;
     return wsNormal;
+}
+
+TWindowState TForm::WindowState() const
+{
+    return wantedState_.value_or(ShownState());
+}
+
+bool TForm::StateKeptByManager() const
+{
+    return isVisible() && X11FramesAnnounced();
 }
 
 void TForm::SetCloseBoxOnly(TCloseBoxFrame frame)
@@ -112,12 +140,53 @@ void TForm::SetCloseBoxOnly(TCloseBoxFrame frame)
 
 void TForm::SetWindowState(TWindowState state)
 {
+    if (StateKeptByManager()) {
+        if (ShownState() == wsNormal)
+            NoteNormalBounds();
+        wantedState_ = state;
+        if (!stateQueued_) {
+            stateQueued_ = true;
+            shownAtWish_ = ShownState();
+            QTimer::singleShot(0, this, [this] { ApplyWantedState(); });
+        }
+        return;
+    }
+    wantedState_.reset();
+    SetShownState(state);
+}
+
+void TForm::SetShownState(TWindowState state)
+{
     Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
     if (state == wsMinimized)
         s |= Qt::WindowMinimized;
     else if (state == wsMaximized)
         s |= Qt::WindowMaximized;
     setWindowState(s);
+}
+
+void TForm::ApplyWantedState()
+{
+    stateQueued_ = false;
+    if (!wantedState_)
+        return;
+    const TWindowState state = *wantedState_;
+    wantedState_.reset();
+    // The manager changed the state meanwhile (the user asked it): that is the newer wish.
+    if (ShownState() != shownAtWish_)
+        return;
+    if (state == ShownState()) {
+        if (state == wsNormal && pendingNormal_)
+            SetOuterBounds(this, *std::exchange(pendingNormal_, std::nullopt));
+        return;
+    }
+    SetShownState(state);
+}
+
+void TForm::NoteNormalBounds()
+{
+    if (isVisible() && ShownState() == wsNormal)
+        normalBounds_ = OuterBounds(this);
 }
 
 int TForm::ShowModal()
@@ -227,7 +296,14 @@ void TForm::showEvent(QShowEvent* event)
 void TForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    NoteNormalBounds();
     emit Resized();
+}
+
+void TForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    NoteNormalBounds();
 }
 
 void TForm::changeEvent(QEvent* event)
@@ -237,7 +313,14 @@ void TForm::changeEvent(QEvent* event)
         w32::NoteWindowActivated(handle_);
         emit Activated();
     }
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Normal again: the bounds given meanwhile are taken.
+    if (ShownState() == wsNormal && pendingNormal_ && !wantedState_)
+        SetOuterBounds(this, *std::exchange(pendingNormal_, std::nullopt));
+    // A manager that keeps the state places a maximised window in its work area, which the bar's
+    // reservation (x11strut.h) makes the window's maximised place; without one the layer places it.
+    if (ShownState() == wsMaximized && !StateKeptByManager())
         QTimer::singleShot(0, this, [this] { ApplyMaximizedBounds(); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QEventLoop;
@@ -60,6 +61,10 @@ public:
     // No minimise or maximise box: the caption carries the close box alone.
     void SetCloseBoxOnly(TCloseBoxFrame frame);
 
+    // Where a window manager keeps the window's state, a change the program asks for reaches it at the
+    // next turn of the event loop: until then WindowState is the state asked for, and a window asked to
+    // be normal has its normal bounds (those it takes when the manager has made it normal again). Asking
+    // back the state the window is in sends nothing, so a window fitted meanwhile stays as it is.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
 
@@ -96,15 +101,32 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Fits a maximised window to the place its WM_GETMINMAXINFO answer gives (relative to the work area).
+    // Fits a maximised window to the place its WM_GETMINMAXINFO answer gives (relative to the work area),
+    // where no window manager keeps the state (under one, the bar's reservation gives that place).
     void ApplyMaximizedBounds();
 
     // The button whose click gives Cancel; Escape presses it (a form without one ignores Escape).
     void SetCancelButton(QWidget* button) { cancelButton_ = button; }
 
 private:
+    // The state as the window system has it.
+    TWindowState ShownState() const;
+    void SetShownState(TWindowState state);
+    bool StateKeptByManager() const;
+    void ApplyWantedState();
+    void NoteNormalBounds();
+    QRect Bounds() const;
+
+    std::optional<TWindowState> wantedState_;
+    bool stateQueued_ = false;
+    TWindowState shownAtWish_ = wsNormal;
+    // The outer bounds while the window was last normal, and those to take when it is next normal.
+    std::optional<QRect> normalBounds_;
+    std::optional<QRect> pendingNormal_;
+
     bool closing_ = false;
     bool released_ = false;
     w32::WindowTarget* target_ = nullptr;

@@ -41,6 +41,19 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// A frame comes from outside the program (any X client can set a window's frame extents): each side
+// is bounded by the screen, so that no bounds computed from it overflow.
+std::optional<QMargins> bounded(std::optional<QMargins> frame)
+{
+    if (!frame)
+        return frame;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize most = screen ? screen->virtualSize() : QSize();
+    auto side = [](int value, int limit) { return std::clamp(value, 0, std::max(limit, 0)); };
+    return QMargins(side(frame->left(), most.width()), side(frame->top(), most.height()),
+                    side(frame->right(), most.width()), side(frame->bottom(), most.height()));
+}
+
 // The frame the window will get, before it is mapped.
 QMargins announcedFrame(QWidget* window)
 {
@@ -55,7 +68,7 @@ QMargins announcedFrame(QWidget* window)
     else if (window->winId() && window->windowHandle())
         frame = window->windowHandle()->frameMargins();
     // A manager that did not answer is not asked again for this kind: the first exposure tells.
-    knownFrames()[kind] = frame.value_or(QMargins());
+    knownFrames()[kind] = bounded(frame).value_or(QMargins());
     return knownFrames()[kind];
 }
 
@@ -63,9 +76,9 @@ QMargins announcedFrame(QWidget* window)
 std::optional<QMargins> actualFrame(QWidget* window)
 {
     if (onX11())
-        return X11FramesAnnounced() ? X11FrameExtents(window, false) : QMargins();
+        return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : QMargins();
     if (QWindow* w = window->windowHandle())
-        return w->frameMargins();
+        return bounded(w->frameMargins());
     return std::nullopt;
 }
 
@@ -94,6 +107,12 @@ public:
     // A window that changed its kind (its flags, or the size fixed) takes the frame of the new kind.
     const QMargins& Frame()
     {
+        // Restored, the window has its kind's frame again, before the manager's new frame is read.
+        if (maximisedFrame_ && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            maximisedFrame_ = false;
+            frame_ = announcedFrame(window_);
+            applyMinimum();
+        }
         if (const AKind kind = kindOf(window_); kind != kind_) {
             kind_ = kind;
             frame_ = announcedFrame(window_);
@@ -158,15 +177,21 @@ private:
         kind_ = kindOf(window_);
         if (normal)
             knownFrames()[kind_] = *actual;
+        // The manager changes the frame as it maximises or restores the window, and places the window
+        // itself then.
+        const bool byStateChange = !normal || maximisedFrame_;
+        maximisedFrame_ = !normal;
         if (*actual == frame_)
             return;
         const QMargins expected = frame_;
         const QRect outer = clientBounds(window_).marginsAdded(expected);
         frame_ = *actual;
         applyMinimum();
+        if (byStateChange)
+            return;
         if (onChange)
             onChange(expected);
-        else if (normal)
+        else
             Place(outer);
     }
 
@@ -174,6 +199,8 @@ private:
     AKind kind_;
     QPointer<QWindow> platform_;
     QMargins frame_;
+    // frame_ is the one the manager drew around the window maximised.
+    bool maximisedFrame_ = false;
     std::optional<QSize> minimum_;
 };
 

@@ -6,9 +6,13 @@
 #include "platform/vcl/qt/framegeometry.h"
 #include "runtime_env.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -82,6 +86,28 @@ TEST_F(FrameGeometry, AWindowWithAHandlerDecidesWhatAnUnexpectedFrameChanges)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     EXPECT_EQ(expected.size(), 1u);
     EXPECT_EQ(next.geometry().size(), QSize(96, 96));
+}
+
+TEST_F(FrameGeometry, AFrameFromOutsideIsBoundedByTheScreen)
+{
+    // Any X client can set a window's frame extents: huge or negative sides must not reach the arithmetic.
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+    const struct {
+        QMargins announced, kept;
+    } cases[] = {
+        {QMargins(INT_MAX, INT_MAX, INT_MAX, INT_MAX),
+         QMargins(screen.width(), screen.height(), screen.width(), screen.height())},
+        {QMargins(-5, INT_MIN, 7, -1), QMargins(0, 0, 7, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.announced.left());
+        Announce(c.announced);
+        Vcl::TForm form(nullptr);
+        form.resize(300, 200);
+        EXPECT_EQ(FrameMargins(&form), c.kept);
+        EXPECT_EQ(form.Width(), 300 + c.kept.left() + c.kept.right());
+        EXPECT_EQ(form.Height(), 200 + c.kept.top() + c.kept.bottom());
+    }
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "platform/vcl/qt/x11props.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+xcb_connection_t* X11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t X11Atom(xcb_connection_t* c, const char* name)
+{
+    static xcb_connection_t* of = nullptr;
+    static std::map<std::string, xcb_atom_t> atoms;
+    if (of != c) {
+        atoms.clear();
+        of = c;
+    }
+    if (auto known = atoms.find(name); known != atoms.end())
+        return known->second;
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    if (a != XCB_ATOM_NONE)
+        atoms[name] = a;
+    return a;
+}
+
+xcb_window_t X11Root(xcb_connection_t* c)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return setup ? xcb_setup_roots_iterator(setup).data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      uint32_t* out, int count)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, type, 0, static_cast<uint32_t>(count)), nullptr);
+    const bool ok = reply && reply->type == type && reply->format == 32 &&
+                    xcb_get_property_value_length(reply) >= count * 4;
+    if (ok)
+        std::memcpy(out, xcb_get_property_value(reply), static_cast<std::size_t>(count) * 4);
+    std::free(reply);
+    return ok;
+}
+
+// The manager names its check window on the root window, and the check window names itself.
+bool X11ManagerRuns(xcb_connection_t* c)
+{
+    const xcb_atom_t check = X11Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    uint32_t fromRoot = 0;
+    uint32_t fromItself = 0;
+    return check != XCB_ATOM_NONE && X11ReadCardinals(c, X11Root(c), check, XCB_ATOM_WINDOW, &fromRoot, 1) &&
+           X11ReadCardinals(c, fromRoot, check, XCB_ATOM_WINDOW, &fromItself, 1) && fromRoot == fromItself;
+}

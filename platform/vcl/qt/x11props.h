@@ -1,0 +1,18 @@
+// The program's X connection and the window properties its X parts read, shared by the frame
+// (x11frame.h) and the screen edge the bar reserves (x11strut.h).
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+// The connection of the xcb platform; nullptr on any other platform.
+xcb_connection_t* X11Connection();
+// The atom of the name, interned once per connection.
+xcb_atom_t X11Atom(xcb_connection_t* c, const char* name);
+xcb_window_t X11Root(xcb_connection_t* c);
+// The window's property of 32-bit values, when it holds at least `count` of them.
+bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                      uint32_t* out, int count);
+// A manager that follows the desktop conventions runs on the screen.
+bool X11ManagerRuns(xcb_connection_t* c);

@@ -1,0 +1,191 @@
+#include "platform/vcl/qt/x11strut.h"
+
+#include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11props.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The twelve values of a partial strut: left, right, top, bottom, then the start and end of each along
+// its edge, in root-window coordinates.
+using AStrut = std::array<uint32_t, 12>;
+constexpr int kTop = 2;
+constexpr int kTopStartX = 8;
+constexpr int kTopEndX = 9;
+
+struct AHolder {
+    QPointer<QWidget> window;
+    xcb_window_t id = XCB_WINDOW_NONE;
+    AStrut written{};
+};
+
+AHolder& holder()
+{
+    static AHolder h;
+    return h;
+}
+
+void write(xcb_connection_t* c, xcb_window_t id, const AStrut& strut)
+{
+    const xcb_atom_t partial = X11Atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = X11Atom(c, "_NET_WM_STRUT");
+    if (strut == AStrut{}) {
+        xcb_delete_property(c, id, partial);
+        xcb_delete_property(c, id, plain);
+    } else {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12, strut.data());
+        // Managers that know only the older form read the first four values.
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, plain, XCB_ATOM_CARDINAL, 32, 4, strut.data());
+    }
+    xcb_flush(c);
+}
+
+// Keeps the reservation in step with the window's outer bounds.
+class AEdgeReservation : public QObject {
+public:
+    explicit AEdgeReservation(QWidget* window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+                // Taken once the change is complete: a fixed size changes its minimum and its maximum
+                // one after the other, and the frame between them is another kind's.
+                if (!queued_) {
+                    queued_ = true;
+                    QTimer::singleShot(0, this, [this] {
+                        queued_ = false;
+                        update();
+                    });
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void update()
+    {
+        xcb_connection_t* c = X11Connection();
+        if (!c || !window_->testAttribute(Qt::WA_WState_Created))
+            return;
+        AStrut strut{};
+        if (window_->isVisible() && !window_->isMinimized()) {
+            const QRect outer = OuterBounds(window_).translated(PrimaryScreenOrigin());
+            strut[kTop] = uint32_t(std::max(outer.bottom() + 1, 0));
+            strut[kTopStartX] = uint32_t(std::max(outer.left(), 0));
+            strut[kTopEndX] = uint32_t(std::max(outer.right(), 0));
+        }
+        AHolder& h = holder();
+        const auto id = static_cast<xcb_window_t>(window_->winId());
+        if (h.window == window_ && h.id == id && h.written == strut)
+            return;
+        write(c, id, strut);
+        h = AHolder{window_, id, strut};
+    }
+
+    QWidget* window_;
+    bool queued_ = false;
+};
+
+// The strut a window reserves along the top edge: its depth from the root's top and its span.
+struct ATopStrip {
+    uint32_t depth = 0, from = 0, to = 0;
+};
+
+std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie_t partial,
+                                    xcb_get_property_cookie_t plain, uint32_t rootWidth)
+{
+    std::optional<ATopStrip> strip;
+    auto values = [&](xcb_get_property_cookie_t cookie, int count) -> std::vector<uint32_t> {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        std::vector<uint32_t> v;
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+            xcb_get_property_value_length(reply) >= count * 4) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            v.assign(p, p + count);
+        }
+        std::free(reply);
+        return v;
+    };
+    const std::vector<uint32_t> full = values(partial, 12);
+    const std::vector<uint32_t> old = values(plain, 4);
+    if (!full.empty())
+        strip = ATopStrip{full[kTop], full[kTopStartX], full[kTopEndX]};
+    else if (!old.empty() && rootWidth > 0)
+        strip = ATopStrip{old[kTop], 0, rootWidth - 1};
+    return strip;
+}
+
+} // namespace
+
+void ReserveTopEdge(QWidget* window)
+{
+    if (!window || !X11Connection())
+        return;
+    new AEdgeReservation(window);
+}
+
+std::optional<int> WorkAreaTopOfOthers()
+{
+    xcb_connection_t* c = X11Connection();
+    const AHolder& h = holder();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!c || !h.window || h.written == AStrut{} || !screen)
+        return std::nullopt;
+    // The other clients, as the window manager lists them (the list is outside input: a sane count).
+    const xcb_window_t root = X11Root(c);
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    std::vector<xcb_window_t> clients;
+    if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
+        const auto* p = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+        clients.assign(p, p + xcb_get_property_value_length(list) / 4);
+    }
+    std::free(list);
+
+    const QRect area = screen->geometry();
+    const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t client : clients)
+        if (client != h.id)
+            asked.emplace_back(
+                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
+    int top = 0;
+    for (const auto& [partial, plain] : asked) {
+        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
+        // A strip counts where it spans part of the primary screen and reaches below its top.
+        if (!strip || strip->from > strip->to || int64_t(strip->to) < area.left() ||
+            int64_t(strip->from) > area.right())
+            continue;
+        const int64_t below = int64_t(strip->depth) - area.top();
+        top = int(std::clamp<int64_t>(below, top, area.height()));
+    }
+    return top;
+}

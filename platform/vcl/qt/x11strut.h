@@ -1,0 +1,18 @@
+// The strip along the screen's top edge that a window reserves, as a desktop panel does: the window
+// manager then keeps it out of its work area, so that the windows it maximises, whoever asks, stay below
+// that window (_NET_WM_STRUT_PARTIAL). The program itself still counts the strip as its own work area.
+#pragma once
+
+#include <optional>
+
+class QWidget;
+
+// From now on the window reserves the screen's top edge down to its outer bottom, across its width,
+// while it is shown; the reservation follows its bounds. One window of the program holds it. Nothing
+// happens off X.
+void ReserveTopEdge(QWidget* window);
+
+// While the program holds a reservation: the top of the work area as the other clients' reservations
+// leave it, in the coordinates of the primary screen (the window manager's work area starts below the
+// program's own strip). Nothing when there is no reservation of the program's to take out.
+std::optional<int> WorkAreaTopOfOthers();
