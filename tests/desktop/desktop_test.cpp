@@ -8,6 +8,7 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/startup.h"
+#include "support/test_data.h"
 #include "support/x_server.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/MainForm.h"
@@ -33,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPhotos = GP_SHARED_DIR "/data/photos";
+const std::string kPhotos = fixture::Photos();
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 

@@ -7,6 +7,7 @@
 #include "platform/win32/runtime.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
+#include "support/test_data.h"
 #include "support/x_server.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kPhotos = GP_SHARED_DIR "/data/photos";
+const std::string kPhotos = fixture::Photos();
 
 // The runtime folder this test program shares with the programs it starts.
 const std::string& RuntimeFolder()
@@ -151,8 +152,6 @@ struct Program : ::testing::Test {
 
 TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     AXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no X server to start (Xvfb is installed by scripts/install-deps)";
@@ -191,8 +190,6 @@ TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
 // second main window: the second start finds the first and hands its picture over.
 TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     variables["QT_QPA_PLATFORM"] = "offscreen";
     const std::string store = root + "/registry/user.reg";
     fs::create_directories(root + "/registry");
