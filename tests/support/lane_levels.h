@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace fixture {
@@ -41,6 +42,16 @@ struct ALaneLevelTest : testing::TestWithParam<lanes::ALevel> {
 };
 
 } // namespace fixture
+
+namespace lanes {
+
+// The level by name in the listed cases (found by argument-dependent lookup).
+inline void PrintTo(ALevel level, std::ostream* out)
+{
+    *out << fixture::LaneLevelName(level);
+}
+
+} // namespace lanes
 
 // A suite of cases per level: INSTANTIATE_LANE_LEVELS(Fixture) after its TEST_Ps.
 #define INSTANTIATE_LANE_LEVELS(fixtureClass) \
