@@ -34,8 +34,7 @@ function(gp_test name)
     target_link_libraries(${name} PRIVATE gp_test_main)
   endif()
   target_compile_definitions(${name} PRIVATE
-    GP_SHARED_DIR="${GP_SHARED_DIR}"
-    GP_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    GP_TEST_DATA_DIR="${GP_TEST_DATA_DIR}"
     GP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

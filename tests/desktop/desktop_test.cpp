@@ -9,6 +9,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/startup.h"
 #include "support/shown_form.h"
+#include "support/test_data.h"
 #include "support/x_server.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/ColorMatchingForm.h"
@@ -41,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPhotos = GP_SHARED_DIR "/data/photos";
+const std::string kPhotos = fixture::Photos();
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
@@ -212,7 +213,7 @@ AUnattendedDesktop desktop;
 struct Desktop : ::testing::Test {
     static void SetUpTestSuite()
     {
-        if (!skipReason.empty() || !fs::exists(kPhotos + "/boats.jpg"))
+        if (!skipReason.empty())
             return;
         // Two photographs on the command line, as a user starts the program.
         const std::string a = kPhotos + "/boats.jpg";
@@ -235,8 +236,7 @@ struct Desktop : ::testing::Test {
     {
         if (!skipReason.empty())
             GTEST_SKIP() << skipReason;
-        if (!main)
-            GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
+        ASSERT_NE(main, nullptr);
         ASSERT_EQ(main->Painters.size(), 2u);
     }
     void TearDown() override

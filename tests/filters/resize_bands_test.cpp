@@ -86,7 +86,7 @@ TEST(ResizeBands, EveryThreadCountGivesTheOneThreadResult)
 TEST(ColorCountBands, EveryThreadCountGivesTheOneThreadCount)
 {
     for (const AShape& shape : kShapes) {
-        // Many colours (one band counts), and few (bands count into arrays of their own); a spare byte too.
+        // Many colours and few (bands count into arrays of their own); a spare byte too.
         for (const unsigned mask : {0xFFu, 0x0Fu}) {
             const PMemBitmap picture = Noise(shape.width, shape.height, mask);
             reinterpret_cast<ABaseColor*>(picture->ScanLine(shape.height - 1))[0].spare = 7;
@@ -104,4 +104,22 @@ TEST(ColorCountBands, EveryThreadCountGivesTheOneThreadCount)
             }
         }
     }
+}
+
+// So many colours that the count arrays of eight bands would pass the 16 MB allowed beside a picture this
+// size: one band counts them all, and gives what one thread's bands give.
+TEST(ColorCountBands, AColourfulPictureOnEightThreadsCountsInOneBand)
+{
+    const PMemBitmap picture = Noise(1024, 1024, 0xFF);
+    ColorDistribution single;
+    {
+        const ThreadCount one("1");
+        ASSERT_TRUE(CountColorsThroughTable(picture, single));
+    }
+    ASSERT_GT((std::uint64_t(single.Count()) + 64) * sizeof(std::uint32_t) * 8, std::uint64_t(16) << 20)
+        << "too few colours to count in one band";
+    const ThreadCount eight("8");
+    ColorDistribution banded;
+    ASSERT_TRUE(CountColorsThroughTable(picture, banded));
+    EXPECT_EQ(Pairs(banded), Pairs(single));
 }

@@ -66,17 +66,19 @@ TEST(Rowbands, FailingBandStopsTheOthers)
     std::atomic<int> ran{0};
     std::atomic<bool> sawStop{false};
     EXPECT_FALSE(RunRowBands(1600, 1, [&](int y0, int) {
-        ++ran;
+        ran.fetch_add(1);
+        ran.notify_all();
         if (y0 == 0) {
-            // Fails once another band is under way.
-            for (int i = 0; i < 2000 && ran < 2; ++i)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            // Fails once another band is under way, however late its thread comes.
+            for (int seen = ran.load(); seen < 2; seen = ran.load())
+                ran.wait(seen);
             return false;
         }
-        // A long band notices the failure at its next check.
-        for (int i = 0; i < 2000 && !RowBandsStopped(); ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        sawStop = sawStop || RowBandsStopped();
+        // A long band runs until it sees the failure (a stop never seen holds the test up until its
+        // time-out).
+        while (!RowBandsStopped())
+            std::this_thread::yield();
+        sawStop = true;
         return true;
     }));
     EXPECT_LT(ran.load(), 16); // bands not yet begun were dropped

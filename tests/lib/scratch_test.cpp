@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <thread>
 
 using _TK::AScratch;
@@ -19,19 +20,34 @@ TEST(Scratch, AThreadReusesItsLastBlock)
         second = nested.Data();
         EXPECT_NE(second, first);
     }
+    // Both blocks are kept by this thread now, and another thread's scratch, which either would fit,
+    // gets neither.
+    std::thread([first, second] {
+        AScratch other(1000);
+        EXPECT_NE(other.Data(), first);
+        EXPECT_NE(other.Data(), second);
+    }).join();
     {
         AScratch smaller(200000);
         EXPECT_EQ(smaller.Data(), second);
         AScratch next(260000);
         EXPECT_EQ(next.Data(), first);
-        std::thread([first] {
-            AScratch other(1000);
-            EXPECT_NE(other.Data(), first);
-        }).join();
+    }
+    void* larger = nullptr;
+    {
+        AScratch scratch(400000); // the kept blocks are too small: a new one
+        larger = scratch.Data();
+        EXPECT_NE(larger, first);
+        EXPECT_NE(larger, second);
+        static_cast<char*>(larger)[399999] = 1;
     }
     {
-        AScratch larger(400000); // the kept block is too small: a new one, kept after it
-        EXPECT_NE(larger.Data(), nullptr);
-        static_cast<char*>(larger.Data())[399999] = 1;
+        // ... kept after it. A block given back to the allocator would rather come back here, to an
+        // allocation of the same size and alignment.
+        void* const probe = ::operator new(400000, std::align_val_t{64});
+        AScratch again(400000);
+        EXPECT_EQ(again.Data(), larger);
+        EXPECT_NE(probe, larger);
+        ::operator delete(probe, std::align_val_t{64});
     }
 }

@@ -3,6 +3,7 @@
 #include "picture/Rgbcolor.h"
 #include "picture/Ycrcbcolor.h"
 #include "picture/Yiqcolor.h"
+#include "support/lane_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -278,9 +279,11 @@ const PMemBitmap& Varied()
     return picture;
 }
 
-// The row path of an adjustment (SIMD lanes at every level the processor has) against its per-pixel
-// formula, Convert; for the variants with histograms, the histograms too.
-TEST(Adjustments, RowsGiveWhatTheFormulaGivesPixelByPixelAtEveryLevel)
+// The row path of an adjustment (SIMD lanes, at each level) against its per-pixel formula, Convert; for
+// the variants with histograms, the histograms too.
+using AdjustmentRows = fixture::ALaneLevelTest;
+
+TEST_P(AdjustmentRows, GiveWhatTheFormulaGivesPixelByPixel)
 {
     struct Tone {
         double gamma[3], contrast[3], offset[3];
@@ -307,50 +310,46 @@ TEST(Adjustments, RowsGiveWhatTheFormulaGivesPixelByPixelAtEveryLevel)
         for (int k = 0; k < count; ++k)
             h[k].Resize(k == 0 ? 0 : 64 + 7 * k, 0u);
     };
-    for (lanes::ALevel level : {lanes::ALevel::sse2, lanes::ALevel::avx2, lanes::ALevel::avx512, lanes::ALevel::avx512vbmi}) {
-        if (!lanes::SetLevel(level))
-            continue;
-        SCOPED_TRACE(static_cast<int>(level));
-        for (const Tone& t : tones) {
-            ProcConvertRGB rgb(t.gamma, t.contrast, t.offset);
-            expectRows([&](PMemBitmap d) { ConvertRGB(source, d, t.gamma, t.contrast, t.offset); },
-                       [&](const ABaseColor& p) { return rgb.Convert(p); });
-            ProcConvertCMY cmy(t.gamma, t.contrast, t.offset);
-            expectRows([&](PMemBitmap d) { ConvertCMY(source, d, t.gamma, t.contrast, t.offset); },
-                       [&](const ABaseColor& p) { return cmy.Convert(p); });
-            for (bool complement : {false, true}) {
-                AHistogram got[4], want[4];
-                histograms(got, 4);
-                histograms(want, 4);
-                if (complement) {
-                    ProcConvertCMYEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
-                    expectRows([&](PMemBitmap d) { ConvertCMYEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
-                               [&](const ABaseColor& p) { return each.Convert(p); });
-                } else {
-                    ProcConvertRGBEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
-                    expectRows([&](PMemBitmap d) { ConvertRGBEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
-                               [&](const ABaseColor& p) { return each.Convert(p); });
-                }
-                for (int k = 0; k < 4; ++k)
-                    EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << complement << k;
+    for (const Tone& t : tones) {
+        ProcConvertRGB rgb(t.gamma, t.contrast, t.offset);
+        expectRows([&](PMemBitmap d) { ConvertRGB(source, d, t.gamma, t.contrast, t.offset); },
+                   [&](const ABaseColor& p) { return rgb.Convert(p); });
+        ProcConvertCMY cmy(t.gamma, t.contrast, t.offset);
+        expectRows([&](PMemBitmap d) { ConvertCMY(source, d, t.gamma, t.contrast, t.offset); },
+                   [&](const ABaseColor& p) { return cmy.Convert(p); });
+        for (bool complement : {false, true}) {
+            AHistogram got[4], want[4];
+            histograms(got, 4);
+            histograms(want, 4);
+            if (complement) {
+                ProcConvertCMYEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
+                expectRows([&](PMemBitmap d) { ConvertCMYEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
+                           [&](const ABaseColor& p) { return each.Convert(p); });
+            } else {
+                ProcConvertRGBEx each(t.gamma, t.contrast, t.offset, want[0], want[1], want[2], want[3]);
+                expectRows([&](PMemBitmap d) { ConvertRGBEx(source, d, t.gamma, t.contrast, t.offset, got[0], got[1], got[2], got[3]); },
+                           [&](const ABaseColor& p) { return each.Convert(p); });
             }
-        }
-        for (const Hls& c : hlss) {
-            ProcConvertHLS hls(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH);
-            expectRows([&](PMemBitmap d) { ConvertHLS(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH); },
-                       [&](const ABaseColor& p) { return hls.Convert(AColorHLS(p)); });
-            AHistogram got[3], want[3];
-            histograms(got, 3);
-            histograms(want, 3);
-            ProcConvertHLSEx each(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, want[0], want[1], want[2]);
-            expectRows([&](PMemBitmap d) { ConvertHLSEx(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, got[0], got[1], got[2]); },
-                       [&](const ABaseColor& p) { return each.Convert(AColorHLS(p)); });
-            for (int k = 0; k < 3; ++k)
-                EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << k;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << complement << k;
         }
     }
-    lanes::ResetLevel();
+    for (const Hls& c : hlss) {
+        ProcConvertHLS hls(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH);
+        expectRows([&](PMemBitmap d) { ConvertHLS(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH); },
+                   [&](const ABaseColor& p) { return hls.Convert(AColorHLS(p)); });
+        AHistogram got[3], want[3];
+        histograms(got, 3);
+        histograms(want, 3);
+        ProcConvertHLSEx each(c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, want[0], want[1], want[2]);
+        expectRows([&](PMemBitmap d) { ConvertHLSEx(source, d, c.shiftL, c.scaleL, c.gammaL, c.scaleS, c.rotateH, got[0], got[1], got[2]); },
+                   [&](const ABaseColor& p) { return each.Convert(AColorHLS(p)); });
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(std::equal(got[k].begin(), got[k].end(), want[k].begin(), want[k].end())) << k;
+    }
 }
+
+INSTANTIATE_LANE_LEVELS(AdjustmentRows);
 
 // Parameters no dialog gives (a hand-edited preset) must still give defined pixels: infinite levels go
 // through the lightness rules, and a channel that is not a number becomes 0.

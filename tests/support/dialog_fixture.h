@@ -8,6 +8,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "support/scripted_boxes.h"
+#include "support/test_data.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ struct ADialogTest : ::testing::Test, AScriptedBoxes {
         std::filesystem::create_directories(registry);
         setenv("GLIMMERPRESS_REGISTRY", registry.c_str(), 1);
         // The settings key comes from the program's own file, which needs a drive letter.
-        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
+        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" + fixture::Photos()).c_str(), 1);
         w32::ReloadDriveTable();
         SetGuiDesktop(&desktop);
         SetDesktopMetricsSource([this] { return metrics; });

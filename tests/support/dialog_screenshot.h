@@ -13,15 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-// The photograph, or an empty handle (the test skips) when the shared data is not there.
-inline PMemBitmap SharedPhotograph(const char* name)
+// A photograph of the fixtures (on drive P:).
+inline PMemBitmap Photograph(const char* name)
 {
-    const std::string file = std::string(GP_SHARED_DIR "/data/photos/") + name;
-    if (!std::filesystem::exists(file))
-        return PMemBitmap();
     PMemBitmap bitmap = CreateMemBitmap();
     TColorMode mode = 0;
     LoadGraphicsFile(AFileName((std::string("P:\\") + name).c_str()), bitmap, &mode);

@@ -9,6 +9,7 @@
 #include "support/program_temp_dir.h"
 #include "support/scripted_boxes.h"
 #include "support/sjis.h"
+#include "support/test_data.h"
 #include "ui/adjust/AdjustDialog.h"
 #include "ui/services/Preference.h"
 
@@ -53,7 +54,7 @@ struct AAdjustTest : ::testing::Test, AScriptedBoxes {
         setenv("GLIMMERPRESS_RUNTIME_DIR", (dir + "/run").c_str(), 1);
         setenv("GLIMMERPRESS_REGISTRY", (dir + "/registry").c_str(), 1);
         // The settings key is named after the program's own file, which needs a drive letter.
-        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
+        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" + fixture::Photos()).c_str(), 1);
         w32::ReloadDriveTable();
         SetScreen(1024, 768);
         SetDesktopMetricsSource([this] { return metrics; });
@@ -180,12 +181,14 @@ struct AAdjustTest : ::testing::Test, AScriptedBoxes {
         }
     }
 
-    // A photograph of the shared folder as a bitmap, or a plain picture where the folder is absent.
+    // A photograph of the fixtures as a bitmap.
     static PMemBitmap Photo(const char* file)
     {
-        QImage image(QString::fromStdString(std::string(GP_SHARED_DIR "/data/photos/") + file));
-        if (image.isNull())
+        QImage image(QString::fromStdString(fixture::Photo(file)));
+        if (image.isNull()) {
+            ADD_FAILURE() << "no photograph " << fixture::Photo(file);
             return Picture(320, 200, 0x4080C0);
+        }
         image = image.convertToFormat(QImage::Format_RGB32);
         PMemBitmap b = CreateMemBitmap();
         b->SetSize(image.width(), image.height());

@@ -157,9 +157,7 @@ TEST_F(StrengthDialog, SharpenAndSoftenAreRememberedApart)
 
 TEST_F(StrengthDialog, ScreenshotWithAPhotograph)
 {
-    const PMemBitmap photo = SharedPhotograph("cups.jpg");
-    if (!photo)
-        GTEST_SKIP() << "the shared photographs are not there: no screenshot";
+    const PMemBitmap photo = Photograph("cups.jpg");
     double strength = 0;
     WhenModal([&](Vcl::TForm& form) {
         auto& d = static_cast<TDialogStrength&>(form);

@@ -7,6 +7,7 @@
 #include "picture/Waitcursor.h"
 #include "platform/win32/message.h"
 #include "support/dialog_fixture.h"
+#include "support/test_data.h"
 #include "ui/adjust/StrengthDialog.h"
 #include "ui/main/ModeDialog.h"
 #include "ui/main/ResizeDialog.h"
@@ -303,10 +304,7 @@ TEST_F(EffectCommands, TheBatchRunsEveryWindowOnceWhenTheListChangesDuringAComma
 // Every effect and transform through the menu on a photograph, each undone again through the menu.
 TEST_F(EffectCommands, EveryCommandOnAPhotographAndUndoneAgain)
 {
-    const std::string photo = GP_SHARED_DIR "/data/photos/boats.jpg";
-    if (!std::filesystem::exists(photo))
-        GTEST_SKIP() << "no shared photographs at " << photo;
-    std::filesystem::copy_file(photo, Posix("boats.jpg"));
+    std::filesystem::copy_file(fixture::Photo("boats.jpg"), Posix("boats.jpg"));
     ASSERT_TRUE(form->OpenPictureFile(AFileName("T:\\boats.jpg")));
     Pump();
     TFormPainter* p = form->Painters[0];

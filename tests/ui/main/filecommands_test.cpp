@@ -2,6 +2,7 @@
 
 #include "picture/Waitcursor.h"
 #include "support/shown_form.h"
+#include "support/test_data.h"
 #include "ui/main/InfoForm.h"
 #include "ui/services/Messagetext.h"
 
@@ -77,13 +78,10 @@ struct FileCommands : AMainFormTest {
         form->ActionList->UpdateActions();
         action->trigger();
     }
-    // A copy of a file of the shared data on T:, or an empty name (the test skips) without it.
-    AFileName Shared(const std::string& file)
+    // A copy of a fixture file on T:.
+    AFileName Copied(const std::string& from)
     {
-        const std::string from = GP_SHARED_DIR "/data/" + file;
-        if (!std::filesystem::exists(from))
-            return AFileName();
-        const std::string name = std::filesystem::path(file).filename().string();
+        const std::string name = std::filesystem::path(from).filename().string();
         std::filesystem::copy_file(from, Posix(name));
         return AFileName(("T:\\" + name).c_str());
     }
@@ -137,10 +135,8 @@ struct FileCommands : AMainFormTest {
 
 TEST_F(FileCommands, InformationOnAPhotographAndOnA256ColourPicture)
 {
-    const AFileName photo = Shared("photos/cups.jpg");
-    const AFileName palette = Shared("bmpsuite/good/pal8.bmp");
-    if (photo.Empty() || palette.Empty())
-        GTEST_SKIP() << "the shared test data is not there";
+    const AFileName photo = Copied(fixture::Photo("cups.jpg"));
+    const AFileName palette = Copied(fixture::BmpSuite("good") + "/pal8.bmp");
     ASSERT_TRUE(form->OpenPictureFile(photo));
     TFormPainter* p = form->Painters[0];
     Pump();

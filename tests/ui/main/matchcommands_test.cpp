@@ -4,6 +4,7 @@
 
 #include "picture/Colorstatistics.h"
 #include "picture/Picturefile.h"
+#include "support/test_data.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/ColorModifyAllForm.h"
 #include "ui/main/SizeMatchPictureForm.h"
@@ -22,7 +23,7 @@ struct MatchCommands : AMainFormTest {
     void SetUp() override
     {
         AMainFormTest::SetUp();
-        setenv("GLIMMERPRESS_DRIVES", ("T=" + root + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
+        setenv("GLIMMERPRESS_DRIVES", ("T=" + root + ";B=" GP_BINARY_DIR ";P=" + fixture::Photos()).c_str(), 1);
         w32::ReloadDriveTable();
         Show();
     }
@@ -42,11 +43,9 @@ struct MatchCommands : AMainFormTest {
     {
         return Open(Picture(name, width, height, mode));
     }
-    // A photograph of the shared folder, or nullptr (the test is skipped) where it is absent.
+    // A photograph of the fixtures, opened.
     TFormPainter* Photo(const char* name)
     {
-        if (!std::filesystem::exists(std::string(GP_SHARED_DIR "/data/photos/") + name))
-            return nullptr;
         return Open(AFileName((std::string("P:\\") + name).c_str()));
     }
 
@@ -185,8 +184,7 @@ TEST_F(MatchCommands, ColourMatchingMovesEveryChannelTowardTheStandardOnPhotogra
     for (bool byAxes : {false, true}) {
         TFormPainter* standard = Photo("boats.jpg");
         TFormPainter* target = Photo("cups.jpg");
-        if (!standard || !target)
-            GTEST_SKIP() << "the shared photographs are absent";
+        ASSERT_TRUE(standard && target);
         const AChannelStatistics reference = ChannelStatistics(standard);
         const AChannelStatistics before = ChannelStatistics(target);
         Run<TFormColorMatch>(byAxes ? form->ActionMatchColorType2 : form->ActionMatchColorType1,
@@ -226,8 +224,7 @@ TEST_F(MatchCommands, MatchingAPhotographToItselfChangesNoPixel)
     APreference::Instance()->AllowMultiOpen = true;
     TFormPainter* standard = Photo("cups.jpg");
     TFormPainter* copy = Photo("cups.jpg");
-    if (!standard || !copy)
-        GTEST_SKIP() << "the shared photographs are absent";
+    ASSERT_TRUE(standard && copy);
     ASSERT_NE(standard, copy);
     const PMemBitmap original = copy->Picture->GetBitmap();
     for (TAction* action : {form->ActionMatchColorType1, form->ActionMatchColorType2}) {

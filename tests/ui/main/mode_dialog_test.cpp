@@ -156,9 +156,7 @@ TEST_F(ModeDialog, APreviewThatCannotBeMadeIsShownAndTheDialogGoesOn)
 
 TEST_F(ModeDialog, ScreenshotWithAPhotograph)
 {
-    const PMemBitmap photo = SharedPhotograph("boats.jpg");
-    if (!photo)
-        GTEST_SKIP() << "the shared photographs are not there: no screenshot";
+    const PMemBitmap photo = Photograph("boats.jpg");
     TColorMode mode = 1;
     WhenModal([&](Vcl::TForm& form) {
         auto& d = static_cast<TDialogMode&>(form);

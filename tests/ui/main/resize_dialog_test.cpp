@@ -236,9 +236,7 @@ TEST_F(ResizeDialog, CancelKeepsTheSizeButRecordsBothHistories)
 
 TEST_F(ResizeDialog, ScreenshotWithAPhotograph)
 {
-    const PMemBitmap photo = SharedPhotograph("boats.jpg");
-    if (!photo)
-        GTEST_SKIP() << "the shared photographs are not there: no screenshot";
+    const PMemBitmap photo = Photograph("boats.jpg");
     std::int32_t width = photo->Width(), height = photo->Height();
     WhenModal([&](Vcl::TForm& form) {
         auto& d = static_cast<TDialogResize&>(form);

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -111,15 +110,12 @@ TEST_F(ColorCommands, OkWithNeutralSlidersChangesNothing)
 
 TEST_F(ColorCommands, TheResultIsThePictureStoresConversionOfTheValuesSet)
 {
-    // A photograph where the shared folder has one; the picture store's conversion with the values the
-    // sliders stand for, each in the order its operation takes.
-    PImageBuffer photo = Pattern(300, 200, 1);
-    if (std::filesystem::exists(GP_SHARED_DIR "/data/photos/cups.jpg")) {
-        PMemBitmap bitmap = CreateMemBitmap();
-        TColorMode mode = 0;
-        LoadGraphicsFile(AFileName("P:\\cups.jpg"), bitmap, &mode);
-        photo = PImageBuffer(new AImageBuffer(bitmap, mode));
-    }
+    // A photograph; the picture store's conversion with the values the sliders stand for, each in the
+    // order its operation takes.
+    PMemBitmap bitmap = CreateMemBitmap();
+    TColorMode mode = 0;
+    LoadGraphicsFile(AFileName("P:\\cups.jpg"), bitmap, &mode);
+    const PImageBuffer photo(new AImageBuffer(bitmap, mode));
     struct Case {
         const char* name;
         std::function<bool(TFormPainter*)> run;

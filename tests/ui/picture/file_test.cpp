@@ -2,6 +2,7 @@
 // its message.
 #include "file_fixture.h"
 #include "support/child_process.h"
+#include "support/test_data.h"
 
 #include <QCoreApplication>
 
@@ -70,8 +71,6 @@ TEST_F(Load, ColourModesComeFromTheFile)
     EXPECT_EQ(w->Picture->colorMode, 3);
     EXPECT_EQ(w->StatusBar->PanelText(1), u"白黒 256 階調"_qs);
 
-    if (!fs::exists(GP_SHARED_DIR "/data/photos/grey.jpg"))
-        GTEST_SKIP() << "shared photos missing";
     ASSERT_TRUE(w->OpenFile(AFileName("P:\\grey.jpg")));
     EXPECT_EQ(w->Picture->colorMode, 3);
     ASSERT_TRUE(w->OpenFile(AFileName("P:\\boats.jpg")));
@@ -85,10 +84,7 @@ TEST_F(Load, FailuresNameTheFileAndLeaveTheWindowEmpty)
     WriteText(Path("picture.png"), "not looked at");
     WriteText(Path("text.jpg"), "plain text, not a JPEG stream");
     fs::create_directory(Path("folder.bmp"));
-    const char* damaged = GP_SHARED_DIR "/data/bmpsuite/bad/shortfile.bmp";
-    const bool haveDamaged = fs::exists(damaged);
-    if (haveDamaged)
-        fs::copy_file(damaged, Path("damaged.bmp"));
+    fs::copy_file(fixture::BmpSuite("bad") + "/shortfile.bmp", Path("damaged.bmp"));
 
     const struct {
         std::string file;
@@ -98,8 +94,6 @@ TEST_F(Load, FailuresNameTheFileAndLeaveTheWindowEmpty)
         {"picture.png", kNoStructure}, {"text.jpg", kNoStructure}, {"damaged.bmp", kNoStructure},
     };
     for (const auto& c : cases) {
-        if (c.file == "damaged.bmp" && !haveDamaged)
-            continue;
         SCOPED_TRACE(c.file);
         TFormPainter* w = NewWindow();
         boxes.clear();

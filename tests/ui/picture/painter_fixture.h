@@ -11,6 +11,7 @@
 #include "support/dropped_files.h"
 #include "support/scripted_boxes.h"
 #include "support/sjis.h"
+#include "support/test_data.h"
 #include "ui/services/Preference.h"
 #include "ui/picture/PainterForm.h"
 
@@ -68,7 +69,7 @@ struct APainterTest : ::testing::Test, AScriptedBoxes {
         const std::string& dir = TestTempDir();
         setenv("GLIMMERPRESS_REGISTRY", (dir + "/registry").c_str(), 1);
         // The settings key comes from the program's own file, which needs a drive letter.
-        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" GP_SHARED_DIR "/data/photos").c_str(), 1);
+        setenv("GLIMMERPRESS_DRIVES", ("T=" + dir + ";B=" GP_BINARY_DIR ";P=" + fixture::Photos()).c_str(), 1);
         w32::ReloadDriveTable();
         SetDesktopMetricsSource([this] { return metrics; });
         AnswerBoxes([](UINT) { return IDOK; });

@@ -3,8 +3,6 @@
 
 #include "picture/Loadgraphics.h"
 
-#include <filesystem>
-
 namespace {
 
 using PhotoCommands = APainterTest;
@@ -25,10 +23,6 @@ TFormPainter* LoadInto(TFormPainter* w, const char* name)
 
 TEST_F(PhotoCommands, EveryCommandRunsAndIsUndone)
 {
-    const std::string photos = GP_SHARED_DIR "/data/photos";
-    if (!std::filesystem::exists(photos + "/boats.jpg") || !std::filesystem::exists(photos + "/grey.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << photos << ")";
-
     // The colour statistics of another photograph, as colour matching takes them from its reference.
     ColorStatistics reference;
     ASSERT_TRUE(LoadInto(NewWindow(), "forest.jpg")->GetColorStatistics(reference));

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -104,9 +103,6 @@ struct PrintPdf : APainterTest {
     void SetUp() override
     {
         APainterTest::SetUp();
-        const std::string photos = GP_SHARED_DIR "/data/photos";
-        if (!std::filesystem::exists(photos + "/boats.jpg"))
-            GTEST_SKIP() << "the shared photographs are not there (" << photos << "): no printed page to check";
         for (const char* tool : {"pdftoppm", "pdfimages", "pdfinfo"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is missing (poppler-utils): no printed page to check";

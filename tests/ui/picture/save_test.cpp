@@ -82,8 +82,6 @@ TEST_F(Save, BitmapRoundTripsKeepEveryColourMode)
 
 TEST_F(Save, JpegOfAPhotographAtThreeQualities)
 {
-    if (!fs::exists(GP_SHARED_DIR "/data/photos/boats.jpg"))
-        GTEST_SKIP() << "shared photos missing";
     TFormPainter* w = NewWindow();
     ASSERT_TRUE(w->OpenFile(AFileName("P:\\boats.jpg")));
     // A part of it keeps the test quick.

@@ -7,18 +7,12 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <filesystem>
-
 namespace {
 
 using Screenshot = APainterTest;
 
 TEST_F(Screenshot, PictureWindowAtHalfSizeWithSelection)
 {
-    const std::string photos = GP_SHARED_DIR "/data/photos";
-    if (!std::filesystem::exists(photos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << photos << "): no screenshot";
-
     TFormPainter* w = NewWindow();
     PMemBitmap bitmap = CreateMemBitmap();
     TColorMode mode = 0;

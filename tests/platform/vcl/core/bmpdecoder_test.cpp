@@ -3,6 +3,7 @@
 #include "bmp_builder.h"
 #include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bitmap.h"
+#include "support/test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -140,10 +141,8 @@ TEST(BmpDecoder, OwnDamagedFixturesAreRefused)
 
 TEST(BmpDecoder, SuiteBadFilesAreRefusedOrDecodedSafely)
 {
-    std::filesystem::path dir = GP_SHARED_DIR "/data/bmpsuite/bad";
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "shared data folder absent: " << dir;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(fixture::BmpSuite("bad"))) {
         Bytes file = ReadFile(e.path());
         TBitmap b;
         try {
@@ -151,5 +150,7 @@ TEST(BmpDecoder, SuiteBadFilesAreRefusedOrDecodedSafely)
         } catch (const _TK::ALogicError&) {
         }
         EXPECT_LE(std::uint64_t(b.Width()) * std::uint64_t(b.Height()), 1u << 20) << e.path();
+        ++files;
     }
+    EXPECT_EQ(files, 20);
 }

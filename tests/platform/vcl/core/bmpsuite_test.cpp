@@ -2,6 +2,7 @@
 #include "platform/win32/exceptions.h"
 #include "platform/vcl/core/bitmap.h"
 #include "platform/vcl/core/bmpdecoder.h"
+#include "support/test_data.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -15,11 +16,8 @@
 
 TEST(BmpSuite, GoodFilesMatchQtReader)
 {
-    std::filesystem::path dir = GP_SHARED_DIR "/data/bmpsuite/good";
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "shared data folder absent: " << dir;
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    for (const auto& e : std::filesystem::directory_iterator(fixture::BmpSuite("good"))) {
         SCOPED_TRACE(e.path().filename().string());
         std::ifstream f(e.path(), std::ios::binary);
         std::vector<std::uint8_t> data(std::istreambuf_iterator<char>(f), {});

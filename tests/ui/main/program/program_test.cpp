@@ -8,6 +8,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
 #include "support/store_files.h"
+#include "support/test_data.h"
 #include "support/x_server.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kPhotos = GP_SHARED_DIR "/data/photos";
+const std::string kPhotos = fixture::Photos();
 
 // The runtime folder this test program shares with the programs it starts.
 const std::string& RuntimeFolder()
@@ -163,8 +164,6 @@ struct Program : ::testing::Test {
 
 TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     AXServer server;
     if (server.Display().empty())
         GTEST_SKIP() << "no X server to start (Xvfb is installed by scripts/install-deps)";
@@ -203,8 +202,6 @@ TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
 // second main window: the second start finds the first and hands its picture over.
 TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     variables["QT_QPA_PLATFORM"] = "offscreen";
     const std::string store = root + "/registry/user.reg";
     fs::create_directories(root + "/registry");
@@ -286,8 +283,6 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
 // way within the start's bound (10 s), and never both or neither.
 TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswer)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     variables["QT_QPA_PLATFORM"] = "offscreen";
     const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, variables, root + "/output");
     ASSERT_GT(first, 0);
@@ -320,8 +315,6 @@ TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswe
 // cannot write it again); when it ends, one of them takes its place and the other hands its picture over.
 TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictures)
 {
-    if (!fs::exists(kPhotos + "/boats.jpg"))
-        GTEST_SKIP() << "the shared photographs are not there (" << kPhotos << ")";
     variables["QT_QPA_PLATFORM"] = "offscreen";
     const pid_t first = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
     ASSERT_GT(first, 0);
