@@ -117,7 +117,11 @@ TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
         ASSERT_NE(main, 0u);
         first.child.KillNow();
     }
-    auto guard = std::make_unique<_TK::AEnsureUniqueProcess>("TFormQuorvane");
+    // Final, so that deleting it is plainly deleting this type (the guard's destructor is not virtual).
+    struct Guard final : _TK::AEnsureUniqueProcess {
+        using AEnsureUniqueProcess::AEnsureUniqueProcess;
+    };
+    auto guard = std::make_unique<Guard>("TFormQuorvane");
     EXPECT_TRUE(guard->IsUnique());
     // This process holds the guard now but has no window of the class: a further start waits for one, and
     // runs as the only instance once the guard is given up.

@@ -131,7 +131,7 @@ TPageControl::TPageControl(QWidget* parent, TTabStyle style)
     for (const auto& [sequence, forward] : keys) {
         auto* shortcut = new QShortcut(sequence, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, forward] { SelectNextPage(forward); });
+        connect(shortcut, &QShortcut::activated, this, [this, next = forward] { SelectNextPage(next); });
     }
 }
 
