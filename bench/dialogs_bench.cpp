@@ -106,10 +106,12 @@ int main(int argc, char** argv)
     };
     for (const std::string& path : bench::PicturePaths(argc, argv))
         for (const auto& [name, handler] : handlers)
-            benchmark::RegisterBenchmark(bench::BenchmarkName(name, path).c_str(), [path, handler](benchmark::State& s) {
-                current = path;
-                handler(s);
-            })->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(bench::BenchmarkName(name, path).c_str(),
+                                         [path, run = handler](benchmark::State& s) {
+                                             current = path;
+                                             run(s);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -127,19 +127,25 @@ namespace BlockDetail {
 template <class Op>
 class TBandCopies {
 public:
-    std::unique_ptr<Op> Take(const Op& operation)
+    // A copy in a final box, so that it is deleted as the very class that was built (Op itself may be
+    // a base with virtual functions and no virtual destructor).
+    struct ACopy final {
+        Op operation;
+    };
+
+    std::unique_ptr<ACopy> Take(const Op& operation)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (!free_.empty()) {
-                std::unique_ptr<Op> copy = std::move(free_.back());
+                std::unique_ptr<ACopy> copy = std::move(free_.back());
                 free_.pop_back();
                 return copy;
             }
         }
-        return std::make_unique<Op>(operation);
+        return std::unique_ptr<ACopy>(new ACopy{operation});
     }
-    void Give(std::unique_ptr<Op> copy)
+    void Give(std::unique_ptr<ACopy> copy)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(std::move(copy));
@@ -147,7 +153,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Op>> free_;
+    std::vector<std::unique_ptr<ACopy>> free_;
 };
 
 } // namespace BlockDetail
@@ -192,8 +198,8 @@ bool RunBlockOperation1(PMemBitmap source, PMemBitmap destination, Op& operation
                     if constexpr (use == ABandUse::Shared) {
                         ConvertBlockRows<Op, T>(operation, rows, y0, y1);
                     } else {
-                        std::unique_ptr<Op> copy = copies.Take(operation);
-                        ConvertBlockRows<Op, T>(*copy, rows, y0, y1);
+                        auto copy = copies.Take(operation);
+                        ConvertBlockRows<Op, T>(copy->operation, rows, y0, y1);
                         copies.Give(std::move(copy));
                     }
                     return true;

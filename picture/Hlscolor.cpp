@@ -64,8 +64,7 @@ double ProcConvertHLS::Power(double L, double u) const
 
 ProcConvertHLSEx::ProcConvertHLSEx(double shiftL, double scaleL, double gammaL, double scaleS, double rotateH,
                                    AHistogram& hL, AHistogram& hS, AHistogram& hH)
-    : ProcConvertHLS(shiftL, scaleL, gammaL, scaleS, rotateH), histogramL(&hL), histogramS(&hS), histogramH(&hH),
-      hueBins(std::size_t(1) << kHueBits, AHueSlot{kNoPair, 0})
+    : ProcConvertHLS(shiftL, scaleL, gammaL, scaleS, rotateH), hueBins(std::size_t(1) << kHueBits, AHueSlot{kNoPair, 0})
 {
     PrepareHistogram(hL);
     PrepareHistogram(hS);

@@ -67,9 +67,6 @@ public:
 private:
     void Count(const ABaseColor& p);
 
-    AHistogram* histogramL;
-    AHistogram* histogramS;
-    AHistogram* histogramH;
     double binScaleL;
     double binScaleS;
     double binScaleH;

@@ -316,7 +316,8 @@ TEST(SharedPtr, LastOwnerDeletesOnce)
         ASharedPtr<Counted> c;
         c = b;
         EXPECT_EQ(a.Count(), 3u);
-        c = c; // same element: nothing changes
+        const ASharedPtr<Counted>& same = c;
+        c = same; // the same element: nothing changes
         EXPECT_EQ(a.Count(), 3u);
         c = ASharedPtr<Counted>();
         EXPECT_EQ(a.Count(), 2u);

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // When an action is enabled. Every rule but Untouched, Always and ClipboardBitmap also needs a front
-// picture: with none, the action is disabled.
+// picture: with none, the action is disabled. A new rule is a value here and its case in Enabled
+// (MainForm_Update.cpp); without the case the build stops.
 enum class AEnable : std::uint8_t {
     Untouched,       // the update leaves it as the form made it (open, exit, tool-bar toggles, setup, help)
     Always,          // even with no picture open (the printer setup)

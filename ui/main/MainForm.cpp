@@ -32,16 +32,18 @@ TFormQuorvane* FormQuorvane = nullptr;
 
 namespace {
 
-// One command of the main window: its action with caption, hint (nullptr: none), picture in the image list
-// (-1: none) and category; its handler; what enables it and what checks it. A new command is one row here
-// and its handler (with its place in a menu or tool bar).
+// One command of the main window: its action, its name and its handler (all three from the name, by
+// COMMAND); the caption, hint (nullptr: none), picture in the image list (-1: none) and category; what
+// enables it and what checks it. A new command is one row here, its two declarations in MainForm.h, its
+// handler and its place in a menu or tool bar (README, "Adding a main-window command").
 struct AActionSetup {
     TAction* TFormQuorvane::*action;
+    const char* name; // the action's name without "Action"; its tool-bar image is resources/toolbar/<name>.png
+    void (TFormQuorvane::*execute)(TAction*);
     const char16_t* caption;
     const char16_t* hint;
     int image;
     const char16_t* category;
-    void (TFormQuorvane::*execute)(TAction*);
     AActionRule rule;
 };
 
@@ -75,185 +77,122 @@ constexpr const char16_t* kPreference = u"環境";
 constexpr const char16_t* kHelp = u"ヘルプ";
 
 using F = TFormQuorvane;
+#define COMMAND(name) &F::Action##name, #name, &F::Action##name##Execute
 
-const AActionSetup kActions[] = {
-    {&F::ActionFileOpen, u"開く(&O)...", u"ファイルを開く", 0, kFile,
-     &F::ActionFileOpenExecute, kUntouched},
-    {&F::ActionFileSave, u"上書き保存(&S)", u"上書き保存する", 1, kFile,
-     &F::ActionFileSaveExecute, On(AEnable::CanSave)},
-    {&F::ActionFileSaveAs, u"名前をつけて保存(&A)...", u"名前をつけて保存する", 23, kFile,
-     &F::ActionFileSaveAsExecute, On(AEnable::CanSaveAs)},
-    {&F::ActionFileClose, u"閉じる(&L)", u"閉じる", 31, kFile,
-     &F::ActionFileCloseExecute, On(AEnable::Picture)},
-    {&F::ActionFileCloseAll, u"すべて閉じる(&Q)", u"すべて閉じる", 32, kFile,
-     &F::ActionFileCloseAllExecute, On(AEnable::Picture)},
-    {&F::ActionFileProperty, u"情報(&I)...", u"画像情報", 2, kFile,
-     &F::ActionFilePropertyExecute, On(AEnable::Picture)},
-    {&F::ActionFileSetupPrinter, u"プリンター設定(&U)...", u"プリンターの設定を行う", -1, kFile,
-     &F::ActionFileSetupPrinterExecute, On(AEnable::Always)},
-    {&F::ActionFilePrintSimple, u"簡易印刷(&P)...", u"簡易印刷を行う", -1, kFile,
-     &F::ActionFilePrintSimpleExecute, On(AEnable::Picture)},
-    {&F::ActionFilePrintMinute, u"精密印刷...", nullptr, -1, kFile,
-     &F::ActionFilePrintMinuteExecute, On(AEnable::Picture)},
-    {&F::ActionFilePrintSimpleAll, u"すべてを簡易印刷...", nullptr, -1, kFile,
-     &F::ActionFilePrintSimpleAllExecute, On(AEnable::TwoPictures)},
-    {&F::ActionFilePrintMinuteAll, u"すべてを精密印刷...", nullptr, -1, kFile,
-     &F::ActionFilePrintMinuteAllExecute, On(AEnable::TwoPictures)},
-    {&F::ActionFileExit, u"終了(&X)", u"終了する", -1, kFile,
-     &F::ActionFileExitExecute, kUntouched},
+constexpr AActionSetup kActions[] = {
+    {COMMAND(FileOpen), u"開く(&O)...", u"ファイルを開く", 0, kFile, kUntouched},
+    {COMMAND(FileSave), u"上書き保存(&S)", u"上書き保存する", 1, kFile, On(AEnable::CanSave)},
+    {COMMAND(FileSaveAs), u"名前をつけて保存(&A)...", u"名前をつけて保存する", 23, kFile, On(AEnable::CanSaveAs)},
+    {COMMAND(FileClose), u"閉じる(&L)", u"閉じる", 31, kFile, On(AEnable::Picture)},
+    {COMMAND(FileCloseAll), u"すべて閉じる(&Q)", u"すべて閉じる", 32, kFile, On(AEnable::Picture)},
+    {COMMAND(FileProperty), u"情報(&I)...", u"画像情報", 2, kFile, On(AEnable::Picture)},
+    {COMMAND(FileSetupPrinter), u"プリンター設定(&U)...", u"プリンターの設定を行う", -1, kFile, On(AEnable::Always)},
+    {COMMAND(FilePrintSimple), u"簡易印刷(&P)...", u"簡易印刷を行う", -1, kFile, On(AEnable::Picture)},
+    {COMMAND(FilePrintMinute), u"精密印刷...", nullptr, -1, kFile, On(AEnable::Picture)},
+    {COMMAND(FilePrintSimpleAll), u"すべてを簡易印刷...", nullptr, -1, kFile, On(AEnable::TwoPictures)},
+    {COMMAND(FilePrintMinuteAll), u"すべてを精密印刷...", nullptr, -1, kFile, On(AEnable::TwoPictures)},
+    {COMMAND(FileExit), u"終了(&X)", u"終了する", -1, kFile, kUntouched},
 
-    {&F::ActionShowS0025, u"25%", u"実サイズの 25 % の大きさで表示する", 5, kShow,
-     &F::ActionShowS0025Execute, Zoom(dsS0025)},
-    {&F::ActionShowS0050, u"50%", u"実サイズの 50 % の大きさで表示する", 6, kShow,
-     &F::ActionShowS0050Execute, Zoom(dsS0050)},
-    {&F::ActionShowS0100, u"100%", u"実サイズで表示する", 7, kShow,
-     &F::ActionShowS0100Execute, Zoom(dsS0100)},
-    {&F::ActionShowS0200, u"200%", u"実サイズの 200 % の大きさで表示する", 8, kShow,
-     &F::ActionShowS0200Execute, Zoom(dsS0200)},
-    {&F::ActionShowS0400, u"400%", u"実サイズの 400 % の大きさで表示する", 9, kShow,
-     &F::ActionShowS0400Execute, Zoom(dsS0400)},
-    {&F::ActionShowAdjust, u"ウィンドウサイズに合わせる", u"ウィンドウサイズに合わせて表示する", 10, kShow,
-     &F::ActionShowAdjustExecute, Zoom(dsAdjust)},
-    {&F::ActionShowS0100All, u"すべてを 100%", u"すべてを実サイズで表示する", 26, kShow,
-     &F::ActionShowS0100AllExecute, On(AEnable::Picture)},
-    {&F::ActionShowAdjustAll, u"すべてをウィンドウサイズに合わせる", u"すべてをウィンドウサイズに合わせて表示する", 27, kShow,
-     &F::ActionShowAdjustAllExecute, On(AEnable::Picture)},
+    {COMMAND(ShowS0025), u"25%", u"実サイズの 25 % の大きさで表示する", 5, kShow, Zoom(dsS0025)},
+    {COMMAND(ShowS0050), u"50%", u"実サイズの 50 % の大きさで表示する", 6, kShow, Zoom(dsS0050)},
+    {COMMAND(ShowS0100), u"100%", u"実サイズで表示する", 7, kShow, Zoom(dsS0100)},
+    {COMMAND(ShowS0200), u"200%", u"実サイズの 200 % の大きさで表示する", 8, kShow, Zoom(dsS0200)},
+    {COMMAND(ShowS0400), u"400%", u"実サイズの 400 % の大きさで表示する", 9, kShow, Zoom(dsS0400)},
+    {COMMAND(ShowAdjust), u"ウィンドウサイズに合わせる", u"ウィンドウサイズに合わせて表示する", 10, kShow, Zoom(dsAdjust)},
+    {COMMAND(ShowS0100All), u"すべてを 100%", u"すべてを実サイズで表示する", 26, kShow, On(AEnable::Picture)},
+    {COMMAND(ShowAdjustAll), u"すべてをウィンドウサイズに合わせる", u"すべてをウィンドウサイズに合わせて表示する", 27, kShow, On(AEnable::Picture)},
 
-    {&F::ActionEditUndo, u"元に戻す(&Z)", u"元に戻す", 3, kEdit,
-     &F::ActionEditUndoExecute, On(AEnable::Undo)},
-    {&F::ActionEditRedo, u"やり直し(&R)", u"やり直す", 4, kEdit,
-     &F::ActionEditRedoExecute, On(AEnable::Redo)},
-    {&F::ActionEditUndoAll, u"すべてを元に戻す", u"すべてを元に戻す", 24, kEdit,
-     &F::ActionEditUndoAllExecute, On(AEnable::AnyUndo)},
-    {&F::ActionEditRedoAll, u"すべてをやり直し", u"すべてをやり直す", 25, kEdit,
-     &F::ActionEditRedoAllExecute, On(AEnable::AnyRedo)},
-    {&F::ActionSelLeft, u"左選択", u"左端を選択", 15, kSelect,
-     &F::ActionSelLeftExecute, Selects(SelLeft)},
-    {&F::ActionSelUp, u"上選択", u"上端を選択", 16, kSelect,
-     &F::ActionSelUpExecute, Selects(SelUp)},
-    {&F::ActionSelRight, u"右選択", u"右端を選択", 17, kSelect,
-     &F::ActionSelRightExecute, Selects(SelRight)},
-    {&F::ActionSelDown, u"下選択", u"下端を選択", 18, kSelect,
-     &F::ActionSelDownExecute, Selects(SelDown)},
-    {&F::ActionSelUpLeft, u"左上選択", u"左上を選択", 19, kSelect,
-     &F::ActionSelUpLeftExecute, Selects(SelUpLeft)},
-    {&F::ActionSelDownRight, u"右下選択", u"右下を選択", 21, kSelect,
-     &F::ActionSelDownRightExecute, Selects(SelDownRight)},
-    {&F::ActionSelDownLeft, u"左下選択", u"左下を選択", 22, kSelect,
-     &F::ActionSelDownLeftExecute, Selects(SelDownLeft)},
-    {&F::ActionSelUpRight, u"右上選択", u"右上を選択", 20, kSelect,
-     &F::ActionSelUpRightExecute, Selects(SelUpRight)},
-    {&F::ActionSelWholeMove, u"領域移動", u"サイズを変えずに選択領域を移動", 33, kSelect,
-     &F::ActionSelWholeMoveExecute, Selects(SelWholeMove)},
-    {&F::ActionSelRecordSize, u"領域サイズ記録", u"選択領域のサイズを記録", 34, kSelect,
-     &F::ActionSelRecordSizeExecute, On(AEnable::Selection)},
-    {&F::ActionSelCopyToClipboard, u"クリップボードにコピー(&C)", u"選択領域をクリップボードにコピー", -1, kSelect,
-     &F::ActionSelCopyToClipboardExecute, On(AEnable::SelectionArea)},
-    {&F::ActionSelPasteFromClipboardNew, u"クリップボードから新規貼り付け(&P)", u"クリップボードから画像を貼り付け", -1, kSelect,
-     &F::ActionSelPasteFromClipboardNewExecute, On(AEnable::ClipboardBitmap)},
-    {&F::ActionSelTrim, u"抜き出し(&T)", u"選択領域を切り抜く", -1, kSelect,
-     &F::ActionSelTrimExecute, On(AEnable::Selection)},
-    {&F::ActionSelTrimNew, u"新規抜き出し(&E)", u"選択領域を切り抜く", -1, kSelect,
-     &F::ActionSelTrimNewExecute, On(AEnable::Selection)},
+    {COMMAND(EditUndo), u"元に戻す(&Z)", u"元に戻す", 3, kEdit, On(AEnable::Undo)},
+    {COMMAND(EditRedo), u"やり直し(&R)", u"やり直す", 4, kEdit, On(AEnable::Redo)},
+    {COMMAND(EditUndoAll), u"すべてを元に戻す", u"すべてを元に戻す", 24, kEdit, On(AEnable::AnyUndo)},
+    {COMMAND(EditRedoAll), u"すべてをやり直し", u"すべてをやり直す", 25, kEdit, On(AEnable::AnyRedo)},
+    {COMMAND(SelLeft), u"左選択", u"左端を選択", 15, kSelect, Selects(SelLeft)},
+    {COMMAND(SelUp), u"上選択", u"上端を選択", 16, kSelect, Selects(SelUp)},
+    {COMMAND(SelRight), u"右選択", u"右端を選択", 17, kSelect, Selects(SelRight)},
+    {COMMAND(SelDown), u"下選択", u"下端を選択", 18, kSelect, Selects(SelDown)},
+    {COMMAND(SelUpLeft), u"左上選択", u"左上を選択", 19, kSelect, Selects(SelUpLeft)},
+    {COMMAND(SelDownRight), u"右下選択", u"右下を選択", 21, kSelect, Selects(SelDownRight)},
+    {COMMAND(SelDownLeft), u"左下選択", u"左下を選択", 22, kSelect, Selects(SelDownLeft)},
+    {COMMAND(SelUpRight), u"右上選択", u"右上を選択", 20, kSelect, Selects(SelUpRight)},
+    {COMMAND(SelWholeMove), u"領域移動", u"サイズを変えずに選択領域を移動", 33, kSelect, Selects(SelWholeMove)},
+    {COMMAND(SelRecordSize), u"領域サイズ記録", u"選択領域のサイズを記録", 34, kSelect, On(AEnable::Selection)},
+    {COMMAND(SelCopyToClipboard), u"クリップボードにコピー(&C)", u"選択領域をクリップボードにコピー", -1, kSelect, On(AEnable::SelectionArea)},
+    {COMMAND(SelPasteFromClipboardNew), u"クリップボードから新規貼り付け(&P)", u"クリップボードから画像を貼り付け", -1, kSelect,
+     On(AEnable::ClipboardBitmap)},
+    {COMMAND(SelTrim), u"抜き出し(&T)", u"選択領域を切り抜く", -1, kSelect, On(AEnable::Selection)},
+    {COMMAND(SelTrimNew), u"新規抜き出し(&E)", u"選択領域を切り抜く", -1, kSelect, On(AEnable::Selection)},
 
-    {&F::ActionTransformRotate090, u"左回り90度(&L)", nullptr, 11, kTransform,
-     &F::ActionTransformRotate090Execute, On(AEnable::Picture)},
-    {&F::ActionTransformRotate180, u"180度(&U)", nullptr, 12, kTransform,
-     &F::ActionTransformRotate180Execute, On(AEnable::Picture)},
-    {&F::ActionTransformRotate270, u"右回り90度(&R)", nullptr, 13, kTransform,
-     &F::ActionTransformRotate270Execute, On(AEnable::Picture)},
-    {&F::ActionTransformReverse, u"反転(&P)", nullptr, 14, kTransform,
-     &F::ActionTransformReverseExecute, On(AEnable::Picture)},
-    {&F::ActionTransformResize, u"サイズ(&S)...", nullptr, -1, kTransform,
-     &F::ActionTransformResizeExecute, On(AEnable::Picture)},
-    {&F::ActionTransformColorMode, u"カラーモード(&C)...", nullptr, -1, kTransform,
-     &F::ActionTransformColorModeExecute, On(AEnable::Picture)},
-    {&F::ActionTransformColorModeAll, u"すべてのカラーモード(&A)...", nullptr, -1, kTransform,
-     &F::ActionTransformColorModeAllExecute, On(AEnable::Picture)},
+    {COMMAND(TransformRotate090), u"左回り90度(&L)", nullptr, 11, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformRotate180), u"180度(&U)", nullptr, 12, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformRotate270), u"右回り90度(&R)", nullptr, 13, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformReverse), u"反転(&P)", nullptr, 14, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformResize), u"サイズ(&S)...", nullptr, -1, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformColorMode), u"カラーモード(&C)...", nullptr, -1, kTransform, On(AEnable::Picture)},
+    {COMMAND(TransformColorModeAll), u"すべてのカラーモード(&A)...", nullptr, -1, kTransform, On(AEnable::Picture)},
 
-    {&F::ActionEffectRGB, u"&RGB...", nullptr, -1, kEffect,
-     &F::ActionEffectRGBExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectHLS, u"&HLS...", nullptr, -1, kEffect,
-     &F::ActionEffectHLSExecute, On(AEnable::FullColour)},
-    {&F::ActionEffectYIQ, u"Y&IQ...", nullptr, -1, kEffect,
-     &F::ActionEffectYIQExecute, On(AEnable::FullColour)},
-    {&F::ActionEffectCMY, u"C&MY...", nullptr, -1, kEffect,
-     &F::ActionEffectCMYExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectYCrCb, u"Y&CrCb...", nullptr, -1, kEffect,
-     &F::ActionEffectYCrCbExecute, On(AEnable::FullColour)},
-    {&F::ActionEffectSharpWeak, u"弱(&W)", nullptr, -1, kEffect,
-     &F::ActionEffectSharpWeakExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSharpMedium, u"中(&M)", nullptr, -1, kEffect,
-     &F::ActionEffectSharpMediumExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSharpCustom, u"カスタム(&C)...", nullptr, -1, kEffect,
-     &F::ActionEffectSharpCustomExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSharpEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect,
-     &F::ActionEffectSharpEdgeExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSmoothWeak, u"弱(&W)", nullptr, -1, kEffect,
-     &F::ActionEffectSmoothWeakExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSmoothMedium, u"中(&M)", nullptr, -1, kEffect,
-     &F::ActionEffectSmoothMediumExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSmoothCustom, u"カスタム(&C)...", nullptr, -1, kEffect,
-     &F::ActionEffectSmoothCustomExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectSmoothEdge, u"輪郭のみ(&E)", nullptr, -1, kEffect,
-     &F::ActionEffectSmoothEdgeExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectNoiseClear1, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect,
-     &F::ActionEffectNoiseClear1Execute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectNoiseClear2, u"精密ノイズ除去(&M)", nullptr, -1, kEffect,
-     &F::ActionEffectNoiseClear2Execute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectNegaPosi, u"ネガ/ポジ(&P)", nullptr, -1, kEffect,
-     &F::ActionEffectNegaPosiExecute, On(AEnable::FullOrGrey)},
-    {&F::ActionEffectNoiseClear1All, u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect,
-     &F::ActionEffectNoiseClear1AllExecute, On(AEnable::AnyFullOrGrey)},
-    {&F::ActionEffectNoiseClear2All, u"精密ノイズ除去(&M)", nullptr, -1, kEffect,
-     &F::ActionEffectNoiseClear2AllExecute, On(AEnable::AnyFullOrGrey)},
+    {COMMAND(EffectRGB), u"&RGB...", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectHLS), u"&HLS...", nullptr, -1, kEffect, On(AEnable::FullColour)},
+    {COMMAND(EffectYIQ), u"Y&IQ...", nullptr, -1, kEffect, On(AEnable::FullColour)},
+    {COMMAND(EffectCMY), u"C&MY...", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectYCrCb), u"Y&CrCb...", nullptr, -1, kEffect, On(AEnable::FullColour)},
+    {COMMAND(EffectSharpWeak), u"弱(&W)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSharpMedium), u"中(&M)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSharpCustom), u"カスタム(&C)...", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSharpEdge), u"輪郭のみ(&E)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSmoothWeak), u"弱(&W)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSmoothMedium), u"中(&M)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSmoothCustom), u"カスタム(&C)...", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectSmoothEdge), u"輪郭のみ(&E)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectNoiseClear1), u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectNoiseClear2), u"精密ノイズ除去(&M)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectNegaPosi), u"ネガ/ポジ(&P)", nullptr, -1, kEffect, On(AEnable::FullOrGrey)},
+    {COMMAND(EffectNoiseClear1All), u"輪郭以外にスムーズ(&E)", nullptr, -1, kEffect, On(AEnable::AnyFullOrGrey)},
+    {COMMAND(EffectNoiseClear2All), u"精密ノイズ除去(&M)", nullptr, -1, kEffect, On(AEnable::AnyFullOrGrey)},
 
-    {&F::ActionMatchSizeRegion, u"基準領域(&R)...", nullptr, -1, kMatch,
-     &F::ActionMatchSizeRegionExecute, On(AEnable::Picture)},
-    {&F::ActionMatchSizePicture, u"基準画像(&P)...", nullptr, -1, kMatch,
-     &F::ActionMatchSizePictureExecute, On(AEnable::TwoPictures)},
-    {&F::ActionMatchColorType1, u"タイプ &1...", nullptr, -1, kMatch,
-     &F::ActionMatchColorType1Execute, On(AEnable::TwoFullColour)},
-    {&F::ActionMatchColorType2, u"タイプ &2...", nullptr, -1, kMatch,
-     &F::ActionMatchColorType2Execute, On(AEnable::TwoFullColour)},
-    {&F::ActionMatchColorMethod, u"色合いの一括調整(&A)...", nullptr, -1, kMatch,
-     &F::ActionMatchColorMethodExecute, On(AEnable::AnyFullOrGrey)},
+    {COMMAND(MatchSizeRegion), u"基準領域(&R)...", nullptr, -1, kMatch, On(AEnable::Picture)},
+    {COMMAND(MatchSizePicture), u"基準画像(&P)...", nullptr, -1, kMatch, On(AEnable::TwoPictures)},
+    {COMMAND(MatchColorType1), u"タイプ &1...", nullptr, -1, kMatch, On(AEnable::TwoFullColour)},
+    {COMMAND(MatchColorType2), u"タイプ &2...", nullptr, -1, kMatch, On(AEnable::TwoFullColour)},
+    {COMMAND(MatchColorMethod), u"色合いの一括調整(&A)...", nullptr, -1, kMatch, On(AEnable::AnyFullOrGrey)},
 
-    {&F::ActionWindowTileHorizontal, u"左右に並べて表示(&H)", u"ウィンドウを左右に並べて表示する", 28, kWindow,
-     &F::ActionWindowTileHorizontalExecute, On(AEnable::Picture)},
-    {&F::ActionWindowTileVertical, u"上下に並べて表示(&T)", u"ウィンドウを上下に並べて表示する", 29, kWindow,
-     &F::ActionWindowTileVerticalExecute, On(AEnable::Picture)},
-    {&F::ActionWindowMinimizeAll, u"すべてを最小化(&N)", u"すべてのウィンドウを最小化する", 30, kWindow,
-     &F::ActionWindowMinimizeAllExecute, On(AEnable::Picture)},
+    {COMMAND(WindowTileHorizontal), u"左右に並べて表示(&H)", u"ウィンドウを左右に並べて表示する", 28, kWindow, On(AEnable::Picture)},
+    {COMMAND(WindowTileVertical), u"上下に並べて表示(&T)", u"ウィンドウを上下に並べて表示する", 29, kWindow, On(AEnable::Picture)},
+    {COMMAND(WindowMinimizeAll), u"すべてを最小化(&N)", u"すべてのウィンドウを最小化する", 30, kWindow, On(AEnable::Picture)},
 
-    {&F::ActionToolbarFileList, u"ファイルリスト", nullptr, -1, kToolbar,
-     &F::ActionToolbarFileListExecute, kToggle},
-    {&F::ActionToolbarFileOpen, u"ファイル開く", nullptr, -1, kToolbar,
-     &F::ActionToolbarFileOpenExecute, kToggle},
-    {&F::ActionToolbarFileSave, u"ファイル保存", nullptr, -1, kToolbar,
-     &F::ActionToolbarFileSaveExecute, kToggle},
-    {&F::ActionToolbarFileClose, u"ファイル閉じる", nullptr, -1, kToolbar,
-     &F::ActionToolbarFileCloseExecute, kToggle},
-    {&F::ActionToolbarFileInfo, u"ファイル情報", nullptr, -1, kToolbar,
-     &F::ActionToolbarFileInfoExecute, kToggle},
-    {&F::ActionToolbarShow, u"表示サイズ", nullptr, -1, kToolbar,
-     &F::ActionToolbarShowExecute, kToggle},
-    {&F::ActionToolbarUndo, u"やり直し", nullptr, -1, kToolbar,
-     &F::ActionToolbarUndoExecute, kToggle},
-    {&F::ActionToolbarSelect, u"領域選択", nullptr, -1, kToolbar,
-     &F::ActionToolbarSelectExecute, kToggle},
-    {&F::ActionToolbarWindow, u"ウィンドウ配置", nullptr, -1, kToolbar,
-     &F::ActionToolbarWindowExecute, kToggle},
-    {&F::ActionPreferenceSetup, u"設定(&S)...", nullptr, -1, kPreference,
-     &F::ActionPreferenceSetupExecute, kUntouched},
+    {COMMAND(ToolbarFileList), u"ファイルリスト", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarFileOpen), u"ファイル開く", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarFileSave), u"ファイル保存", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarFileClose), u"ファイル閉じる", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarFileInfo), u"ファイル情報", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarShow), u"表示サイズ", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarUndo), u"やり直し", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarSelect), u"領域選択", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(ToolbarWindow), u"ウィンドウ配置", nullptr, -1, kToolbar, kToggle},
+    {COMMAND(PreferenceSetup), u"設定(&S)...", nullptr, -1, kPreference, kUntouched},
 
-    {&F::ActionHelpContents, u"目次(&C)...", nullptr, -1, kHelp,
-     &F::ActionHelpContentsExecute, kUntouched},
-    {&F::ActionHelpSearch, u"検索(&S)...", nullptr, -1, kHelp,
-     &F::ActionHelpSearchExecute, kUntouched},
-    {&F::ActionHelpAbout, u"バージョン情報(&A)...", nullptr, -1, kHelp,
-     &F::ActionHelpAboutExecute, kUntouched},
+    {COMMAND(HelpContents), u"目次(&C)...", nullptr, -1, kHelp, kUntouched},
+    {COMMAND(HelpSearch), u"検索(&S)...", nullptr, -1, kHelp, kUntouched},
+    {COMMAND(HelpAbout), u"バージョン情報(&A)...", nullptr, -1, kHelp, kUntouched},
 };
+#undef COMMAND
+
+// The image list is made from the table: its indexes run from 0 without a gap, each given to one command.
+constexpr int kImageCount = [] {
+    int count = 0;
+    for (const AActionSetup& s : kActions)
+        count += s.image >= 0;
+    return count;
+}();
+static_assert([] {
+    for (int index = 0; index < kImageCount; ++index) {
+        int given = 0;
+        for (const AActionSetup& s : kActions)
+            given += s.image == index;
+        if (given != 1)
+            return false;
+    }
+    return true;
+}(), "the image indexes run from 0 without a gap or a repeat");
 
 QString Text(const char16_t* text)
 {
@@ -300,6 +239,15 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<TAction*> actions)
 
 } // namespace
 
+std::vector<const char*> ActionImageNames()
+{
+    std::vector<const char*> names(kImageCount);
+    for (const AActionSetup& s : kActions)
+        if (s.image >= 0)
+            names[static_cast<size_t>(s.image)] = s.name;
+    return names;
+}
+
 TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
 {
     setObjectName("FormQuorvane");
@@ -333,7 +281,7 @@ TFormQuorvane::~TFormQuorvane()
 
 void TFormQuorvane::CreateImages()
 {
-    ImageList = MakeActionImages();
+    ImageList = MakeActionImages(ActionImageNames());
 }
 
 void TFormQuorvane::CreateActions()

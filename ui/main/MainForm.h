@@ -139,8 +139,8 @@ public:
     TAction* ActionHelpSearch;
     TAction* ActionHelpAbout;
 
-    // The pictures of the actions, indices 0 to 34, shown on the tool-bar buttons and beside the menu
-    // items.
+    // The pictures of the actions, by their image indexes, shown on the tool-bar buttons and beside the
+    // menu items.
     std::vector<QIcon> ImageList;
 
     // The open dialogs: the plain one, and the one with a picture preview (the preference "dialog").
@@ -395,6 +395,10 @@ private:
     // when that fails or throws (and the throw passed on).
     void NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
 };
+
+// The names of the commands that have a tool-bar image (ActionFileOpen: "FileOpen"), in the order of
+// their images in the image list.
+std::vector<const char*> ActionImageNames();
 
 // The program's main form (the entry point sets it).
 extern TFormQuorvane* FormQuorvane;

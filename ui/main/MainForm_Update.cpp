@@ -2,6 +2,12 @@
 
 #include "platform/vcl/core/clipboard.h"
 
+#include <optional>
+
+// The rules' switch names every rule and has no default: a rule added without its case stops the build
+// (with either compiler), where a default would leave its commands silently disabled.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace {
 
 void SetEnabled(TAction* action, bool enabled)
@@ -29,61 +35,68 @@ struct AActionState {
     bool anyFullOrGrey = false;
 };
 
-bool Enabled(AEnable rule, const AActionState& s)
+// The enabled state a rule gives, or none when the update leaves the action as it is.
+std::optional<bool> Enabled(AEnable rule, const AActionState& s)
 {
-    if (rule == AEnable::Always)
-        return true;
-    if (rule == AEnable::ClipboardBitmap)
-        return s.clipboardBitmap;
-    if (!s.front)
-        return false;
-    const TFormPainter& front = *s.front;
-    const std::uint8_t mode = front.Picture->colorMode;
-    const bool selecting = front.SelStatus != SelNone;
+    // Without a picture, front is nullptr and the counts are zero.
+    const TFormPainter* front = s.front;
     switch (rule) {
-    case AEnable::Picture:
+    case AEnable::Untouched:
+        return std::nullopt;
+    case AEnable::Always:
         return true;
+    case AEnable::ClipboardBitmap:
+        return s.clipboardBitmap;
+    case AEnable::Picture:
+        return front != nullptr;
     case AEnable::TwoPictures:
         return s.pictures > 1;
     case AEnable::CanSave:
-        return front.CanSave();
+        return front && front->CanSave();
     case AEnable::CanSaveAs:
-        return front.CanSaveAs();
+        return front && front->CanSaveAs();
     case AEnable::Undo:
-        return front.CanUndo();
+        return front && front->CanUndo();
     case AEnable::Redo:
-        return front.CanRedo();
+        return front && front->CanRedo();
     case AEnable::AnyUndo:
         return s.anyUndo;
     case AEnable::AnyRedo:
         return s.anyRedo;
     case AEnable::Selection:
-        return selecting;
+        return front && front->SelStatus != SelNone;
     case AEnable::SelectionArea: {
-        const RECT& region = front.FramePainter->Region;
-        return selecting && region.right != region.left && region.bottom != region.top;
+        if (!front || front->SelStatus == SelNone)
+            return false;
+        const RECT& region = front->FramePainter->Region;
+        return region.right != region.left && region.bottom != region.top;
     }
     case AEnable::FullOrGrey:
-        return IsFullOrGrey(mode);
+        return front && IsFullOrGrey(front->Picture->colorMode);
     case AEnable::FullColour:
-        return mode == mdFullColor;
+        return front && front->Picture->colorMode == mdFullColor;
     case AEnable::AnyFullOrGrey:
         return s.anyFullOrGrey;
     case AEnable::TwoFullColour:
         return s.pictures > 1 && s.fullColour > 1;
-    default:
-        return false;
     }
+    return false; // not reached: every rule returns above
 }
 
-// Zoom and selection marks show the front picture's state; with no picture they are cleared.
-bool Checked(const AActionRule& rule, const AActionState& s)
+// The check mark a rule gives, or none when the update leaves it as it is. Zoom and selection marks show
+// the front picture's state; with no picture they are cleared.
+std::optional<bool> Checked(const AActionRule& rule, const AActionState& s)
 {
-    if (!s.front)
-        return false;
-    if (rule.check == ACheck::Zoom)
-        return s.front->FramePainter->Zoom == rule.checkValue;
-    return s.front->SelStatus == rule.checkValue;
+    switch (rule.check) {
+    case ACheck::None:
+    case ACheck::Toggle:
+        return std::nullopt;
+    case ACheck::Zoom:
+        return s.front && s.front->FramePainter->Zoom == rule.checkValue;
+    case ACheck::Selection:
+        return s.front && s.front->SelStatus == rule.checkValue;
+    }
+    return false; // not reached: every mark returns above
 }
 
 } // namespace
@@ -121,9 +134,9 @@ void TFormQuorvane::ActionListUpdate(TAction* action, bool& handled)
     }
 
     for (const auto& [a, rule] : ActionRules) {
-        if (rule.enable != AEnable::Untouched)
-            SetEnabled(a, Enabled(rule.enable, state));
-        if (rule.check == ACheck::Zoom || rule.check == ACheck::Selection)
-            SetChecked(a, Checked(rule, state));
+        if (const std::optional<bool> enabled = Enabled(rule.enable, state))
+            SetEnabled(a, *enabled);
+        if (const std::optional<bool> checked = Checked(rule, state))
+            SetChecked(a, *checked);
     }
 }

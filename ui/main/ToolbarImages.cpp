@@ -31,22 +31,17 @@ QPixmap Load(const QString& path)
 
 } // namespace
 
-QPixmap DrawActionImage(int index)
+QPixmap DrawActionImage(const char* command)
 {
-    if (index < 0 || index >= ActionImageCount) {
-        QPixmap empty(ActionImageSize, ActionImageSize);
-        empty.fill(Qt::transparent);
-        return empty;
-    }
-    return Load(QStringLiteral(":/toolbar/action-%1.png").arg(index, 2, 10, QLatin1Char('0')));
+    return Load(QStringLiteral(":/toolbar/%1.png").arg(QLatin1String(command)));
 }
 
-std::vector<QIcon> MakeActionImages()
+std::vector<QIcon> MakeActionImages(const std::vector<const char*>& commands)
 {
     std::vector<QIcon> images;
-    images.reserve(ActionImageCount);
-    for (int i = 0; i < ActionImageCount; ++i)
-        images.emplace_back(DrawActionImage(i));
+    images.reserve(commands.size());
+    for (const char* command : commands)
+        images.emplace_back(DrawActionImage(command));
     return images;
 }
 

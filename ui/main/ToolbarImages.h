@@ -1,7 +1,8 @@
-// The pictures of the main window's actions (its image list): 35 small images of 16 x 16 pixels on a
-// transparent background, addressed by the actions' image indexes; and the program's own icon, made for
-// each size a desktop asks for. Both are image files compiled into the program (resources/toolbar and
-// resources/icon), so they can be looked at and changed in any picture editor.
+// The pictures of the main window's actions (its image list): small images of 16 x 16 pixels on a
+// transparent background, one for each command that has one, named after the command
+// (resources/toolbar/FileOpen.png for ActionFileOpen); and the program's own icon, made for each size a
+// desktop asks for. Both are image files compiled into the program (resources/toolbar and resources/icon),
+// so they can be looked at and changed in any picture editor.
 #pragma once
 
 #include <QIcon>
@@ -9,14 +10,13 @@
 
 #include <vector>
 
-constexpr int ActionImageCount = 35;
 constexpr int ActionImageSize = 16;
 
-// The image of one index (0 to ActionImageCount - 1); an index outside gives an empty, transparent image.
-QPixmap DrawActionImage(int index);
+// The image of one command, by its name; a null pixmap when there is no image of that name.
+QPixmap DrawActionImage(const char* command);
 
-// Every image, in index order.
-std::vector<QIcon> MakeActionImages();
+// The images of the commands, in their order.
+std::vector<QIcon> MakeActionImages(const std::vector<const char*>& commands);
 
 // The program's icon: a framed landscape with a glint of light at its corner, at 16, 24, 32, 48 and 64
 // pixels (each drawn for its size, not scaled from another).

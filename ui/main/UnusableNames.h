@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-// Shows the open failure (MessageText 46) for each argument, named as far as it can be shown (a
-// character without a Shift-JIS form as "?"). When more names follow (of these or `following` others),
-// the stop question of opening comes after each; true when the user chose to stop.
+// Shows the open failure (message miOpenFailed, "画像を開けませんでした。" and the name) for each argument,
+// named as far as it can be shown (a character without a Shift-JIS form as "?"). When more names follow
+// (of these or `following` others), the stop question of opening (titled miLoadTitle) comes after each;
+// true when the user chose to stop.
 bool ReportUnusableNames(HWND owner, const std::vector<std::string>& arguments, std::size_t following);
 
 // The same for names already in Shift-JIS as they are to be shown.

@@ -1,27 +1,47 @@
 #include "ui/main/ToolbarImages.h"
 
+#include "ui/main/MainForm.h"
+
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Every image of the list is drawn (enough opaque pixels, more than one colour), and no two are alike,
-// so that no button shows another's picture or none.
-TEST(ToolbarImages, EveryIndexHasAPictureOfItsOwn)
+// The images are those of the commands that the table gives one, named after them: one missing or left
+// over fails here. Each is drawn (enough opaque pixels, more than one colour), and no two are alike, so
+// that no button shows another's picture or none.
+TEST(ToolbarImages, EveryCommandWithAnImageHasOneOfItsOwn)
 {
+    const std::vector<const char*> commands = ActionImageNames();
+    std::vector<std::string> expected;
+    for (const char* command : commands)
+        expected.push_back(std::string(command) + ".png");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> files;
+    for (const QString& file : QDir(QStringLiteral(":/toolbar")).entryList(QDir::Files))
+        files.push_back(file.toStdString());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
+
     std::set<QByteArray> seen;
-    // A sheet of every image, four times enlarged, kept for looking at when GP_SCREENSHOT_DIR is set.
-    QImage sheet(9 * 72, 4 * 72, QImage::Format_RGB32);
+    // A sheet of every image in index order, four times enlarged, kept for looking at when
+    // GP_SCREENSHOT_DIR is set.
+    const int rows = (static_cast<int>(commands.size()) + 8) / 9;
+    QImage sheet(9 * 72, rows * 72, QImage::Format_RGB32);
     sheet.fill(QColor(0xD4, 0xD0, 0xC8));
-    for (int i = 0; i < ActionImageCount; ++i) {
-        SCOPED_TRACE(i);
-        const QImage image = DrawActionImage(i).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const QImage image = DrawActionImage(commands[i]).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(ActionImageSize, ActionImageSize));
         int opaque = 0;
         std::set<QRgb> colours;
@@ -34,12 +54,13 @@ TEST(ToolbarImages, EveryIndexHasAPictureOfItsOwn)
         EXPECT_GE(opaque, 30);
         EXPECT_GE(colours.size(), 2u);
         EXPECT_TRUE(seen.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())).second)
-            << "the same picture as an earlier index";
-        QPainter(&sheet).drawImage(QRect(i % 9 * 72 + 4, i / 9 * 72 + 4, 64, 64), image);
+            << "the same picture as an earlier command";
+        const int at = static_cast<int>(i);
+        QPainter(&sheet).drawImage(QRect(at % 9 * 72 + 4, at / 9 * 72 + 4, 64, 64), image);
     }
     if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
         sheet.save(QString("%1/toolbar-images.png").arg(keep));
-    EXPECT_EQ(MakeActionImages().size(), static_cast<size_t>(ActionImageCount));
+    EXPECT_EQ(MakeActionImages(commands).size(), commands.size());
 }
 
 // The program's icon is drawn for every size a desktop asks for, filling most of its square with more
@@ -66,8 +87,9 @@ TEST(ProgramIcon, DrawnAtEverySize)
         if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
             image.save(QString("%1/program-icon-%2.png").arg(keep).arg(size));
         if (size == ActionImageSize) {
-            for (int i = 0; i < ActionImageCount; ++i)
-                EXPECT_NE(image, DrawActionImage(i).toImage().convertToFormat(QImage::Format_ARGB32)) << i;
+            for (const char* command : ActionImageNames())
+                EXPECT_NE(image, DrawActionImage(command).toImage().convertToFormat(QImage::Format_ARGB32))
+                    << command;
         }
     }
 }
