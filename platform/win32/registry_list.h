@@ -6,6 +6,7 @@
 #include "platform/win32/registry_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -84,14 +85,20 @@ private:
     // Short lists are searched in turn: most keys hold a handful of names.
     static constexpr size_t kLinear = 8;
 
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t position = 0; // 1-based; 0 is a free slot
-    };
+    // The item's position + 1 (0: a free slot) in the low Bits() bits, and above them the bits of the
+    // name's hash that the slot's place does not tell. Half the size of a whole hash beside the position,
+    // so that a large key's table is half as much memory to fault in and cache, while names still seldom
+    // need comparing. The position fits, as the table is at most half full.
+    using Slot = std::uint32_t;
 
     static constexpr size_t kNone = ~size_t(0);
 
     size_t Mask() const { return table_.size() - 1; }
+    int Bits() const { return std::countr_zero(table_.size()); }
+    std::uint32_t Tag(std::uint32_t bits) const
+    {
+        return static_cast<std::uint32_t>((std::uint64_t(bits) >> Bits()) << Bits());
+    }
 
     // The position of the item named `name` (whose hash is `hash` when there is a table), or kNone.
     size_t Locate(std::string_view name, std::uint32_t hash) const
@@ -102,21 +109,23 @@ private:
                     return i;
             return kNone;
         }
+        const std::uint32_t tag = Tag(hash);
         for (size_t s = hash & Mask();; s = (s + 1) & Mask()) {
-            const Slot& slot = table_[s];
-            if (slot.position == 0)
+            const Slot slot = table_[s];
+            if (slot == 0)
                 return kNone;
-            if (slot.hash == hash && SameName(NameOf(items_[slot.position - 1]), name))
-                return slot.position - 1;
+            const size_t position = (slot & Mask()) - 1;
+            if (Tag(slot) == tag && SameName(NameOf(items_[position]), name))
+                return position;
         }
     }
 
     void Enter(size_t position, std::uint32_t hash)
     {
         size_t s = hash & Mask();
-        while (table_[s].position != 0)
+        while (table_[s] != 0)
             s = (s + 1) & Mask();
-        table_[s] = Slot{hash, static_cast<std::uint32_t>(position + 1)};
+        table_[s] = Tag(hash) | static_cast<std::uint32_t>(position + 1);
     }
 
     // A table at most half full with `room` items, or none for a short list.
@@ -129,7 +138,7 @@ private:
         size_t size = 16;
         while (size < room * 2)
             size *= 2;
-        table_.assign(size, Slot{});
+        table_.assign(size, Slot{0});
         for (size_t i = 0; i < items_.size(); ++i)
             Enter(i, NameHash(NameOf(items_[i])));
     }
