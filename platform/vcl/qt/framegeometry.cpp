@@ -172,8 +172,11 @@ private:
         std::optional<QMargins> actual = actualFrame(window_);
         if (!actual)
             return;
-        // A manager may draw a maximised window with less of a frame: that frame is not the kind's.
-        const bool normal = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        // A manager may draw a maximised window with less of a frame: that frame is not the kind's. The
+        // window can be shown maximised before Qt has read the manager's new state (maximised from the
+        // manager's window menu), so the manager's own word counts too.
+        const bool normal = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                            !(onX11() && X11ManagerMaximised(window_));
         kind_ = kindOf(window_);
         if (normal)
             knownFrames()[kind_] = *actual;

@@ -71,3 +71,13 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+bool X11ManagerMaximised(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    return X11HasState(c, id, "_NET_WM_STATE_MAXIMIZED_VERT") || X11HasState(c, id, "_NET_WM_STATE_MAXIMIZED_HORZ") ||
+           X11HasState(c, id, "_NET_WM_STATE_FULLSCREEN");
+}

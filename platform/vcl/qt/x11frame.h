@@ -16,3 +16,6 @@ bool X11FramesAnnounced();
 // (_NET_REQUEST_FRAME_EXTENTS), and the answer is waited for a moment. Nothing when X11FramesAnnounced is
 // false or the manager did not answer.
 std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
+
+// The manager has the window maximised (either way) or full screen, whatever Qt has learnt of it yet.
+bool X11ManagerMaximised(QWidget* window);

@@ -16,3 +16,5 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
                       uint32_t* out, int count);
 // A manager that follows the desktop conventions runs on the screen.
 bool X11ManagerRuns(xcb_connection_t* c);
+// The window's _NET_WM_STATE holds the state of that name.
+bool X11HasState(xcb_connection_t* c, xcb_window_t window, const char* state);
