@@ -78,6 +78,6 @@ bool X11ManagerMaximised(QWidget* window)
     if (!c || !window || !window->testAttribute(Qt::WA_WState_Created))
         return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    return X11HasState(c, id, "_NET_WM_STATE_MAXIMIZED_VERT") || X11HasState(c, id, "_NET_WM_STATE_MAXIMIZED_HORZ") ||
-           X11HasState(c, id, "_NET_WM_STATE_FULLSCREEN");
+    return X11HasAnyState(c, id,
+                          {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"});
 }

@@ -63,9 +63,8 @@ bool X11ManagerRuns(xcb_connection_t* c)
            X11ReadCardinals(c, fromRoot, check, XCB_ATOM_WINDOW, &fromItself, 1) && fromRoot == fromItself;
 }
 
-bool X11HasState(xcb_connection_t* c, xcb_window_t window, const char* state)
+bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states)
 {
-    const xcb_atom_t wanted = X11Atom(c, state);
     // A window holds a handful of states; 32 is plenty.
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, X11Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
@@ -74,8 +73,11 @@ bool X11HasState(xcb_connection_t* c, xcb_window_t window, const char* state)
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < n && !found; ++i)
-            found = wanted != XCB_ATOM_NONE && atoms[i] == wanted;
+        for (const char* state : states) {
+            const xcb_atom_t wanted = X11Atom(c, state);
+            for (int i = 0; i < n && !found; ++i)
+                found = wanted != XCB_ATOM_NONE && atoms[i] == wanted;
+        }
     }
     std::free(reply);
     return found;

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 // The connection of the xcb platform; nullptr on any other platform.
 xcb_connection_t* X11Connection();
@@ -16,5 +17,5 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
                       uint32_t* out, int count);
 // A manager that follows the desktop conventions runs on the screen.
 bool X11ManagerRuns(xcb_connection_t* c);
-// The window's _NET_WM_STATE holds the state of that name.
-bool X11HasState(xcb_connection_t* c, xcb_window_t window, const char* state);
+// The window's _NET_WM_STATE holds any of the states of these names (one read of the property).
+bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states);
