@@ -113,7 +113,8 @@ void ReadAll(_TK::AFilePtr& file, void* data, std::uint64_t count)
     }
 }
 
-// Sizes the bitmap as the Part's readers do: width first, then height.
+// Sizes the bitmap for the file's pixels as the other picture readers size theirs (DrawGraphicToBitmap):
+// width first, then height.
 void SizeBitmap(Graphics::TBitmap& bitmap, std::int32_t w, std::int32_t h)
 {
     bitmap.SetWidth(w);

@@ -1,9 +1,11 @@
 // How the picture code reaches files: the name type it takes and the two file accesses of loading and
 // saving. Saving writes a temporary file in the target's folder, which replaces the target only once
 // everything is written and synced, so a failed save never destroys the old file. The temporary has no
-// name until that moment (an unnamed file where the file system offers one), so a save killed midway
-// leaves nothing behind. A target that is a symbolic link is followed: the file it points to is replaced
-// and the link stays.
+// name until that moment where the file system offers unnamed files: a new target is linked straight
+// under its name, an existing one replaced by a rename the moment the temporary is named. A temporary
+// that a killed save left behind ("<target>.~" and six letters or digits) is removed by the next save of
+// the same target. A target that is a symbolic link is followed: the file it points to is replaced and
+// the link stays.
 #pragma once
 
 #include "lib/Filename.h"
@@ -24,10 +26,14 @@ std::string PicturePath(const APictureFileName& name);
 // target's permissions, and only then closes it. Destroying an uncommitted writer removes the temporary file.
 class APictureFileWriter {
 public:
+    // The points of a save that a test can stop it at: the temporary made (Open), its data synced, its
+    // name given just before the rename (not reached by a new target of an unnamed temporary, which is
+    // linked under the target's name at once), the target replaced and the file not yet closed.
+    enum class AStep { Created, Synced, Named, Replaced };
     // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.
     static void UseUnnamedTemporaries(bool use);
-    // For tests: Commit runs `hook` (null: nothing) just before it closes the written file.
-    static void RunBeforeClose(void (*hook)());
+    // For tests: every save calls `hook` (null: nothing) at each step.
+    static void RunAtEachStep(void (*hook)(AStep));
 
     APictureFileWriter() = default;
     APictureFileWriter(const APictureFileWriter&) = delete;

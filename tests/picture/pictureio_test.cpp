@@ -1,5 +1,6 @@
 #include "picture/Adib.h"
 #include "picture/Loadgraphics.h"
+#include "picture/Picturefile.h"
 #include "picture/Savebmp.h"
 #include "picture/Savegraphics.h"
 
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -352,46 +357,92 @@ TEST_F(PictureIo, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_THROW(SaveGraphicsFile(Name("no/such.bmp"), Picture(8, 8, {1}), &mode, 90, false), _TK::AIOError);
 }
 
-TEST_F(PictureIo, SaveKilledMidwayLeavesNoTemporary)
-{
-    Put("keep.bmp", Bytes{'o', 'l', 'd'});
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        APictureFileWriter w;
-        if (w.Open(Name("keep.bmp")) && w.Reserve(1000) && w.Write("new", 3))
-            ::raise(SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer did not get as far as writing";
-    EXPECT_EQ(Get("keep.bmp"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(FilesInDir(), 1u);
+namespace {
+APictureFileWriter::AStep killAt;
 }
 
-// The temporary is named only for the rename: a save killed as it closes the written file has already put
-// it in the target's place, whole, and left no temporary, whichever kind of temporary it wrote.
-TEST_F(PictureIo, SaveKilledAsItClosesLeavesTheNewFileAndNoTemporary)
+// A save killed at any step leaves the old file whole, or the new one once it replaced it; a temporary it
+// leaves (named ones, or an unnamed one killed between its naming and the rename) is gone after the next
+// save of the same file.
+TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
 {
-    for (bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
-        Put("keep.bmp", Bytes{'o', 'l', 'd'});
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            APictureFileWriter::UseUnnamedTemporaries(unnamed);
-            APictureFileWriter::RunBeforeClose([] { ::raise(SIGKILL); });
-            TColorMode mode = 1;
-            SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false);
-            ::_exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not get as far as closing";
-        EXPECT_EQ(Get("keep.bmp").size(), 54u + 8 * 24);
-        EXPECT_EQ(FilesInDir(), 1u);
+    using AStep = APictureFileWriter::AStep;
+    for (const char* leaf : {"keep.bmp", "keep.jpg"})
+        for (bool unnamed : {true, false})
+            for (AStep step : {AStep::Created, AStep::Synced, AStep::Named, AStep::Replaced}) {
+                SCOPED_TRACE(std::string(leaf) + (unnamed ? " unnamed" : " named") + " step " +
+                             std::to_string(static_cast<int>(step)));
+                fs::remove_all(dir_);
+                fs::create_directories(dir_);
+                Put(leaf, Bytes{'o', 'l', 'd'});
+                killAt = step;
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    APictureFileWriter::UseUnnamedTemporaries(unnamed);
+                    APictureFileWriter::RunAtEachStep([](AStep at) {
+                        if (at == killAt)
+                            ::raise(SIGKILL);
+                    });
+                    TColorMode mode = 1;
+                    SaveGraphicsFile(Name(leaf), Picture(8, 8, {1, 0x808080}), &mode, 90, false);
+                    ::_exit(1);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not reach the step";
+                const Bytes left = Get(leaf);
+                const bool temporaryLeft = step == AStep::Named || (!unnamed && step != AStep::Replaced);
+                EXPECT_EQ(FilesInDir(), temporaryLeft ? 2u : 1u);
+
+                APictureFileWriter::UseUnnamedTemporaries(unnamed);
+                TColorMode mode = 1;
+                SaveGraphicsFile(Name(leaf), Picture(8, 8, {1, 0x808080}), &mode, 90, false);
+                APictureFileWriter::UseUnnamedTemporaries(true);
+                EXPECT_EQ(FilesInDir(), 1u);
+                const Bytes saved = Get(leaf);
+                EXPECT_GT(saved.size(), 100u);
+                EXPECT_EQ(left, step == AStep::Replaced ? saved : (Bytes{'o', 'l', 'd'}));
+            }
+}
+
+// The clean-up of a save takes only what a killed save of the same target leaves: a regular file of this
+// user named as the program names temporaries, which no save holds.
+TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
+{
+    for (const char* leaf : {"keep.bmp.~Ab3xY9", "keep.bmp.~WrOnly"})
+        Put(leaf, Bytes{'t'});
+    fs::permissions(dir_ / "keep.bmp.~WrOnly", fs::perms::owner_write, fs::perm_options::replace);
+    std::vector<std::string> kept = {"keep.bmp",        "keep.bmp.~Held01", "keep.bmp.~Abc12",   "keep.bmp.~Abc1234",
+                                     "keep.bmp.~Ab-123", "keep.bmp~Abc1234", "keep.bmp.Abc123",   "other.bmp.~Abc123",
+                                     "linked"};
+    for (const std::string& leaf : kept)
+        Put(leaf, Bytes{'k'});
+    kept.insert(kept.end(), {"keep.bmp.~Dir000", "keep.bmp.~Link00", "keep.bmp.~Fifo00"});
+    fs::create_directory(dir_ / "keep.bmp.~Dir000");
+    fs::create_symlink("linked", dir_ / "keep.bmp.~Link00");
+    ASSERT_EQ(::mkfifo((dir_ / "keep.bmp.~Fifo00").c_str(), 0600), 0);
+    // A save still running holds its temporary.
+    const int held = ::open((dir_ / "keep.bmp.~Held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Another user's file, where this test may give one away.
+    if (::geteuid() == 0) {
+        Put("keep.bmp.~Other0", Bytes{'k'});
+        ASSERT_EQ(::chown((dir_ / "keep.bmp.~Other0").c_str(), 65534, 65534), 0);
+        kept.push_back("keep.bmp.~Other0");
     }
+
+    TColorMode mode = 1;
+    EXPECT_EQ(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), 100);
+    ::close(held);
+    std::vector<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(Get("keep.bmp").size(), 54u + 8 * 24);
 }
 
 TEST_F(PictureIo, SavingOverALinkWritesTheFileItPointsTo)

@@ -10,6 +10,7 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/x11strut.h"
 #include "platform/win32/cmdline.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 #include "ui/main/SaveSelectForm.h"
@@ -26,7 +27,9 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -176,6 +179,22 @@ constexpr AActionSetup kActions[] = {
 };
 #undef COMMAND
 
+// The table has one row for each command of GP_MAIN_COMMANDS and no other, so no action is left unset.
+#define GP_ACTION_MEMBER(name) &TFormQuorvane::Action##name,
+constexpr TAction* TFormQuorvane::* kActionMembers[] = {GP_MAIN_COMMANDS(GP_ACTION_MEMBER)};
+#undef GP_ACTION_MEMBER
+static_assert(std::size(kActionMembers) == std::size(kActions), "a row for each command of GP_MAIN_COMMANDS");
+static_assert([] {
+    for (TAction* TFormQuorvane::* member : kActionMembers) {
+        int rows = 0;
+        for (const AActionSetup& s : kActions)
+            rows += s.action == member;
+        if (rows != 1)
+            return false;
+    }
+    return true;
+}(), "each command of GP_MAIN_COMMANDS has exactly one row");
+
 // The image list is made from the table: its indexes run from 0 without a gap, each given to one command.
 constexpr int kImageCount = [] {
     int count = 0;
@@ -199,18 +218,41 @@ QString Text(const char16_t* text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
-// Adds actions to a menu; nullptr stands for a separator.
-void AddItems(QMenu* menu, std::initializer_list<TAction*> actions)
+// The separator in a menu or tool-bar list.
+struct ASeparator {
+};
+constexpr ASeparator kSeparator;
+
+// An item of a menu or tool-bar list: an action, or kSeparator. An action still unset is a fault of the
+// action table, never taken for a separator.
+class AItem {
+public:
+    AItem(TAction* action) : action_(action)
+    {
+        if (!action)
+            throw _TK::ALogicError();
+    }
+    constexpr AItem(ASeparator) {}
+    AItem(std::nullptr_t) = delete;
+
+    // nullptr for the separator.
+    TAction* Action() const { return action_; }
+
+private:
+    TAction* action_ = nullptr;
+};
+
+void AddItems(QMenu* menu, std::initializer_list<AItem> items)
 {
-    for (TAction* a : actions) {
-        if (a)
+    for (const AItem& item : items) {
+        if (TAction* a = item.Action())
             menu->addAction(a);
         else
             menu->addSeparator();
     }
 }
 
-QToolBar* NewToolbar(const char* name, std::initializer_list<TAction*> actions)
+QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
 {
     auto* bar = new QToolBar;
     bar->setObjectName(name);
@@ -221,8 +263,8 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<TAction*> actions)
     bar->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->layout()->setSpacing(0);
-    for (TAction* a : actions) {
-        if (a) {
+    for (const AItem& item : items) {
+        if (TAction* a = item.Action()) {
             bar->addAction(a);
             // The class library's button size.
             bar->widgetForAction(a)->setFixedSize(23, 22);
@@ -319,14 +361,14 @@ void TFormQuorvane::CreateMenus()
     MainMenu->setNativeMenuBar(false);
 
     MenuFile = MainMenu->addMenu(QStringLiteral("ファイル(&F)"));
-    AddItems(MenuFile, {ActionFileOpen, nullptr, ActionFileSave, ActionFileSaveAs, nullptr, ActionFileClose,
-                        ActionFileCloseAll, nullptr, ActionFileProperty, nullptr, ActionFileSetupPrinter, nullptr,
-                        ActionFilePrintSimple, ActionFilePrintMinute, nullptr, ActionFilePrintSimpleAll,
-                        ActionFilePrintMinuteAll, nullptr, ActionFileExit});
+    AddItems(MenuFile, {ActionFileOpen, kSeparator, ActionFileSave, ActionFileSaveAs, kSeparator, ActionFileClose,
+                        ActionFileCloseAll, kSeparator, ActionFileProperty, kSeparator, ActionFileSetupPrinter, kSeparator,
+                        ActionFilePrintSimple, ActionFilePrintMinute, kSeparator, ActionFilePrintSimpleAll,
+                        ActionFilePrintMinuteAll, kSeparator, ActionFileExit});
 
     MenuShow = MainMenu->addMenu(QStringLiteral("表示(&S)"));
     AddItems(MenuShow, {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200, ActionShowS0400,
-                        ActionShowAdjust, nullptr, ActionShowS0100All, ActionShowAdjustAll});
+                        ActionShowAdjust, kSeparator, ActionShowS0100All, ActionShowAdjustAll});
     // The current size carries a check mark; an item that showed its image would mark it by a frame round
     // the image instead. The tool bar keeps the images.
     for (QAction* size : {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200, ActionShowS0400,
@@ -334,33 +376,33 @@ void TFormQuorvane::CreateMenus()
         size->setIconVisibleInMenu(false);
 
     MenuEdit = MainMenu->addMenu(QStringLiteral("編集(&E)"));
-    AddItems(MenuEdit, {ActionEditUndo, ActionEditRedo, nullptr, ActionEditUndoAll, ActionEditRedoAll, nullptr});
+    AddItems(MenuEdit, {ActionEditUndo, ActionEditRedo, kSeparator, ActionEditUndoAll, ActionEditRedoAll, kSeparator});
     MenuEditSelect = MenuEdit->addMenu(QStringLiteral("選択(&S)"));
-    AddItems(MenuEditSelect, {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, nullptr, ActionSelUpLeft,
-                              ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, nullptr, ActionSelWholeMove,
-                              nullptr, ActionSelRecordSize});
-    AddItems(MenuEdit, {nullptr, ActionSelCopyToClipboard, ActionSelPasteFromClipboardNew, nullptr, ActionSelTrim,
+    AddItems(MenuEditSelect, {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, kSeparator, ActionSelUpLeft,
+                              ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, kSeparator, ActionSelWholeMove,
+                              kSeparator, ActionSelRecordSize});
+    AddItems(MenuEdit, {kSeparator, ActionSelCopyToClipboard, ActionSelPasteFromClipboardNew, kSeparator, ActionSelTrim,
                         ActionSelTrimNew});
 
     MenuTransform = MainMenu->addMenu(QStringLiteral("変更(&T)"));
     MenuTransformRotate = MenuTransform->addMenu(QStringLiteral("回転/反転"));
     AddItems(MenuTransformRotate,
              {ActionTransformRotate090, ActionTransformRotate180, ActionTransformRotate270, ActionTransformReverse});
-    AddItems(MenuTransform, {ActionTransformResize, ActionTransformColorMode, nullptr, ActionTransformColorModeAll});
+    AddItems(MenuTransform, {ActionTransformResize, ActionTransformColorMode, kSeparator, ActionTransformColorModeAll});
 
     MenuEffect = MainMenu->addMenu(QStringLiteral("効果(&E)"));
     MenuEffectColor = MenuEffect->addMenu(QStringLiteral("色合い(&C)"));
-    AddItems(MenuEffectColor, {ActionEffectRGB, ActionEffectHLS, ActionEffectYIQ, ActionEffectCMY, nullptr,
+    AddItems(MenuEffectColor, {ActionEffectRGB, ActionEffectHLS, ActionEffectYIQ, ActionEffectCMY, kSeparator,
                                ActionEffectYCrCb});
     MenuEffectSharp = MenuEffect->addMenu(QStringLiteral("シャープ(&H)"));
     AddItems(MenuEffectSharp,
-             {ActionEffectSharpWeak, ActionEffectSharpMedium, ActionEffectSharpCustom, nullptr, ActionEffectSharpEdge});
+             {ActionEffectSharpWeak, ActionEffectSharpMedium, ActionEffectSharpCustom, kSeparator, ActionEffectSharpEdge});
     MenuEffectSmooth = MenuEffect->addMenu(QStringLiteral("スムーズ(&M)"));
-    AddItems(MenuEffectSmooth, {ActionEffectSmoothWeak, ActionEffectSmoothMedium, ActionEffectSmoothCustom, nullptr,
+    AddItems(MenuEffectSmooth, {ActionEffectSmoothWeak, ActionEffectSmoothMedium, ActionEffectSmoothCustom, kSeparator,
                                 ActionEffectSmoothEdge});
     MenuEffectNoise = MenuEffect->addMenu(QStringLiteral("ノイズ除去(&N)"));
     AddItems(MenuEffectNoise, {ActionEffectNoiseClear1, ActionEffectNoiseClear2});
-    AddItems(MenuEffect, {ActionEffectNegaPosi, nullptr});
+    AddItems(MenuEffect, {ActionEffectNegaPosi, kSeparator});
     MenuEffectNoiseAll = MenuEffect->addMenu(QStringLiteral("すべてにノイズ除去(&Y)"));
     AddItems(MenuEffectNoiseAll, {ActionEffectNoiseClear1All, ActionEffectNoiseClear2All});
 
@@ -368,20 +410,20 @@ void TFormQuorvane::CreateMenus()
     MenuMatchSize = MenuMatch->addMenu(QStringLiteral("サイズ(&S)"));
     AddItems(MenuMatchSize, {ActionMatchSizeRegion, ActionMatchSizePicture});
     MenuMatchColor = MenuMatch->addMenu(QStringLiteral("色(&C)"));
-    AddItems(MenuMatchColor, {ActionMatchColorType1, ActionMatchColorType2, nullptr, ActionMatchColorMethod});
+    AddItems(MenuMatchColor, {ActionMatchColorType1, ActionMatchColorType2, kSeparator, ActionMatchColorMethod});
 
     MenuWindow = MainMenu->addMenu(QStringLiteral("ウィンドウ(&W)"));
-    AddItems(MenuWindow, {ActionWindowTileHorizontal, ActionWindowTileVertical, nullptr, ActionWindowMinimizeAll});
+    AddItems(MenuWindow, {ActionWindowTileHorizontal, ActionWindowTileVertical, kSeparator, ActionWindowMinimizeAll});
 
     MenuPreference = MainMenu->addMenu(QStringLiteral("環境(&P)"));
     MenuPreferenceToolbar = MenuPreference->addMenu(QStringLiteral("ツールバー(&T)"));
     AddItems(MenuPreferenceToolbar,
              {ActionToolbarFileList, ActionToolbarFileOpen, ActionToolbarFileSave, ActionToolbarFileClose,
               ActionToolbarFileInfo, ActionToolbarShow, ActionToolbarUndo, ActionToolbarSelect, ActionToolbarWindow});
-    AddItems(MenuPreference, {nullptr, ActionPreferenceSetup});
+    AddItems(MenuPreference, {kSeparator, ActionPreferenceSetup});
 
     MenuHelp = MainMenu->addMenu(QStringLiteral("ヘルプ(&H)"));
-    AddItems(MenuHelp, {ActionHelpContents, ActionHelpSearch, nullptr, ActionHelpAbout});
+    AddItems(MenuHelp, {ActionHelpContents, ActionHelpSearch, kSeparator, ActionHelpAbout});
 
     // A menu is a window of its own and does not inherit the form's font: it would draw its Latin texts in
     // the desktop's font and its Japanese ones in another.
@@ -414,16 +456,16 @@ void TFormQuorvane::CreateToolbars()
     ToolbarFileClose = NewToolbar("ToolbarFileClose", {ActionFileClose, ActionFileCloseAll});
     ToolbarFileInfo = NewToolbar("ToolbarFileInfo", {ActionFileProperty});
     ToolbarShow = NewToolbar("ToolbarShow", {ActionShowS0025, ActionShowS0050, ActionShowS0100, ActionShowS0200,
-                                             ActionShowS0400, ActionShowAdjust, nullptr, ActionShowS0100All,
+                                             ActionShowS0400, ActionShowAdjust, kSeparator, ActionShowS0100All,
                                              ActionShowAdjustAll});
-    ToolbarUndo = NewToolbar("ToolbarUndo", {ActionEditUndo, ActionEditRedo, nullptr, ActionEditUndoAll,
+    ToolbarUndo = NewToolbar("ToolbarUndo", {ActionEditUndo, ActionEditRedo, kSeparator, ActionEditUndoAll,
                                              ActionEditRedoAll});
     ToolbarSelect = NewToolbar("ToolbarSelect",
-                               {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, nullptr, ActionSelUpLeft,
-                                ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, nullptr, ActionSelWholeMove,
-                                nullptr, ActionSelRecordSize});
+                               {ActionSelLeft, ActionSelUp, ActionSelRight, ActionSelDown, kSeparator, ActionSelUpLeft,
+                                ActionSelDownRight, ActionSelDownLeft, ActionSelUpRight, kSeparator, ActionSelWholeMove,
+                                kSeparator, ActionSelRecordSize});
     ToolbarWindow = NewToolbar("ToolbarWindow",
-                               {ActionWindowTileHorizontal, ActionWindowTileVertical, nullptr, ActionWindowMinimizeAll});
+                               {ActionWindowTileHorizontal, ActionWindowTileVertical, kSeparator, ActionWindowMinimizeAll});
 
     // The form layout's places: the first row across the top, the second row hidden.
     ControlBar->OnBandInfo = [this](QWidget* band, const QRect& insets, int& width) {

@@ -37,107 +37,50 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 
+// Every command of the main window by its name, by menu: the form has the action Action<name> and the
+// handler Action<name>Execute of each. The actions are declared from this list, and the action table
+// (MainForm.cpp) gives each exactly one row or the build stops.
+#define GP_MAIN_COMMANDS(X) \
+    /* Menu "ファイル(&F)". */ \
+    X(FileOpen) X(FileSave) X(FileSaveAs) X(FileClose) X(FileCloseAll) X(FileProperty) X(FileSetupPrinter) \
+    X(FilePrintSimple) X(FilePrintMinute) X(FilePrintSimpleAll) X(FilePrintMinuteAll) X(FileExit) \
+    /* Menu "表示(&S)". */ \
+    X(ShowS0025) X(ShowS0050) X(ShowS0100) X(ShowS0200) X(ShowS0400) X(ShowAdjust) X(ShowS0100All) \
+    X(ShowAdjustAll) \
+    /* Menu "編集(&E)": undo and redo, the selection submenu, the clipboard and trimming. */ \
+    X(EditUndo) X(EditRedo) X(EditUndoAll) X(EditRedoAll) X(SelLeft) X(SelUp) X(SelRight) X(SelDown) \
+    X(SelUpLeft) X(SelDownRight) X(SelDownLeft) X(SelUpRight) X(SelWholeMove) X(SelRecordSize) \
+    X(SelCopyToClipboard) X(SelPasteFromClipboardNew) X(SelTrim) X(SelTrimNew) \
+    /* Menu "変更(&T)". */ \
+    X(TransformRotate090) X(TransformRotate180) X(TransformRotate270) X(TransformReverse) X(TransformResize) \
+    X(TransformColorMode) X(TransformColorModeAll) \
+    /* Menu "効果(&E)". */ \
+    X(EffectRGB) X(EffectHLS) X(EffectYIQ) X(EffectCMY) X(EffectYCrCb) X(EffectSharpWeak) X(EffectSharpMedium) \
+    X(EffectSharpCustom) X(EffectSharpEdge) X(EffectSmoothWeak) X(EffectSmoothMedium) X(EffectSmoothCustom) \
+    X(EffectSmoothEdge) X(EffectNoiseClear1) X(EffectNoiseClear2) X(EffectNegaPosi) X(EffectNoiseClear1All) \
+    X(EffectNoiseClear2All) \
+    /* Menu "マッチング(&M)". */ \
+    X(MatchSizeRegion) X(MatchSizePicture) X(MatchColorType1) X(MatchColorType2) X(MatchColorMethod) \
+    /* Menu "ウィンドウ(&W)". */ \
+    X(WindowTileHorizontal) X(WindowTileVertical) X(WindowMinimizeAll) \
+    /* Menu "環境(&P)": the tool bars shown and hidden, the preferences. */ \
+    X(ToolbarFileList) X(ToolbarFileOpen) X(ToolbarFileSave) X(ToolbarFileClose) X(ToolbarFileInfo) \
+    X(ToolbarShow) X(ToolbarUndo) X(ToolbarSelect) X(ToolbarWindow) X(PreferenceSetup) \
+    /* Menu "ヘルプ(&H)". */ \
+    X(HelpContents) X(HelpSearch) X(HelpAbout)
+
 class TFormQuorvane : public Vcl::TForm, public APainterHost {
     Q_OBJECT
 public:
     explicit TFormQuorvane(QWidget* owner);
     ~TFormQuorvane() override;
 
-    TActionList* ActionList;
+    TActionList* ActionList = nullptr;
 
-    // Menu "ファイル(&F)".
-    TAction* ActionFileOpen;
-    TAction* ActionFileSave;
-    TAction* ActionFileSaveAs;
-    TAction* ActionFileClose;
-    TAction* ActionFileCloseAll;
-    TAction* ActionFileProperty;
-    TAction* ActionFileSetupPrinter;
-    TAction* ActionFilePrintSimple;
-    TAction* ActionFilePrintMinute;
-    TAction* ActionFilePrintSimpleAll;
-    TAction* ActionFilePrintMinuteAll;
-    TAction* ActionFileExit;
-    // Menu "表示(&S)".
-    TAction* ActionShowS0025;
-    TAction* ActionShowS0050;
-    TAction* ActionShowS0100;
-    TAction* ActionShowS0200;
-    TAction* ActionShowS0400;
-    TAction* ActionShowAdjust;
-    TAction* ActionShowS0100All;
-    TAction* ActionShowAdjustAll;
-    // Menu "編集(&E)": undo and redo, the selection submenu, the clipboard and trimming.
-    TAction* ActionEditUndo;
-    TAction* ActionEditRedo;
-    TAction* ActionEditUndoAll;
-    TAction* ActionEditRedoAll;
-    TAction* ActionSelLeft;
-    TAction* ActionSelUp;
-    TAction* ActionSelRight;
-    TAction* ActionSelDown;
-    TAction* ActionSelUpLeft;
-    TAction* ActionSelDownRight;
-    TAction* ActionSelDownLeft;
-    TAction* ActionSelUpRight;
-    TAction* ActionSelWholeMove;
-    TAction* ActionSelRecordSize;
-    TAction* ActionSelCopyToClipboard;
-    TAction* ActionSelPasteFromClipboardNew;
-    TAction* ActionSelTrim;
-    TAction* ActionSelTrimNew;
-    // Menu "変更(&T)".
-    TAction* ActionTransformRotate090;
-    TAction* ActionTransformRotate180;
-    TAction* ActionTransformRotate270;
-    TAction* ActionTransformReverse;
-    TAction* ActionTransformResize;
-    TAction* ActionTransformColorMode;
-    TAction* ActionTransformColorModeAll;
-    // Menu "効果(&E)".
-    TAction* ActionEffectRGB;
-    TAction* ActionEffectHLS;
-    TAction* ActionEffectYIQ;
-    TAction* ActionEffectCMY;
-    TAction* ActionEffectYCrCb;
-    TAction* ActionEffectSharpWeak;
-    TAction* ActionEffectSharpMedium;
-    TAction* ActionEffectSharpCustom;
-    TAction* ActionEffectSharpEdge;
-    TAction* ActionEffectSmoothWeak;
-    TAction* ActionEffectSmoothMedium;
-    TAction* ActionEffectSmoothCustom;
-    TAction* ActionEffectSmoothEdge;
-    TAction* ActionEffectNoiseClear1;
-    TAction* ActionEffectNoiseClear2;
-    TAction* ActionEffectNegaPosi;
-    TAction* ActionEffectNoiseClear1All;
-    TAction* ActionEffectNoiseClear2All;
-    // Menu "マッチング(&M)".
-    TAction* ActionMatchSizeRegion;
-    TAction* ActionMatchSizePicture;
-    TAction* ActionMatchColorType1;
-    TAction* ActionMatchColorType2;
-    TAction* ActionMatchColorMethod;
-    // Menu "ウィンドウ(&W)".
-    TAction* ActionWindowTileHorizontal;
-    TAction* ActionWindowTileVertical;
-    TAction* ActionWindowMinimizeAll;
-    // Menu "環境(&P)": the tool bars shown and hidden, the preferences.
-    TAction* ActionToolbarFileList;
-    TAction* ActionToolbarFileOpen;
-    TAction* ActionToolbarFileSave;
-    TAction* ActionToolbarFileClose;
-    TAction* ActionToolbarFileInfo;
-    TAction* ActionToolbarShow;
-    TAction* ActionToolbarUndo;
-    TAction* ActionToolbarSelect;
-    TAction* ActionToolbarWindow;
-    TAction* ActionPreferenceSetup;
-    // Menu "ヘルプ(&H)".
-    TAction* ActionHelpContents;
-    TAction* ActionHelpSearch;
-    TAction* ActionHelpAbout;
+    // The commands' actions, one for each name of GP_MAIN_COMMANDS, set from the action table.
+#define GP_DECLARE_ACTION(name) TAction* Action##name = nullptr;
+    GP_MAIN_COMMANDS(GP_DECLARE_ACTION)
+#undef GP_DECLARE_ACTION
 
     // The pictures of the actions, by their image indexes, shown on the tool-bar buttons and beside the
     // menu items.

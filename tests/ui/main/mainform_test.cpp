@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 using MainForm = AMainFormTest;
@@ -52,6 +54,13 @@ TEST_F(MainForm, StartsAsABarAcrossTheWorkAreaWithTheDesignedToolbars)
 TEST_F(MainForm, ActionsMenusAndToolbarsAsTheLayoutHasThem)
 {
     EXPECT_EQ(form->ActionList->Actions().size(), 84u);
+    // Every declared command's action is set, and is one of the list's own.
+    const std::vector<TAction*>& listed = form->ActionList->Actions();
+#define GP_CHECK_ACTION(name) \
+    EXPECT_NE(form->Action##name, nullptr) << #name; \
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), form->Action##name), 1) << #name;
+    GP_MAIN_COMMANDS(GP_CHECK_ACTION)
+#undef GP_CHECK_ACTION
     std::vector<std::string> menus;
     for (QAction* m : form->MainMenu->actions())
         menus.push_back(m->text().toStdString());

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,8 @@ TEST(QtPrinterDialogs, SetupChoosesThePaperAndOrientationOfTheNextJob)
     printer.EndDoc();
 
     // A5 is 420 x 595 points; at 36 dots per inch the landscape page is 297.5 x 210 pixels.
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is missing (poppler-utils): no printed page to check";
     QProcess raster;
     raster.start("pdftoppm", {"-r", "36", "-gray", "-singlefile", pdf, pdf + "-page"});
     ASSERT_TRUE(raster.waitForFinished(60000) && raster.exitCode() == 0) << "pdftoppm failed";
