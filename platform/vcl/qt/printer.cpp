@@ -99,21 +99,34 @@ void TQtPrinter::EndDoc()
                 printer.setOutputFileName(file);
         }
     } restore{*printer_, chosen, toFile};
+    // The numbered file was made for this job: nothing stays of it unless the job completes, however it
+    // fails (drawing can run out of memory). Removed once the painter below has closed it.
+    struct ARemoveClaimed {
+        const QString& file;
+        bool completed = false;
+        ~ARemoveClaimed()
+        {
+            if (!completed && !file.isEmpty())
+                QFile::remove(file);
+        }
+    } claim{claimed};
     QPainter painter;
     bool drawn = painter.begin(printer_.get());
     if (drawn) {
         // The PDF engine would store pictures as lossy JPEG otherwise.
         painter.setRenderHint(QPainter::LosslessImageRendering);
         for (const ADraw& draw : page)
-            painter.drawImage(draw.target, draw.image);
+            DrawImage(painter, draw.target, draw.image);
         drawn = painter.end();
     }
-    if (!drawn) {
-        // The numbered file was made for this job: nothing stays of it.
-        if (!claimed.isEmpty())
-            QFile::remove(claimed);
+    if (!drawn)
         throw EPrinter();
-    }
+    claim.completed = true;
+}
+
+void TQtPrinter::DrawImage(QPainter& painter, const QRect& target, const QImage& image)
+{
+    painter.drawImage(target, image);
 }
 
 QString TQtPrinter::ClaimNumberedFile(const QString& chosen)

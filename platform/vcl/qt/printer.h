@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 // Device capability indexes of GetDeviceCaps.
@@ -100,6 +101,10 @@ public:
     bool Printing() const override { return printing_; }
     int StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                       int sourceHeight, const Graphics::TBitmap& bitmap, DWORD rop) override;
+
+protected:
+    // Draws one picture of the job onto the page; std::bad_alloc when memory runs out (tests fail it).
+    virtual void DrawImage(QPainter& painter, const QRect& target, const QImage& image);
 
 private:
     struct ADraw {

@@ -18,12 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +172,46 @@ TEST(QtPrinter, LaterJobsIntoAFileGoToTheFirstFreeNumberedFiles)
     };
     for (const auto& c : names)
         EXPECT_EQ(Printers::NumberedOutputFile(c.file, c.n).toStdString(), c.numbered) << c.file;
+}
+
+// A job whose drawing fails (out of memory) leaves no numbered file that it claimed, and the next job
+// goes on beside the chosen file.
+TEST(QtPrinter, AJobWhoseDrawingFailsLeavesNoFileItClaimed)
+{
+    struct AFailingPrinter : Printers::TQtPrinter {
+        using TQtPrinter::TQtPrinter;
+        void DrawImage(QPainter& painter, const QRect& target, const QImage& image) override
+        {
+            if (++draws == failingDraw)
+                throw std::bad_alloc();
+            TQtPrinter::DrawImage(painter, target, image);
+        }
+        int draws = 0;
+        int failingDraw = 0;
+    };
+    const std::string dir = TestTempDir() + "/claimed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    AFailingPrinter printer(PdfPrinter(dir + "/out.pdf"));
+    Graphics::TBitmap bitmap(16, 8);
+    const auto job = [&] {
+        printer.BeginDoc();
+        printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY);
+        printer.StretchDIBits(0, 100, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY);
+        printer.EndDoc();
+    };
+    job();
+    printer.failingDraw = 4; // the second picture of the second job
+    EXPECT_THROW(job(), std::bad_alloc);
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_EQ(printer.Device().outputFileName().toStdString(), dir + "/out.pdf");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out-2.pdf"));
+    job();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"out-3.pdf", "out.pdf"}));
 }
 
 TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
