@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -214,25 +215,61 @@ TEST(QtPrinter, AJobWhoseDrawingFailsLeavesNoFileItClaimed)
     EXPECT_EQ(files, (std::vector<std::string>{"out-3.pdf", "out.pdf"}));
 }
 
-TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
+// Each page of a print is a job of its own: the dialog offers the print's pages, all at the start, and
+// hands back the copies, the range and the order chosen, while the printer keeps one copy of everything
+// per job. The print server's page choices, which would apply inside each job, are not offered.
+TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndThePagesChosen)
 {
     Printers::TPrinterDialogs* dialogs = Printers::PrinterDialogs();
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
-        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintPageRange));
         EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintCollateCopies));
         auto* copies = d->findChild<QSpinBox*>("copies");
-        ASSERT_NE(copies, nullptr);
+        auto* from = d->findChild<QSpinBox*>("from");
+        auto* to = d->findChild<QSpinBox*>("to");
+        auto* range = d->findChild<QRadioButton*>("printRange");
+        auto* reverse = d->findChild<QCheckBox*>("reverse");
+        ASSERT_TRUE(copies && from && to && range && reverse);
         EXPECT_EQ(copies->value(), 1);
+        EXPECT_TRUE(d->findChild<QRadioButton*>("printAll")->isChecked());
+        EXPECT_EQ(from->value(), 1);
+        EXPECT_EQ(to->value(), 4);
+        EXPECT_EQ(to->maximum(), 4);
+        EXPECT_TRUE(range->isEnabled());
+        for (const char* name : {"pageSetCombo", "pagesRadioButton", "pagesLineEdit"}) {
+            auto* w = d->findChild<QWidget*>(name);
+            EXPECT_TRUE(!w || w->isHidden()) << name;
+        }
         copies->setValue(3);
+        range->setChecked(true);
+        from->setValue(2);
+        to->setValue(3);
+        reverse->setChecked(true);
         d->accept();
     });
-    int copies = 0;
-    EXPECT_TRUE(dialogs->ExecutePrint(0, copies));
-    EXPECT_EQ(copies, 3);
+    Printers::APrintChoice choice;
+    EXPECT_TRUE(dialogs->ExecutePrint(0, 4, choice));
+    EXPECT_EQ(choice.copies, 3);
+    EXPECT_EQ(choice.first, 2);
+    EXPECT_EQ(choice.last, 3);
+    EXPECT_TRUE(choice.lastFirst);
     EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+    EXPECT_EQ(Printers::ProgramPrinter().Device().pageOrder(), QPrinter::FirstPageFirst);
+
+    // The next print starts again from one copy of every page in order.
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_TRUE(d->findChild<QRadioButton*>("printAll")->isChecked());
+        EXPECT_FALSE(d->findChild<QCheckBox*>("reverse")->isChecked());
+        EXPECT_EQ(d->findChild<QSpinBox*>("to")->maximum(), 2);
+        d->accept();
+    });
+    EXPECT_TRUE(dialogs->ExecutePrint(0, 2, choice));
+    EXPECT_EQ(choice.copies, 1);
+    EXPECT_EQ(choice.first, 1);
+    EXPECT_EQ(choice.last, 2);
+    EXPECT_FALSE(choice.lastFirst);
 
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
-    EXPECT_FALSE(dialogs->ExecutePrint(0, copies));
+    EXPECT_FALSE(dialogs->ExecutePrint(0, 2, choice));
 }
 
 // The printer setup chooses the printer (here the PDF file), then the paper and its orientation; the
@@ -273,8 +310,8 @@ TEST(QtPrinterDialogs, SetupChoosesThePaperAndOrientationOfTheNextJob)
     dialogs->ExecuteSetup(0);
 
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
-    int copies = 0;
-    ASSERT_TRUE(dialogs->ExecutePrint(0, copies));
+    Printers::APrintChoice choice;
+    ASSERT_TRUE(dialogs->ExecutePrint(0, 1, choice));
     Printers::TQtPrinter& printer = Printers::ProgramPrinter();
     Graphics::TBitmap bitmap(16, 8);
     printer.BeginDoc();
