@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QHeaderView>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -171,6 +172,25 @@ TEST_F(JapaneseDialogs, PrinterSetupAndItsFileDialog)
     });
     Printers::PrinterDialogs()->ExecuteSetup(0);
     EXPECT_TRUE(browsed);
+}
+
+// Where Qt's Japanese catalogue is missing, the program's own still gives the texts it holds.
+TEST(JapaneseTexts, TheProgramsOwnCatalogueStandsWithoutQts)
+{
+    const auto text = [](const char* context, const char* source) {
+        return QCoreApplication::translate(context, source).toStdString();
+    };
+    const auto unload = [] {
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
+    };
+    unload();
+    EXPECT_FALSE(LoadJapaneseQtTexts(QString::fromStdString(TestTempDir() + "/no-catalogues")));
+    EXPECT_EQ(text("QPlatformTheme", "Cancel"), "Cancel") << "Qt's is missing";
+    EXPECT_EQ(text("QAbstractFileIconProvider", "Drive"), "ドライブ");
+    unload();
+    EXPECT_TRUE(LoadJapaneseQtTexts());
+    EXPECT_EQ(text("QPlatformTheme", "Cancel"), "キャンセル");
+    EXPECT_EQ(text("QAbstractFileIconProvider", "Drive"), "ドライブ");
 }
 
 TEST_F(JapaneseDialogs, MessageBoxes)
