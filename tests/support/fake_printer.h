@@ -141,23 +141,31 @@ public:
             throw Printers::EPrinter();
         return setupAnswer;
     }
-    bool ExecutePrint(HWND owner, int& c) override
+    // Chooses the copies, the range (all pages unless set) and the order.
+    bool ExecutePrint(HWND owner, int n, Printers::APrintChoice& choice) override
     {
         calls.push_back("print");
         owners.push_back(owner);
+        pages.push_back(n);
         if (failPrint)
             throw Printers::EPrinter();
-        c = copies;
+        choice.copies = copies;
+        choice.first = first > 0 ? first : 1;
+        choice.last = last > 0 ? last : n;
+        choice.lastFirst = lastFirst;
         return printAnswer;
     }
 
     bool setupAnswer = true;
     bool printAnswer = true;
     int copies = 1;
+    int first = 0, last = 0; // the range chosen; 0: the first or the last page
+    bool lastFirst = false;
     bool failSetup = false;
     bool failPrint = false;
     std::vector<std::string> calls;
     std::vector<HWND> owners;
+    std::vector<int> pages; // offered by each print dialog
 
 private:
     Printers::TPrinterDialogs* previous_ = nullptr;

@@ -279,6 +279,9 @@ public:
     // from the start to the end.
     void RunBatch(const std::function<bool(TFormPainter*)>& test,
                   const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
+    // The same over the given windows, in their order, instead of the whole list.
+    void RunBatch(const APainterTargets& targets, const std::function<bool(TFormPainter*)>& test,
+                  const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor, bool beep);
 
     // The single-picture command pattern: the command on the front window, the information beep when it
     // succeeded, the focus back to the front window.

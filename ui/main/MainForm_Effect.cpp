@@ -226,11 +226,18 @@ void TFormQuorvane::RunBatch(const std::function<bool(TFormPainter*)>& test,
                              const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor,
                              bool beep)
 {
+    RunBatch(TargetsOf(Painters), test, command, title, waitCursor, beep);
+}
+
+void TFormQuorvane::RunBatch(const APainterTargets& targets, const std::function<bool(TFormPainter*)>& test,
+                             const std::function<bool(TFormPainter*)>& command, int title, bool waitCursor,
+                             bool beep)
+{
     std::optional<TWaitCursor> wait;
     if (waitCursor)
         wait.emplace();
     RunPictureBatch(
-        Handle(), TargetsOf(Painters), title, [&](TFormPainter& painter) { return command(&painter); },
+        Handle(), targets, title, [&](TFormPainter& painter) { return command(&painter); },
         [&](TFormPainter& painter) { return test(&painter); });
     if (beep)
         MessageBeep(MB_ICONASTERISK);

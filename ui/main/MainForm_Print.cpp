@@ -7,6 +7,8 @@
 #include "platform/win32/gui.h"
 #include "ui/services/Messagetext.h"
 
+#include <algorithm>
+
 namespace {
 
 AMString TitledText(int title, const AMString& text)
@@ -14,14 +16,13 @@ AMString TitledText(int title, const AMString& text)
     return MessageText(title) + "\n" + text;
 }
 
-// The print dialog of a print command: true on OK with the number of copies chosen (each copy is printed
-// as a job of its own). A dialog that cannot be shown means no printer can be used: that is reported
-// under the command's title, and nothing is printed.
-bool AskCopies(HWND owner, int title, int& copies)
+// The print dialog of a print command of `pages` pictures: true on OK with the choice (each copy is
+// printed as a job of its own). A dialog that cannot be shown means no printer can be used: that is
+// reported under the command's title, and nothing is printed.
+bool AskPrint(HWND owner, int title, int pages, Printers::APrintChoice& choice)
 {
     try {
-        copies = 1;
-        return Printers::PrinterDialogs()->ExecutePrint(owner, copies);
+        return Printers::PrinterDialogs()->ExecutePrint(owner, pages, choice);
     } catch (...) {
         ShowMessageBox(owner, TitledText(title, MessageText(miNoPrinter)), mkError);
         return false;
@@ -40,32 +41,41 @@ bool PrintOne(TFormPainter* painter, bool precise, int copies)
 void PrintFront(TFormQuorvane& form, bool precise)
 {
     const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
-    int copies = 1;
+    Printers::APrintChoice choice;
     if ((precise && ShowMessageBox(form.Handle(),
                                    TitledText(title, FormatArg(MessageText(miPrintPreciseQuestion), MakePictureLabel(form.FrontPainter()))),
                                    mkYesNo) != IDYES) ||
-        !AskCopies(form.Handle(), title, copies)) {
+        !AskPrint(form.Handle(), title, 1, choice)) {
         form.FocusFrontPainter();
         return;
     }
     TWaitCursor wait;
-    PrintOne(form.FrontPainter(), precise, copies);
+    PrintOne(form.FrontPainter(), precise, choice.copies);
     MessageBeep(MB_ICONASTERISK);
     form.FocusFrontPainter();
 }
 
-// Every picture in list order, each with all its copies before the next (copies are never collated):
-// the batch pattern with its stop question, the wait cursor and one beep at the end.
+// The pictures are the pages of the print, in list order (the front one is page 1): those of the range
+// chosen in the print dialog, in the order chosen, each with all its copies before the next (copies are
+// never collated); the batch pattern with its stop question, the wait cursor and one beep at the end.
 void PrintAll(TFormQuorvane& form, bool precise)
 {
     const int title = precise ? miPrintPreciseTitle : miPrintSimpleTitle;
-    int copies = 1;
+    // The pages as the print dialog counts them, whatever happens to the list meanwhile.
+    const APainterTargets pictures = TargetsOf(form.Painters);
+    Printers::APrintChoice choice;
     if (ShowMessageBox(form.Handle(), TitledText(title, MessageText(precise ? miPrintPreciseAllQuestion : miPrintAllQuestion)), mkYesNo) != IDYES ||
-        !AskCopies(form.Handle(), title, copies)) {
+        !AskPrint(form.Handle(), title, static_cast<int>(pictures.size()), choice)) {
         form.FocusFrontPainter();
         return;
     }
-    form.RunBatch([](TFormPainter*) { return true; },
+    const int last = std::clamp(choice.last, 0, static_cast<int>(pictures.size()));
+    const int first = std::clamp(choice.first - 1, 0, last);
+    APainterTargets pages(pictures.begin() + first, pictures.begin() + last);
+    if (choice.lastFirst)
+        std::reverse(pages.begin(), pages.end());
+    const int copies = choice.copies;
+    form.RunBatch(pages, [](TFormPainter*) { return true; },
                   [precise, copies](TFormPainter* p) { return PrintOne(p, precise, copies); }, title, true, true);
 }
 

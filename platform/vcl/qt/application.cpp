@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QPointer>
+#include <QString>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTranslator>
@@ -67,26 +68,46 @@ void TApplication::ShowException(const std::exception* error)
     MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
 }
 
-bool LoadJapaneseQtTexts()
+namespace {
+
+// Installs a catalogue once for the application: the application owns it, so a later application loads
+// it again. False when it cannot be loaded.
+bool installCatalogue(const QString& name, const std::function<bool(QTranslator&)>& load)
 {
-    // Owned by the application, so a later application loads them again.
-    static QPointer<QTranslator> qtTexts;
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    if (qtTexts)
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
         return true;
-    auto* qt = new QTranslator(QCoreApplication::instance());
-    // The program's own catalogue holds the texts Qt's lacks; installed last, it is asked first.
-    auto* own = new QTranslator(qt);
-    if (!qt->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !own->load(QStringLiteral(":/translations/glimmerpress_ja.qm"))) {
-        delete qt;
+    auto* catalogue = new QTranslator(app);
+    catalogue->setObjectName(name);
+    if (!load(*catalogue)) {
+        delete catalogue;
         return false;
     }
-    QCoreApplication::installTranslator(qt);
-    QCoreApplication::installTranslator(own);
-    qtTexts = qt;
+    QCoreApplication::installTranslator(catalogue);
     return true;
+}
+
+} // namespace
+
+bool LoadJapaneseQtTexts()
+{
+    return LoadJapaneseQtTexts(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool LoadJapaneseQtTexts(const QString& qtCatalogues)
+{
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    const bool qt = installCatalogue(QStringLiteral("QtJapaneseTexts"), [&](QTranslator& catalogue) {
+        return catalogue.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"), qtCatalogues);
+    });
+    // The program's own catalogue holds the texts Qt's lacks and stands without it; installed last, it is
+    // asked first.
+    const bool own = installCatalogue(QStringLiteral("ProgramJapaneseTexts"), [](QTranslator& catalogue) {
+        return catalogue.load(QStringLiteral(":/translations/glimmerpress_ja.qm"));
+    });
+    return qt && own;
 }
 
 int AddIdleHandler(std::function<void()> handler)

@@ -36,9 +36,11 @@ private:
 
 // Qt's own texts (file, print and page-setup dialogs, standard buttons, context menus) in Japanese, and
 // Japanese dates and numbers, whatever the system's locale: the whole interface is Japanese. Qt's own
-// catalogue, then the program's (the texts Qt's lacks). The application does it at start. False when
-// Qt's Japanese catalogue is not installed.
+// catalogue, then the program's (the texts Qt's lacks). The application does it at start. False when a
+// catalogue is missing (Qt's Japanese one is not installed everywhere); the other is loaded all the same.
 bool LoadJapaneseQtTexts();
+// The same with Qt's catalogues looked for in the given folder.
+bool LoadJapaneseQtTexts(const QString& qtCatalogues);
 
 // Adds a handler that runs whenever the event loop is about to wait; returns its id.
 int AddIdleHandler(std::function<void()> handler);

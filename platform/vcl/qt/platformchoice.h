@@ -1,8 +1,12 @@
 // The Qt platform the program starts on. The program places its windows (the main window across the top of
-// the work area, the pictures below it), which a Wayland client cannot do: where an X display is there
-// (XWayland on a Wayland session) it runs on X; elsewhere it runs on what Qt offers and says once that its
-// windows cannot be placed.
+// the work area, the pictures below it), which a Wayland client cannot do: where an X display is named
+// (XWayland on a Wayland session) it runs on X, falling back to Wayland when X cannot be reached; without
+// one it runs on Wayland. Where none of them can be reached, the program says so in one line, naming what
+// it tried, and ends with status 1 (Qt itself would abort). A program that runs as a Wayland client says
+// once that it cannot place its windows.
 #pragma once
+
+#include <string>
 
 namespace Vcl {
 
@@ -11,18 +15,34 @@ struct APlatformEnvironment {
     const char* qpaPlatform = nullptr;    // QT_QPA_PLATFORM
     const char* display = nullptr;        // DISPLAY
     const char* waylandDisplay = nullptr; // WAYLAND_DISPLAY
-    const char* sessionType = nullptr;    // XDG_SESSION_TYPE
 };
 
-struct APlatformChoice {
-    const char* platform = nullptr; // the QT_QPA_PLATFORM to set; null leaves the choice to Qt
-    bool cannotPlace = false;       // the program will run as a Wayland client
-};
+// The QT_QPA_PLATFORM to set: Qt's platforms in the order they are tried, separated by ";". Empty where
+// the user chose (QT_QPA_PLATFORM set): that choice stands.
+std::string ChoosePlatforms(const APlatformEnvironment& environment);
 
-APlatformChoice ChoosePlatform(const APlatformEnvironment& environment);
+// The platforms of a QT_QPA_PLATFORM list as a user knows them, for the line of a start that reached none
+// ("X display :1, Wayland display wayland-0").
+std::string DescribePlatforms(const std::string& platforms, const APlatformEnvironment& environment);
 
-// Reads the environment and applies the choice: sets QT_QPA_PLATFORM, or writes the line on stderr. Runs
-// before the application object is made.
+// Reads the environment and sets QT_QPA_PLATFORM. Runs before the application object is made.
 void ApplyPlatformChoice();
+
+// Watches the making of the application object, from construction to Started: Qt's messages meanwhile are
+// held back. Where no platform can be started, the program writes its one line on stderr and ends with
+// status 1 at once. Started lets the held messages out and, on Wayland, says that windows cannot be
+// placed; a watch that ends without it lets them out too.
+class APlatformStart {
+public:
+    APlatformStart();
+    ~APlatformStart();
+    APlatformStart(const APlatformStart&) = delete;
+    APlatformStart& operator=(const APlatformStart&) = delete;
+
+    void Started();
+
+private:
+    bool watching_ = true;
+};
 
 } // namespace Vcl

@@ -1,16 +1,20 @@
 #include "platform/vcl/qt/printer.h"
 
+#include "platform/vcl/qt/filedialogs.h"
 #include "platform/vcl/qt/printersetup.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <new>
 
 namespace Printers {
@@ -99,21 +103,34 @@ void TQtPrinter::EndDoc()
                 printer.setOutputFileName(file);
         }
     } restore{*printer_, chosen, toFile};
+    // The numbered file was made for this job: nothing stays of it unless the job completes, however it
+    // fails (drawing can run out of memory). Removed once the painter below has closed it.
+    struct ARemoveClaimed {
+        const QString& file;
+        bool completed = false;
+        ~ARemoveClaimed()
+        {
+            if (!completed && !file.isEmpty())
+                QFile::remove(file);
+        }
+    } claim{claimed};
     QPainter painter;
     bool drawn = painter.begin(printer_.get());
     if (drawn) {
         // The PDF engine would store pictures as lossy JPEG otherwise.
         painter.setRenderHint(QPainter::LosslessImageRendering);
         for (const ADraw& draw : page)
-            painter.drawImage(draw.target, draw.image);
+            DrawImage(painter, draw.target, draw.image);
         drawn = painter.end();
     }
-    if (!drawn) {
-        // The numbered file was made for this job: nothing stays of it.
-        if (!claimed.isEmpty())
-            QFile::remove(claimed);
+    if (!drawn)
         throw EPrinter();
-    }
+    claim.completed = true;
+}
+
+void TQtPrinter::DrawImage(QPainter& painter, const QRect& target, const QImage& image)
+{
+    painter.drawImage(target, image);
 }
 
 QString TQtPrinter::ClaimNumberedFile(const QString& chosen)
@@ -209,20 +226,81 @@ bool TQtPrinterDialogs::ExecuteSetup(HWND owner)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool TQtPrinterDialogs::ExecutePrint(HWND owner, int& copies)
+namespace {
+
+// Qt's print dialog as the program shows it. Every page here is a job of its own, so the page choices
+// that the print server applies inside a job (a page set, a list of pages) would drop whole pictures:
+// they are not offered. The file dialog the dialog browses with is prepared as the program's own.
+class APrintDialogPreparation : public QObject {
+public:
+    explicit APrintDialogPreparation(QPrintDialog& dialog) : dialog_(dialog)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~APrintDialogPreparation() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Qt shows its page choices again each time the dialog is shown.
+        if (event->type() == QEvent::Show && watched == &dialog_)
+            for (const char* name : {"pageSetLabel", "pageSetCombo", "pagesRadioButton", "pagesLineEdit"})
+                if (auto* widget = dialog_.findChild<QWidget*>(QLatin1String(name)))
+                    widget->hide();
+        // Polished once, before it first shows.
+        if (event->type() == QEvent::Polish)
+            if (auto* files = qobject_cast<QFileDialog*>(watched); files && Within(*files))
+                Vcl::PrepareQtFileDialog(*files);
+        return false;
+    }
+
+private:
+    bool Within(const QWidget& widget) const
+    {
+        for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget())
+            if (w == &dialog_)
+                return true;
+        return false;
+    }
+
+    QPrintDialog& dialog_;
+};
+
+} // namespace
+
+bool TQtPrinterDialogs::ExecutePrint(HWND owner, int pages, APrintChoice& choice)
 {
+    pages = std::max(pages, 1);
     QPrinter& printer = ProgramPrinter().Device();
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
+    printer.setPageOrder(QPrinter::FirstPageFirst);
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(1, pages);
     QPrintDialog dialog(&printer, WidgetOfHandle(owner));
-    // No page range, selection or collation; a PDF file stands where the system has no printer.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted)
+    // A range of pages, but no selection or collation; a PDF file stands where the system has no printer.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
+    dialog.setMinMax(1, pages);
+    bool accepted = false;
+    {
+        APrintDialogPreparation preparation(dialog);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted) {
         ProgramPrinter().StartFileJobs();
-    copies = printer.copyCount();
-    // Every copy is a job of its own: the jobs themselves ask for one copy each.
+        choice.copies = printer.copyCount();
+        choice.first = 1;
+        choice.last = pages;
+        if (printer.printRange() == QPrinter::PageRange) {
+            choice.first = std::clamp(printer.fromPage(), 1, pages);
+            choice.last = std::clamp(printer.toPage(), choice.first, pages);
+        }
+        choice.lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
+    }
+    // Every copy and every page is a job of its own, which the program sends in its order: the jobs
+    // themselves ask for one copy of all their pages.
     printer.setCopyCount(1);
+    printer.setPageOrder(QPrinter::FirstPageFirst);
+    printer.setPrintRange(QPrinter::AllPages);
     return accepted;
 }
 

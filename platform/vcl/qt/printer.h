@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 // Device capability indexes of GetDeviceCaps.
@@ -101,6 +102,10 @@ public:
     int StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                       int sourceHeight, const Graphics::TBitmap& bitmap, DWORD rop) override;
 
+protected:
+    // Draws one picture of the job onto the page; std::bad_alloc when memory runs out (tests fail it).
+    virtual void DrawImage(QPainter& painter, const QRect& target, const QImage& image);
+
 private:
     struct ADraw {
         QRect target;
@@ -129,6 +134,15 @@ TPrinter* SetPrinter(TPrinter* printer);
 // The program's own Qt printer, made on first use.
 TQtPrinter& ProgramPrinter();
 
+// What the print dialog leaves to a print of some pages (each picture is a page, each page and each copy
+// a job of its own): the copies of every page, and the pages to print, numbered from 1.
+struct APrintChoice {
+    int copies = 1;
+    int first = 1;          // the first page chosen
+    int last = 1;           // the last page chosen, first <= last
+    bool lastFirst = false; // the pages go out from the last chosen to the first
+};
+
 // The printer-setup and print dialogs on the program's printer. Each runs modally over its owner (a
 // window handle of this process, 0 for none) and throws when it cannot be shown.
 class TPrinterDialogs {
@@ -137,16 +151,17 @@ public:
     // The printer, paper and orientation chosen become the current printer's; the result tells whether
     // the user confirmed.
     virtual bool ExecuteSetup(HWND owner) = 0;
-    // Offers the printer and the number of copies (1 at the start, not collated). True for OK, with the
-    // copies chosen; the printer itself keeps a copy count of 1, since every copy is a job of its own.
-    virtual bool ExecutePrint(HWND owner, int& copies) = 0;
+    // Offers the printer, the number of copies (1 at the start, not collated) and, for a print of `pages`
+    // pages, the range of pages (all at the start) and their order. True for OK, with the choice; the
+    // printer itself keeps a copy count of 1, since every copy is a job of its own.
+    virtual bool ExecutePrint(HWND owner, int pages, APrintChoice& choice) = 0;
 };
 
 // The printer-setup dialog (TPrinterSetupDialog) and Qt's print dialog on ProgramPrinter().
 class TQtPrinterDialogs : public TPrinterDialogs {
 public:
     bool ExecuteSetup(HWND owner) override;
-    bool ExecutePrint(HWND owner, int& copies) override;
+    bool ExecutePrint(HWND owner, int pages, APrintChoice& choice) override;
 };
 
 // The installed dialogs, else the Qt ones.

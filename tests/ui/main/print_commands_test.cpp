@@ -3,10 +3,20 @@
 #include "commands_fixture.h"
 
 #include "picture/Waitcursor.h"
+#include "support/answer_dialog.h"
 #include "support/fake_printer.h"
+#include "support/pdf_tools.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
+
+#include <filesystem>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -32,6 +42,7 @@ struct PrintCommands : Commands {
         desktop.beeps.clear();
         desktop.answers.assign(answers.begin(), answers.end());
         dialogs.calls.clear();
+        dialogs.pages.clear();
         dialogs.copies = copies;
         printer.jobs.clear();
         printer.draws.clear();
@@ -114,6 +125,7 @@ TEST_F(PrintCommands, TheFrontPicture)
         EXPECT_EQ(BoxTexts(), c.boxes);
         const bool asked = !c.precise || c.answers[0] == IDYES;
         EXPECT_EQ(dialogs.calls.size(), asked ? 1u : 0u) << "precise printing asks before the print dialog";
+        EXPECT_EQ(dialogs.pages, asked ? std::vector<int>{1} : std::vector<int>{});
         EXPECT_EQ(printer.jobs.size(), c.failingDraw ? 1u : c.jobs);
         for (const AFakePrintJob& job : printer.jobs)
             EXPECT_EQ(job.title, JobTitle("a.bmp"));
@@ -158,7 +170,7 @@ TEST_F(PrintCommands, EveryPicture)
 
         Trigger(k.precise ? form->ActionFilePrintMinuteAll : form->ActionFilePrintSimpleAll);
         EXPECT_EQ(BoxTexts(), k.boxes);
-        EXPECT_EQ(dialogs.calls.size(), k.answers[0] == IDYES ? 1u : 0u);
+        EXPECT_EQ(dialogs.pages, k.answers[0] == IDYES ? std::vector<int>{3} : std::vector<int>{});
         std::vector<std::string> ended;
         for (const AFakePrintJob& job : printer.jobs)
             if (job.ended)
@@ -201,6 +213,56 @@ TEST_F(PrintCommands, WindowsArePaintedBetweenPictures)
     ASSERT_EQ(paintsAtDraw.size(), 2u);
     EXPECT_GT(paintsAtDraw[0], before);
     EXPECT_GT(paintsAtDraw[1], paintsAtDraw[0]);
+}
+
+// Each picture is a page of the print, front first, and each page a PDF file of its own (the chosen one,
+// then numbered ones beside it): the range and the order chosen in Qt's print dialog decide which pictures
+// are printed, and in which order.
+TEST_F(Commands, PrintingEveryPictureIntoPdfFilesHonoursTheRangeAndOrderChosen)
+{
+    if (const std::string tool = pdftools::Missing({"pdfinfo"}); !tool.empty())
+        GTEST_SKIP() << tool << " is missing (poppler-utils): no printed file to read";
+    Open("a.bmp");
+    Open("b.bmp");
+    Open("c.bmp"); // the pages: c, b, a
+    QPrinter& printer = Printers::ProgramPrinter().Device();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const struct {
+        const char* what;
+        int from, to;
+        bool lastFirst;
+        std::vector<std::string> printed; // the files' pictures in the order of the files
+    } cases[] = {
+        {"pages 2 to 3", 2, 3, false, {"b.bmp", "a.bmp"}},
+        {"pages 1 to 2, the last first", 1, 2, true, {"b.bmp", "c.bmp"}},
+        {"page 3 alone", 3, 3, false, {"a.bmp"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = root + "/printed" + std::to_string(++run);
+        std::filesystem::create_directories(dir);
+        printer.setOutputFileName(QString::fromStdString(dir + "/out.pdf"));
+        desktop.answers.assign({IDYES});
+        AnswerDialog<QPrintDialog>([&](QPrintDialog* d) {
+            d->findChild<QRadioButton*>("printRange")->setChecked(true);
+            d->findChild<QSpinBox*>("from")->setValue(c.from);
+            d->findChild<QSpinBox*>("to")->setValue(c.to);
+            d->findChild<QCheckBox*>("reverse")->setChecked(c.lastFirst);
+            d->accept();
+        });
+        Trigger(form->ActionFilePrintSimpleAll);
+        std::vector<std::string> printed;
+        for (size_t n = 1;; ++n) {
+            const std::string file = dir + (n == 1 ? std::string("/out.pdf") : "/out-" + std::to_string(n) + ".pdf");
+            if (!std::filesystem::exists(file))
+                break;
+            const std::string title = pdftools::Title(file);
+            printed.push_back(title.substr(0, title.find(' ')));
+        }
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), static_cast<long>(c.printed.size()));
+    }
 }
 
 } // namespace

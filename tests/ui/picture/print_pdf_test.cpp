@@ -6,16 +6,14 @@
 #include "filters/Resizegraphics.h"
 #include "picture/Loadgraphics.h"
 #include "platform/vcl/qt/printer.h"
+#include "support/pdf_tools.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -37,21 +35,11 @@ AMmRect Expected(double paperWidth, double paperHeight, int pictureWidth, int pi
     return {5 + (w - dw) / 2, 5 + (h - dh) / 2, dw, dh};
 }
 
-// The standard output of a program that ended well.
-std::optional<std::string> Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput().toStdString();
-}
-
 // The bounding box of everything not white on the first page, rasterised at 254 dpi (0.1 mm a pixel).
 bool PrintedRect(const std::string& pdf, AMmRect& rect)
 {
     const std::string base = pdf + "-page";
-    if (!Run("pdftoppm", {"-r", "254", "-gray", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)}))
+    if (!pdftools::Run("pdftoppm", {"-r", "254", "-gray", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)}))
         return false;
     std::ifstream in(base + ".pgm", std::ios::binary);
     std::string magic;
@@ -80,7 +68,7 @@ bool PrintedRect(const std::string& pdf, AMmRect& rect)
 // The pixel size of the one picture embedded in the file.
 bool EmbeddedSize(const std::string& pdf, int& width, int& height)
 {
-    std::istringstream lines(Run("pdfimages", {"-list", QString::fromStdString(pdf)}).value_or(""));
+    std::istringstream lines(pdftools::Run("pdfimages", {"-list", QString::fromStdString(pdf)}).value_or(""));
     std::string line;
     for (int i = 0; i < 3 && std::getline(lines, line); ++i) {
     }
@@ -89,23 +77,12 @@ bool EmbeddedSize(const std::string& pdf, int& width, int& height)
     return static_cast<bool>(fields >> page >> number >> type >> width >> height);
 }
 
-std::string PdfTitle(const std::string& pdf)
-{
-    std::istringstream lines(Run("pdfinfo", {QString::fromStdString(pdf)}).value_or(""));
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind("Title:", 0) == 0)
-            return line.substr(line.find_first_not_of(' ', 6));
-    return {};
-}
-
 struct PrintPdf : APainterTest {
     void SetUp() override
     {
         APainterTest::SetUp();
-        for (const char* tool : {"pdftoppm", "pdfimages", "pdfinfo"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool << " is missing (poppler-utils): no printed page to check";
+        if (const std::string tool = pdftools::Missing({"pdftoppm", "pdfimages", "pdfinfo"}); !tool.empty())
+            GTEST_SKIP() << tool << " is missing (poppler-utils): no printed page to check";
         photo = CreateMemBitmap();
         TColorMode mode = 0;
         LoadGraphicsFile(AFileName("P:\\boats.jpg"), photo, &mode);
@@ -173,7 +150,7 @@ TEST_F(PrintPdf, SimplePrintFillsTheMarginAreaCentred)
     ASSERT_TRUE(EmbeddedSize(pdf, width, height));
     EXPECT_EQ(width, photo->Height());
     EXPECT_EQ(height, photo->Width());
-    EXPECT_EQ(PdfTitle(pdf), "boats.jpg - Vorenta Glimmerpress");
+    EXPECT_EQ(pdftools::Title(pdf), "boats.jpg - Vorenta Glimmerpress");
 }
 
 TEST_F(PrintPdf, PrecisePrintHasTenPixelsPerMillimetre)

@@ -1,7 +1,8 @@
 // The program's entry point: one instance at a time. A second start hands its file names to the
 // running instance and ends, after reporting the names it could not hand over; the first runs the
 // application with its main window until that window closes. The program ends with 0, except a second
-// start that could not hand its names over to the running instance (1).
+// start that could not hand its names over to the running instance (1) and a start that reaches no
+// display (1, after one line on stderr).
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
 #include "platform/vcl/qt/desktop.h"
@@ -47,7 +48,9 @@ void RunApplication(int& argc, char** argv)
     } fonts{ReadFontConfiguration()};
     // The menu bar is part of the main window, never the desktop's global menu (no bus to ask).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    Vcl::APlatformStart start;
     TApplication app(argc, argv);
+    start.Started();
     try {
         app.SetTitle(QStringLiteral("Glimmerpress"));
         // Every window of the program carries its icon, and About shows it.
@@ -83,7 +86,9 @@ int EndSecondStart(int& argc, char** argv, const AEnsureUnique& guard)
             notOpened.push_back(name.CStr());
         if (notOpened.empty())
             return status;
+        Vcl::APlatformStart start;
         TApplication app(argc, argv);
+        start.Started();
         app.setWindowIcon(MakeProgramIcon());
         InstallQtDesktop();
         ReportNamesNotOpened(0, notOpened, 0);

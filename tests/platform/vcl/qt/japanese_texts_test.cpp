@@ -17,6 +17,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QHeaderView>
+#include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -101,9 +105,47 @@ TEST_F(JapaneseDialogs, PrintDialogAndItsQuestion)
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         d->reject();
     });
-    int copies = 0;
-    Printers::PrinterDialogs()->ExecutePrint(0, copies);
+    Printers::APrintChoice choice;
+    Printers::PrinterDialogs()->ExecutePrint(0, 1, choice);
     EXPECT_TRUE(asked);
+}
+
+// The file dialog that the print dialog's 「…」 browses with: Japanese sizes and dates, and the columns
+// after the names wide enough for their texts.
+TEST_F(JapaneseDialogs, PrintDialogsFileDialog)
+{
+    const std::string folder = TestTempDir() + "/texts-browse";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // Qt's own first column widths, none kept from an earlier dialog.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder + "/settings"));
+    std::ofstream(folder + "/small.pdf") << "%PDF-";
+    QPrinter& printer = Printers::ProgramPrinter().Device();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder + "/out.pdf"));
+    bool browsed = false;
+    AnswerDialog<QPrintDialog>([&](QPrintDialog* d) {
+        AnswerDialog<QFileDialog>([&](QFileDialog* browse) {
+            browsed = true;
+            ShowDetails(*browse, 1);
+            ExpectJapanese(*browse);
+            // Qt's first size for it on a desktop.
+            browse->resize(638, 437);
+            QCoreApplication::processEvents();
+            auto* view = browse->findChild<QTreeView*>("treeView");
+            for (int column = 1; column < view->header()->count(); ++column)
+                EXPECT_GE(view->header()->sectionSize(column), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column))
+                    << column;
+            browse->reject();
+        });
+        auto* button = d->findChild<QToolButton*>("fileBrowser");
+        ASSERT_NE(button, nullptr);
+        button->click();
+        d->reject();
+    });
+    Printers::APrintChoice choice;
+    Printers::PrinterDialogs()->ExecutePrint(0, 1, choice);
+    EXPECT_TRUE(browsed);
 }
 
 // The printer setup for every printer, and the file dialog it browses with.
@@ -130,6 +172,25 @@ TEST_F(JapaneseDialogs, PrinterSetupAndItsFileDialog)
     });
     Printers::PrinterDialogs()->ExecuteSetup(0);
     EXPECT_TRUE(browsed);
+}
+
+// Where Qt's Japanese catalogue is missing, the program's own still gives the texts it holds.
+TEST(JapaneseTexts, TheProgramsOwnCatalogueStandsWithoutQts)
+{
+    const auto text = [](const char* context, const char* source) {
+        return QCoreApplication::translate(context, source).toStdString();
+    };
+    const auto unload = [] {
+        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
+    };
+    unload();
+    EXPECT_FALSE(LoadJapaneseQtTexts(QString::fromStdString(TestTempDir() + "/no-catalogues")));
+    EXPECT_EQ(text("QPlatformTheme", "Cancel"), "Cancel") << "Qt's is missing";
+    EXPECT_EQ(text("QAbstractFileIconProvider", "Drive"), "ドライブ");
+    unload();
+    EXPECT_TRUE(LoadJapaneseQtTexts());
+    EXPECT_EQ(text("QPlatformTheme", "Cancel"), "キャンセル");
+    EXPECT_EQ(text("QAbstractFileIconProvider", "Drive"), "ドライブ");
 }
 
 TEST_F(JapaneseDialogs, MessageBoxes)

@@ -1,4 +1,5 @@
-// The platform the program starts on, from the environment it reads.
+// The platforms the program starts on, from the environment it reads, and how a start that reached none of
+// them names them.
 #include "platform/vcl/qt/platformchoice.h"
 
 #include <gtest/gtest.h>
@@ -7,32 +8,33 @@
 
 namespace {
 
-TEST(PlatformChoice, XWhereverAnXDisplayIsThereUnlessTheUserChose)
+TEST(PlatformChoice, XFirstWhereverAnXDisplayIsNamedUnlessTheUserChose)
 {
     struct Case {
         const char* what;
         Vcl::APlatformEnvironment environment;
-        const char* platform; // null: Qt's own choice
-        bool cannotPlace;
+        const char* platforms; // empty: the user's choice stands
+        const char* described; // the platforms tried, as a failed start names them
     };
     const Case cases[] = {
-        {"Wayland session with XWayland", {nullptr, ":0", "wayland-0", "wayland"}, "xcb", false},
-        {"X session", {nullptr, ":1", nullptr, "x11"}, "xcb", false},
-        {"empty platform counts as unset", {"", ":0", "wayland-0", "wayland"}, "xcb", false},
-        {"the user's platform stands", {"offscreen", ":0", nullptr, nullptr}, nullptr, false},
-        {"the user's xcb", {"xcb", nullptr, "wayland-0", "wayland"}, nullptr, false},
-        {"the user's Wayland cannot place", {"wayland", ":0", "wayland-0", "wayland"}, nullptr, true},
-        {"Wayland without XWayland", {nullptr, nullptr, "wayland-0", "wayland"}, nullptr, true},
-        {"empty display counts as unset", {nullptr, "", "wayland-1", nullptr}, nullptr, true},
-        {"Wayland session, default socket", {nullptr, nullptr, nullptr, "wayland"}, nullptr, true},
-        {"no display at all: Qt says so itself", {nullptr, nullptr, nullptr, "tty"}, nullptr, false},
-        {"nothing set", {}, nullptr, false},
+        {"Wayland session with XWayland", {nullptr, ":0", "wayland-1"}, "xcb;wayland",
+         "X display :0, Wayland display wayland-1"},
+        {"X session", {nullptr, ":1", nullptr}, "xcb;wayland", "X display :1, Wayland display wayland-0"},
+        {"empty platform counts as unset", {"", ":0", "wayland-0"}, "xcb;wayland",
+         "X display :0, Wayland display wayland-0"},
+        {"Wayland without XWayland", {nullptr, nullptr, "wayland-0"}, "wayland", "Wayland display wayland-0"},
+        {"empty display counts as unset", {nullptr, "", "wayland-1"}, "wayland", "Wayland display wayland-1"},
+        {"nothing set", {}, "wayland", "Wayland display wayland-0"},
+        {"the user's platform stands", {"offscreen", ":0", nullptr}, "", "Qt platform offscreen"},
+        {"the user's list", {"xcb;wayland-egl:arg", nullptr, nullptr}, "",
+         "X (no DISPLAY set), Wayland display wayland-0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Vcl::APlatformChoice choice = Vcl::ChoosePlatform(c.environment);
-        EXPECT_EQ(std::string(choice.platform ? choice.platform : "(Qt)"), c.platform ? c.platform : "(Qt)");
-        EXPECT_EQ(choice.cannotPlace, c.cannotPlace);
+        const std::string platforms = Vcl::ChoosePlatforms(c.environment);
+        EXPECT_EQ(platforms, c.platforms);
+        EXPECT_EQ(Vcl::DescribePlatforms(platforms.empty() ? c.environment.qpaPlatform : platforms, c.environment),
+                  c.described);
     }
 }
 

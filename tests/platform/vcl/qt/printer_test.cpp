@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -19,12 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -171,25 +176,101 @@ TEST(QtPrinter, LaterJobsIntoAFileGoToTheFirstFreeNumberedFiles)
         EXPECT_EQ(Printers::NumberedOutputFile(c.file, c.n).toStdString(), c.numbered) << c.file;
 }
 
-TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndKeepsOneCopyPerJob)
+// A job whose drawing fails (out of memory) leaves no numbered file that it claimed, and the next job
+// goes on beside the chosen file.
+TEST(QtPrinter, AJobWhoseDrawingFailsLeavesNoFileItClaimed)
+{
+    struct AFailingPrinter : Printers::TQtPrinter {
+        using TQtPrinter::TQtPrinter;
+        void DrawImage(QPainter& painter, const QRect& target, const QImage& image) override
+        {
+            if (++draws == failingDraw)
+                throw std::bad_alloc();
+            TQtPrinter::DrawImage(painter, target, image);
+        }
+        int draws = 0;
+        int failingDraw = 0;
+    };
+    const std::string dir = TestTempDir() + "/claimed";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    AFailingPrinter printer(PdfPrinter(dir + "/out.pdf"));
+    Graphics::TBitmap bitmap(16, 8);
+    const auto job = [&] {
+        printer.BeginDoc();
+        printer.StretchDIBits(0, 0, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY);
+        printer.StretchDIBits(0, 100, 160, 80, 0, 0, 16, 8, bitmap, SRCCOPY);
+        printer.EndDoc();
+    };
+    job();
+    printer.failingDraw = 4; // the second picture of the second job
+    EXPECT_THROW(job(), std::bad_alloc);
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_EQ(printer.Device().outputFileName().toStdString(), dir + "/out.pdf");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out-2.pdf"));
+    job();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"out-3.pdf", "out.pdf"}));
+}
+
+// Each page of a print is a job of its own: the dialog offers the print's pages, all at the start, and
+// hands back the copies, the range and the order chosen, while the printer keeps one copy of everything
+// per job. The print server's page choices, which would apply inside each job, are not offered.
+TEST(QtPrinterDialogs, PrintDialogHandsBackTheCopiesAndThePagesChosen)
 {
     Printers::TPrinterDialogs* dialogs = Printers::PrinterDialogs();
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
-        EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintPageRange));
         EXPECT_FALSE(d->testOption(QAbstractPrintDialog::PrintCollateCopies));
         auto* copies = d->findChild<QSpinBox*>("copies");
-        ASSERT_NE(copies, nullptr);
+        auto* from = d->findChild<QSpinBox*>("from");
+        auto* to = d->findChild<QSpinBox*>("to");
+        auto* range = d->findChild<QRadioButton*>("printRange");
+        auto* reverse = d->findChild<QCheckBox*>("reverse");
+        ASSERT_TRUE(copies && from && to && range && reverse);
         EXPECT_EQ(copies->value(), 1);
+        EXPECT_TRUE(d->findChild<QRadioButton*>("printAll")->isChecked());
+        EXPECT_EQ(from->value(), 1);
+        EXPECT_EQ(to->value(), 4);
+        EXPECT_EQ(to->maximum(), 4);
+        EXPECT_TRUE(range->isEnabled());
+        for (const char* name : {"pageSetCombo", "pagesRadioButton", "pagesLineEdit"}) {
+            auto* w = d->findChild<QWidget*>(name);
+            EXPECT_TRUE(!w || w->isHidden()) << name;
+        }
         copies->setValue(3);
+        range->setChecked(true);
+        from->setValue(2);
+        to->setValue(3);
+        reverse->setChecked(true);
         d->accept();
     });
-    int copies = 0;
-    EXPECT_TRUE(dialogs->ExecutePrint(0, copies));
-    EXPECT_EQ(copies, 3);
+    Printers::APrintChoice choice;
+    EXPECT_TRUE(dialogs->ExecutePrint(0, 4, choice));
+    EXPECT_EQ(choice.copies, 3);
+    EXPECT_EQ(choice.first, 2);
+    EXPECT_EQ(choice.last, 3);
+    EXPECT_TRUE(choice.lastFirst);
     EXPECT_EQ(Printers::ProgramPrinter().Device().copyCount(), 1);
+    EXPECT_EQ(Printers::ProgramPrinter().Device().pageOrder(), QPrinter::FirstPageFirst);
+
+    // The next print starts again from one copy of every page in order.
+    AnswerDialog<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_TRUE(d->findChild<QRadioButton*>("printAll")->isChecked());
+        EXPECT_FALSE(d->findChild<QCheckBox*>("reverse")->isChecked());
+        EXPECT_EQ(d->findChild<QSpinBox*>("to")->maximum(), 2);
+        d->accept();
+    });
+    EXPECT_TRUE(dialogs->ExecutePrint(0, 2, choice));
+    EXPECT_EQ(choice.copies, 1);
+    EXPECT_EQ(choice.first, 1);
+    EXPECT_EQ(choice.last, 2);
+    EXPECT_FALSE(choice.lastFirst);
 
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
-    EXPECT_FALSE(dialogs->ExecutePrint(0, copies));
+    EXPECT_FALSE(dialogs->ExecutePrint(0, 2, choice));
 }
 
 // The printer setup chooses the printer (here the PDF file), then the paper and its orientation; the
@@ -230,8 +311,8 @@ TEST(QtPrinterDialogs, SetupChoosesThePaperAndOrientationOfTheNextJob)
     dialogs->ExecuteSetup(0);
 
     AnswerDialog<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
-    int copies = 0;
-    ASSERT_TRUE(dialogs->ExecutePrint(0, copies));
+    Printers::APrintChoice choice;
+    ASSERT_TRUE(dialogs->ExecutePrint(0, 1, choice));
     Printers::TQtPrinter& printer = Printers::ProgramPrinter();
     Graphics::TBitmap bitmap(16, 8);
     printer.BeginDoc();

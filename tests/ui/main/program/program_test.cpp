@@ -354,6 +354,63 @@ TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictur
     EXPECT_EQ(testproc::WaitForExit(instance, 20000), 0) << Output();
 }
 
+// A display number that no server of this machine has (no socket, no lock file).
+std::string DeadDisplay()
+{
+    for (int n = 30000 + getpid() % 10000;; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return ":" + std::to_string(n);
+}
+
+// A start that reaches no display says so in one line naming what it tried and ends with 1, where Qt alone
+// would abort; a platform that can be reached after one that cannot is where the program runs.
+TEST_F(Program, AStartThatReachesNoDisplaySaysSoInOneLineAndEndsWithOne)
+{
+    const std::string dead = DeadDisplay();
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> environment; // an empty value stands for unset
+        std::string named;
+    } cases[] = {
+        {"a display whose server is gone", {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         "tried X display " + dead + ", Wayland display wayland-0"},
+        {"no display, and no Wayland to reach", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
+         "tried Wayland display gp-none"},
+        {"the user's X on a display whose server is gone", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}},
+         "tried X display " + dead},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> environment = variables;
+        for (const auto& [name, value] : c.environment)
+            environment[name] = value;
+        const std::string output = root + "/unreachable" + std::to_string(++run);
+        const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, environment, output);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(testproc::WaitForExit(pid, 20000), 1) << "ended normally, not by a signal";
+        std::ifstream in(output);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("no display can be reached (" + c.named + ")"), std::string::npos) << lines[0];
+        ExpectNothingLeftBy(pid, {});
+    }
+
+    variables["DISPLAY"] = dead;
+    variables["QT_QPA_PLATFORM"] = "xcb;offscreen";
+    const pid_t pid = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
+    ASSERT_GT(pid, 0);
+    AEnd end{pid};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
+    EXPECT_EQ(Output().find("no display"), std::string::npos) << Output();
+}
+
 TEST_F(Program, AnExceptionIsShownAndTheProgramGoesOn)
 {
     // Without a drive for its own folder the program cannot read its version block: showing the main
