@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/application.h"
 
+#include "lib/Failurebox.h"
 #include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
@@ -56,15 +57,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void TApplication::ShowException(const std::exception* error)
+void TApplication::ShowException(const std::exception* error) noexcept
 {
-    QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
-    std::string caption;
-    std::string message;
-    QStringToSjis(title_, caption);
-    if (!QStringToSjis(text, message))
-        message = "exception";
-    MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+    ShowFailureBox([&] {
+        const QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
+        std::string caption;
+        std::string message;
+        QStringToSjis(title_, caption);
+        if (!QStringToSjis(text, message))
+            message = "exception";
+        return MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+    });
 }
 
 bool LoadJapaneseQtTexts()
@@ -103,6 +106,7 @@ void RemoveIdleHandler(int id)
 
 void RunIdleHandlers()
 {
+    TakeBackFailureBoxRoom();
     if (runningIdle)
         return;
     runningIdle = true;
