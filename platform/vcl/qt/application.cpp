@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <cstdio>
 #include <map>
 #include <new>
 
@@ -40,7 +41,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
                      [] { RunIdleHandlers(); });
     WatchScreenChanges();
     LoadJapaneseQtTexts();
-    KeepPainterThreads();
+    // Without a single painting thread, a painting that Qt splits over its pool waits for ever: the
+    // terminal learns why.
+    if (KeepPainterThreads() == 0)
+        std::fprintf(stderr, "%s: no painting thread could be made (too little memory?); painting a large "
+                             "picture may never end\n",
+                     qPrintable(QCoreApplication::applicationName()));
 }
 
 TApplication::~TApplication() = default;

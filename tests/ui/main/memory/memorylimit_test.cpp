@@ -8,6 +8,7 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/messagebox.h"
+#include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/win32/drives.h"
@@ -19,16 +20,20 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <new>
@@ -354,6 +359,33 @@ TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
         kChildMs);
     EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without exactly one box saying why, 4: the command that fits was "
                             "refused, 5: a box for it, 1: a box's failure left its handler, -1: hung or crashed";
+}
+
+// When not one thread can be made for Qt's painting, the application says so on stderr in one line.
+TEST(PainterThreads, NoneToBeMadeIsSaidInOneLine)
+{
+    if (!PainterThreadPool())
+        GTEST_SKIP() << "this Qt paints without a thread pool";
+    const int result = RunInChild(
+        [] {
+            // Every thread of the pool fails to start: the system refuses a stack that small.
+            PainterThreadPool()->setStackSize(1);
+            char log[] = "/tmp/gp-painter-threads-XXXXXX";
+            const int fd = mkstemp(log);
+            if (fd < 0 || ::dup2(fd, 2) < 0)
+                return 2;
+            // Kept: the application's end would wait for the pool's threads that never ran.
+            new AChild;
+            std::ifstream in(log);
+            const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ::unlink(log);
+            std::size_t lines = 0;
+            for (std::size_t at = 0; (at = said.find("no painting thread", at)) != std::string::npos; ++at)
+                ++lines;
+            return lines == 1 ? 0 : 3;
+        },
+        kChildMs);
+    EXPECT_EQ(result, 0) << "2: no log file, 3: not said in exactly one line, -1: hung or crashed";
 }
 
 } // namespace
