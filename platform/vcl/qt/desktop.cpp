@@ -134,4 +134,5 @@ void InstallQtDesktop()
 {
     static AQtDesktop desktop;
     SetGuiDesktop(&desktop);
+    LoadMessageBoxIcons();
 }
