@@ -25,5 +25,5 @@ AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QS
 int ExecMessageBox(AMessageBoxLayout& layout);
 
 // Loads the icons the boxes show. Qt reads the icon theme on first use, a burst of small allocations that
-// a box shown when the memory is spent may not get; InstallQtDesktop does it at start.
+// a box shown when the memory is spent may not get; InstallQtDesktop has it done after the start.
 void LoadMessageBoxIcons();
