@@ -1,7 +1,8 @@
 // The box that reports a failure, shown also when the failure has spent the memory the box needs.
 // Address space is set aside at start; it is given up while a failure box is built and shown and taken
-// back after, or as soon as there is room again when the memory is still spent then. Nothing here throws: a box that cannot be built or shown is left out and the caller goes
-// on, so a failure box can be shown from any catch block, also one inside a Qt event handler.
+// back after, or as soon as there is room again when the memory is still spent then. Nothing here
+// throws: a box that cannot be built or shown is left out and the caller goes on, so a failure box can be
+// shown from any catch block, also one inside a Qt event handler.
 #pragma once
 
 #include "lib/Messagebox.h"

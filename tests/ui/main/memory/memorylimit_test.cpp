@@ -1,17 +1,17 @@
-// Picture windows under a memory limit (RLIMIT_AS), as a user meets it who enlarges pictures until they no
-// longer fit: every refused command says so in a box, nothing waits for ever, and a command that fits still
-// runs afterwards. Each case runs in a child process with an application of its own, started as the
-// program starts it, and is killed when it does not end in time.
+// The program's windows under a memory limit (RLIMIT_AS), as a user meets it who enlarges pictures until
+// they no longer fit: every refused command says so in a box, whichever way the box is shown, nothing waits
+// for ever, and a command that fits still runs afterwards. Each case runs in a child process with an
+// application of its own, started as the program starts it, and is killed when it does not end in time.
 #include "picture/Imagebuffer.h"
-#include "platform/win32/cmdline.h"
-#include "platform/win32/message.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/messagebox.h"
 #include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
+#include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
+#include "platform/win32/message.h"
 #include "support/child_process.h"
 #include "ui/main/HelpCommand.h"
 #include "ui/main/MainForm.h"
@@ -33,8 +33,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -357,8 +357,9 @@ TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
             return child.desktop.shown == boxes ? 0 : 5;
         },
         kChildMs);
-    EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without exactly one box saying why, 4: the command that fits was "
-                            "refused, 5: a box for it, 1: a box's failure left its handler, -1: hung or crashed";
+    EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without exactly one box saying why, 4: the command that "
+                            "fits was refused, 5: a box for it, 1: a box's failure left its handler, -1: hung or "
+                            "crashed";
 }
 
 // When not one thread can be made for Qt's painting, the application says so on stderr in one line.
