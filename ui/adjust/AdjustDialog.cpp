@@ -1,6 +1,7 @@
 #include "ui/adjust/AdjustDialog.h"
 
 #include "filters/Resizegraphics.h"
+#include "lib/Failurebox.h"
 #include "lib/Messagebox.h"
 #include "lib/Placement.h"
 #include "lib/Sjistext.h"
@@ -601,9 +602,6 @@ void TDialogColorAdjust::ButtonDelRecClick()
 
 void TDialogColorAdjust::ShowHandlerError(int message) noexcept
 {
-    try {
-        ShowMessageBox(Handle(), MessageText(miColorTitle) + "\n" + MessageText(message), mkError);
-    } catch (...) {
-        // Nothing is left to tell the user with; the dialog stays open as it is.
-    }
+    ShowFailureBox(
+        [&] { return ShowMessageBox(Handle(), MessageText(miColorTitle) + "\n" + MessageText(message), mkError); });
 }

@@ -3,8 +3,9 @@
 #include "lib/Messagebox.h"
 #include "ui/services/Changeextension.h"
 #include "ui/services/Messagetext.h"
+#include "ui/picture/frame/Failuremessage.h"
 
-#include <new>
+#include <exception>
 
 AFileName ProgramHelpFileName()
 {
@@ -19,9 +20,7 @@ void OpenProgramHelp(HWND owner, THelpPage page)
             page == THelpPage::Search ? HelpSearch(owner, help.Text()) : HelpContents(owner, help.Text());
         if (!shown)
             ShowMessageBox(owner, FormatArg(MessageText(miNoHelpFile), help.Name().Text()), mkWarning);
-    } catch (const std::bad_alloc&) {
-        ShowMessageBox(owner, MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(owner, MessageText(miNoResource), mkError);
+        ShowUntitledFailure(owner, std::current_exception());
     }
 }

@@ -1,7 +1,6 @@
 #include "ui/main/MainForm.h"
 
 #include "lib/Files.h"
-#include "lib/Messagebox.h"
 #include "lib/SharedMem.h"
 #include "picture/Waitcursor.h"
 #include "platform/vcl/qt/application.h"
@@ -9,14 +8,14 @@
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
-#include "ui/services/Messagetext.h"
 #include "ui/picture/Picturefilename.h"
+#include "ui/picture/frame/Failuremessage.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <new>
+#include <exception>
 
 namespace {
 
@@ -27,10 +26,8 @@ LRESULT Guarded(HWND owner, Handler handler)
 {
     try {
         return handler();
-    } catch (const std::bad_alloc&) {
-        ShowMessageBox(owner, MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(owner, MessageText(miNoResource), mkError);
+        ShowUntitledFailure(owner, std::current_exception());
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "ui/picture/PainterForm.h"
 
-#include "lib/Messagebox.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/win32/gui.h"
@@ -10,7 +9,7 @@
 
 #include <QPalette>
 
-#include <new>
+#include <exception>
 
 std::int32_t TFormPainter::NextWindowNumber = 1;
 
@@ -220,10 +219,8 @@ LRESULT TFormPainter::WMRelayout()
         if (Top() < area.top)
             SetTop(area.top);
         SetWindowState(state);
-    } catch (const std::bad_alloc&) {
-        ShowMessageBox(Handle(), MessageText(miNoMemory), mkError);
     } catch (...) {
-        ShowMessageBox(Handle(), MessageText(miNoResource), mkError);
+        ShowUntitledFailure(Handle(), std::current_exception());
     }
     return 0;
 }

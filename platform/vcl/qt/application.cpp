@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/application.h"
 
+#include "lib/Failurebox.h"
 #include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
@@ -19,6 +20,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <cstdio>
 #include <map>
 #include <new>
 
@@ -40,7 +42,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
                      [] { RunIdleHandlers(); });
     WatchScreenChanges();
     LoadJapaneseQtTexts();
-    KeepPainterThreads();
+    // Without a single painting thread, a painting that Qt splits over its pool waits for ever: the
+    // terminal learns why.
+    if (KeepPainterThreads() == 0)
+        std::fprintf(stderr, "%s: no painting thread could be made (too little memory?); painting a large "
+                             "picture may never end\n",
+                     qPrintable(QCoreApplication::applicationName()));
 }
 
 TApplication::~TApplication() = default;
@@ -57,15 +64,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
-void TApplication::ShowException(const std::exception* error)
+void TApplication::ShowException(const std::exception* error) noexcept
 {
-    QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
-    std::string caption;
-    std::string message;
-    QStringToSjis(title_, caption);
-    if (!QStringToSjis(text, message))
-        message = "exception";
-    MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+    ShowFailureBox([&] {
+        const QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
+        std::string caption;
+        std::string message;
+        QStringToSjis(title_, caption);
+        if (!QStringToSjis(text, message))
+            message = "exception";
+        return MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
+    });
 }
 
 namespace {
@@ -124,6 +133,7 @@ void RemoveIdleHandler(int id)
 
 void RunIdleHandlers()
 {
+    TakeBackFailureBoxRoom();
     if (runningIdle)
         return;
     runningIdle = true;

@@ -27,8 +27,9 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
     QString Title() const { return title_; }
 
-    // Shows an exception that reached the event loop.
-    void ShowException(const std::exception* error);
+    // Shows an exception that reached the event loop, as a failure box (lib/Failurebox.h): also when the
+    // exception spent the memory, and never throwing.
+    void ShowException(const std::exception* error) noexcept;
 
 private:
     QString title_;

@@ -12,10 +12,18 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// When the message boxes' icons are loaded, counted from the desktop's installation.
+constexpr int kLoadIconsAfterMs = 1000;
+
+} // namespace
 
 int AQtDesktop::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags)
 {
@@ -134,4 +142,6 @@ void InstallQtDesktop()
 {
     static AQtDesktop desktop;
     SetGuiDesktop(&desktop);
+    // Once the start is over: reading the icon theme takes milliseconds the first windows should not wait.
+    QTimer::singleShot(kLoadIconsAfterMs, qApp, [] { LoadMessageBoxIcons(); });
 }

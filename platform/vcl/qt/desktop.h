@@ -15,7 +15,8 @@ public:
     HWND ShowHelp(HWND caller, const std::string& file, UINT command) override;
 };
 
-// Installs the program-wide Qt desktop (needs a QApplication).
+// Installs the program-wide Qt desktop (needs a QApplication); the message boxes' icons are loaded a
+// moment later, once the start is over.
 void InstallQtDesktop();
 
 // The desktop metrics of Qt's primary screen: the work area is its available geometry (with the strip

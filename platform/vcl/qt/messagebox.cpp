@@ -1,7 +1,9 @@
 #include "platform/vcl/qt/messagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
+#include <QStyle>
 
 #include <vector>
 
@@ -100,4 +102,11 @@ int ExecMessageBox(AMessageBoxLayout& layout)
         return it->second;
     // A Yes/No box closed by the window manager: no button, so the default answer.
     return layout.defaultAnswer;
+}
+
+void LoadMessageBoxIcons()
+{
+    for (QStyle::StandardPixmap icon : {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion,
+                                        QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxInformation})
+        QApplication::style()->standardIcon(icon);
 }

@@ -23,3 +23,7 @@ AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QS
 // Shows the box modally and returns the answer code of the button pressed (Escape and the close box give
 // the Escape button's code).
 int ExecMessageBox(AMessageBoxLayout& layout);
+
+// Loads the icons the boxes show. Qt reads the icon theme on first use, a burst of small allocations that
+// a box shown when the memory is spent may not get; InstallQtDesktop has it done after the start.
+void LoadMessageBoxIcons();

@@ -2,6 +2,11 @@
 
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QtGlobal>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#include <QtGui/private/qguiapplication_p.h>
+#endif
 
 #include <memory>
 
@@ -12,9 +17,21 @@ constexpr int kStartMs = 2000;
 
 } // namespace
 
+QThreadPool* PainterThreadPool()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    // Made on first use; none when QT_NO_GUI_THREADPOOL is set.
+    return QGuiApplicationPrivate::qtGuiThreadPool();
+#else
+    return QThreadPool::globalInstance();
+#endif
+}
+
 int KeepPainterThreads()
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = PainterThreadPool();
+    if (!pool)
+        return -1;
     // Idle threads would end after a while and be made again when next needed, perhaps when memory is
     // short.
     pool->setExpiryTimeout(-1);

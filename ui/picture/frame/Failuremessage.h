@@ -2,7 +2,8 @@
 // with the operation's title, a line break and the message. The failures every operation shares are
 // errors: the picture store's own memory management, memory, and anything else (system resources). An
 // operation may give its own message for the failures of its data (a file that cannot be reached, an
-// encoding that fails, data it cannot take); those are warnings.
+// encoding that fails, data it cannot take); those are warnings. The windows' own handling of a notice
+// and the help command report theirs without a title. Every box is a failure box (lib/Failurebox.h).
 #pragma once
 
 #include "lib/Mstring.h"
@@ -21,7 +22,10 @@ struct AFailureMessages {
 
 // Shows the failure in a box owned by owner. True when it is out of memory or anything else not named:
 // the failures after which a window renews its status bar. Never throws; a box that cannot be shown is
-// left out. Room for the box is set aside at start and given up while it is shown, so that a failure
-// that left no memory is shown too.
+// left out. A failure that left no memory is shown too.
 bool ShowOperationFailure(HWND owner, const AMString& title, const std::exception_ptr& failure,
                           const AFailureMessages& own = {}) noexcept;
+
+// Shows a failure outside any operation, the message alone: out of memory, or system resources for
+// anything else, both errors. Never throws, likewise.
+void ShowUntitledFailure(HWND owner, const std::exception_ptr& failure) noexcept;

@@ -1,31 +1,44 @@
-// Picture windows under a memory limit (RLIMIT_AS), as a user meets it who enlarges pictures until they no
-// longer fit: every refused command says so in a box, nothing waits for ever, and a command that fits still
-// runs afterwards. Each case runs in a child process with an application of its own, started as the
-// program starts it, and is killed when it does not end in time.
+// The program's windows under a memory limit (RLIMIT_AS), as a user meets it who enlarges pictures until
+// they no longer fit: every refused command says so in a box, whichever way the box is shown, nothing waits
+// for ever, and a command that fits still runs afterwards. Each case runs in a child process with an
+// application of its own, started as the program starts it, and is killed when it does not end in time.
 #include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/messagebox.h"
+#include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
+#include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
+#include "platform/win32/message.h"
 #include "support/child_process.h"
+#include "ui/main/HelpCommand.h"
+#include "ui/main/MainForm.h"
 #include "ui/picture/PainterForm.h"
 #include "ui/services/Messagetext.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,8 +64,23 @@ public:
         last[n] = '\0';
         return DefaultMessageBoxAnswer(flags);
     }
+    // The next query of the desktop's metrics is refused for memory.
+    ADesktopMetrics Metrics() override
+    {
+        if (std::exchange(refuseMetrics, false))
+            throw std::bad_alloc();
+        return AQtDesktop::Metrics();
+    }
+    HWND ShowHelp(HWND, const std::string&, UINT) override { throw std::bad_alloc(); }
     int shown = 0;
     char last[512] = {};
+    bool refuseMetrics = false;
+};
+
+// An object whose events fail for memory: what escapes reaches the application's handler.
+class ARefusingObject : public QObject {
+public:
+    bool event(QEvent*) override { throw std::bad_alloc(); }
 };
 
 class AHost : public Vcl::TForm, public APainterHost {
@@ -159,10 +187,8 @@ struct AChild {
             w->repaint();
         QCoreApplication::processEvents();
     }
-    bool LastBoxSaysMemory() const
-    {
-        return std::strstr(desktop.last, MessageText(miNoMemory).CStr()) != nullptr;
-    }
+    bool LastBoxSays(const char* text) const { return std::strstr(desktop.last, text) != nullptr; }
+    bool LastBoxSaysMemory() const { return LastBoxSays(MessageText(miNoMemory).CStr()); }
 
     std::string root;
     int argc = 1;
@@ -263,6 +289,104 @@ TEST_F(MemoryLimit, EveryRefusedCommandSaysSoAndACommandThatFitsStillRuns)
     EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without its memory box, 4: a refusal kept memory, "
                             "5: nothing refused, 6: a command ran in spent memory, 7: no box in spent memory, "
                             "8: the smaller command was refused, 9: a box for it, -1: hung or crashed";
+}
+
+// Every way a failure box is shown, each refused in spent memory: a command of the picture window, the
+// picture window's and the main window's handling of a notice, the help command, and a failure that
+// reaches the application's handler. Each shows exactly one box that says why, and the program goes on:
+// the next refusal finds its room again, and afterwards a command that fits runs without a box.
+TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
+{
+    const int result = RunInChild(
+        [] {
+            AChild child;
+            const char* program[] = {"glimmerpress", nullptr};
+            w32::InitCommandLine(1, const_cast<char**>(program));
+            const std::unique_ptr<TFormQuorvane> main(new TFormQuorvane(nullptr));
+            const std::vector<TFormPainter*> windows{child.Window(800, 500), child.Window(400, 250)};
+            AChild::Paint(windows);
+            TFormPainter* w = windows[0];
+            ARefusingObject refusing;
+            const std::string memory = MessageText(miNoMemory).CStr();
+            if (!LimitAddressSpace(std::size_t(64) << 20))
+                return 2;
+            const struct {
+                const char* what;
+                std::function<void()> refuse;
+                std::string says;
+            } cases[] = {
+                {"picture command", [&] { w->Resize(w->Picture->width * 4, w->Picture->height * 4); }, memory},
+                {"picture window notice",
+                 [&] {
+                     child.desktop.refuseMetrics = true;
+                     SendMessageA(w->Handle(), WM_RELAYOUT, 0, 0);
+                 },
+                 memory},
+                {"main window notice",
+                 [&] {
+                     child.desktop.refuseMetrics = true;
+                     SendMessageA(main->Handle(), WM_RELAYOUT, 0, 0);
+                 },
+                 memory},
+                {"help command", [&] { OpenProgramHelp(main->Handle(), THelpPage::Contents); }, memory},
+                {"application handler",
+                 [&] {
+                     QEvent event(QEvent::User);
+                     QCoreApplication::sendEvent(&refusing, &event);
+                 },
+                 "bad_alloc"},
+            };
+            for (const auto& c : cases) {
+                const int boxes = child.desktop.shown;
+                {
+                    const ABallast spent;
+                    c.refuse();
+                }
+                // Waiting for the next event, the program takes back the room the box gave up.
+                RunIdleHandlers();
+                if (child.desktop.shown != boxes + 1 || !child.LastBoxSays(c.says.c_str())) {
+                    std::fprintf(stderr, "%s: %d boxes, last \"%s\"\n", c.what, child.desktop.shown - boxes,
+                                 child.desktop.last);
+                    return 3;
+                }
+            }
+            const int boxes = child.desktop.shown;
+            if (!windows[1]->Resize(200, 125) || windows[1]->Picture->width != 200)
+                return 4;
+            AChild::Paint(windows);
+            return child.desktop.shown == boxes ? 0 : 5;
+        },
+        kChildMs);
+    EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without exactly one box saying why, 4: the command that "
+                            "fits was refused, 5: a box for it, 1: a box's failure left its handler, -1: hung or "
+                            "crashed";
+}
+
+// When not one thread can be made for Qt's painting, the application says so on stderr in one line.
+TEST(PainterThreads, NoneToBeMadeIsSaidInOneLine)
+{
+    if (!PainterThreadPool())
+        GTEST_SKIP() << "this Qt paints without a thread pool";
+    const int result = RunInChild(
+        [] {
+            // Every thread of the pool fails to start: the system refuses a stack that small.
+            PainterThreadPool()->setStackSize(1);
+            char log[] = "/tmp/gp-painter-threads-XXXXXX";
+            const int fd = mkstemp(log);
+            if (fd < 0 || ::dup2(fd, 2) < 0)
+                return 2;
+            // Kept: the application's end would wait for the pool's threads that never ran.
+            new AChild;
+            std::ifstream in(log);
+            const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ::unlink(log);
+            std::size_t lines = 0;
+            for (std::size_t at = 0; (at = said.find("no painting thread", at)) != std::string::npos; ++at)
+                ++lines;
+            return lines == 1 ? 0 : 3;
+        },
+        kChildMs);
+    EXPECT_EQ(result, 0) << "2: no log file, 3: not said in exactly one line, -1: hung or crashed";
 }
 
 } // namespace
