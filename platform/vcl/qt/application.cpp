@@ -136,11 +136,16 @@ void RunIdleHandlers()
     TakeBackFailureBoxRoom();
     if (runningIdle)
         return;
-    runningIdle = true;
-    // A handler may add or remove handlers: walk a copy of the ids.
+    // A handler may add or remove handlers: walk a copy of the ids. In spent memory the copy may fail;
+    // this pass is then left out (the next wait tries again) rather than throwing into Qt's loop.
     std::vector<int> ids;
-    for (const auto& [id, handler] : idleHandlers())
-        ids.push_back(id);
+    try {
+        for (const auto& [id, handler] : idleHandlers())
+            ids.push_back(id);
+    } catch (...) {
+        return;
+    }
+    runningIdle = true;
     for (int id : ids) {
         auto it = idleHandlers().find(id);
         if (it == idleHandlers().end())
