@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/x11strut.h"
 
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
 
 #include <QEvent>
@@ -148,6 +149,7 @@ void ReserveTopEdge(QWidget* window)
     if (!window || !X11Connection())
         return;
     new AEdgeReservation(window);
+    KeepPopupsAtTheirOpeners(window);
 }
 
 std::optional<int> WorkAreaTopOfOthers()
