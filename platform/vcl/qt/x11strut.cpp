@@ -191,3 +191,15 @@ std::optional<int> WorkAreaTopOfOthers()
     }
     return top;
 }
+
+QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)
+{
+    const AHolder& h = holder();
+    if (!window || !h.window || h.window == window->window() || h.written == AStrut{})
+        return bounds;
+    const QRect strip = QRect(QPoint(int(h.written[kTopStartX]), 0), QPoint(int(h.written[kTopEndX]), int(h.written[kTop]) - 1))
+                            .translated(-PrimaryScreenOrigin());
+    if (!bounds.intersects(strip))
+        return bounds;
+    return bounds.translated(0, strip.bottom() + 1 - bounds.top());
+}

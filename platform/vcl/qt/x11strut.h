@@ -3,6 +3,8 @@
 // that window (_NET_WM_STRUT_PARTIAL). The program itself still counts the strip as its own work area.
 #pragma once
 
+#include <QRect>
+
 #include <optional>
 
 class QWidget;
@@ -16,3 +18,8 @@ void ReserveTopEdge(QWidget* window);
 // leave it, in the coordinates of the primary screen (the window manager's work area starts below the
 // program's own strip). Nothing when there is no reservation of the program's to take out.
 std::optional<int> WorkAreaTopOfOthers();
+
+// The bounds (outer, in the coordinates of the primary screen) at which the program places one of its
+// windows, moved down to just below the strip that another window of the program reserves where they
+// reach into it: that strip is its holder's alone. Other bounds come back as they are.
+QRect BelowReservedStrip(const QWidget* window, const QRect& bounds);
