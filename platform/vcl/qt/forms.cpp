@@ -155,6 +155,22 @@ void TForm::SetWindowState(TWindowState state)
     SetShownState(state);
 }
 
+void TForm::Restore()
+{
+    if (WindowState() != wsMinimized)
+        return;
+    // Asked to minimise and not minimised yet: it stays as it is.
+    if (ShownState() != wsMinimized) {
+        SetWindowState(ShownState());
+        return;
+    }
+    // A manager keeps the state it restores; asked through Qt, a maximised window would be restored to
+    // normal and maximised again.
+    if (StateKeptByManager() && X11RestoreMinimised(this))
+        return;
+    SetWindowState(windowState() & Qt::WindowMaximized ? wsMaximized : wsNormal);
+}
+
 void TForm::SetShownState(TWindowState state)
 {
     Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
