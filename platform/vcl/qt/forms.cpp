@@ -188,9 +188,14 @@ void TForm::ApplyWantedState()
         return;
     const TWindowState state = *wantedState_;
     wantedState_.reset();
-    // The manager changed the state meanwhile (the user asked it): that is the newer wish.
-    if (ShownState() != shownAtWish_)
+    // The manager changed the state meanwhile (the user asked it): that is the newer wish. Bounds given
+    // for the normal window hold if it is normal now; otherwise they went with the wish.
+    if (ShownState() != shownAtWish_) {
+        if (ShownState() == wsNormal && pendingNormal_)
+            SetOuterBounds(this, *pendingNormal_);
+        pendingNormal_.reset();
         return;
+    }
     if (state == ShownState()) {
         if (state == wsNormal && pendingNormal_)
             SetOuterBounds(this, *std::exchange(pendingNormal_, std::nullopt));
