@@ -346,9 +346,11 @@ TEST_F(Desktop, AStoredPlacementKeepsItsFrameOpenedAndClosedAgain)
     }
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[0].size(), QSize(620, 430)) << "the design size is the outer size";
+    const QRect bar = SettledFrame(main);
     for (const QRect& f : frames) {
         EXPECT_EQ(f, frames[0]);
         EXPECT_TRUE(kWorkArea.contains(f)) << Text(f);
+        EXPECT_GE(f.top(), bar.bottom() + 1) << "below the bar " << Text(bar) << ": " << Text(f);
     }
 }
 

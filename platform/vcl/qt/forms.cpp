@@ -4,6 +4,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/vcl/qt/x11frame.h"
+#include "platform/vcl/qt/x11strut.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -97,7 +98,9 @@ int TForm::Height() const
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    const QRect bounds(left, top, width, height);
+    // The work area holds the strip the bar reserves, where no other form goes (a stored place that
+    // defaults to the work area's corner, for one).
+    const QRect bounds = BelowReservedStrip(this, QRect(left, top, width, height));
     // Asked to be normal but not normal yet: the bounds wait for the manager's answer.
     if (WindowState() == wsNormal && ShownState() != wsNormal) {
         pendingNormal_ = bounds;
