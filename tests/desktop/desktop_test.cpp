@@ -582,7 +582,10 @@ TEST_F(Desktop, BoundsOfARestoreThatTheManagerOvertookAreNotTakenLater)
     p->SetWindowState(Vcl::wsNormal);
     p->SetBounds(before.left() + 100, before.top() + 50, 400, 300);
     p->showMinimized();
-    ASSERT_TRUE(WaitUntil([&] { return !Frame(p); })) << "minimised";
+    ASSERT_TRUE(WaitUntil([&] { return p->WindowState() == Vcl::wsMinimized; })) << "the wish went";
+    // Qt asks the manager to restore the window, minimise it and maximise it again: the window is done
+    // once the manager has done all three and Qt has learnt the outcome.
+    ASSERT_TRUE(WaitUntil([&] { return !Frame(p) && MaximisedByTheManager(p) && p->isMinimized(); }));
     // Later the user brings it back and restores it: it takes its own normal frame.
     p->Restore();
     ExpectMaximisedBelowTheBar(p);
