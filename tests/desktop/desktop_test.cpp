@@ -546,24 +546,32 @@ TEST_F(Desktop, AMinimisedPictureComesBackThroughItsEntryInTheFileListWhereverIt
     // minimised: it stays first in the list.
     MinimiseByTheManager(other);
     ASSERT_TRUE(WaitUntil([&] { return other->isMinimized() && !Frame(other); }));
-    for (bool maximised : {false, true}) {
-        SCOPED_TRACE(maximised ? "maximised" : "normal");
-        if (maximised) {
+    const struct {
+        const char* name;
+        bool maximised;
+        std::function<void()> minimise;
+    } ways[] = {
+        {"normal, minimised by the manager", false, [&] { MinimiseByTheManager(front); }},
+        {"maximised, minimised by the manager", true, [&] { MinimiseByTheManager(front); }},
+        {"maximised, all minimised by the program", true, [&] { main->ActionWindowMinimizeAll->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.maximised) {
             AskTheManager(front, kAdd);
             ExpectMaximisedBelowTheBar(front);
         }
-        MinimiseByTheManager(front);
+        way.minimise();
         ASSERT_TRUE(WaitUntil([&] { return front->isMinimized() && !Frame(front); }));
         ASSERT_EQ(main->Painters[0], front);
         emit main->ComboFiles->activated(0);
         ASSERT_TRUE(WaitUntil([&] { return Frame(front).has_value(); })) << "shown again";
-        if (maximised)
+        if (way.maximised) {
             ExpectMaximisedBelowTheBar(front);
-        else
-            ExpectRestoredTo(front, before);
+            AskTheManager(front, kRemove);
+        }
+        ExpectRestoredTo(front, before);
     }
-    AskTheManager(front, kRemove);
-    ExpectRestoredTo(front, before);
     // Further down the list.
     ASSERT_EQ(main->Painters[1], other);
     emit main->ComboFiles->activated(1);

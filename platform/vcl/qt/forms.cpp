@@ -167,8 +167,8 @@ void TForm::Restore()
         SetWindowState(ShownState());
         return;
     }
-    // A manager keeps the state it restores; asked through Qt, a maximised window would be restored to
-    // normal and maximised again.
+    // A manager keeps the state it restores. Asked through Qt, it would restore a maximised window to
+    // normal and maximise it again.
     if (StateKeptByManager() && X11RestoreMinimised(this))
         return;
     SetWindowState(windowState() & Qt::WindowMaximized ? wsMaximized : wsNormal);
@@ -176,10 +176,15 @@ void TForm::Restore()
 
 void TForm::SetShownState(TWindowState state)
 {
+    // A minimised window keeps the state it comes back to. Asked through Qt, a manager would restore a
+    // maximised window to normal before it minimises it.
+    if (state == wsMinimized) {
+        if (!(StateKeptByManager() && X11Minimise(this)))
+            setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
     Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    if (state == wsMinimized)
-        s |= Qt::WindowMinimized;
-    else if (state == wsMaximized)
+    if (state == wsMaximized)
         s |= Qt::WindowMaximized;
     setWindowState(s);
 }

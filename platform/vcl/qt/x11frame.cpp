@@ -46,6 +46,16 @@ void askManager(xcb_connection_t* c, xcb_window_t window, const char* request, s
     xcb_flush(c);
 }
 
+// The request about a window of the program, to a manager that follows the desktop conventions.
+bool askManagerAbout(QWidget* window, const char* request, std::initializer_list<uint32_t> data)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created) || !X11ManagerRuns(c))
+        return false;
+    askManager(c, static_cast<xcb_window_t>(window->winId()), request, data);
+    return true;
+}
+
 } // namespace
 
 bool X11FramesAnnounced()
@@ -90,12 +100,13 @@ bool X11ManagerMaximised(QWidget* window)
                           {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"});
 }
 
+bool X11Minimise(QWidget* window)
+{
+    return askManagerAbout(window, "WM_CHANGE_STATE", {3}); // iconic
+}
+
 bool X11RestoreMinimised(QWidget* window)
 {
-    xcb_connection_t* c = X11Connection();
-    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created) || !X11ManagerRuns(c))
-        return false;
     // Activation, from a source that stands for the user (2), which brings a minimised window back.
-    askManager(c, static_cast<xcb_window_t>(window->winId()), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
-    return true;
+    return askManagerAbout(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
 }
