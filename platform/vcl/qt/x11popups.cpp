@@ -99,9 +99,11 @@ private:
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen || popup->screen() != screen)
             return;
-        const std::optional<int> othersTop = WorkAreaTopOfOthers();
         const std::optional<int> top = openerTop(popup);
-        if (!othersTop || !top)
+        if (!top || *top >= popup->y())
+            return;
+        const std::optional<int> othersTop = WorkAreaTopOfOthers();
+        if (!othersTop)
             return;
         const int wanted = std::max(*top, screen->geometry().top() + *othersTop);
         if (wanted < popup->y())
