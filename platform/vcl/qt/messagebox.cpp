@@ -49,8 +49,8 @@ private:
             wanted = std::min(wanted, s->availableGeometry().width());
         if (width() >= wanted)
             return;
-        const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(wanted) : this->height();
-        setFixedSize(wanted, height);
+        const QLayout* grid = layout();
+        setFixedSize(wanted, grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : height());
     }
 };
 
