@@ -17,9 +17,13 @@
 #include "ui/main/SetupDialog.h"
 #include "ui/picture/PainterForm.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -115,6 +119,48 @@ void AskTheManager(QWidget* widget, AStateAction action)
     xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(x);
+}
+
+// Asks the window manager to minimise a window, as the frame's button does.
+void MinimiseByTheManager(QWidget* widget)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(widget->winId());
+    message.type = Atom("WM_CHANGE_STATE");
+    message.data.data32[0] = 3; // iconic
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+}
+
+// Where a window's client area starts on the screen, as X has it.
+std::optional<QPoint> ClientOrigin(QWidget* window)
+{
+    auto* at = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, static_cast<xcb_window_t>(window->winId()), Root(), 0, 0), nullptr);
+    if (!at)
+        return std::nullopt;
+    const QPoint origin(at->dst_x, at->dst_y);
+    std::free(at);
+    return origin;
+}
+
+// A popup on the screen, as X has it: the popup's own window, which no manager frames. Nothing while it
+// is not mapped.
+std::optional<QRect> PopupOnScreen(QWidget* popup)
+{
+    const auto w = static_cast<xcb_window_t>(popup->winId());
+    auto* attributes = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, w), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    auto* g = viewable ? xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr) : nullptr;
+    const std::optional<QPoint> origin = viewable ? ClientOrigin(popup) : std::nullopt;
+    const std::optional<QRect> r =
+        g && origin ? std::optional<QRect>(QRect(*origin, QSize(g->width, g->height))) : std::nullopt;
+    std::free(g);
+    return r;
 }
 
 // The window manager's frame around a window: the child of the root window that holds it. Nothing while
@@ -300,13 +346,15 @@ TEST_F(Desktop, AStoredPlacementKeepsItsFrameOpenedAndClosedAgain)
     }
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[0].size(), QSize(620, 430)) << "the design size is the outer size";
+    const QRect bar = SettledFrame(main);
     for (const QRect& f : frames) {
         EXPECT_EQ(f, frames[0]);
         EXPECT_TRUE(kWorkArea.contains(f)) << Text(f);
+        EXPECT_GE(f.top(), bar.bottom() + 1) << "below the bar " << Text(bar) << ": " << Text(f);
     }
 }
 
-TEST_F(Desktop, TheHelpWindowOpensInsideTheWorkArea)
+TEST_F(Desktop, TheHelpWindowOpensInTheWorkAreaBelowTheBar)
 {
     const std::string name = "H:\\" + fs::path(GP_HELP_FILE).filename().string();
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -318,6 +366,8 @@ TEST_F(Desktop, TheHelpWindowOpensInsideTheWorkArea)
     ASSERT_NE(window, nullptr);
     const QRect frame = SettledFrame(window);
     EXPECT_TRUE(kWorkArea.contains(frame)) << Text(frame);
+    const QRect bar = SettledFrame(main);
+    EXPECT_GE(frame.top(), bar.bottom() + 1) << "help " << Text(frame) << ", bar " << Text(bar);
     window->close();
 }
 
@@ -424,6 +474,131 @@ TEST_F(Desktop, MaximisedAndTiledWindowsFollowTheBarAsItGrowsAndShrinks)
     ExpectPicturesBelowTheBar();
     maximised->CloseWithoutQuery();
     EXPECT_TRUE(WaitUntil([] { return main->Painters.size() == 2; }));
+}
+
+TEST_F(Desktop, TheBarsMenusAndFileListOpenAtWhatOpensThem)
+{
+    // With the bar's strip reserved: a maximised picture stays below the bar all along.
+    ASSERT_TRUE(HasProperty(static_cast<xcb_window_t>(main->winId()), "_NET_WM_STRUT_PARTIAL"));
+    TFormPainter* p = main->Painters[0];
+    const QRect before = SettledFrame(p);
+    AskTheManager(p, kAdd);
+    ExpectMaximisedBelowTheBar(p);
+
+    const std::optional<QPoint> client = ClientOrigin(main);
+    ASSERT_TRUE(client);
+    // A rectangle of a widget of a window of the program, on the screen.
+    auto onScreen = [&](QWidget* widget, const QRect& r) {
+        return r.translated(widget->mapTo(widget->window(), QPoint()) + *ClientOrigin(widget->window()));
+    };
+    QMenuBar* bar = main->MainMenu;
+    QComboBox* files = main->ComboFiles;
+    const struct {
+        const char* name;
+        std::function<void()> open, close;
+        QWidget* popup;
+        std::function<QRect()> opener;
+    } popups[] = {
+        {"a menu of the menu bar", [&] { bar->setActiveAction(main->MenuFile->menuAction()); },
+         [&] { main->MenuFile->hide(); }, main->MenuFile,
+         [&] { return onScreen(bar, bar->actionGeometry(main->MenuFile->menuAction())); }},
+        {"a submenu of its first item",
+         [&] {
+             bar->setActiveAction(main->MenuTransform->menuAction());
+             WaitUntil([&] { return PopupOnScreen(main->MenuTransform).has_value(); });
+             main->MenuTransform->setActiveAction(main->MenuTransformRotate->menuAction());
+         },
+         [&] {
+             main->MenuTransformRotate->hide();
+             main->MenuTransform->hide();
+         },
+         main->MenuTransformRotate,
+         [&] {
+             return onScreen(main->MenuTransform,
+                             main->MenuTransform->actionGeometry(main->MenuTransformRotate->menuAction()));
+         }},
+        {"the file list", [&] { files->showPopup(); }, [&] { files->hidePopup(); }, files->view()->window(),
+         [&] { return onScreen(files, files->rect()); }},
+    };
+    for (const auto& popup : popups) {
+        SCOPED_TRACE(popup.name);
+        popup.open();
+        ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(popup.popup).has_value(); }));
+        const QRect opened = *PopupOnScreen(popup.popup);
+        const QRect opener = popup.opener();
+        // Its top within the row of what opened it (a menu's frame may stand a little above its item).
+        EXPECT_GE(opened.top(), opener.top() - 4) << Text(opened) << " opened by " << Text(opener);
+        EXPECT_LE(opened.top(), opener.bottom() + 1) << Text(opened) << " opened by " << Text(opener);
+        popup.close();
+        ASSERT_TRUE(WaitUntil([&] { return !PopupOnScreen(popup.popup); }));
+        ExpectMaximisedBelowTheBar(p);
+    }
+    AskTheManager(p, kRemove);
+    ExpectRestoredTo(p, before);
+}
+
+TEST_F(Desktop, AMinimisedPictureComesBackThroughItsEntryInTheFileListWhereverItStands)
+{
+    TFormPainter* front = main->Painters[0];
+    TFormPainter* other = main->Painters[1];
+    const QRect before = SettledFrame(front);
+    // With the other picture minimised, the manager activates no picture when the front one is
+    // minimised: it stays first in the list.
+    MinimiseByTheManager(other);
+    ASSERT_TRUE(WaitUntil([&] { return other->isMinimized() && !Frame(other); }));
+    const struct {
+        const char* name;
+        bool maximised;
+        std::function<void()> minimise;
+    } ways[] = {
+        {"normal, minimised by the manager", false, [&] { MinimiseByTheManager(front); }},
+        {"maximised, minimised by the manager", true, [&] { MinimiseByTheManager(front); }},
+        {"maximised, all minimised by the program", true, [&] { main->ActionWindowMinimizeAll->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.maximised) {
+            AskTheManager(front, kAdd);
+            ExpectMaximisedBelowTheBar(front);
+        }
+        way.minimise();
+        ASSERT_TRUE(WaitUntil([&] { return front->isMinimized() && !Frame(front); }));
+        ASSERT_EQ(main->Painters[0], front);
+        emit main->ComboFiles->activated(0);
+        ASSERT_TRUE(WaitUntil([&] { return Frame(front).has_value(); })) << "shown again";
+        if (way.maximised) {
+            ExpectMaximisedBelowTheBar(front);
+            AskTheManager(front, kRemove);
+        }
+        ExpectRestoredTo(front, before);
+    }
+    // Further down the list.
+    ASSERT_EQ(main->Painters[1], other);
+    emit main->ComboFiles->activated(1);
+    ASSERT_TRUE(WaitUntil([&] { return Frame(other).has_value() && main->Painters[0] == other; }));
+    ExpectPicturesBelowTheBar();
+}
+
+TEST_F(Desktop, BoundsOfARestoreThatTheManagerOvertookAreNotTakenLater)
+{
+    TFormPainter* p = main->Painters[0];
+    const QRect before = SettledFrame(p);
+    AskTheManager(p, kAdd);
+    ExpectMaximisedBelowTheBar(p);
+    // The program asks the window back to normal at other bounds, and before its wish goes out the window
+    // is minimised (Qt has learnt that first): the newer wish stands.
+    p->SetWindowState(Vcl::wsNormal);
+    p->SetBounds(before.left() + 100, before.top() + 50, 400, 300);
+    p->showMinimized();
+    ASSERT_TRUE(WaitUntil([&] { return p->WindowState() == Vcl::wsMinimized; })) << "the wish went";
+    // Qt asks the manager to restore the window, minimise it and maximise it again: the window is done
+    // once the manager has done all three and Qt has learnt the outcome.
+    ASSERT_TRUE(WaitUntil([&] { return !Frame(p) && MaximisedByTheManager(p) && p->isMinimized(); }));
+    // Later the user brings it back and restores it: it takes its own normal frame.
+    p->Restore();
+    ExpectMaximisedBelowTheBar(p);
+    AskTheManager(p, kRemove);
+    ExpectRestoredTo(p, before);
 }
 
 // What the screen shows of a window's client area: the root window's pixels there, so whatever covers

@@ -160,6 +160,8 @@ TFormPictureLists::TFormPictureLists(QWidget* owner, const char* className, cons
     PanelBottomRight->setFixedWidth(177);
     auto* okCancel = new QHBoxLayout(PanelBottomRight);
     okCancel->setContentsMargins(0, 0, 0, 0);
+    // The two buttons fill the panel side by side: a gap between them would push Cancel past its edge.
+    okCancel->setSpacing(0);
     ButtonOk = Vcl::NewOkButton(PanelBottomRight, QSize(88, 21));
     ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QSize(88, 21));
     okCancel->addWidget(ButtonOk);

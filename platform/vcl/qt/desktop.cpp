@@ -104,7 +104,8 @@ bool AQtDesktop::MoveWindow(HWND window, int x, int y)
     QWidget* w = WidgetOfHandle(window);
     if (!w)
         return false;
-    SetOuterBounds(w, QRect(QPoint(x, y), OuterBounds(w).size()));
+    // The program's work area holds the strip its bar reserves, where no other window of the program goes.
+    SetOuterBounds(w, BelowReservedStrip(w, QRect(QPoint(x, y), OuterBounds(w).size())));
     return true;
 }
 

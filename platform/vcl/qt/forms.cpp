@@ -4,6 +4,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/vcl/qt/x11frame.h"
+#include "platform/vcl/qt/x11strut.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -97,7 +98,9 @@ int TForm::Height() const
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    const QRect bounds(left, top, width, height);
+    // The work area holds the strip the bar reserves, where no other form goes (a stored place that
+    // defaults to the work area's corner, for one).
+    const QRect bounds = BelowReservedStrip(this, QRect(left, top, width, height));
     // Asked to be normal but not normal yet: the bounds wait for the manager's answer.
     if (WindowState() == wsNormal && ShownState() != wsNormal) {
         pendingNormal_ = bounds;
@@ -155,12 +158,33 @@ void TForm::SetWindowState(TWindowState state)
     SetShownState(state);
 }
 
+void TForm::Restore()
+{
+    if (WindowState() != wsMinimized)
+        return;
+    // Asked to minimise and not minimised yet: it stays as it is.
+    if (ShownState() != wsMinimized) {
+        SetWindowState(ShownState());
+        return;
+    }
+    // A manager keeps the state it restores. Asked through Qt, it would restore a maximised window to
+    // normal and maximise it again.
+    if (StateKeptByManager() && X11RestoreMinimised(this))
+        return;
+    SetWindowState(windowState() & Qt::WindowMaximized ? wsMaximized : wsNormal);
+}
+
 void TForm::SetShownState(TWindowState state)
 {
+    // A minimised window keeps the state it comes back to. Asked through Qt, a manager would restore a
+    // maximised window to normal before it minimises it.
+    if (state == wsMinimized) {
+        if (!(StateKeptByManager() && X11Minimise(this)))
+            setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
     Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    if (state == wsMinimized)
-        s |= Qt::WindowMinimized;
-    else if (state == wsMaximized)
+    if (state == wsMaximized)
         s |= Qt::WindowMaximized;
     setWindowState(s);
 }
@@ -172,9 +196,14 @@ void TForm::ApplyWantedState()
         return;
     const TWindowState state = *wantedState_;
     wantedState_.reset();
-    // The manager changed the state meanwhile (the user asked it): that is the newer wish.
-    if (ShownState() != shownAtWish_)
+    // The manager changed the state meanwhile (the user asked it): that is the newer wish. Bounds given
+    // for the normal window hold if it is normal now; otherwise they went with the wish.
+    if (ShownState() != shownAtWish_) {
+        if (ShownState() == wsNormal && pendingNormal_)
+            SetOuterBounds(this, *pendingNormal_);
+        pendingNormal_.reset();
         return;
+    }
     if (state == ShownState()) {
         if (state == wsNormal && pendingNormal_)
             SetOuterBounds(this, *std::exchange(pendingNormal_, std::nullopt));

@@ -67,6 +67,8 @@ public:
     // back the state the window is in sends nothing, so a window fitted meanwhile stays as it is.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
+    // Brings a minimised window back in the state it had before, maximised or normal, as a task bar does.
+    void Restore();
 
     // Shows the form modally and returns its modal result; setting a non-zero modal result while it runs
     // closes it through the close query.

@@ -2,12 +2,58 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// A box at least as wide as its caption needs in a window manager's title bar. Qt sizes a box to its
+// title with room for a few pixels of frame only, and a manager that draws the caption in bold beside an
+// icon and three buttons cuts it short in a narrow box.
+class ATitledMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        fitTitle();
+    }
+    bool event(QEvent* event) override
+    {
+        // Qt sizes the box again when its layout changes.
+        const bool done = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            fitTitle();
+        return done;
+    }
+
+private:
+    void fitTitle()
+    {
+        if (!isVisible())
+            return;
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        // The caption, and beside it the icon and three buttons, each about a line high and square, with
+        // the manager's spacing and its own font's wider letters: eight lines' height in all.
+        int wanted = metrics.horizontalAdvance(windowTitle()) + 8 * metrics.height();
+        if (const QScreen* s = screen())
+            wanted = std::min(wanted, s->availableGeometry().width());
+        if (width() >= wanted)
+            return;
+        const QLayout* grid = layout();
+        setFixedSize(wanted, grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : height());
+    }
+};
 
 struct AButtonSpec {
     const char16_t* text;
@@ -54,7 +100,7 @@ QMessageBox::Icon iconFor(UINT flags)
 AMessageBoxLayout BuildMessageBox(QWidget* parent, const QString& text, const QString& caption, UINT flags)
 {
     AMessageBoxLayout layout;
-    layout.box = std::make_unique<QMessageBox>(parent);
+    layout.box = std::make_unique<ATitledMessageBox>(parent);
     QMessageBox& box = *layout.box;
     box.setWindowTitle(caption);
     box.setText(text);

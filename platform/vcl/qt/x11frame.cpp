@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -31,6 +32,30 @@ bool mapped(xcb_connection_t* c, xcb_window_t window)
     return is;
 }
 
+// A request to the manager about the window, as a message to the root window (the desktop conventions).
+void askManager(xcb_connection_t* c, xcb_window_t window, const char* request, std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = X11Atom(c, request);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(c, 0, X11Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+// The request about a window of the program, to a manager that follows the desktop conventions.
+bool askManagerAbout(QWidget* window, const char* request, std::initializer_list<uint32_t> data)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created) || !X11ManagerRuns(c))
+        return false;
+    askManager(c, static_cast<xcb_window_t>(window->winId()), request, data);
+    return true;
+}
+
 } // namespace
 
 bool X11FramesAnnounced()
@@ -51,14 +76,7 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
 
     // An answer to an earlier request may be there: it was for the window as it was then.
     xcb_delete_property(c, id, extents);
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = id;
-    request.type = X11Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, X11Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    askManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
     // The manager answers by setting the property, as a rule within a millisecond; one that does not
     // answer costs this wait once per kind of window.
     constexpr auto kAnswerWait = std::chrono::milliseconds(200);
@@ -80,4 +98,15 @@ bool X11ManagerMaximised(QWidget* window)
     const auto id = static_cast<xcb_window_t>(window->winId());
     return X11HasAnyState(c, id,
                           {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"});
+}
+
+bool X11Minimise(QWidget* window)
+{
+    return askManagerAbout(window, "WM_CHANGE_STATE", {3}); // iconic
+}
+
+bool X11RestoreMinimised(QWidget* window)
+{
+    // Activation, from a source that stands for the user (2), which brings a minimised window back.
+    return askManagerAbout(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
 }

@@ -1,5 +1,5 @@
 // The frame an X window manager draws around a top-level window, as the manager announces it in the
-// window's _NET_FRAME_EXTENTS property.
+// window's _NET_FRAME_EXTENTS property, and the manager's view of the window's state.
 #pragma once
 
 #include <QMargins>
@@ -19,3 +19,9 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
 
 // The manager has the window maximised (either way) or full screen, whatever Qt has learnt of it yet.
 bool X11ManagerMaximised(QWidget* window);
+
+// Asks the manager to minimise a window, keeping the state it comes back to (maximised or normal), as the
+// frame's button does; and to bring a minimised window back in that state, as a task bar does. False when
+// no manager that follows the desktop conventions runs.
+bool X11Minimise(QWidget* window);
+bool X11RestoreMinimised(QWidget* window);

@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/x11strut.h"
 
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
 
 #include <QEvent>
@@ -51,6 +52,16 @@ void write(xcb_connection_t* c, xcb_window_t id, const AStrut& strut)
     xcb_flush(c);
 }
 
+// The strip the window reserves as it stands, in the coordinates of the primary screen: from the root
+// window's top down to the window's outer bottom, across its width. Nothing while it is not shown.
+std::optional<QRect> stripOf(QWidget* window)
+{
+    if (!window->isVisible() || window->isMinimized())
+        return std::nullopt;
+    const QRect outer = OuterBounds(window);
+    return QRect(QPoint(outer.left(), -PrimaryScreenOrigin().y()), outer.bottomRight());
+}
+
 // Keeps the reservation in step with the window's outer bounds.
 class AEdgeReservation : public QObject {
 public:
@@ -94,11 +105,11 @@ private:
         if (!c || !window_->testAttribute(Qt::WA_WState_Created))
             return;
         AStrut strut{};
-        if (window_->isVisible() && !window_->isMinimized()) {
-            const QRect outer = OuterBounds(window_).translated(PrimaryScreenOrigin());
-            strut[kTop] = uint32_t(std::max(outer.bottom() + 1, 0));
-            strut[kTopStartX] = uint32_t(std::max(outer.left(), 0));
-            strut[kTopEndX] = uint32_t(std::max(outer.right(), 0));
+        if (std::optional<QRect> strip = stripOf(window_)) {
+            const QRect root = strip->translated(PrimaryScreenOrigin());
+            strut[kTop] = uint32_t(std::max(root.bottom() + 1, 0));
+            strut[kTopStartX] = uint32_t(std::max(root.left(), 0));
+            strut[kTopEndX] = uint32_t(std::max(root.right(), 0));
         }
         AHolder& h = holder();
         const auto id = static_cast<xcb_window_t>(window_->winId());
@@ -148,6 +159,7 @@ void ReserveTopEdge(QWidget* window)
     if (!window || !X11Connection())
         return;
     new AEdgeReservation(window);
+    KeepPopupsAtTheirOpeners(window);
 }
 
 std::optional<int> WorkAreaTopOfOthers()
@@ -188,4 +200,16 @@ std::optional<int> WorkAreaTopOfOthers()
         top = int(std::clamp<int64_t>(below, top, area.height()));
     }
     return top;
+}
+
+QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)
+{
+    // The strip as the holder stands now: the reservation follows its bounds a moment later.
+    const AHolder& h = holder();
+    if (!window || !h.window || h.window == window->window())
+        return bounds;
+    const std::optional<QRect> strip = stripOf(h.window);
+    if (!strip || !bounds.intersects(*strip))
+        return bounds;
+    return bounds.translated(0, strip->bottom() + 1 - bounds.top());
 }

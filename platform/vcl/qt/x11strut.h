@@ -3,16 +3,23 @@
 // that window (_NET_WM_STRUT_PARTIAL). The program itself still counts the strip as its own work area.
 #pragma once
 
+#include <QRect>
+
 #include <optional>
 
 class QWidget;
 
 // From now on the window reserves the screen's top edge down to its outer bottom, across its width,
-// while it is shown; the reservation follows its bounds. One window of the program holds it. Nothing
-// happens off X.
+// while it is shown; the reservation follows its bounds. One window of the program holds it. Its popups
+// still open at what opened them (x11popups.h). Nothing happens off X.
 void ReserveTopEdge(QWidget* window);
 
 // While the program holds a reservation: the top of the work area as the other clients' reservations
 // leave it, in the coordinates of the primary screen (the window manager's work area starts below the
 // program's own strip). Nothing when there is no reservation of the program's to take out.
 std::optional<int> WorkAreaTopOfOthers();
+
+// The bounds (outer, in the coordinates of the primary screen) at which the program places one of its
+// windows, moved down to just below the strip that another window of the program reserves where they
+// reach into it: that strip is its holder's alone. Other bounds come back as they are.
+QRect BelowReservedStrip(const QWidget* window, const QRect& bounds);

@@ -58,11 +58,15 @@ TEST_F(PictureList, ChoosingAnItemBringsItsWindowForward)
     EXPECT_EQ(Order(), (std::vector<TFormPainter*>{b, c, a}));
     ExpectInStep();
 
-    // The front window's own item does nothing, even when it is minimised; an item without its label yet
-    // reads the number 0, which no window has.
+    // The front window's own item brings it back when it is minimised (a window manager may leave a
+    // minimised window at the front), in the state it had before; otherwise it does nothing. An item
+    // without its label yet reads the number 0, which no window has.
+    b->SetWindowState(Vcl::wsMaximized);
     b->SetWindowState(Vcl::wsMinimized);
     form->ComboFilesChange(0);
-    EXPECT_EQ(b->WindowState(), Vcl::wsMinimized);
+    EXPECT_EQ(b->WindowState(), Vcl::wsMaximized);
+    form->ComboFilesChange(0);
+    EXPECT_EQ(b->WindowState(), Vcl::wsMaximized);
     form->ComboFiles->insertItem(3, QString());
     form->ComboFilesChange(3);
     EXPECT_EQ(Order(), (std::vector<TFormPainter*>{b, c, a}));

@@ -224,4 +224,20 @@ TEST_F(PictureLists, APreviewThatCannotBeMadeIsReportedAndTheFormGoesOn)
     }
 }
 
+TEST_F(PictureLists, OkAndCancelStandSideBySideWhollyInsideTheFormAtAnyWidth)
+{
+    auto form = std::make_unique<TFormColorMatch>(host);
+    form->show();
+    for (int width : {620, 700, 901}) {
+        SCOPED_TRACE(width);
+        form->SetWidth(width);
+        QCoreApplication::sendPostedEvents();
+        const QRect ok(form->ButtonOk->mapTo(form.get(), QPoint()), form->ButtonOk->size());
+        const QRect cancel(form->ButtonCancel->mapTo(form.get(), QPoint()), form->ButtonCancel->size());
+        EXPECT_EQ(cancel.left(), ok.right() + 1);
+        EXPECT_TRUE(form->ButtonCancel->parentWidget()->rect().contains(form->ButtonCancel->geometry()));
+        EXPECT_TRUE(form->rect().contains(cancel)) << cancel.right() << " in " << form->width();
+    }
+}
+
 } // namespace
