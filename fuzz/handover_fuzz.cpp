@@ -1,6 +1,6 @@
 // The receiving side of the hand-over over blocks that another process of the user could have
 // written: the input's first four bytes are the block's size field, the rest its data; a sender holds
-// the block. Reading must never pass the block or crash.
+// the block and offers its data. Reading must never pass the block or crash.
 #include "lib/SharedMem.h"
 #include "tests/support/program_temp_dir.h"
 #include "ui/services/Interproc.h"
@@ -27,17 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const HWND window = 0x5A5A;
     char name[260];
     _TK::ASharedMem<unsigned char>::BlockName(window, name);
+    using Block = _TK::ASharedMem<unsigned char>;
     size_t dataBytes = size - 4;
     HKOBJECT mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                          static_cast<DWORD>(8 + dataBytes), name);
+                                          static_cast<DWORD>(Block::headerSize + dataBytes), name);
     if (!mapping)
         std::abort();
     auto* view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-    uint32_t users = 1;
-    std::memcpy(view, &users, 4);
-    std::memcpy(view + 4, data, 4);
+    _TK::ASharedBlockHeader header{1, 0, Block::OfferWord(1, Block::offered)};
+    std::memcpy(&header.size, data, 4);
+    std::memcpy(view, &header, sizeof header);
     if (dataBytes)
-        std::memcpy(view + 8, data + 4, dataBytes);
+        std::memcpy(view + Block::headerSize, data + 4, dataBytes);
     AFileName received = ReceiveFileName(window);
     if (received.Length() >= 259)
         std::abort();

@@ -1,10 +1,13 @@
 #include "lib/EnsureUniqueProcess.h"
 
+#include "lib/InstanceCount.h"
 #include "platform/win32/message.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 BOOL FindWindowsByClassNameProc(HWND window, LPARAM data)
@@ -73,14 +76,20 @@ bool AEnsureUniqueProcess::OnAlreadyRunning(HWND)
 bool AEnsureUniqueProcess::IsUnique()
 {
     handedOver_ = false;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(waitForWindowMs);
+    const auto wait = std::chrono::milliseconds(waitForWindowMs);
+    const auto latest = Clock::now() + 2 * wait;
+    auto deadline = Clock::now() + wait;
     // A stopped or busy instance answers nothing: no call on it may outlast the wait.
-    w32::SendDeadline bound(static_cast<DWORD>(waitForWindowMs));
+    std::optional<w32::SendDeadline> bound(std::in_place, static_cast<DWORD>(waitForWindowMs));
+    AInstanceCount instances(className_ + "Instances");
+    uint32_t instance = instances.Read();
     auto nextRepair = Clock::now();
     for (;;) {
         // Nobody owns the mutex: there is no instance (any more), and this process is it now.
-        if (mutex_.TryLock(0))
+        if (mutex_.TryLock(0)) {
+            instances.Raise();
             return true;
+        }
         _CVec<HWND> found;
         if (FindWindowsByClassName(className_.CStr(), found, true)) {
             BringForward(found[0]);
@@ -91,6 +100,15 @@ bool AEnsureUniqueProcess::IsUnique()
         } else if (Clock::now() >= nextRepair) {
             w32::AskOwnersToRepairWindowEntries(kRepairAnswerMs);
             nextRepair = Clock::now() + std::chrono::milliseconds(kRepairEveryMs);
+        }
+        // The instance waited for has ended and another start has taken its place: the new one is only
+        // starting up, and what was left of the wait may be too little for it to make its window.
+        if (const uint32_t now = instances.Read(); now != instance) {
+            instance = now;
+            deadline = std::min(Clock::now() + wait, latest);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            bound.reset();
+            bound.emplace(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
         }
         if (Clock::now() >= deadline) {
             std::fprintf(stderr, "glimmerpress: another instance is running but cannot be reached; "

@@ -3,7 +3,8 @@
 // restored and brought forward, and OnAlreadyRunning lets the start-up code hand its work over.
 //
 // The instance owns the mutex for its whole run (the mutex's existence alone cannot tell it from starts
-// that wait beside it), so of several starts that wait while an instance ends exactly one takes its place.
+// that wait beside it), so of several starts that wait while an instance ends exactly one takes its place;
+// it then raises the count of instances, from which the others see that the instance changed.
 #pragma once
 
 #include "lib/Containers.h"
@@ -35,8 +36,10 @@ public:
     // (HandedOver), or that did not succeed in time (told on stderr); two instances never both run. An
     // instance without a findable window is waited for: one starting up registers its window, one whose
     // window entry was damaged rewrites it when asked, and one that ends lets this process run. A hand-over
-    // that fails is tried again while there is time, unless the instance has ended meanwhile. The whole
-    // wait, every call on the other instance included, is bounded (SetWaitForWindow).
+    // that fails is tried again while there is time, unless the instance has ended meanwhile. The wait,
+    // every call on the other instance included, is bounded (SetWaitForWindow); when another start takes
+    // the place of the instance that ended meanwhile, the new instance gets a bound of its own from then
+    // (it has yet to make its window), all within twice the bound.
     bool IsUnique();
 
     // Called with the other instance's window; true when the work was handed over. Calls on the other

@@ -5,7 +5,6 @@
 #include "platform/win32/message.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace _TK {
 
@@ -33,10 +32,10 @@ void ASharedMem<T>::Create(uint32_t dataSize)
         throw ASystemError();
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return; // made by someone else since our Open: its header stands
+    // A new block is all zero (users 0, generation 0 empty, zero data), and others may hold it already:
+    // only the size is written.
     Map();
-    Field(0).store(0);
-    Field(1).store(dataSize);
-    std::memset(Data(), 0, DataCapacity());
+    Header32(&ASharedBlockHeader::size).store(dataSize);
     Unmap();
 }
 
@@ -71,6 +70,58 @@ void ASharedMem<T>::Close()
 }
 
 template <class T>
+uint64_t ASharedMem<T>::Publish(const unsigned char* bytes, size_t count)
+{
+    uint64_t state = Offer().load(std::memory_order_acquire);
+    if (Phase(state) == offered) {
+        // Senders take turns, so this offer's sender has ended without settling it: nobody may take the
+        // data about to be written over. Failing, the word shows what settled it instead.
+        uint64_t expected = state;
+        const uint64_t gone = OfferWord(Generation(state), withdrawn);
+        state = Offer().compare_exchange_strong(expected, gone, std::memory_order_acq_rel) ? gone : expected;
+        if (Phase(state) == offered)
+            return 0;
+    }
+    // Any receiver still copying the old data holds an offer that can no longer be taken.
+    auto* data = reinterpret_cast<unsigned char*>(Data());
+    for (size_t i = 0; i < count; ++i)
+        std::atomic_ref<unsigned char>(data[i]).store(bytes[i], std::memory_order_relaxed);
+    const uint64_t offer = OfferWord(Generation(state) + 1, offered);
+    return Offer().compare_exchange_strong(state, offer, std::memory_order_acq_rel) ? offer : 0;
+}
+
+template <class T>
+bool ASharedMem<T>::Settle(uint64_t offer)
+{
+    uint64_t expected = offer;
+    if (Offer().compare_exchange_strong(expected, OfferWord(Generation(offer), withdrawn), std::memory_order_acq_rel))
+        return false;
+    return expected == OfferWord(Generation(offer), taken);
+}
+
+template <class T>
+bool ASharedMem<T>::Offered(uint64_t& offer)
+{
+    offer = Offer().load(std::memory_order_acquire);
+    return Phase(offer) == offered;
+}
+
+template <class T>
+void ASharedMem<T>::CopyOut(unsigned char* bytes, size_t count)
+{
+    // A sender may be writing the next data meanwhile: Take then fails and the copy is thrown away.
+    auto* data = reinterpret_cast<unsigned char*>(Data());
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = std::atomic_ref<unsigned char>(data[i]).load(std::memory_order_relaxed);
+}
+
+template <class T>
+bool ASharedMem<T>::Take(uint64_t offer)
+{
+    return Offer().compare_exchange_strong(offer, OfferWord(Generation(offer), taken), std::memory_order_acq_rel);
+}
+
+template <class T>
 void ASharedMem<T>::BlockName(HWND window, char (&name)[260])
 {
     std::snprintf(name, sizeof name, "%s%08X", "VorentaInterProcMem", static_cast<unsigned>(window));
@@ -84,12 +135,18 @@ namespace {
 
 using Block = _TK::ASharedMem<unsigned char>;
 
+static_assert(std::atomic_ref<uint32_t>::is_always_lock_free && std::atomic_ref<uint64_t>::is_always_lock_free,
+              "the header is shared with other processes: its atomics must not hide a lock");
+
+void (*copiedHook)() = nullptr;
+
 // Gives back the users count taken, if it was taken; a failure here has nothing left to undo.
 void Release(Block& block, bool counted)
 {
     try {
         if (counted) {
-            block.Map();
+            if (!block.Mapped())
+                block.Map();
             block.DropUser();
         }
     } catch (...) {
@@ -99,18 +156,24 @@ void Release(Block& block, bool counted)
 
 } // namespace
 
+void SetSharedBlockCopiedHook(void (*hook)())
+{
+    copiedHook = hook;
+}
+
 bool SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
 {
     char name[260];
     Block::BlockName(target, name);
     try {
-        // Senders to one window take turns: the block has one data area, which a second sender
-        // would overwrite while the receiver has not read the first one's yet.
+        // Senders to one window take turns: the block has one data area, which a second sender would
+        // overwrite before the first one's offer is settled.
         _TK::AMutex turn(AMString(name) + "Sender");
         if (!turn.TryLock(w32::SendTimeLeft()))
             return false;
         Block block(name);
         bool counted = false;
+        uint64_t offer = 0;
         try {
             if (!block.Open())
                 block.Create(static_cast<uint32_t>(bytes.size()));
@@ -119,29 +182,19 @@ bool SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
             counted = true;
             // A block made by someone else keeps its maker's size: never write past it.
             bool fits = bytes.size() <= block.StoredSize() && bytes.size() <= block.DataCapacity();
-            if (!fits) {
-                Release(block, counted);
-                return false;
-            }
-            block.Unmap();
-            block.Map();
-            if (!bytes.empty())
-                std::memcpy(block.Data(), bytes.data(), bytes.size());
-            block.Offer();
-            block.Unmap();
+            if (fits)
+                offer = block.Publish(bytes.data(), bytes.size());
         } catch (...) {
+        }
+        if (offer == 0) {
             Release(block, counted);
             return false;
         }
         // The answer alone proves nothing: the receiver may not have taken the data, or may have taken it
-        // and answered too late. The mark says which; setting it here withdraws data nobody took.
+        // and answered too late. The offer word says which; the view stays mapped, so that settling it
+        // cannot fail.
         SendMessageA(target, WM_INTERPROCOPEN, 0, static_cast<LPARAM>(target));
-        bool taken = false;
-        try {
-            block.Map();
-            taken = !block.Take();
-        } catch (...) {
-        }
+        const bool taken = block.Settle(offer);
         Release(block, true);
         return taken;
     } catch (...) {
@@ -162,18 +215,19 @@ bool ReceiveSharedBlock(HWND window, _TK::_CVec<unsigned char>& bytes)
             block.Map();
             block.AddUser();
             counted = true;
-            uint32_t size = block.StoredSize();
-            block.Unmap();
-            block.Map();
             // Only this call holds the block: nobody sent anything. The size field comes from another
             // process: it must fit the block really there and stay within the limit.
-            bool result = block.Users() != 1 && size <= maxSharedBlockData && size <= block.DataCapacity();
+            const uint32_t size = block.StoredSize();
+            uint64_t offer = 0;
+            bool result = block.Users() != 1 && size <= maxSharedBlockData && size <= block.DataCapacity() &&
+                          block.Offered(offer);
             if (result) {
                 _TK::_CVec<unsigned char> data(size, 0);
-                if (size)
-                    std::memcpy(data.data(), block.Data(), size);
-                // Another receiver may have taken the data, or a sender that stopped waiting withdrawn it.
-                result = block.Take();
+                block.CopyOut(data.data(), size);
+                if (copiedHook)
+                    copiedHook();
+                // A sender that stopped waiting may have withdrawn the data, and the next one written over it.
+                result = block.Take(offer);
                 if (result)
                     bytes.Swap(data);
             }

@@ -1,6 +1,7 @@
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/Mutex.h"
 #include "lib/SharedMem.h"
+#include "platform/win32/message.h"
 #include "platform/win32/module.h"
 #include "platform/win32/window.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -25,6 +27,7 @@ namespace {
 
 using testproc::Child;
 using testproc::RuntimeFolder;
+using Block = _TK::ASharedMem<unsigned char>;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -43,6 +46,23 @@ struct Receiver {
         in >> std::hex >> owner >> main;
     }
     std::vector<std::string> Log() { return Lines(testproc::WaitForFile(folder.File("log"))); }
+    // The hand-overs logged, once there are that many (restore calls left out).
+    std::vector<std::string> Received(size_t count)
+    {
+        std::vector<std::string> received;
+        for (int i = 0; i < 2000 && received.size() < count; ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            received.clear();
+            for (const std::string& line : Log())
+                if (line.rfind("show", 0) != 0 && line.rfind("front", 0) != 0)
+                    received.push_back(line);
+        }
+        return received;
+    }
+    // Whether the receiver holds a hand-over at the point its flags name (waits for it to get there).
+    bool Holds() const { return !testproc::WaitForFile(folder.File("ready.held")).empty(); }
+    void LetGo() const { std::ofstream(folder.File("ready.go")).flush(); }
     RuntimeFolder& folder;
     Child child;
     HWND owner = 0;
@@ -72,7 +92,7 @@ TEST(Handover, SecondStartRestoresTheOwnersFirstAndHandsItsNamesOverInOrder)
                                "name C:\\p\\a long name.jpg", "name C:\\p\\b.jpg", "name ", "name D:\\c.bmp"}));
 
     char blockName[260];
-    _TK::ASharedMem<unsigned char>::BlockName(first.main, blockName);
+    Block::BlockName(first.main, blockName);
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, blockName), nullptr) << "the block went with the sender";
 }
 
@@ -107,6 +127,18 @@ TEST(Handover, TwoSecondStartsAtOnceLoseNoName)
     EXPECT_EQ(gotB, b);
 }
 
+// Serves this process's message socket until another process has asked something of it.
+bool ServedARequest(int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd watch{w32::MessageSocket(), POLLIN, 0};
+        if (poll(&watch, 1, 100) > 0 && w32::ServeMessages() > 0)
+            return true;
+    }
+    return false;
+}
+
 TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
 {
     RuntimeFolder folder;
@@ -124,7 +156,9 @@ TEST(Handover, AKilledFirstInstanceLeavesNothingBehind)
         // This process holds the guard now but has no window of the class: a further start waits for one,
         // and runs as the only instance once the guard is given up.
         further = testproc::Start({GP_HANDOVER_HELPER, "sender", "C:\\x.jpg"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Finding no window, it asks every process to repair its window entries, this one included.
+        ASSERT_TRUE(w32::OpenMessageSocket());
+        EXPECT_TRUE(ServedARequest(20000)) << "it waits while the guard is held";
         EXPECT_EQ(waitpid(further, nullptr, WNOHANG), 0) << "it waits while the guard is held";
     }
     EXPECT_EQ(testproc::WaitForExit(further, 20000), 1);
@@ -213,15 +247,50 @@ TEST(Handover, ANameCountsAsHandedOverExactlyWhenTheReceiverTookIt)
         Receiver first(folder, c.flags);
         ASSERT_NE(first.main, 0u);
         EXPECT_EQ(RunSender({"C:\\late.jpg"}, {{"GP_GUARD_WAIT_MS", "1000"}}), c.status);
-        std::vector<std::string> received;
-        for (int i = 0; i < 200 && received.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            for (const std::string& line : first.Log())
-                if (line.rfind("show", 0) != 0 && line.rfind("front", 0) != 0)
-                    received.push_back(line);
-        }
-        EXPECT_EQ(received, std::vector<std::string>{c.logged});
+        EXPECT_TRUE(first.Holds());
+        first.LetGo();
+        EXPECT_EQ(first.Received(1), std::vector<std::string>{c.logged});
     }
+}
+
+// The offer word of the window's block, 0 when there is none.
+uint64_t OfferState(HWND window)
+{
+    char name[260];
+    Block::BlockName(window, name);
+    Block block(name);
+    if (!block.Open())
+        return 0;
+    block.Map();
+    return block.OfferState();
+}
+
+// The receiver is held after copying start A's name and before marking it taken; A gives up, and B writes
+// its name over A's and offers it. A's copy is thrown away, B's name is opened and counts as handed over.
+TEST(Handover, AReceiverHeldBetweenItsCopyAndItsMarkOpensOnlyNamesCountedAsTaken)
+{
+    RuntimeFolder folder;
+    Receiver first(folder, "p");
+    ASSERT_NE(first.main, 0u);
+    EXPECT_EQ(RunSender({"C:\\a.jpg"}, {{"GP_GUARD_WAIT_MS", "3000"}}), 2) << "A gave up";
+    ASSERT_TRUE(first.Holds()) << "the receiver copied A's name before A gave up";
+    const uint64_t settled = OfferState(first.main);
+    ASSERT_EQ(Block::Phase(settled), Block::withdrawn);
+
+    bool tookB = false;
+    std::thread b([&] {
+        _TK::_CVec<unsigned char> block(260, 0);
+        std::memcpy(block.data(), "C:\\b.jpg", 9);
+        tookB = SendSharedBlock(first.main, block);
+    });
+    const uint64_t offeredB = Block::OfferWord(Block::Generation(settled) + 1, Block::offered);
+    for (int i = 0; i < 2000 && OfferState(first.main) != offeredB; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(OfferState(first.main), offeredB) << "B offered its name while the receiver is held";
+    first.LetGo();
+    b.join();
+    EXPECT_TRUE(tookB);
+    EXPECT_EQ(first.Received(2), (std::vector<std::string>{"nothing", "name C:\\b.jpg"}));
 }
 
 TEST(SharedBlock, ReceivingWithoutASenderGivesNothingAndLeavesNoBlock)
@@ -231,57 +300,68 @@ TEST(SharedBlock, ReceivingWithoutASenderGivesNothingAndLeavesNoBlock)
     EXPECT_FALSE(ReceiveSharedBlock(0x1A2B, bytes));
     EXPECT_EQ(bytes.size(), 3u);
     char name[260];
-    _TK::ASharedMem<unsigned char>::BlockName(0x1A2B, name);
+    Block::BlockName(0x1A2B, name);
     EXPECT_STREQ(name, "VorentaInterProcMem00001A2B");
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name), nullptr);
 }
 
-// A block that another party made and holds: users 1, the given size field, the given data.
+// A block that another party made and holds: users 1, the given size field and offer word, the given data.
 struct ForeignBlock {
-    ForeignBlock(HWND window, DWORD mappingData, uint32_t sizeField, const char* data)
+    ForeignBlock(HWND window, DWORD mappingData, uint32_t sizeField, const char* data,
+                 uint64_t offer = Block::OfferWord(1, Block::offered))
     {
         char name[260];
-        _TK::ASharedMem<unsigned char>::BlockName(window, name);
-        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, mappingData + 8, name);
+        Block::BlockName(window, name);
+        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, mappingData + Block::headerSize,
+                                     name);
         view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
-        uint32_t header[2] = {1, sizeField};
-        std::memcpy(view, header, 8);
-        std::memcpy(view + 8, data, std::min<size_t>(std::strlen(data), mappingData));
+        const _TK::ASharedBlockHeader header{1, sizeField, offer};
+        std::memcpy(view, &header, sizeof header);
+        std::memcpy(Data(), data, std::min<size_t>(std::strlen(data), mappingData));
     }
     ~ForeignBlock()
     {
         UnmapViewOfFile(view);
         CloseHandle(mapping);
     }
-    uint32_t Users() const { return reinterpret_cast<const uint32_t*>(view)[0]; }
+    const _TK::ASharedBlockHeader& Header() const { return *reinterpret_cast<const _TK::ASharedBlockHeader*>(view); }
+    unsigned char* Data() const { return view + Block::headerSize; }
     HKOBJECT mapping;
     unsigned char* view;
 };
 
-TEST(SharedBlock, ReceiverRefusesSizeFieldsBeyondTheBlockOrTheLimit)
+// Sizes and offer words come from another process: only an offered size that fits the block really there
+// and the limit is read, and only a receiver that reads it marks it taken.
+TEST(SharedBlock, ReceiverTakesOnlyOfferedDataOfASizeThatFits)
 {
     RuntimeFolder folder;
+    const uint64_t offered = Block::OfferWord(7, Block::offered);
     struct Case {
         DWORD mappingData;
         uint32_t sizeField;
+        uint64_t offer;
         bool accepted;
     } cases[] = {
-        {16, 16, true},
-        {16, 17, false},
-        {16, 0xFFFFFFF8u, false},
-        {16, 0x80000000u | 16, false}, // taken by another receiver, or withdrawn by its sender
-        {maxSharedBlockData + 100, maxSharedBlockData, true},
-        {maxSharedBlockData + 100, maxSharedBlockData + 1, false},
+        {16, 16, offered, true},
+        {16, 17, offered, false},
+        {16, 0xFFFFFFF8u, offered, false},
+        {16, 16, Block::OfferWord(7, Block::empty), false},
+        {16, 16, Block::OfferWord(7, Block::taken), false},     // by another receiver
+        {16, 16, Block::OfferWord(7, Block::withdrawn), false}, // by its sender, which stopped waiting
+        {maxSharedBlockData + 100, maxSharedBlockData, offered, true},
+        {maxSharedBlockData + 100, maxSharedBlockData + 1, offered, false},
     };
     for (const Case& c : cases) {
-        ForeignBlock block(0x77, c.mappingData, c.sizeField, "no zero byte in here");
+        SCOPED_TRACE(testing::Message() << c.sizeField << " " << c.offer);
+        ForeignBlock block(0x77, c.mappingData, c.sizeField, "no zero byte in here", c.offer);
         _TK::_CVec<unsigned char> bytes;
-        EXPECT_EQ(ReceiveSharedBlock(0x77, bytes), c.accepted) << c.sizeField;
+        EXPECT_EQ(ReceiveSharedBlock(0x77, bytes), c.accepted);
         if (c.accepted) {
             ASSERT_EQ(bytes.size(), c.sizeField);
             EXPECT_EQ(std::memcmp(bytes.data(), "no zero byte in ", 16), 0);
         }
-        EXPECT_EQ(block.Users(), 1u) << "the receiver gives back its count";
+        EXPECT_EQ(block.Header().offer, c.accepted ? Block::OfferWord(7, Block::taken) : c.offer);
+        EXPECT_EQ(block.Header().users, 1u) << "the receiver gives back its count";
     }
 }
 
@@ -296,7 +376,7 @@ TEST(SharedBlock, ABlockLeftByAKilledSenderIsNotAHandOver)
     }
     ASSERT_EQ(testproc::WaitForExit(sender), 0);
     char name[260];
-    _TK::ASharedMem<unsigned char>::BlockName(0x99, name);
+    Block::BlockName(0x99, name);
     _TK::_CVec<unsigned char> bytes;
     EXPECT_FALSE(ReceiveSharedBlock(0x99, bytes));
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name), nullptr);
@@ -305,17 +385,20 @@ TEST(SharedBlock, ABlockLeftByAKilledSenderIsNotAHandOver)
 TEST(SharedBlock, SenderNeverWritesPastABlockSomeoneElseMade)
 {
     RuntimeFolder folder;
-    ForeignBlock small(0x88, 300, 4, "keep");
+    // An offer left by a sender that ended without settling it.
+    ForeignBlock small(0x88, 300, 4, "keep", Block::OfferWord(5, Block::offered));
     _TK::_CVec<unsigned char> bytes(260, 'x');
     EXPECT_FALSE(SendSharedBlock(0x88, bytes));
-    EXPECT_EQ(std::memcmp(small.view + 8, "keep", 4), 0);
-    EXPECT_EQ(small.view[12], 0);
-    EXPECT_EQ(small.Users(), 1u);
+    EXPECT_EQ(std::memcmp(small.Data(), "keep", 4), 0);
+    EXPECT_EQ(small.Data()[4], 0);
+    EXPECT_EQ(small.Header().users, 1u);
+    EXPECT_EQ(small.Header().offer, Block::OfferWord(5, Block::offered));
 
     _TK::_CVec<unsigned char> four(4, 'y');
     EXPECT_FALSE(SendSharedBlock(0x88, four)) << "no such window, but the data went in";
-    EXPECT_EQ(std::memcmp(small.view + 8, "yyyy", 4), 0);
-    EXPECT_EQ(small.Users(), 1u);
+    EXPECT_EQ(std::memcmp(small.Data(), "yyyy", 4), 0);
+    EXPECT_EQ(small.Header().users, 1u);
+    EXPECT_EQ(small.Header().offer, Block::OfferWord(6, Block::withdrawn)) << "offered anew, and withdrawn";
 }
 
 TEST(NamedMutexObject, NameRules)

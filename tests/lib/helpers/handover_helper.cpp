@@ -1,12 +1,13 @@
 // A second process for the tests of the single-instance guard and the shared-block hand-over. Every
-// mode ends by itself within a minute.
+// mode ends by itself within two minutes.
 //   receiver <ready-file> <log-file> <flags>
 //       the first instance: the guard on "TFormQuorvane" (it must be unique), an owner window of class
 //       "TApplication" and the main window it owns, both minimised; flag "s" makes each hand-over
-//       slow, "w" makes it wait two seconds before reading the block, "l" two seconds after reading it
-//       before answering. Logs "name <text>" for every block received (the bytes up to the first zero),
-//       "nothing" when there was none, "show <h>" and "front <h>" for the restore calls; WM_CLOSE ends
-//       it. Ready file: "<owner> <main>" in hex.
+//       slow. Flags "w" (before reading the block), "p" (between copying its data and marking it taken)
+//       and "l" (after reading it, before answering) hold the first hand-over there: the receiver writes
+//       <ready-file>.held and serves nothing until <ready-file>.go exists. Logs "name <text>" for every
+//       block received (the bytes up to the first zero), "nothing" when there was none, "show <h>" and
+//       "front <h>" for the restore calls; WM_CLOSE ends it. Ready file: "<owner> <main>" in hex.
 //   sender <name>...
 //       a second start: the guard's hand-over sends each name in a 260-byte block. Exit status 0 when
 //       the guard found the first instance and it took every name, 1 when the start was unique, 2 when
@@ -26,9 +27,26 @@ namespace {
 
 FILE* logFile = nullptr;
 bool slow = false;
-bool readLate = false;
-bool answerLate = false;
+char holdAt = 0; // 'w', 'p', 'l' or none
+std::string holdFile;
 bool closed = false;
+
+// Holds the first hand-over at the named point until the test lets it go.
+void Hold(char point)
+{
+    static bool held = false;
+    if (point != holdAt || held)
+        return;
+    held = true;
+    FILE* mark = std::fopen((holdFile + ".held").c_str(), "w");
+    if (mark) {
+        std::fputs("held", mark);
+        std::fclose(mark);
+    }
+    const std::string go = holdFile + ".go";
+    for (int i = 0; i < 6000 && access(go.c_str(), F_OK) != 0; ++i)
+        usleep(5000);
+}
 
 class Window : public w32::WindowTarget {
 public:
@@ -41,8 +59,7 @@ public:
             closed = true;
         if (message != WM_INTERPROCOPEN)
             return 0;
-        if (readLate)
-            usleep(2000000);
+        Hold('w');
         _TK::_CVec<unsigned char> bytes;
         if (!ReceiveSharedBlock(static_cast<HWND>(lParam), bytes)) {
             std::fprintf(logFile, "nothing\n");
@@ -55,8 +72,7 @@ public:
         std::fflush(logFile);
         if (slow)
             usleep(20000);
-        if (answerLate)
-            usleep(2000000);
+        Hold('l');
         return 1;
     }
     bool IsMinimized() override { return minimized; }
@@ -101,8 +117,11 @@ int main(int argc, char** argv)
             return 2;
         logFile = std::fopen(argv[3], "w");
         slow = std::strchr(argv[4], 's') != nullptr;
-        readLate = std::strchr(argv[4], 'w') != nullptr;
-        answerLate = std::strchr(argv[4], 'l') != nullptr;
+        for (char point : {'w', 'p', 'l'})
+            if (std::strchr(argv[4], point))
+                holdAt = point;
+        holdFile = argv[2];
+        SetSharedBlockCopiedHook([] { Hold('p'); });
         Window owner, main;
         owner.handle = w32::RegisterWindow("TApplication", 0, &owner);
         main.handle = w32::RegisterWindow("TFormQuorvane", owner.handle, &main);

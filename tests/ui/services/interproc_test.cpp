@@ -55,13 +55,15 @@ TEST(Interproc, ReceivedNameEndsAtTheFirstZeroInsideTheBlock)
         {std::string("\0C:\\b.jpg", 9), ""},
     };
     for (const Case& c : cases) {
+        using Block = _TK::ASharedMem<unsigned char>;
         HKOBJECT mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                              static_cast<DWORD>(8 + c.data.size()), blockName);
+                                              static_cast<DWORD>(Block::headerSize + c.data.size()), blockName);
         auto* view = static_cast<unsigned char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
         ASSERT_NE(view, nullptr);
-        uint32_t header[2] = {1, static_cast<uint32_t>(c.data.size())}; // a sender holds it
-        std::memcpy(view, header, 8);
-        std::memcpy(view + 8, c.data.data(), c.data.size());
+        // A sender holds it and offers its data.
+        const _TK::ASharedBlockHeader header{1, static_cast<uint32_t>(c.data.size()), Block::OfferWord(1, Block::offered)};
+        std::memcpy(view, &header, sizeof header);
+        std::memcpy(view + Block::headerSize, c.data.data(), c.data.size());
         EXPECT_STREQ(ReceiveFileName(window).CStr(), c.expected.c_str());
         UnmapViewOfFile(view);
         CloseHandle(mapping);

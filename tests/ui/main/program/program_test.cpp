@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -292,11 +293,16 @@ TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswe
     ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
 
     kill(first, SIGSTOP);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/second");
-    const int status = testproc::WaitForExit(second, 20000);
+    const int status = testproc::WaitForExit(second, 30000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     kill(first, SIGCONT);
     std::ifstream in(root + "/second");
     const std::string said((std::istreambuf_iterator<char>(in)), {});
+    // The bound, and what starting a process and showing the message may add to it (the sanitizer build
+    // is several times slower at both).
+    EXPECT_LT(took.count(), 10000 + 5000) << said;
     // The first serves what reached it while it was stopped before it answers this.
     IsIconic(main);
     if (status == 0) {
@@ -311,47 +317,82 @@ TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswe
     EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
 }
 
-// Two starts wait for a first instance that cannot be found (its window entry gone, and stopped, so it
-// cannot write it again); when it ends, one of them takes its place and the other hands its picture over.
+// Whether the process holds a handle on the single-instance guard: while an instance owns it, such a
+// start waits.
+bool HoldsTheGuard(pid_t pid)
+{
+    const std::string guard = "/mutex-TFormQuorvane";
+    std::error_code ignored;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = fs::read_symlink(fd.path(), ignored).string();
+        if (target.size() >= guard.size() && target.compare(target.size() - guard.size(), guard.size(), guard) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Two starts wait for a first instance that does not answer (stopped), whether they find its window or not
+// (its entry gone, which it cannot write again while stopped). It is killed just before their 10 s wait
+// ends: one of them takes its place, and the other still has the time to hand its picture over to it.
 TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictures)
 {
     variables["QT_QPA_PLATFORM"] = "offscreen";
-    const pid_t first = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
-    ASSERT_GT(first, 0);
-    AEnd endFirst{first};
-    HWND main = 0;
-    std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
-    kill(first, SIGSTOP);
-    char entry[16];
-    std::snprintf(entry, sizeof entry, "%08X", static_cast<unsigned>(main));
-    fs::remove(RuntimeFolder() + "/windows/" + entry);
+    for (const bool entryRemoved : {false, true}) {
+        SCOPED_TRACE(entryRemoved ? "its window entry removed" : "its window found");
+        const pid_t first = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
+        ASSERT_GT(first, 0);
+        AEnd endFirst{first};
+        HWND main = 0;
+        std::vector<HWND> painters;
+        ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+        kill(first, SIGSTOP);
+        if (entryRemoved) {
+            char entry[16];
+            std::snprintf(entry, sizeof entry, "%08X", static_cast<unsigned>(main));
+            fs::remove(RuntimeFolder() + "/windows/" + entry);
+        }
 
-    const pid_t a = Spawn({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, variables, root + "/output");
-    const pid_t b = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/output");
-    AEnd endA{a}, endB{b};
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // both are waiting
-    testproc::Kill(first);
+        const pid_t a = Spawn({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, variables, root + "/output");
+        const pid_t b = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/output");
+        AEnd endA{a}, endB{b};
+        // A start's wait begins after the last look that found it without a handle on the guard.
+        const auto spawned = std::chrono::steady_clock::now();
+        auto begunA = spawned, begunB = spawned;
+        for (bool waitsA = false, waitsB = false; !(waitsA && waitsB);) {
+            const auto now = std::chrono::steady_clock::now();
+            ASSERT_LT(now - spawned, std::chrono::seconds(8)) << "both are waiting";
+            waitsA = waitsA || HoldsTheGuard(a);
+            waitsB = waitsB || HoldsTheGuard(b);
+            begunA = waitsA ? begunA : now;
+            begunB = waitsB ? begunB : now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Killed 0.4 s before the first of the two waits ends.
+        std::this_thread::sleep_until(std::min(begunA, begunB) + std::chrono::milliseconds(9600));
+        ASSERT_EQ(waitpid(a, nullptr, WNOHANG), 0) << Output();
+        ASSERT_EQ(waitpid(b, nullptr, WNOHANG), 0) << Output();
+        testproc::Kill(first);
 
-    pid_t ended = 0;
-    int status = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        for (pid_t p : {a, b})
-            if (waitpid(p, &status, WNOHANG) == p)
-                ended = p;
-        return ended != 0;
-    }, 20000)) << Output();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
-    const pid_t instance = ended == a ? b : a;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
-    size_t mains = 0;
-    for (const AWindow& w : Windows())
-        mains += w.className == "TFormQuorvane";
-    EXPECT_EQ(mains, 1u);
-    EXPECT_EQ(waitpid(instance, nullptr, WNOHANG), 0) << "the other runs as the instance";
+        pid_t ended = 0;
+        int status = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            for (pid_t p : {a, b})
+                if (waitpid(p, &status, WNOHANG) == p)
+                    ended = p;
+            return ended != 0;
+        }, 30000)) << Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+        const pid_t instance = ended == a ? b : a;
+        ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+        size_t mains = 0;
+        for (const AWindow& w : Windows())
+            mains += w.className == "TFormQuorvane";
+        EXPECT_EQ(mains, 1u);
+        EXPECT_EQ(waitpid(instance, nullptr, WNOHANG), 0) << "the other runs as the instance";
 
-    SendMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(testproc::WaitForExit(instance, 20000), 0) << Output();
+        SendMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(testproc::WaitForExit(instance, 20000), 0) << Output();
+    }
 }
 
 // A display number that no server of this machine has (no socket, no lock file).
