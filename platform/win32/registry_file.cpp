@@ -229,10 +229,13 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
         return false;
     }
     // The file replaced keeps its mode and owner (a link's target may be shared or read-only on purpose).
+    // Giving the file to another owner takes a power the process may lack: then the group alone, if allowed.
     struct stat old;
     if (::stat(target.c_str(), &old) == 0) {
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // the group alone, where that is allowed
+        const bool owned = (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
+                           ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        (void)owned;
         ::fchmod(fd, old.st_mode & 07777);
     }
     off_t written = 0;
