@@ -3,9 +3,9 @@
 // Load: the first call after the store's folder changed reads and parses the file (and frees the tree
 // read before). Save: one value changed in a batch of its own, which writes the whole store to a temporary
 // file and renames it.
-// The process has the program's allocator settings: blocks of 128 KiB and more are fresh mappings, so
-// from some 10 k keys on a load pays for faulting in its pages, which the smallest stores find in the
-// heap. Files go to $TMPDIR, else /tmp.
+// The process has the program's allocator settings: blocks of 128 KiB and more that the heap cannot give
+// are fresh mappings, and freed small blocks stay in the heap (up to 32 MiB), so that a load reuses the
+// pages of the tree it replaces. Files go to $TMPDIR, else /tmp.
 #include "platform/win32/registry.h"
 #include "platform/win32/startup.h"
 #include "tests/support/store_files.h"
