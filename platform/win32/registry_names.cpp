@@ -1,6 +1,7 @@
 #include "platform/win32/registry_names.h"
 
 #include <bit>
+#include <cstring>
 #include <random>
 
 #include <sys/random.h>
@@ -38,6 +39,13 @@ public:
         v1_ = key[1] ^ 0x646f72616e646f6dull;
         v2_ = key[0] ^ 0x6c7967656e657261ull;
         v3_ = key[1] ^ 0x7465646279746573ull;
+    }
+
+    // Eight bytes at once, the first in the low bits; only where whole words were added before.
+    void AddWord(std::uint64_t word)
+    {
+        Compress(word);
+        count_ += 8;
     }
 
     void Add(unsigned char c)
@@ -122,8 +130,20 @@ bool SameName(std::string_view a, std::string_view b)
 
 std::uint32_t NameHash(std::string_view name)
 {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x80 * kOnes;
     ANameHasher hasher; // over the folded bytes
-    ForEachByte(name, [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
+    // Eight bytes at a time while they are all ASCII, A-Z folded together: each byte's top bit tells whether
+    // it is at least 'A', and whether it is beyond 'Z' (no carry crosses bytes below 0x80).
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        if (word & kHigh)
+            break;
+        const std::uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh;
+        hasher.AddWord(word | upper >> 2);
+    }
+    ForEachByte(name.substr(i), [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
     const std::uint64_t h = hasher.Finish();
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/process_support.h"
 #include "platform/win32/registry_fixture.h"
+#include "platform/win32/registry_names.h"
 #include "support/file_renames.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,27 @@ TEST_F(RegistryStore, NamesIgnoreAsciiCaseButKeepSpellingAndDoubleByteCharacters
         RegCloseKey(again);
         EXPECT_EQ(FileText().find("record base"), std::string::npos);
         EXPECT_EQ(FileText().find("VALUE SIZE"), std::string::npos);
+    }
+}
+
+// The name tables' hash folds A-Z eight bytes at a time in ASCII names and byte by byte elsewhere: equal for
+// names taken for one, apart for the bytes beside A-Z and for double-byte characters whose trail bytes differ
+// in case only. Each pair differs in its head (a whole word), its tail, or both.
+TEST(RegistryNames, TheHashFoldsExactlyWhatNamesCompareWithoutCase)
+{
+    const std::pair<std::string, std::string> same[] = {
+        {"ToolbarPosition", "TOOLBARposition"}, {"abcdefgh", "ABCDEFGH"}, {"AZaz@[`{", "azAZ@[`{"},
+        {"\x83\x41 Kana Text", "\x83\x41 kana TEXT"}, {"Kana text \x83\x41", "KANA TEXT \x83\x41"}};
+    const std::pair<std::string, std::string> apart[] = {
+        {"abcdefg@", "abcdefg`"}, {"abcdefg[", "abcdefg{"}, {"@bcdefghij", "`bcdefghij"},
+        {"long name \x83\x41", "long name \x83\x61"}, {"\x83\x41" "bcdefgh", "\x83\x61" "bcdefgh"}};
+    for (const auto& [a, b] : same) {
+        EXPECT_TRUE(w32::reg::SameName(a, b)) << a;
+        EXPECT_EQ(w32::reg::NameHash(a), w32::reg::NameHash(b)) << a;
+    }
+    for (const auto& [a, b] : apart) {
+        EXPECT_FALSE(w32::reg::SameName(a, b)) << a;
+        EXPECT_NE(w32::reg::NameHash(a), w32::reg::NameHash(b)) << a;
     }
 }
 
