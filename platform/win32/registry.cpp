@@ -3,6 +3,8 @@
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_text.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -421,7 +423,7 @@ LONG RegCloseKey(HKEY key)
             const int root = (*it)->root;
             const bool covered = (*it)->covers;
             gHandles.erase(it);
-            // The last handle that leads to a change written since: the batch is complete.
+            // The last open handle that leads to a change not yet written: the batch is complete.
             bool others = false;
             for (const auto& h : gHandles)
                 others = others || (h->root == root && h->covers);
