@@ -1,5 +1,6 @@
 #include "platform/win32/registry_names.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -41,11 +42,14 @@ public:
         v3_ = key[1] ^ 0x7465646279746573ull;
     }
 
-    // Eight bytes at once, the first in the low bits; only where whole words were added before.
-    void AddWord(std::uint64_t word)
+    // Up to eight bytes at once, the first in the low bits; only where whole words were added before.
+    void AddWord(std::uint64_t word, size_t bytes)
     {
-        Compress(word);
-        count_ += 8;
+        count_ += static_cast<std::uint32_t>(bytes);
+        if (bytes == 8)
+            Compress(word);
+        else
+            word_ = word;
     }
 
     void Add(unsigned char c)
@@ -110,6 +114,8 @@ private:
     std::uint32_t count_ = 0;
 };
 
+std::uint32_t Folded(std::uint64_t h) { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
+
 } // namespace
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -135,17 +141,20 @@ std::uint32_t NameHash(std::string_view name)
     // Eight bytes at a time while they are all ASCII, A-Z folded together: each byte's top bit tells whether
     // it is at least 'A', and whether it is beyond 'Z' (no carry crosses bytes below 0x80).
     size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + i, 8);
+    for (;; i += 8) {
+        const size_t bytes = std::min<size_t>(8, name.size() - i);
+        std::uint64_t word = 0;
+        if (bytes > 0)
+            std::memcpy(&word, name.data() + i, bytes);
         if (word & kHigh)
-            break;
+            break; // a double-byte character: byte by byte from here
         const std::uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh;
-        hasher.AddWord(word | upper >> 2);
+        hasher.AddWord(word | upper >> 2, bytes);
+        if (bytes < 8)
+            return Folded(hasher.Finish());
     }
     ForEachByte(name.substr(i), [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
-    const std::uint64_t h = hasher.Finish();
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    return Folded(hasher.Finish());
 }
 
 size_t NameChars(std::string_view name)
