@@ -9,8 +9,8 @@
 // that no open handle leads to at once), at the latest at WriteSettings, which the GUI layer calls at each
 // turn of its event loop, and when the program ends normally. A batch is written under an flock on a lock
 // file beside the store, made again on what the file holds then (so that what other processes wrote
-// meanwhile stays), to a temporary file that then replaces the store (a store kept as a symbolic link:
-// the file it leads to, whose mode and owner the new file keeps, so that the link stays). A store that
+// meanwhile stays), to a temporary file that then replaces the store with its mode and owner (a store kept
+// as a symbolic link: the file it leads to, so that the link stays). A store that
 // cannot be written (a read-only folder, a text beyond the 16 MiB that is ever read) is said once on
 // stderr and this run's settings are kept in memory. Paths and names are bounded as in the store we
 // stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
