@@ -1,10 +1,11 @@
 // The settings store read from and written to its file: stores of 1 k, 10 k and 100 k keys (each with a
 // value) and of as many values in one key, and one of 1 M values filling the 16 MiB a store may have.
 // Load: the first call after the store's folder changed reads and parses the file (and frees the tree
-// read before). Save: one changed value, which writes the whole store to a temporary file and renames it.
-// The process has the program's allocator settings: blocks of 128 KiB and more are fresh mappings, so
-// from some 10 k keys on a load pays for faulting in its pages, which the smallest stores find in the
-// heap. Files go to $TMPDIR, else /tmp.
+// read before). Save: one value changed in a batch of its own, which writes the whole store to a temporary
+// file and renames it.
+// The process has the program's allocator settings: blocks of 128 KiB and more that the heap cannot give
+// are fresh mappings, and freed small blocks stay in the heap (up to 32 MiB), so that a load reuses the
+// pages of the tree it replaces. Files go to $TMPDIR, else /tmp.
 #include "platform/win32/registry.h"
 #include "platform/win32/startup.h"
 #include "tests/support/store_files.h"
@@ -73,18 +74,17 @@ void Save(benchmark::State& state, const AStoreCase& c)
 {
     const std::string base = MakeFolders(c);
     ::setenv("GLIMMERPRESS_REGISTRY", (base + "/a").c_str(), 1);
-    HKEY key = 0;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, c.key, 0, KEY_WRITE, &key) != LONG(ERROR_SUCCESS)) {
-        state.SkipWithError("the store did not load");
-        return;
-    }
+    Open(c, state);
     BYTE data[1] = {'a'};
     for (auto _ : state) {
-        data[0] ^= 1; // a change every time, of the same size
-        if (RegSetValueExA(key, c.value, 0, REG_SZ, data, 1) != LONG(ERROR_SUCCESS))
-            state.SkipWithError("the store was not written");
+        // The settings code's batch: the key opened, a value changed (to the same size), the key closed.
+        data[0] ^= 1;
+        HKEY key = 0;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, c.key, 0, KEY_WRITE, &key) != LONG(ERROR_SUCCESS) ||
+            RegSetValueExA(key, c.value, 0, REG_SZ, data, 1) != LONG(ERROR_SUCCESS))
+            state.SkipWithError("the store was not changed");
+        RegCloseKey(key);
     }
-    RegCloseKey(key);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(c.text.size()));
     fs::remove_all(base);
 }

@@ -20,19 +20,6 @@ private:
 
 } // namespace
 
-ARegistry::ARegistry(TRegistryRoot root, const char* baseKey, TRecordEncoding encoding)
-    : root_(root), baseKey_(baseKey)
-{
-    InitEncoding(encoding);
-}
-
-ARegistry::~ARegistry() = default;
-
-AFileName ARegistry::KeyPath(const char* section) const
-{
-    return AFileName::Combine(baseKey_, AFileName(section));
-}
-
 namespace {
 
 HKEY RootKey(TRegistryRoot root)
@@ -41,6 +28,27 @@ HKEY RootKey(TRegistryRoot root)
 }
 
 } // namespace
+
+ARegistry::ARegistry(TRegistryRoot root, const char* baseKey, TRecordEncoding encoding)
+    : root_(root), baseKey_(baseKey)
+{
+    // Held open for the object's life, so that what it writes is written to the file once, when it ends.
+    if (RegCreateKeyExA(RootKey(root_), baseKey_.CStr(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                        &held_, nullptr) != LONG(ERROR_SUCCESS))
+        held_ = 0;
+    InitEncoding(encoding);
+}
+
+ARegistry::~ARegistry()
+{
+    if (held_)
+        RegCloseKey(held_);
+}
+
+AFileName ARegistry::KeyPath(const char* section) const
+{
+    return AFileName::Combine(baseKey_, AFileName(section));
+}
 
 bool ARegistry::Read(const char* section, const char* name, char* buffer, uint32_t& size)
 {

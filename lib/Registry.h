@@ -1,4 +1,5 @@
-// The settings store on the registry under one base key; sections are sub-keys of it.
+// The settings store on the registry under one base key; sections are sub-keys of it. What one object
+// writes reaches the file in one piece, when the object ends.
 #pragma once
 
 #include "lib/Filename.h"
@@ -27,6 +28,7 @@ private:
 
     TRegistryRoot root_;
     AFileName baseKey_;
+    std::uintptr_t held_ = 0; // the base key's handle
 };
 
 } // namespace _TK

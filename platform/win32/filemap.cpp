@@ -19,7 +19,7 @@ public:
     MappingObject(int fd, std::string name, size_t size) : fd(fd), name(std::move(name)), size(size) {}
     ~MappingObject() override
     {
-        w32::FolderLock guard("shm.lock");
+        w32::AFileLock guard = w32::LockInFolder("shm.lock");
         // Converting our shared lock succeeds only when no other handle anywhere holds the block.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             shm_unlink(name.c_str());
@@ -94,7 +94,7 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    w32::FolderLock guard("shm.lock");
+    w32::AFileLock guard = w32::LockInFolder("shm.lock");
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -135,7 +135,7 @@ HKOBJECT OpenFileMappingA(DWORD, BOOL, LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    w32::FolderLock guard("shm.lock");
+    w32::AFileLock guard = w32::LockInFolder("shm.lock");
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

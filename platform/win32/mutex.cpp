@@ -105,7 +105,7 @@ bool LockUntil(int fd, DWORD milliseconds)
 HKOBJECT OpenMutexA(DWORD, BOOL, LPCSTR name)
 {
     std::string path = LockPath(name);
-    w32::FolderLock guard("mutex.lock");
+    w32::AFileLock guard = w32::LockInFolder("mutex.lock");
     if (path.empty() || !guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
@@ -127,7 +127,7 @@ HKOBJECT CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCSTR name)
     HKOBJECT handle = nullptr;
     bool existed = false;
     {
-        w32::FolderLock guard("mutex.lock");
+        w32::AFileLock guard = w32::LockInFolder("mutex.lock");
         if (path.empty() || !guard.Held()) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;

@@ -3,6 +3,8 @@
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_text.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,22 +24,50 @@ using namespace w32::reg;
 struct KeyHandle {
     int root = 0; // 0 HKEY_CURRENT_USER, 1 HKEY_LOCAL_MACHINE
     std::vector<std::string> path;
+    // A change at or below this key was made while it was open and is not written yet.
+    bool covers = false;
 };
 
 KeyHandle userRoot{0, {}};
 KeyHandle machineRoot{1, {}};
 
+// A change as a call made it. It is kept until the file holds it, so that it can be made again on what
+// another process wrote meanwhile (with the same rules, as if the call came then).
+struct AChange {
+    enum AKind { createKey, setValue, deleteValue, deleteKey };
+
+    AChange(AKind what, std::vector<std::string> key, std::string valueName = {}, DWORD valueType = 0,
+            std::string bytes = {})
+        : kind(what), path(std::move(key)), name(std::move(valueName)), type(valueType), data(std::move(bytes))
+    {
+    }
+
+    AKind kind;
+    std::vector<std::string> path; // the key made, changed or deleted
+    std::string name;
+    DWORD type;
+    std::string data;
+    size_t existing = 0; // createKey: the levels of the path that must exist (the handle's key)
+};
+
 struct Root {
     std::string file; // the store file this tree was read from
     bool loaded = false;
-    bool refused = false; // the file could be neither read nor set aside: nothing is written over it
+    bool refused = false;  // the file could be neither read nor set aside: nothing is written over it
+    bool readOnly = false; // the file could not be read just now: this run has the defaults and writes nothing
+    bool due = false;      // changes wait to be written
+    bool toldUnwritable = false;
     AFileIdentity identity;
     AKey top;
+    std::vector<AChange> unsaved; // made since the file was last written, in order
 };
 
 std::mutex gLock;
 Root gRoots[2];
 bool storeNotices = true;
+
+// Open handles, so that a stray number is refused rather than followed.
+std::vector<std::unique_ptr<KeyHandle>> gHandles;
 
 std::string StoreFolder()
 {
@@ -55,59 +85,199 @@ std::string StoreFolder()
 
 std::string StoreFile(int root) { return StoreFolder() + (root == 0 ? "/user.reg" : "/machine.reg"); }
 
-// Brings the root's tree up to date with its file. `locked`: the caller holds the store's lock
-// (a second flock of our own on another descriptor would wait for ever). A store that cannot be read
-// is set aside and the root starts empty; when it cannot be set aside either, the root stays empty and
-// refuses changes, so that writing a fresh store never takes the old one's place.
-Root& Fresh(int index, bool locked = false)
+AKey* LookupLevels(AKey& top, const std::vector<std::string>& path, size_t levels)
 {
-    Root& r = gRoots[index];
-    std::string file = StoreFile(index);
-    if (r.loaded && r.file == file && IdentityOf(file) == r.identity)
-        return r;
-    r.file = file;
+    return Lookup(top, std::vector<std::string>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(levels)));
+}
+
+// Makes the change on the tree; `changed` tells whether it changed anything.
+LONG Apply(AKey& top, const AChange& c, bool& changed)
+{
+    changed = false;
+    switch (c.kind) {
+    case AChange::createKey:
+        if (Lookup(top, c.path))
+            return ERROR_SUCCESS;
+        // The key below the handle must still exist: a deleted key gets no children.
+        if (!LookupLevels(top, c.path, c.existing))
+            return ERROR_KEY_DELETED;
+        MakePath(top, c.path);
+        break;
+    case AChange::setValue: {
+        AKey* k = Lookup(top, c.path);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        bool added = false;
+        AValue& v = k->values.FindOrAdd(c.name, [&] { return AValue(c.name, c.type, c.data); }, added);
+        if (!added) {
+            if (v.Type() == c.type && v.Data() == c.data)
+                return ERROR_SUCCESS;
+            v.Set(c.type, c.data);
+        }
+        break;
+    }
+    case AChange::deleteValue: {
+        AKey* k = Lookup(top, c.path);
+        if (!k)
+            return ERROR_KEY_DELETED;
+        const AValue* v = k->values.Find(c.name);
+        if (!v)
+            return ERROR_FILE_NOT_FOUND;
+        k->values.Erase(v);
+        break;
+    }
+    case AChange::deleteKey: {
+        AKey* parent = LookupLevels(top, c.path, c.path.size() - 1);
+        PKey* k = parent ? parent->keys.Find(c.path.back()) : nullptr;
+        if (!k)
+            return ERROR_FILE_NOT_FOUND;
+        if (!(*k)->keys.Empty())
+            return ERROR_ACCESS_DENIED;
+        parent->keys.Erase(k);
+        break;
+    }
+    }
+    changed = true;
+    return ERROR_SUCCESS;
+}
+
+// Reads the root's file into its tree and makes the unsaved changes on it again. A store that cannot be
+// read is set aside and the root starts empty; when it cannot be set aside either, the root stays empty
+// and refuses changes, so that writing a fresh store never takes the old one's place. A store that could
+// not be read just now stays where it is. `locked`: the caller holds the store's lock (a second flock of
+// our own on another descriptor would wait for ever).
+void Load(Root& r, bool locked)
+{
     r.refused = false;
     AFileIdentity id;
     // Another process may replace the file while we look at it: then what is there now is read.
     for (int attempt = 0;; ++attempt) {
-        if (LoadFile(file, r.top, id))
+        const ALoadResult result = LoadFile(r.file, r.top, id);
+        if (result == ALoadResult::loaded)
             break;
-        if (attempt == 3 || KeepAside(file, id, locked, storeNotices) == AsideResult::failed) {
+        if (result == ALoadResult::unavailable) {
+            if (!r.readOnly && storeNotices)
+                std::fprintf(stderr,
+                             "glimmerpress: the settings file %s could not be read (%s); the defaults are used "
+                             "and no setting is saved this run\n",
+                             r.file.c_str(), std::strerror(errno));
+            r.readOnly = true;
+            break;
+        }
+        if (attempt == 3 || KeepAside(r.file, id, locked, storeNotices) == AsideResult::failed) {
             r.refused = true;
             break;
         }
     }
     r.identity = id;
     r.loaded = true;
+    for (const AChange& c : r.unsaved) {
+        bool changed = false;
+        Apply(r.top, c, changed);
+    }
+}
+
+// Brings the root's tree up to date with its file, when another process replaced it.
+void Refresh(Root& r, bool locked)
+{
+    if (!r.loaded || !(IdentityOf(r.file) == r.identity))
+        Load(r, locked);
+}
+
+// Writes the root's changes to its file, under the store's lock and on what the file holds now. A store that
+// cannot be written keeps this run's settings in memory and says so once.
+void WriteDue(int index)
+{
+    Root& r = gRoots[index];
+    if (!r.due)
+        return;
+    r.due = false;
+    for (auto& h : gHandles)
+        if (h->root == index)
+            h->covers = false;
+    if (r.readOnly || r.refused)
+        return;
+    std::string reason;
+    {
+        w32::AFileLock lock = LockStore(r.file);
+        if (!lock.Held()) {
+            reason = std::strerror(errno);
+        } else {
+            Refresh(r, true);
+            if (r.readOnly || r.refused)
+                return;
+            if (WriteStore(r.file, r.top, reason)) {
+                r.unsaved.clear();
+                r.identity = IdentityOf(r.file);
+                return;
+            }
+        }
+    }
+    if (!r.toldUnwritable && storeNotices)
+        std::fprintf(stderr,
+                     "glimmerpress: the settings file %s cannot be written (%s); this run's settings are kept "
+                     "until the program ends\n",
+                     r.file.c_str(), reason.c_str());
+    r.toldUnwritable = true;
+}
+
+void WriteAllDue()
+{
+    std::lock_guard<std::mutex> g(gLock);
+    WriteDue(0);
+    WriteDue(1);
+}
+
+// The root's tree, up to date with its file. The store of a folder named no longer is written first.
+Root& Fresh(int index)
+{
+    Root& r = gRoots[index];
+    const std::string file = StoreFile(index);
+    if (r.file != file) {
+        WriteDue(index);
+        r = Root{};
+        r.file = file;
+    }
+    Refresh(r, false);
     return r;
 }
 
-// Runs a change under the store's lock on the current file contents and writes it back.
-// `change` gives an error code; the store is written only when it changed something.
-template <class F>
-LONG Change(int index, F change)
+bool Below(const std::vector<std::string>& key, const std::vector<std::string>& path)
 {
-    std::string file = StoreFile(index);
-    AFileLock lock(file);
-    if (!lock.Held())
-        return ERROR_REGISTRY_IO_FAILED;
-    Root& r = Fresh(index, true);
+    if (key.size() > path.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (!SameName(key[i], path[i]))
+            return false;
+    return true;
+}
+
+// Makes a change and keeps it to be written. The store is written when the last open handle at or above the
+// changed key closes (the key opened, its values set, the key closed: one write), at the latest when the
+// GUI layer's event loop next turns or the program ends; a change that no open handle leads to (and that no
+// handle made now will, `heldOpen`) is written at once.
+LONG Change(int index, AChange change, bool heldOpen = false)
+{
+    Root& r = Fresh(index);
     if (r.refused)
         return ERROR_REGISTRY_IO_FAILED;
     bool changed = false;
-    LONG rc = change(r.top, changed);
+    const LONG rc = Apply(r.top, change, changed);
     if (rc != ERROR_SUCCESS || !changed)
         return rc;
-    if (!WriteStore(r.file, r.top)) {
-        r.loaded = false; // the next call reads the file again, without this change
-        return ERROR_REGISTRY_IO_FAILED;
+    bool covered = heldOpen;
+    for (auto& h : gHandles) {
+        if (h->root == index && Below(h->path, change.path))
+            covered = h->covers = true;
     }
-    r.identity = IdentityOf(r.file);
+    r.unsaved.push_back(std::move(change));
+    r.due = true;
+    static const bool atExit = std::atexit(WriteAllDue) == 0;
+    (void)atExit;
+    if (!covered)
+        WriteDue(index);
     return ERROR_SUCCESS;
 }
-
-// Open handles, so that a stray number is refused rather than followed.
-std::vector<std::unique_ptr<KeyHandle>> gHandles;
 
 KeyHandle* Resolve(HKEY key)
 {
@@ -165,22 +335,18 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD, v
     std::vector<std::string> path;
     if (!FullPath(h, subKey, path))
         return ERROR_BAD_PATHNAME;
-    bool created = false;
-    LONG rc = Change(h->root, [&](AKey& top, bool& changed) {
-        if (Lookup(top, path))
-            return ERROR_SUCCESS;
-        // The key below the handle must still exist: a deleted key gets no children.
-        if (!Lookup(top, h->path))
-            return ERROR_KEY_DELETED;
-        MakePath(top, path);
-        changed = created = true;
-        return ERROR_SUCCESS;
-    });
+    const int root = h->root;
+    const bool existed = Lookup(Fresh(root).top, path) != nullptr;
+    // The handle made here leads to the new key: the store is written when it closes.
+    AChange create(AChange::createKey, path);
+    create.existing = h->path.size();
+    const LONG rc = Change(root, std::move(create), true);
     if (rc != static_cast<LONG>(ERROR_SUCCESS))
         return rc;
     if (disposition)
-        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(h->root, std::move(path));
+        *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *result = NewHandle(root, std::move(path));
+    reinterpret_cast<KeyHandle*>(*result)->covers = !existed;
     return ERROR_SUCCESS;
 }
 
@@ -222,21 +388,8 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BY
     std::string name = valueName ? valueName : "";
     if (NameChars(name) > kMaxValueNameChars)
         return ERROR_INVALID_PARAMETER;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    return Change(h->root, [&](AKey& top, bool& changed) {
-        AKey* k = Lookup(top, h->path);
-        if (!k)
-            return ERROR_KEY_DELETED;
-        bool added = false;
-        AValue& v = k->values.FindOrAdd(name, [&] { return AValue(name, type, bytes); }, added);
-        if (!added) {
-            if (v.Type() == type && v.Data() == bytes)
-                return ERROR_SUCCESS;
-            v.Set(type, bytes);
-        }
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
+    return Change(h->root, AChange(AChange::setValue, h->path, std::move(name), type, std::move(bytes)));
 }
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey)
@@ -248,18 +401,7 @@ LONG RegDeleteKeyA(HKEY key, const char* subKey)
     std::vector<std::string> path;
     if (!FullPath(h, subKey, path))
         return ERROR_BAD_PATHNAME;
-    return Change(h->root, [&](AKey& top, bool& changed) {
-        std::vector<std::string> parentPath(path.begin(), path.end() - 1);
-        AKey* parent = Lookup(top, parentPath);
-        PKey* k = parent ? parent->keys.Find(path.back()) : nullptr;
-        if (!k)
-            return ERROR_FILE_NOT_FOUND;
-        if (!(*k)->keys.Empty())
-            return ERROR_ACCESS_DENIED;
-        parent->keys.Erase(k);
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    return Change(h->root, AChange(AChange::deleteKey, std::move(path)));
 }
 
 LONG RegDeleteValueA(HKEY key, const char* valueName)
@@ -268,18 +410,7 @@ LONG RegDeleteValueA(HKEY key, const char* valueName)
     const KeyHandle* h = Resolve(key);
     if (!h)
         return ERROR_INVALID_HANDLE;
-    std::string name = valueName ? valueName : "";
-    return Change(h->root, [&](AKey& top, bool& changed) {
-        AKey* k = Lookup(top, h->path);
-        if (!k)
-            return ERROR_KEY_DELETED;
-        const AValue* v = k->values.Find(name);
-        if (!v)
-            return ERROR_FILE_NOT_FOUND;
-        k->values.Erase(v);
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    return Change(h->root, AChange(AChange::deleteValue, h->path, valueName ? valueName : ""));
 }
 
 LONG RegCloseKey(HKEY key)
@@ -289,7 +420,15 @@ LONG RegCloseKey(HKEY key)
         return ERROR_SUCCESS;
     for (auto it = gHandles.begin(); it != gHandles.end(); ++it) {
         if (reinterpret_cast<HKEY>(it->get()) == key) {
+            const int root = (*it)->root;
+            const bool covered = (*it)->covers;
             gHandles.erase(it);
+            // The last open handle that leads to a change not yet written: the batch is complete.
+            bool others = false;
+            for (const auto& h : gHandles)
+                others = others || (h->root == root && h->covers);
+            if (covered && !others)
+                WriteDue(root);
             return ERROR_SUCCESS;
         }
     }
@@ -299,4 +438,9 @@ LONG RegCloseKey(HKEY key)
 void w32::SetStoreNotices(bool on)
 {
     storeNotices = on;
+}
+
+void w32::WriteSettings()
+{
+    WriteAllDue();
 }

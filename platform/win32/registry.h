@@ -4,14 +4,23 @@
 // HKEY_LOCAL_MACHINE in machine.reg beside it; GLIMMERPRESS_REGISTRY names another folder for both.
 // Key and value names compare without ASCII case (double-byte characters byte for byte) and keep the
 // spelling they were created with; values keep their type and their exact bytes. The file is read
-// when first needed and again only when another process replaced it; every change is made under an
-// flock on a lock file beside it and written to a temporary file that then replaces the store (a store
-// kept as a symbolic link: the file it leads to, so that the link stays). Paths and names are bounded as
-// in the store we stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
-// A store that is refused (not a regular file, larger than we ever write, unreadable or unparsable,
-// beyond those bounds, a link that leads nowhere or in a loop) is renamed aside under the first free name of "user.reg.damaged", "user.reg.damaged.2", ... and the root
-// starts empty; it is opened without waiting, so a FIFO in its place holds nothing up. A refused store
-// that cannot be renamed aside stays where it is and the root refuses every change meanwhile.
+// when first needed and again only when another process replaced it. Changes are taken in memory at
+// once and written in batches: when the last open handle that leads to a changed key closes (a change
+// that no open handle leads to at once), at the latest at WriteSettings, which the GUI layer calls at each
+// turn of its event loop, and when the program ends normally. A batch is written under an flock on a lock
+// file beside the store, made again on what the file holds then (so that what other processes wrote
+// meanwhile stays), to a temporary file that then replaces the store with its mode and owner (a store kept
+// as a symbolic link: the file it leads to, so that the link stays). A store that
+// cannot be written (a read-only folder, a text beyond the 16 MiB that is ever read) is said once on
+// stderr and this run's settings are kept in memory. Paths and names are bounded as in the store we
+// stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
+// A store that is refused (not a regular file, larger than we ever write, unparsable, beyond those
+// bounds, a link that leads nowhere or in a loop) is renamed aside under the first free name of
+// "user.reg.damaged", "user.reg.damaged.2", ... and the root starts empty; it is opened without waiting,
+// so a FIFO in its place holds nothing up. A refused store that cannot be renamed aside stays where it is
+// and the root refuses every change meanwhile. A store that cannot be read just now (no descriptor or
+// memory left, an I/O error, no permission) stays where it is untouched: the run has the defaults, its
+// changes in memory only, and says so once.
 #pragma once
 
 #include "platform/win32/wintypes.h"
@@ -55,8 +64,7 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
                       DWORD* size);
 
 // Stores exactly `size` bytes of `data` (a string is kept with or without its zero, as given). A name
-// beyond the bound gives ERROR_INVALID_PARAMETER; a change that would make the store larger than it is
-// ever read gives ERROR_REGISTRY_IO_FAILED.
+// beyond the bound gives ERROR_INVALID_PARAMETER.
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD size);
 
@@ -72,5 +80,8 @@ namespace w32 {
 // Whether a settings file set aside is told on stderr (on by default). Off for a tool that feeds the store
 // damaged files by the thousand (the fuzz target).
 void SetStoreNotices(bool on);
+
+// Writes every change that waits to be written. The GUI layer calls it at each turn of its event loop.
+void WriteSettings();
 
 } // namespace w32

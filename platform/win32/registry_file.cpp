@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr off_t kMaxStoreBytes = 16 * 1024 * 1024;
 // Copies of refused stores kept side by side before the oldest names run out.
 constexpr int kMaxDamagedCopies = 1000;
+
+int readFault = 0;
 
 AFileIdentity IdentityOf(const struct stat& st)
 {
@@ -90,8 +93,11 @@ bool WriteAll(int fd, std::string_view text)
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -113,71 +119,79 @@ AFileIdentity IdentityOf(const std::string& file)
     return AFileIdentity{};
 }
 
-bool LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
+ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
 {
     top = AKey{};
     id = AFileIdentity{};
     // Opened without waiting: a FIFO or a device in its place must not hold up the program.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        // Nothing there is an empty store; a link that leads nowhere (or in a loop) is there all the same.
+        const int error = errno;
         id = IdentityOf(file);
-        return !id.exists;
+        errno = error;
+        if (!id.exists) // nothing there is an empty store
+            return error == ENOENT || error == ENOTDIR ? ALoadResult::loaded : ALoadResult::unavailable;
+        // A link that leads nowhere or in a loop, or a device or socket, is there all the same.
+        return error == ENOENT || error == ELOOP || error == ENXIO || error == ENODEV ? ALoadResult::damaged
+                                                                                      : ALoadResult::unavailable;
     }
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    id = ok ? IdentityOf(st) : IdentityOf(file);
-    ok = ok && S_ISREG(st.st_mode) && st.st_size <= kMaxStoreBytes;
+    ALoadResult result = ALoadResult::loaded;
     std::string text;
-    if (ok) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        id = IdentityOf(file);
+        result = ALoadResult::unavailable;
+    } else {
+        id = IdentityOf(st);
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreBytes)
+            result = ALoadResult::damaged;
+    }
+    if (result == ALoadResult::loaded) {
         text.reserve(static_cast<size_t>(st.st_size));
         char buf[65536];
         for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
+            const ssize_t n = readFault ? (errno = readFault, -1) : ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                ok = false;
+                result = ALoadResult::unavailable;
                 break;
             }
             if (n == 0)
                 break;
             text.append(buf, static_cast<size_t>(n));
             if (static_cast<off_t>(text.size()) > kMaxStoreBytes) {
-                ok = false;
+                result = ALoadResult::damaged;
                 break;
             }
         }
     }
+    const int error = errno;
     ::close(fd);
-    if (ok && !text.empty())
-        ok = Parse(text, top);
-    if (!ok)
+    if (result == ALoadResult::loaded && !text.empty() && !Parse(text, top))
+        result = ALoadResult::damaged;
+    if (result != ALoadResult::loaded)
         top = AKey{};
-    return ok;
+    errno = error;
+    return result;
 }
 
-AFileLock::AFileLock(const std::string& file)
+void SetReadFault(int error)
+{
+    readFault = error;
+}
+
+w32::AFileLock LockStore(const std::string& file)
 {
     MakeFolders(file.substr(0, file.rfind('/')));
-    fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-}
-
-AFileLock::~AFileLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_); // closing releases the lock
+    return w32::AFileLock(file + ".lock");
 }
 
 AsideResult KeepAside(const std::string& file, const AFileIdentity& seen, bool locked, bool notices)
 {
-    std::unique_ptr<AFileLock> lock;
+    std::optional<w32::AFileLock> lock;
     if (!locked) {
-        lock = std::make_unique<AFileLock>(file);
+        lock.emplace(file + ".lock");
         if (!lock->Held())
             return AsideResult::failed;
     }
@@ -198,30 +212,52 @@ AsideResult KeepAside(const std::string& file, const AFileIdentity& seen, bool l
     return AsideResult::keptAside;
 }
 
-bool WriteStore(const std::string& file, const AKey& top)
+bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
 {
     std::string target;
-    if (!WriteTarget(file, target))
+    if (!WriteTarget(file, target)) {
+        reason = std::strerror(errno);
         return false;
+    }
     // The temporary file lies in the target's folder, so that the rename replaces it in one step.
     std::string temp = target + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return false;
+    }
+    // The file replaced keeps its mode and owner (a link's target may be shared or read-only on purpose).
+    // Giving the file to another owner takes a power the process may lack: then the group alone, if allowed.
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) {
+        const bool owned = (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
+                           ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        (void)owned;
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     off_t written = 0;
-    bool ok = Serialise(top, [&](std::string_view piece) {
+    bool tooLarge = false;
+    int error = 0;
+    Serialise(top, [&](std::string_view piece) {
         written += static_cast<off_t>(piece.size());
         // Written, a larger store would be refused at the next start and every setting lost.
-        return written <= kMaxStoreBytes && WriteAll(fd, piece);
+        tooLarge = written > kMaxStoreBytes;
+        if (!tooLarge && !WriteAll(fd, piece))
+            error = errno;
+        return !tooLarge && error == 0;
     });
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(name.data(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.data());
-    return ok;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (!tooLarge && error == 0 && ::rename(name.data(), target.c_str()) != 0)
+        error = errno;
+    if (!tooLarge && error == 0)
+        return true;
+    reason = tooLarge ? "it would be larger than the 16 MiB a settings file may have" : std::strerror(error);
+    ::unlink(name.data());
+    return false;
 }
 
 } // namespace w32::reg

@@ -1,6 +1,7 @@
 // The store's file: read, set aside when refused, replaced atomically, and locked while changed.
 #pragma once
 
+#include "platform/win32/filelock.h"
 #include "platform/win32/registry_tree.h"
 
 #include <string>
@@ -24,23 +25,22 @@ struct AFileIdentity {
 // The file a link leads to, else the link itself (a dangling link or a loop is a file of its own).
 AFileIdentity IdentityOf(const std::string& file);
 
-// Reads the file into top; false when it is there but cannot be read or parsed. `id` tells what was
-// looked at, also when it was refused, so that exactly that file can be set aside. A link is read through;
-// one that leads nowhere is refused.
-bool LoadFile(const std::string& file, AKey& top, AFileIdentity& id);
-
-// An exclusive flock on "<file>.lock", made with its folders when missing, held for the object's life.
-class AFileLock {
-public:
-    explicit AFileLock(const std::string& file);
-    ~AFileLock();
-    AFileLock(const AFileLock&) = delete;
-    AFileLock& operator=(const AFileLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
+enum class ALoadResult {
+    loaded,     // read into the tree; a missing file is an empty store
+    damaged,    // not a store we can take: its type, its size, a link that leads nowhere or in a loop, its text
+    unavailable // it could not be read just now (no descriptor or memory left, an I/O error, no permission)
 };
+
+// Reads the file into top, which is left empty unless it loaded. `id` tells what was looked at, also when it
+// was refused, so that exactly that file can be set aside. A link is read through. When unavailable, errno
+// tells why.
+ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id);
+
+// For tests: every read of a store file fails with this error (0: none), as a failing disk makes it.
+void SetReadFault(int error);
+
+// An exclusive lock on "<file>.lock", made with its folders when missing.
+w32::AFileLock LockStore(const std::string& file);
 
 enum class AsideResult { keptAside, replaced, failed };
 
@@ -49,7 +49,9 @@ enum class AsideResult { keptAside, replaced, failed };
 AsideResult KeepAside(const std::string& file, const AFileIdentity& seen, bool locked, bool notices);
 
 // Writes the tree's text form to a temporary file that then replaces the store; through a link, the file
-// it leads to is replaced, so that the link stays. A text larger than LoadFile accepts is not written.
-bool WriteStore(const std::string& file, const AKey& top);
+// it leads to is replaced, so that the link stays. The new file has the mode and, where the process may
+// give it, the owner of the file it replaces. A text larger than LoadFile accepts is not written. False
+// with `reason` (for a notice) when the store was not replaced.
+bool WriteStore(const std::string& file, const AKey& top, std::string& reason);
 
 } // namespace w32::reg

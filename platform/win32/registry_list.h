@@ -32,18 +32,27 @@ public:
         return at == kNone ? nullptr : &items_[at];
     }
 
-    // A hint that the item of this name is looked for soon: its slot is fetched into the cache meanwhile.
-    void Prefetch(std::string_view name) const
+    // Whether names are found through their hash (NameHash): a list longer than a handful.
+    bool Indexed() const { return !table_.empty(); }
+
+    // A hint that the item of the name with this hash is looked for soon: its slot is fetched meanwhile.
+    void Prefetch(std::uint32_t hash) const
     {
         if (!table_.empty())
-            __builtin_prefetch(&table_[NameHash(name) & Mask()]);
+            __builtin_prefetch(&table_[hash & Mask()]);
     }
 
     // The item of that name, else a new one made by make() and put at the end; `added` tells which.
     template <class Make>
     T& FindOrAdd(std::string_view name, Make make, bool& added)
     {
-        const std::uint32_t hash = table_.empty() ? 0 : NameHash(name);
+        return FindOrAdd(name, table_.empty() ? 0 : NameHash(name), make, added);
+    }
+
+    // The same for a name whose hash is known.
+    template <class Make>
+    T& FindOrAdd(std::string_view name, std::uint32_t hash, Make make, bool& added)
+    {
         const size_t at = Locate(name, hash);
         added = at == kNone;
         if (!added)

@@ -1,5 +1,12 @@
 #include "platform/win32/registry_names.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <random>
+
+#include <sys/random.h>
+
 namespace w32::reg {
 
 namespace {
@@ -22,6 +29,93 @@ void ForEachByte(std::string_view name, F f)
     }
 }
 
+// A keyed hash with a key of the process's own (SipHash-1-3): names chosen to share a slot of one
+// process's tables are spread in another's, so that a file of names costs what its size does.
+class ANameHasher {
+public:
+    ANameHasher()
+    {
+        const auto& key = Key();
+        v0_ = key[0] ^ 0x736f6d6570736575ull;
+        v1_ = key[1] ^ 0x646f72616e646f6dull;
+        v2_ = key[0] ^ 0x6c7967656e657261ull;
+        v3_ = key[1] ^ 0x7465646279746573ull;
+    }
+
+    // Up to eight bytes at once, the first in the low bits; only where whole words were added before.
+    void AddWord(std::uint64_t word, size_t bytes)
+    {
+        count_ += static_cast<std::uint32_t>(bytes);
+        if (bytes == 8)
+            Compress(word);
+        else
+            word_ = word;
+    }
+
+    void Add(unsigned char c)
+    {
+        word_ |= std::uint64_t(c) << (8 * (count_ & 7));
+        if ((++count_ & 7) == 0) {
+            Compress(word_);
+            word_ = 0;
+        }
+    }
+
+    std::uint64_t Finish()
+    {
+        Compress(word_ | std::uint64_t(count_) << 56);
+        v2_ ^= 0xff;
+        Round();
+        Round();
+        Round();
+        return v0_ ^ v1_ ^ v2_ ^ v3_;
+    }
+
+private:
+    static const std::uint64_t (&Key())[2]
+    {
+        static const auto key = [] {
+            struct {
+                std::uint64_t k[2];
+            } made{};
+            if (::getrandom(made.k, sizeof made.k, 0) != static_cast<ssize_t>(sizeof made.k)) {
+                std::random_device random;
+                for (std::uint64_t& k : made.k)
+                    k = std::uint64_t(random()) << 32 | random();
+            }
+            return made;
+        }();
+        return key.k;
+    }
+
+    void Round()
+    {
+        v0_ += v1_;
+        v1_ = std::rotl(v1_, 13) ^ v0_;
+        v0_ = std::rotl(v0_, 32);
+        v2_ += v3_;
+        v3_ = std::rotl(v3_, 16) ^ v2_;
+        v0_ += v3_;
+        v3_ = std::rotl(v3_, 21) ^ v0_;
+        v2_ += v1_;
+        v1_ = std::rotl(v1_, 17) ^ v2_;
+        v2_ = std::rotl(v2_, 32);
+    }
+
+    void Compress(std::uint64_t m)
+    {
+        v3_ ^= m;
+        Round();
+        v0_ ^= m;
+    }
+
+    std::uint64_t v0_, v1_, v2_, v3_;
+    std::uint64_t word_ = 0;
+    std::uint32_t count_ = 0;
+};
+
+std::uint32_t Folded(std::uint64_t h) { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
+
 } // namespace
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -42,12 +136,25 @@ bool SameName(std::string_view a, std::string_view b)
 
 std::uint32_t NameHash(std::string_view name)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a over the folded bytes
-    ForEachByte(name, [&](unsigned char c, bool single) {
-        h ^= single ? Fold(c) : c;
-        h *= 0x100000001b3ull;
-    });
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x80 * kOnes;
+    ANameHasher hasher; // over the folded bytes
+    // Eight bytes at a time while they are all ASCII, A-Z folded together: each byte's top bit tells whether
+    // it is at least 'A', and whether it is beyond 'Z' (no carry crosses bytes below 0x80).
+    size_t i = 0;
+    for (;; i += 8) {
+        const size_t bytes = std::min<size_t>(8, name.size() - i);
+        std::uint64_t word = 0;
+        if (bytes > 0)
+            std::memcpy(&word, name.data() + i, bytes);
+        if (word & kHigh)
+            break; // a double-byte character: byte by byte from here
+        const std::uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh;
+        hasher.AddWord(word | upper >> 2, bytes);
+        if (bytes < 8)
+            return Folded(hasher.Finish());
+    }
+    ForEachByte(name.substr(i), [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
+    return Folded(hasher.Finish());
 }
 
 size_t NameChars(std::string_view name)

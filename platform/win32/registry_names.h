@@ -18,7 +18,7 @@ bool IsLead(unsigned char c);
 
 bool SameName(std::string_view a, std::string_view b);
 
-// Equal for every two names that SameName takes for one.
+// Equal for every two names that SameName takes for one; keyed afresh in each process.
 std::uint32_t NameHash(std::string_view name);
 
 // Characters in a name, a double-byte character counted once.

@@ -86,8 +86,8 @@ void AppendValue(std::string& out, const AValue& v)
     out += "\"\n";
 }
 
-// Reads `"name"=type:"bytes"` into the key; false when damaged.
-bool ParseValue(std::string_view line, AKey& key, std::string& name, std::string& data)
+// Reads `"name"=type:"bytes"` into the key; false when damaged. `hash`: the name's, when known.
+bool ParseValue(std::string_view line, AKey& key, std::string& name, std::string& data, const std::uint32_t* hash)
 {
     size_t p = 1;
     if (!Unescape(line, p, '"', name) || NameChars(name) > kMaxValueNameChars)
@@ -109,7 +109,8 @@ bool ParseValue(std::string_view line, AKey& key, std::string& name, std::string
     if (!Unescape(line, p, '"', data) || p + 1 != line.size())
         return false;
     bool added = false;
-    AValue& v = key.values.FindOrAdd(name, [&] { return AValue(name, static_cast<DWORD>(type), data); }, added);
+    const auto make = [&] { return AValue(name, static_cast<DWORD>(type), data); };
+    AValue& v = hash ? key.values.FindOrAdd(name, *hash, make, added) : key.values.FindOrAdd(name, make, added);
     if (!added)
         v.Set(static_cast<DWORD>(type), data);
     return true;
@@ -216,36 +217,69 @@ size_t ValueLinesAt(std::string_view text, size_t pos)
     return count;
 }
 
-// Runs some lines ahead of the parser through a key's value lines and asks for the table slot of each
-// name meanwhile: in a large key nearly every look-up misses the cache, and this way they overlap.
+// Runs some lines ahead of the parser through a key's value lines, hashes each name and asks for its table
+// slot meanwhile: in a large key nearly every look-up misses the cache, and this way they overlap. The parser
+// takes each hash when it reaches the line.
 class AValueLookahead {
 public:
     explicit AValueLookahead(std::string_view text) : text_(text) {}
 
+    // The hash of the name on the value line that starts at pos, when it was made ahead.
+    bool Take(size_t pos, std::uint32_t& hash)
+    {
+        while (count_ > 0 && ring_[head_].pos < pos)
+            Pop();
+        if (count_ == 0 || ring_[head_].pos != pos)
+            return false;
+        const AAhead& a = ring_[head_];
+        hash = a.hash;
+        const bool known = a.known;
+        Pop();
+        return known;
+    }
+
     // The parser is now at pos, in the value lines of key.
     void Advance(size_t pos, const AKey& key)
     {
-        constexpr int kAhead = 8;
-        if (ahead_ <= pos) {
+        if (!key.values.Indexed())
+            return;
+        if (ahead_ < pos)
             ahead_ = pos;
-            lines_ = 0;
-        } else {
-            --lines_; // the parser has gone one line further
-        }
-        for (; lines_ < kAhead && ahead_ < text_.size() && text_[ahead_] == '"'; ++lines_) {
+        while (count_ < kAhead && ahead_ < text_.size() && text_[ahead_] == '"') {
+            AAhead& a = ring_[(head_ + count_++) % kAhead];
+            a = {ahead_, 0, false};
             const size_t end = text_.find_first_of("\"\\\n", ahead_ + 1);
             // A name with escapes is left to the look-up itself.
-            if (end != std::string_view::npos && text_[end] == '"')
-                key.values.Prefetch(text_.substr(ahead_ + 1, end - ahead_ - 1));
+            if (end != std::string_view::npos && text_[end] == '"') {
+                a.hash = NameHash(text_.substr(ahead_ + 1, end - ahead_ - 1));
+                a.known = true;
+                key.values.Prefetch(a.hash);
+            }
             const size_t eol = text_.find('\n', ahead_);
             ahead_ = eol == std::string_view::npos ? text_.size() : eol + 1;
         }
     }
 
 private:
+    static constexpr int kAhead = 8;
+
+    struct AAhead {
+        size_t pos; // where the line starts
+        std::uint32_t hash;
+        bool known;
+    };
+
+    void Pop()
+    {
+        head_ = (head_ + 1) % kAhead;
+        --count_;
+    }
+
     std::string_view text_;
-    size_t ahead_ = 0;
-    int lines_ = 0; // lines from the parser's place up to ahead_
+    size_t ahead_ = 0; // the next line to look at
+    AAhead ring_[kAhead];
+    int head_ = 0;
+    int count_ = 0; // lines looked at that the parser has not reached
 };
 
 } // namespace
@@ -275,9 +309,11 @@ bool Parse(std::string_view text, AKey& top)
                 return false;
             current = &MakePath(top, parts);
             current->values.Reserve(current->values.Size() + ValueLinesAt(text, pos));
-        } else if (line[0] != '"' || !current || !ParseValue(line, *current, name, data)) {
-            return false;
         } else {
+            std::uint32_t hash = 0;
+            const bool known = lookahead.Take(pos - line.size() - 1, hash);
+            if (line[0] != '"' || !current || !ParseValue(line, *current, name, data, known ? &hash : nullptr))
+                return false;
             lookahead.Advance(pos, *current);
         }
     }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,24 +58,15 @@ std::string RuntimeDirectory()
     return IsPrivateDirectory(dir) ? dir : std::string();
 }
 
-FolderLock::FolderLock(const std::string& fileName)
+AFileLock LockInFolder(const std::string& fileName)
 {
-    fd = OpenInFolder(fileName, O_RDWR | O_CREAT);
-    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-        close(fd);
-        fd = -1;
-    }
-}
-
-FolderLock::~FolderLock()
-{
-    if (fd >= 0)
-        close(fd); // drops the lock
+    const std::string dir = RuntimeDirectory();
+    return AFileLock(dir.empty() ? std::string() : dir + "/" + fileName, O_NOFOLLOW);
 }
 
 std::string SessionTag()
 {
-    FolderLock guard("runtime.lock");
+    AFileLock guard = LockInFolder("runtime.lock");
     if (!guard.Held())
         return {};
     int fd = OpenInFolder("session", O_RDWR | O_CREAT);
@@ -95,7 +85,7 @@ std::string SessionTag()
 
 DWORD NextSerial()
 {
-    FolderLock guard("runtime.lock");
+    AFileLock guard = LockInFolder("runtime.lock");
     if (!guard.Held())
         return 0;
     int fd = OpenInFolder("serial", O_RDWR | O_CREAT);

@@ -5,6 +5,7 @@
 // user (mode 0700, owned by us); one that is not is refused, and every call that needs it fails.
 #pragma once
 
+#include "platform/win32/filelock.h"
 #include "platform/win32/wintypes.h"
 
 #include <string>
@@ -26,17 +27,8 @@ DWORD NextSerial();
 // a long result is cut and ends with a hash of the whole name, so distinct names stay distinct.
 std::string EscapeObjectName(const std::string& name);
 
-// An exclusive flock on a file of the runtime folder for the life of the object (created 0600).
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& fileName);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool Held() const { return fd >= 0; }
-
-private:
-    int fd = -1;
-};
+// An exclusive lock on a file of the runtime folder for the life of the object; never held when the
+// folder cannot be used, and a link in the file's place is not followed.
+AFileLock LockInFolder(const std::string& fileName);
 
 } // namespace w32

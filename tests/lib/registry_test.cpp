@@ -1,6 +1,7 @@
 #include "lib/Registry.h"
 
 #include "platform/win32/registry.h"
+#include "support/file_renames.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,27 @@ TEST_F(SettingsOnTheRegistry, ValuesListsAndDeletionThroughTheLayer)
     EXPECT_FALSE(store.WriteString(tooLong.c_str(), "v", "x"));
     EXPECT_STREQ(store.ReadString(tooLong.c_str(), "v", "def"), "def");
     EXPECT_EQ(Raw("", "v"), "<missing>");
+}
+
+// A store object writes what it changed to the file in one piece, when it ends: a window's 18 tool-bar
+// positions are one rename of the file, not 18.
+TEST_F(SettingsOnTheRegistry, WhatOneStoreObjectWritesReachesTheFileOnce)
+{
+    { ARegistry first(_TK::rrCurrentUser, "Software\\VORENTA\\Quorvane", _TK::reSjis); }
+    AFileRenames renames(dir_.string(), "user.reg");
+    {
+        ARegistry store(_TK::rrCurrentUser, "Software\\VORENTA\\Quorvane", _TK::reSjis);
+        for (int i = 0; i < 18; ++i)
+            ASSERT_TRUE(store.WriteInteger("Toolbars", ("left" + std::to_string(i)).c_str(), i * 10));
+        ASSERT_TRUE(store.DeleteValue("Toolbars", "left0"));
+        EXPECT_EQ(renames.Count(), 0);
+    }
+    EXPECT_EQ(renames.Count(), 1);
+    ::setenv("GLIMMERPRESS_REGISTRY", (dir_ / "elsewhere").c_str(), 1); // the file is read afresh
+    EXPECT_EQ(Raw("Software", "v"), "<missing>");
+    ::setenv("GLIMMERPRESS_REGISTRY", dir_.c_str(), 1);
+    EXPECT_EQ(Raw("Software\\VORENTA\\Quorvane\\Toolbars", "left17"), std::string("170", 4));
+    EXPECT_EQ(Raw("Software\\VORENTA\\Quorvane\\Toolbars", "left0"), "<missing>");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
+#include "platform/win32/registry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
@@ -40,6 +41,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [] { RunIdleHandlers(); });
+    // Settings changed while handling events are written before the loop waits again.
+    static const int settingsWriter = AddIdleHandler([] { w32::WriteSettings(); });
+    (void)settingsWriter;
     WatchScreenChanges();
     LoadJapaneseQtTexts();
     // Without a single painting thread, a painting that Qt splits over its pool waits for ever: the

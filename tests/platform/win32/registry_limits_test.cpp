@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -85,12 +91,6 @@ TEST_F(RegistryStore, CallsRefuseWhatTheFileCouldNotHold)
     Set(deepest, longName.c_str(), "at the bounds");
     const BYTE b[1] = {'x'};
     EXPECT_EQ(RegSetValueExA(deepest, tooLong.c_str(), 0, REG_SZ, b, 1), Code(ERROR_INVALID_PARAMETER));
-    // A store larger than is ever read would be set aside at the next start, every setting with it.
-    const std::string huge(17 * 1024 * 1024, 'h');
-    EXPECT_EQ(RegSetValueExA(deepest, "huge", 0, REG_BINARY, reinterpret_cast<const BYTE*>(huge.data()),
-                             static_cast<DWORD>(huge.size())),
-              Code(ERROR_REGISTRY_IO_FAILED));
-    EXPECT_EQ(Get(Repeat("k", 512, "\\").c_str(), "huge"), "<missing>");
     RegCloseKey(deepest);
 
     // What the calls took, the file holds and a fresh read gives back.
@@ -155,6 +155,60 @@ TEST_F(RegistryStore, AProgramOnAHugeStoreReadsWritesAndEnds)
         fs::remove(dir_ / "user.reg");
         fs::remove(dir_ / "user.reg.damaged");
     }
+}
+
+// The slot a name had in a table of 2^18 slots (100,000 names) when the hash was unseeded: FNV-1a over the
+// folded bytes, its halves folded together.
+std::uint32_t UnseededSlot(std::string_view name)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : name) {
+        h ^= c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) & ((1u << 18) - 1);
+}
+
+// `count` values in the key "Values" named as ManyValues names them, but only names whose unseeded slots lie
+// within the first 4,096: with linear probing, all of them one cluster.
+std::string CraftedValues(size_t count)
+{
+    std::string text = std::string(storefiles::kHeader) + "[Values]\n";
+    char name[32];
+    for (std::uint64_t i = 0; count > 0; ++i) {
+        const int length = std::snprintf(name, sizeof name, "%llx", static_cast<unsigned long long>(i));
+        if (UnseededSlot(std::string_view(name, length)) < 4096) {
+            text.append("\"").append(name, length).append("\"=1:\"x\"\n");
+            --count;
+        }
+    }
+    return text;
+}
+
+// A file of value names chosen to share the slots of a hash known beforehand costs no more than one of as many
+// ordinary names. Each store is read afresh five times, in turn with the other, and the medians compared.
+TEST_F(RegistryStore, NamesCraftedForOneSlotLoadAsFastAsOrdinaryNames)
+{
+    const std::string stores[] = {storefiles::ManyValues(100000), CraftedValues(100000)};
+    std::vector<double> seconds[2];
+    for (int round = 0; round < 5; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const fs::path folder = dir_ / std::to_string(which);
+            fs::create_directories(folder);
+            ASSERT_TRUE(storefiles::Write(folder / "user.reg", stores[which]));
+            Point(dir_); // so that the store is read afresh
+            Get("A", "v");
+            Point(folder);
+            const size_t first = stores[which].find("]\n\"") + 3;
+            const std::string name = stores[which].substr(first, stores[which].find('"', first) - first);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(Get("Values", name.c_str()), "x");
+            seconds[which].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    for (auto& s : seconds)
+        std::nth_element(s.begin(), s.begin() + 2, s.end());
+    EXPECT_LE(seconds[1][2], 3 * seconds[0][2]) << "crafted " << seconds[1][2] << " s, ordinary " << seconds[0][2] << " s";
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "platform/win32/process_support.h"
 #include "platform/win32/registry_fixture.h"
+#include "platform/win32/registry_names.h"
+#include "support/file_renames.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,27 @@ TEST_F(RegistryStore, NamesIgnoreAsciiCaseButKeepSpellingAndDoubleByteCharacters
         RegCloseKey(again);
         EXPECT_EQ(FileText().find("record base"), std::string::npos);
         EXPECT_EQ(FileText().find("VALUE SIZE"), std::string::npos);
+    }
+}
+
+// The name tables' hash folds A-Z eight bytes at a time in ASCII names and byte by byte elsewhere: equal for
+// names taken for one, apart for the bytes beside A-Z and for double-byte characters whose trail bytes differ
+// in case only. Each pair differs in its head (a whole word), its tail, or both.
+TEST(RegistryNames, TheHashFoldsExactlyWhatNamesCompareWithoutCase)
+{
+    const std::pair<std::string, std::string> same[] = {
+        {"ToolbarPosition", "TOOLBARposition"}, {"abcdefgh", "ABCDEFGH"}, {"AZaz@[`{", "azAZ@[`{"},
+        {"\x83\x41 Kana Text", "\x83\x41 kana TEXT"}, {"Kana text \x83\x41", "KANA TEXT \x83\x41"}};
+    const std::pair<std::string, std::string> apart[] = {
+        {"abcdefg@", "abcdefg`"}, {"abcdefg[", "abcdefg{"}, {"@bcdefghij", "`bcdefghij"},
+        {"long name \x83\x41", "long name \x83\x61"}, {"\x83\x41" "bcdefgh", "\x83\x61" "bcdefgh"}};
+    for (const auto& [a, b] : same) {
+        EXPECT_TRUE(w32::reg::SameName(a, b)) << a;
+        EXPECT_EQ(w32::reg::NameHash(a), w32::reg::NameHash(b)) << a;
+    }
+    for (const auto& [a, b] : apart) {
+        EXPECT_FALSE(w32::reg::SameName(a, b)) << a;
+        EXPECT_NE(w32::reg::NameHash(a), w32::reg::NameHash(b)) << a;
     }
 }
 
@@ -282,14 +306,16 @@ TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)
         pids[p] = ::fork();
         ASSERT_GE(pids[p], 0);
         if (pids[p] == 0) {
-            HKEY h = 0;
-            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Shared", 0, KEY_WRITE, &h) != Code(ERROR_SUCCESS))
-                ::_exit(1);
+            // A batch of one value each time, so that the processes write the file in turn.
             for (int i = 0; i < kValues; ++i) {
+                HKEY h = 0;
+                if (RegOpenKeyExA(HKEY_CURRENT_USER, "Shared", 0, KEY_WRITE, &h) != Code(ERROR_SUCCESS))
+                    ::_exit(1);
                 std::string name = ValueName(p, i);
                 if (RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                                    static_cast<DWORD>(name.size())) != Code(ERROR_SUCCESS))
                     ::_exit(2);
+                RegCloseKey(h);
             }
             ::_exit(0);
         }
@@ -304,6 +330,57 @@ TEST_F(RegistryStore, ChangesOfOtherProcessesAreSeenAndNoneIsLost)
             std::string name = ValueName(p, i);
             EXPECT_EQ(Get("Shared", name.c_str()), name);
         }
+}
+
+// Changes are written when the last handle that leads to them closes, or when the event loop turns: once
+// for the batch, and on what the file holds then, so that what another process wrote meanwhile stays.
+TEST_F(RegistryStore, ABatchOfChangesIsWrittenOnceOnWhatTheFileHoldsThen)
+{
+    RegCloseKey(Create("Batch"));
+    AFileRenames renames(dir_.string(), "user.reg");
+    HKEY outer = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Batch", 0, KEY_WRITE, &outer), Code(ERROR_SUCCESS));
+    for (int i = 0; i < 18; ++i) {
+        HKEY k = Create("Batch\\Toolbars");
+        Set(k, ValueName(0, i).c_str(), std::to_string(i));
+        RegCloseKey(k);
+    }
+    EXPECT_EQ(RegDeleteValueA(outer, "missing"), Code(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(renames.Count(), 0) << "nothing is written while a handle leads to the changes";
+
+    const pid_t other = testproc::Start({GP_REGISTRY_HELPER, "Batch", "other", "theirs"},
+                                        {{"GLIMMERPRESS_REGISTRY", dir_.string()}});
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(testproc::WaitForExit(other), 0);
+    EXPECT_EQ(renames.Count(), 1);
+    EXPECT_EQ(Get("Batch", "other"), std::string("theirs", 7));
+    EXPECT_EQ(Get("Batch\\Toolbars", "p0-17"), "17");
+    RegCloseKey(outer);
+    EXPECT_EQ(renames.Count(), 2);
+
+    // Under a handle that stays open, the batch is written when the event loop turns.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Batch", 0, KEY_WRITE, &outer), Code(ERROR_SUCCESS));
+    Set(outer, "late", "1");
+    EXPECT_EQ(renames.Count(), 2);
+    w32::WriteSettings();
+    EXPECT_EQ(renames.Count(), 3);
+    RegCloseKey(outer);
+    EXPECT_EQ(renames.Count(), 3) << "nothing more to write";
+
+    const std::string text = FileText();
+    for (const char* line : {"\"other\"=1:\"theirs\\x00\"", "\"p0-0\"=1:\"0\"", "\"p0-17\"=1:\"17\"",
+                             "\"late\"=1:\"1\""})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// A program that ends normally has written every value it set, also under a handle it never closed.
+TEST_F(RegistryStore, EveryValueSetIsInTheFileAfterANormalEnd)
+{
+    const pid_t pid = testproc::Start({GP_REGISTRY_HELPER, "Software\\Test", "setting", "kept", "open"},
+                                      {{"GLIMMERPRESS_REGISTRY", dir_.string()}});
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(testproc::WaitForExit(pid), 0);
+    EXPECT_NE(FileText().find("\"setting\"=1:\"kept\\x00\""), std::string::npos) << FileText();
 }
 
 } // namespace

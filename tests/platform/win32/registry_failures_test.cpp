@@ -1,0 +1,214 @@
+// The settings store when its file cannot be written or cannot be read just now: the run keeps its settings
+// in memory and says so once, and the file keeps what it held.
+#include "platform/win32/registry_file.h"
+#include "platform/win32/registry_fixture.h"
+#include "support/child_process.h"
+#include "support/store_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace regtest;
+
+const std::string kOld = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"old\"\n";
+
+std::string Text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> ErrorLines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(Text(file));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void SendErrorsTo(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+// Sets "A"/"v" to `value` in a batch of its own; false when a call failed.
+bool SetInABatch(const std::string& value)
+{
+    HKEY k = 0;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "A", 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != Code(ERROR_SUCCESS))
+        return false;
+    const LONG rc = RegSetValueExA(k, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
+                                   static_cast<DWORD>(value.size()));
+    RegCloseKey(k);
+    return rc == Code(ERROR_SUCCESS);
+}
+
+// The size of "A"/"v" as this process sees it (0: missing).
+DWORD SizeOfValue()
+{
+    HKEY k = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
+        return 0;
+    DWORD size = 0;
+    const LONG rc = RegQueryValueExA(k, "v", nullptr, nullptr, nullptr, &size);
+    RegCloseKey(k);
+    return rc == Code(ERROR_SUCCESS) ? size : 0;
+}
+
+// Each store is written to twice by a process that, as root, has first given up its power over file modes
+// (a user's process, as dotfile managers leave read-only targets behind). Neither write reaches the file; the
+// process reads its own values back and has said so once, naming the file and why.
+TEST_F(RegistryStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheRunsSettings)
+{
+    struct Case {
+        const char* what;
+        bool permissions;        // the case needs file modes to count
+        const char* target;      // the file that holds the store, below the test's folder
+        const char* link;        // the store's name when it is a link to the target, else null
+        const char* readOnly;    // a folder made read-only
+        const char* reason;
+        size_t size;             // of the values set
+    } cases[] = {
+        {"a change past 16 MiB", false, "big/user.reg", nullptr, nullptr, "16 MiB", 17 * 1024 * 1024},
+        {"a store in a read-only folder", true, "locked/user.reg", nullptr, "locked", "Permission denied", 16},
+        {"a link into a read-only folder", true, "dotfiles/settings.reg", "store/user.reg", "dotfiles",
+         "Permission denied", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir_ / c.target, store = c.link ? dir_ / c.link : target;
+        fs::create_directories(target.parent_path());
+        fs::create_directories(store.parent_path());
+        ASSERT_TRUE(storefiles::Write(target, kOld));
+        if (c.link)
+            fs::create_symlink(target, store);
+        if (c.readOnly)
+            fs::permissions(dir_ / c.readOnly, fs::perms(0555), fs::perm_options::replace);
+        const fs::path errors = dir_ / "errors";
+        const int result = RunInChild([&] {
+            if (c.permissions && !HonourFilePermissions())
+                return 2;
+            SendErrorsTo(errors);
+            Point(store.parent_path());
+            for (char last : {'1', '2'}) {
+                if (!SetInABatch(std::string(c.size - 1, 'x') + last))
+                    return 3;
+            }
+            return SizeOfValue() == c.size ? 0 : 4;
+        });
+        if (c.readOnly)
+            fs::permissions(dir_ / c.readOnly, fs::perms(0755), fs::perm_options::replace);
+        if (result == 2)
+            GTEST_SKIP() << "the child process could not give up root's power over file modes";
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Text(target), kOld);
+        for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == target.filename() || name == "user.reg.lock") << "left behind: " << name;
+        }
+        const std::vector<std::string> lines = ErrorLines(errors);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(store.string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
+// A write through a link replaces the file it leads to with one of the same mode and owner.
+TEST_F(RegistryStore, AWriteThroughALinkKeepsTheTargetsModeAndOwner)
+{
+    const fs::path target = dir_ / "dotfiles/settings.reg";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(dir_ / "store");
+    ASSERT_TRUE(storefiles::Write(target, kOld));
+    fs::create_symlink(target, dir_ / "store/user.reg");
+    for (mode_t mode : {0644u, 0444u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        // Root gives the file away first: the new one is given to the same owner.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        Point(dir_ / "store");
+        ASSERT_TRUE(SetInABatch(std::to_string(mode)));
+        struct stat st;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_NE(Text(target).find("\"v\"=3:\"" + std::to_string(mode) + "\""), std::string::npos);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "store/user.reg"));
+    }
+}
+
+// A read that fails for a passing reason sets nothing aside: the run has the defaults and writes nothing, says
+// so once, and the next run finds the store with its settings.
+TEST_F(RegistryStore, AStoreThatCannotBeReadJustNowStaysWithItsSettings)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> fail; // makes the store's reads fail; false when it cannot
+        std::function<void()> mend;
+        const char* reason;
+    } cases[] = {
+        {"no descriptor left (EMFILE)",
+         [] {
+             const rlimit few{32, 32};
+             if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                 return false;
+             while (::open("/dev/null", O_RDONLY) >= 0) {
+             }
+             return errno == EMFILE;
+         },
+         [] {}, std::strerror(EMFILE)},
+        {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; },
+         [] { w32::reg::SetReadFault(0); }, std::strerror(EIO)},
+    };
+    ASSERT_TRUE(storefiles::Write(dir_ / "user.reg", kOld));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path errors = dir_ / "errors";
+        const int result = RunInChild([&] {
+            // The store as a new process finds it: not read yet.
+            Point(dir_ / "elsewhere");
+            Get("A", "v");
+            Point(dir_);
+            SendErrorsTo(errors);
+            if (!c.fail())
+                return 2;
+            if (Get("A", "v") != "<no key>")
+                return 3; // the defaults
+            c.mend();
+            if (!SetInABatch("new") || Get("A", "v") != "new")
+                return 4;
+            return SetInABatch("newer") && Get("A", "v") == "newer" ? 0 : 5;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Text(dir_ / "user.reg"), kOld);
+        EXPECT_FALSE(fs::exists(dir_ / "user.reg.damaged"));
+        const std::vector<std::string> lines = ErrorLines(errors);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find((dir_ / "user.reg").string()), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_EQ(Get("A", "v"), "old");
+    }
+}
+
+} // namespace
