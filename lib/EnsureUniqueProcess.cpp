@@ -107,7 +107,6 @@ bool AEnsureUniqueProcess::IsUnique()
             instance = now;
             deadline = std::min(Clock::now() + wait, latest);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            bound.reset();
             bound.emplace(static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
         }
         if (Clock::now() >= deadline) {

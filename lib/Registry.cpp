@@ -18,10 +18,6 @@ private:
     HKEY key_;
 };
 
-} // namespace
-
-namespace {
-
 HKEY RootKey(TRegistryRoot root)
 {
     return root == rrLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;

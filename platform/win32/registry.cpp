@@ -255,14 +255,16 @@ bool Below(const std::vector<std::string>& key, const std::vector<std::string>& 
 // Makes a change and keeps it to be written. The store is written when the last open handle at or above the
 // changed key closes (the key opened, its values set, the key closed: one write), at the latest when the
 // GUI layer's event loop next turns or the program ends; a change that no open handle leads to (and that no
-// handle made now will, `heldOpen`) is written at once.
-LONG Change(int index, AChange change, bool heldOpen = false)
+// handle made now will, `heldOpen`) is written at once. `made` (if given) tells whether it changed anything.
+LONG Change(int index, AChange change, bool heldOpen = false, bool* made = nullptr)
 {
     Root& r = Fresh(index);
     if (r.refused)
         return ERROR_REGISTRY_IO_FAILED;
     bool changed = false;
     const LONG rc = Apply(r.top, change, changed);
+    if (made)
+        *made = changed;
     if (rc != ERROR_SUCCESS || !changed)
         return rc;
     bool covered = heldOpen;
@@ -336,17 +338,17 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD, v
     if (!FullPath(h, subKey, path))
         return ERROR_BAD_PATHNAME;
     const int root = h->root;
-    const bool existed = Lookup(Fresh(root).top, path) != nullptr;
     // The handle made here leads to the new key: the store is written when it closes.
     AChange create(AChange::createKey, path);
     create.existing = h->path.size();
-    const LONG rc = Change(root, std::move(create), true);
+    bool created = false;
+    const LONG rc = Change(root, std::move(create), true, &created);
     if (rc != static_cast<LONG>(ERROR_SUCCESS))
         return rc;
     if (disposition)
-        *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = NewHandle(root, std::move(path));
-    reinterpret_cast<KeyHandle*>(*result)->covers = !existed;
+    reinterpret_cast<KeyHandle*>(*result)->covers = created;
     return ERROR_SUCCESS;
 }
 
