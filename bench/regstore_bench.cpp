@@ -102,6 +102,8 @@ int main(int argc, char** argv)
         cases.push_back({"values/" + count, storefiles::ManyValues(n), "Values", "0"});
     }
     cases.push_back({"values/1M-16MiB", storefiles::ManyValues(1000000, 16 * 1024 * 1024), "Values", "0"});
+    // Names chosen to share one cluster of slots under a hash without a key: they load as ordinary names do.
+    cases.push_back({"values/100k-crafted", storefiles::CraftedValues(100000), "Values", "0"});
     for (const AStoreCase& c : cases) {
         benchmark::RegisterBenchmark(("Load/" + c.name).c_str(), Load, std::cref(c))
             ->Unit(benchmark::kMillisecond)->UseRealTime();

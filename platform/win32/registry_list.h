@@ -83,6 +83,23 @@ public:
         Rebuild();
     }
 
+    // The slots that looking up every name in turn visits, in all (the names compared, in a short list):
+    // the work the list's names cost, which names that share slots would drive up.
+    size_t SlotsVisited() const
+    {
+        size_t visited = 0;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (table_.empty()) {
+                visited += i + 1;
+                continue;
+            }
+            size_t s = NameHash(NameOf(items_[i])) & Mask();
+            for (++visited; (table_[s] & Mask()) != i + 1; ++visited)
+                s = (s + 1) & Mask();
+        }
+        return visited;
+    }
+
     // Hands the items over and leaves the list empty.
     AItems TakeAll()
     {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace storefiles {
 
@@ -53,6 +55,34 @@ inline std::string ManyValues(size_t count, size_t bytes = 0)
         text.append(line, std::snprintf(line, sizeof line, "\"%zx\"=1:\"", i));
         text.append(1 + spare / count + (i < spare % count), 'x');
         text += "\"\n";
+    }
+    return text;
+}
+
+// The slot a name had in a table of 2^18 slots (100,000 names) when the name hash had no key: FNV-1a over
+// the folded bytes, its halves folded together.
+inline std::uint32_t UnkeyedSlot(std::string_view name)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : name) {
+        h ^= c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+        h *= 0x100000001b3ull;
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) & ((1u << 18) - 1);
+}
+
+// `count` values in the key "Values" named as ManyValues names them, but only names whose unkeyed slots lie
+// within the first 4,096: with linear probing under that hash, all of them one cluster.
+inline std::string CraftedValues(size_t count)
+{
+    std::string text = std::string(kHeader) + "[Values]\n";
+    char name[32];
+    for (std::uint64_t i = 0; count > 0; ++i) {
+        const int length = std::snprintf(name, sizeof name, "%llx", static_cast<unsigned long long>(i));
+        if (UnkeyedSlot(std::string_view(name, length)) < 4096) {
+            text.append("\"").append(name, length).append("\"=1:\"x\"\n");
+            --count;
+        }
     }
     return text;
 }

@@ -3,18 +3,13 @@
 // that then ends.
 #include "platform/win32/process_support.h"
 #include "platform/win32/registry_fixture.h"
+#include "platform/win32/registry_text.h"
 #include "support/store_files.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -157,58 +152,28 @@ TEST_F(RegistryStore, AProgramOnAHugeStoreReadsWritesAndEnds)
     }
 }
 
-// The slot a name had in a table of 2^18 slots (100,000 names) when the hash was unseeded: FNV-1a over the
-// folded bytes, its halves folded together.
-std::uint32_t UnseededSlot(std::string_view name)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : name) {
-        h ^= c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-        h *= 0x100000001b3ull;
-    }
-    return static_cast<std::uint32_t>(h ^ (h >> 32)) & ((1u << 18) - 1);
-}
-
-// `count` values in the key "Values" named as ManyValues names them, but only names whose unseeded slots lie
-// within the first 4,096: with linear probing, all of them one cluster.
-std::string CraftedValues(size_t count)
-{
-    std::string text = std::string(storefiles::kHeader) + "[Values]\n";
-    char name[32];
-    for (std::uint64_t i = 0; count > 0; ++i) {
-        const int length = std::snprintf(name, sizeof name, "%llx", static_cast<unsigned long long>(i));
-        if (UnseededSlot(std::string_view(name, length)) < 4096) {
-            text.append("\"").append(name, length).append("\"=1:\"x\"\n");
-            --count;
-        }
-    }
-    return text;
-}
-
 // A file of value names chosen to share the slots of a hash known beforehand costs no more than one of as many
-// ordinary names. Each store is read afresh five times, in turn with the other, and the medians compared.
-TEST_F(RegistryStore, NamesCraftedForOneSlotLoadAsFastAsOrdinaryNames)
+// ordinary names: counted in the slots that finding every name visits, about one a name for ordinary names,
+// and tens of thousands a name for these under a hash without a key. The store reads the file and finds its
+// names.
+TEST_F(RegistryStore, NamesCraftedForOneSlotCostNoMoreThanOrdinaryNames)
 {
-    const std::string stores[] = {storefiles::ManyValues(100000), CraftedValues(100000)};
-    std::vector<double> seconds[2];
-    for (int round = 0; round < 5; ++round) {
-        for (int which = 0; which < 2; ++which) {
-            const fs::path folder = dir_ / std::to_string(which);
-            fs::create_directories(folder);
-            ASSERT_TRUE(storefiles::Write(folder / "user.reg", stores[which]));
-            Point(dir_); // so that the store is read afresh
-            Get("A", "v");
-            Point(folder);
-            const size_t first = stores[which].find("]\n\"") + 3;
-            const std::string name = stores[which].substr(first, stores[which].find('"', first) - first);
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(Get("Values", name.c_str()), "x");
-            seconds[which].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
+    const std::string stores[] = {storefiles::ManyValues(100000), storefiles::CraftedValues(100000)};
+    size_t visited[2] = {};
+    for (int which = 0; which < 2; ++which) {
+        w32::reg::AKey top;
+        ASSERT_TRUE(w32::reg::Parse(stores[which], top));
+        const w32::reg::AKey* values = w32::reg::Lookup(top, {"Values"});
+        ASSERT_NE(values, nullptr);
+        ASSERT_EQ(values->values.Size(), 100000u);
+        visited[which] = values->values.SlotsVisited();
     }
-    for (auto& s : seconds)
-        std::nth_element(s.begin(), s.begin() + 2, s.end());
-    EXPECT_LE(seconds[1][2], 3 * seconds[0][2]) << "crafted " << seconds[1][2] << " s, ordinary " << seconds[0][2] << " s";
+    EXPECT_LE(visited[1], 3 * visited[0]) << "crafted " << visited[1] << " slots, ordinary " << visited[0];
+
+    ASSERT_TRUE(storefiles::Write(dir_ / "user.reg", stores[1]));
+    const size_t first = stores[1].find("]\n\"") + 3;
+    const std::string name = stores[1].substr(first, stores[1].find('"', first) - first);
+    EXPECT_EQ(Get("Values", name.c_str()), "x");
 }
 
 } // namespace
