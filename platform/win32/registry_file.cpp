@@ -1,14 +1,12 @@
 #include "platform/win32/registry_file.h"
 
+#include "platform/win32/filereplacement.h"
 #include "platform/win32/registry_text.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,36 +69,15 @@ bool RenameToFreeName(const std::string& file, std::string& aside)
     return false;
 }
 
-// The file that writing the store replaces: the store's own name, or through a link the file it leads to.
+// The file that writing the store replaces: the store's own name, or through a link the file it leads to,
+// followed as a save follows one, and only to a file that is there.
 bool WriteTarget(const std::string& file, std::string& target)
 {
+    target = file;
     struct stat st;
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        target = file;
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return true;
-    }
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.c_str(), nullptr), &std::free);
-    if (!real)
-        return false;
-    target = real.get();
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return w32::FollowLinks(target) && ::stat(target.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -219,24 +196,12 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
         reason = std::strerror(errno);
         return false;
     }
-    // The temporary file lies in the target's folder, so that the rename replaces it in one step.
-    std::string temp = target + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
+    // A new store is the user's alone; one replaced keeps its mode and owner (a link's target may be shared
+    // or read-only on purpose).
+    w32::AFileReplacement replacement;
+    if (!replacement.Begin(target, 0600)) {
         reason = std::strerror(errno);
         return false;
-    }
-    // The file replaced keeps its mode and owner (a link's target may be shared or read-only on purpose).
-    // Giving the file to another owner takes a power the process may lack: then the group alone, if allowed.
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0) {
-        const bool owned = (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) ||
-                           ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
-                           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-        (void)owned;
-        ::fchmod(fd, old.st_mode & 07777);
     }
     off_t written = 0;
     bool tooLarge = false;
@@ -245,18 +210,15 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
         written += static_cast<off_t>(piece.size());
         // Written, a larger store would be refused at the next start and every setting lost.
         tooLarge = written > kMaxStoreBytes;
-        if (!tooLarge && !WriteAll(fd, piece))
+        if (!tooLarge && !replacement.Write(piece.data(), piece.size()))
             error = errno;
         return !tooLarge && error == 0;
     });
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (!tooLarge && error == 0 && ::rename(name.data(), target.c_str()) != 0)
+    if (!tooLarge && error == 0 && !replacement.Commit(false))
         error = errno;
     if (!tooLarge && error == 0)
         return true;
     reason = tooLarge ? "it would be larger than the 16 MiB a settings file may have" : std::strerror(error);
-    ::unlink(name.data());
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/vcl/core/bmp_builder.h"
 #include "platform/vcl/core/jpeg.h"
 #include "platform/win32/drives.h"
+#include "support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <csignal>
@@ -55,6 +57,16 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(f), {});
     }
     std::size_t FilesInDir() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+    // The entries of the test's folder, by name.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string StaleTemporary(const std::string& leaf) const;
 
     fs::path dir_;
 };
@@ -367,7 +379,12 @@ APictureFileWriter::AStep killAt;
 TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
 {
     using AStep = APictureFileWriter::AStep;
-    for (const char* leaf : {"keep.bmp", "keep.jpg"})
+    // A name of 254 bytes leaves a temporary no room for the whole name within the 255 bytes a name may have.
+    std::string longName = "x";
+    for (int i = 0; i < 83; ++i)
+        longName += "\xE3\x81\x82"; // a kana of three bytes
+    longName += ".bmp";
+    for (const std::string& leaf : {std::string("keep.bmp"), std::string("keep.jpg"), longName})
         for (bool unnamed : {true, false})
             for (AStep step : {AStep::Created, AStep::Synced, AStep::Named, AStep::Replaced}) {
                 SCOPED_TRACE(std::string(leaf) + (unnamed ? " unnamed" : " named") + " step " +
@@ -406,43 +423,111 @@ TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
             }
 }
 
-// The clean-up of a save takes only what a killed save of the same target leaves: a regular file of this
-// user named as the program names temporaries, which no save holds.
+// A temporary of the program's own that a killed save left: a save of leaf (with a named temporary) ends
+// once its temporary is made. Its name, or empty.
+std::string PictureIo::StaleTemporary(const std::string& leaf) const
+{
+    std::vector<std::string> before = Entries();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        APictureFileWriter::UseUnnamedTemporaries(false);
+        APictureFileWriter::RunAtEachStep([](APictureFileWriter::AStep at) {
+            if (at == APictureFileWriter::AStep::Created)
+                ::_exit(0);
+        });
+        TColorMode mode = 1;
+        SaveGraphicsFile(Name(leaf), Picture(8, 8, {1}), &mode, 100, false);
+        ::_exit(1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::vector<std::string> made;
+    const std::vector<std::string> after = Entries();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+    return made.size() == 1 ? made[0] : std::string();
+}
+
+// The clean-up of a save removes only what a killed save of the same target left: a file with the
+// program's name for a temporary and its mark (where the file system keeps marks), a regular file of this
+// user with no other name, which no save holds. The user's own files are kept whatever their names.
 TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
 {
-    for (const char* leaf : {"keep.bmp.~Ab3xY9", "keep.bmp.~WrOnly"})
-        Put(leaf, Bytes{'t'});
-    fs::permissions(dir_ / "keep.bmp.~WrOnly", fs::perms::owner_write, fs::perm_options::replace);
-    std::vector<std::string> kept = {"keep.bmp",        "keep.bmp.~Held01", "keep.bmp.~Abc12",   "keep.bmp.~Abc1234",
-                                     "keep.bmp.~Ab-123", "keep.bmp~Abc1234", "keep.bmp.Abc123",   "other.bmp.~Abc123",
-                                     "linked"};
-    for (const std::string& leaf : kept)
+    const std::string like = "keep.bmp.~glimmerpress-"; // and twelve letters or digits
+    std::vector<std::string> kept = {"keep.bmp", "keep.bmp.~backup", "keep.bmp.~Ab3xY9", "mine.bmp",
+                                     like + "Hardlink0000", "second-name", "linked"};
+    for (const char* leaf : {"keep.bmp", "keep.bmp.~backup", "keep.bmp.~Ab3xY9", "mine.bmp", "linked"})
         Put(leaf, Bytes{'k'});
-    kept.insert(kept.end(), {"keep.bmp.~Dir000", "keep.bmp.~Link00", "keep.bmp.~Fifo00"});
-    fs::create_directory(dir_ / "keep.bmp.~Dir000");
-    fs::create_symlink("linked", dir_ / "keep.bmp.~Link00");
-    ASSERT_EQ(::mkfifo((dir_ / "keep.bmp.~Fifo00").c_str(), 0600), 0);
-    // A save still running holds its temporary.
-    const int held = ::open((dir_ / "keep.bmp.~Held01").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    // Another user's file, where this test may give one away.
-    if (::geteuid() == 0) {
-        Put("keep.bmp.~Other0", Bytes{'k'});
-        ASSERT_EQ(::chown((dir_ / "keep.bmp.~Other0").c_str(), 65534, 65534), 0);
-        kept.push_back("keep.bmp.~Other0");
+    // A name like a temporary's without the mark, where the file system keeps marks.
+    Put(like + "Abc123Xyz789", Bytes{'k'});
+    if (::setxattr((dir_ / "mine.bmp").c_str(), "user.test", "1", 1, 0) == 0)
+        kept.push_back(like + "Abc123Xyz789");
+    // A second name of a file of the user's, given as a temporary's name.
+    fs::create_hard_link(dir_ / "mine.bmp", dir_ / (like + "Hardlink0000"));
+    // Not a regular file.
+    kept.insert(kept.end(), {like + "Directory000", like + "Link00000000", like + "Fifo00000000"});
+    fs::create_directory(dir_ / (like + "Directory000"));
+    fs::create_symlink("linked", dir_ / (like + "Link00000000"));
+    ASSERT_EQ(::mkfifo((dir_ / (like + "Fifo00000000")).c_str(), 0600), 0);
+
+    // Temporaries of the program's own: one with a second name, one of another target, one a save still
+    // running holds, one of another user (where this test may give one away). They are kept.
+    const std::string linked = StaleTemporary("keep.bmp");
+    ASSERT_FALSE(linked.empty());
+    fs::create_hard_link(dir_ / linked, dir_ / "second-name");
+    const std::string other = StaleTemporary("other.bmp");
+    const std::string held = StaleTemporary("keep.bmp");
+    ASSERT_FALSE(other.empty());
+    ASSERT_FALSE(held.empty());
+    const int holder = ::open((dir_ / held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    kept.insert(kept.end(), {linked, other, held});
+    if (OtherUsersUnavailable().empty()) {
+        const std::string theirs = StaleTemporary("keep.bmp");
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_EQ(::chown((dir_ / theirs).c_str(), kUserC, kUserC), 0);
+        kept.push_back(theirs);
     }
+    // A stale one, write-only as a target's mode may leave it: removed.
+    const std::string stale = StaleTemporary("keep.bmp");
+    ASSERT_FALSE(stale.empty());
+    fs::permissions(dir_ / stale, fs::perms::owner_write, fs::perm_options::replace);
 
     TColorMode mode = 1;
     EXPECT_EQ(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), 100);
-    ::close(held);
-    std::vector<std::string> left;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
-        left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
+    ::close(holder);
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(left, kept);
+    EXPECT_EQ(Entries(), kept);
     EXPECT_EQ(Get("keep.bmp").size(), 54u + 8 * 24);
+    EXPECT_EQ(Get("keep.bmp.~backup"), Bytes{'k'});
+    // The saved file carries no mark of a temporary.
+    char names[256];
+    EXPECT_LE(::listxattr((dir_ / "keep.bmp").c_str(), names, sizeof names), 0);
+}
+
+// A save by root over another user's file gives the new file that user's owner and group, and its mode.
+TEST_F(PictureIo, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        APictureFileWriter::UseUnnamedTemporaries(unnamed);
+        Put("theirs.bmp", Bytes{'o', 'l', 'd'});
+        ASSERT_EQ(::chown((dir_ / "theirs.bmp").c_str(), kUserC, kUserA), 0);
+        ASSERT_EQ(::chmod((dir_ / "theirs.bmp").c_str(), 0640), 0);
+        TColorMode mode = 1;
+        EXPECT_EQ(SaveGraphicsFile(Name("theirs.bmp"), Picture(8, 8, {1}), &mode, 100, false), 100);
+        struct stat st;
+        ASSERT_EQ(::stat((dir_ / "theirs.bmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kUserC);
+        EXPECT_EQ(st.st_gid, static_cast<gid_t>(kUserA));
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(Get("theirs.bmp").size(), 54u + 8 * 24);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+    APictureFileWriter::UseUnnamedTemporaries(true);
 }
 
 TEST_F(PictureIo, SavingOverALinkWritesTheFileItPointsTo)

@@ -2,6 +2,7 @@
 // notes on changed colour modes, and failures that must lose nothing.
 #include "file_fixture.h"
 #include "support/child_process.h"
+#include "support/other_user.h"
 
 #include "picture/Extractgraphics.h"
 #include "ui/picture/JpegQualityDialog.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -274,6 +276,90 @@ TEST_F(ASaveFailure, OnAFullDisk)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Content("old.bmp"), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
+}
+
+// Saves through links in a folder shared by every user (mode 1777, as /tmp) and in the saver's own. A link
+// that another user planted there is not followed, whoever saves and wherever it leads (the system would
+// not follow it either): the save says it could not write the file and changes nothing. The saver's own
+// links, and the folder owner's, are written through.
+TEST_F(ASaveFailure, ThroughLinksInASharedFolderOnlyWhereTheSystemWouldFollowThem)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    // Other users must reach the test's folders.
+    struct stat top;
+    ASSERT_EQ(::stat(TestTempDir().c_str(), &top), 0);
+    ASSERT_EQ(::chmod(TestTempDir().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    ASSERT_TRUE(MakeSharedFolder(Path("shared")));
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    ASSERT_TRUE(MakeOwnFolder(Path("c"), kUserC));
+    const auto give = [](const std::string& path, uid_t uid) {
+        return ::lchown(path.c_str(), uid, static_cast<gid_t>(uid)) == 0;
+    };
+    const auto link = [&](const std::string& target, const std::string& name, uid_t owner) {
+        return ::symlink(target.c_str(), Path(name).c_str()) == 0 && give(Path(name), owner);
+    };
+    const struct {
+        const char* what;
+        const char* file; // saved, in the test's folder
+        uid_t saver;
+        bool refused;
+    } cases[] = {
+        {"another's link to the saver's own file", "shared\\to-b.bmp", kUserB, true},
+        {"another's link to a third user's file", "shared\\to-c.bmp", kUserB, true},
+        {"another's link to a third user's file, saved by root", "shared\\to-c.bmp", 0, true},
+        {"the saver's own link to such a link", "b\\hop.bmp", kUserB, true},
+        {"the saver's own link in the shared folder", "shared\\own.bmp", kUserB, false},
+        {"the folder owner's link", "shared\\owner.bmp", kUserB, false},
+        {"the saver's own link in the saver's folder", "b\\link.bmp", kUserB, false},
+    };
+    ASSERT_TRUE(link(Path("b/mine.bmp"), "shared/to-b.bmp", kUserA));
+    ASSERT_TRUE(link(Path("c/theirs.bmp"), "shared/to-c.bmp", kUserA));
+    ASSERT_TRUE(link(Path("shared/to-c.bmp"), "b/hop.bmp", kUserB));
+    ASSERT_TRUE(link(Path("b/mine.bmp"), "shared/own.bmp", kUserB));
+    ASSERT_TRUE(link(Path("b/mine.bmp"), "shared/owner.bmp", 0));
+    ASSERT_TRUE(link("mine.bmp", "b/link.bmp", kUserB));
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const char* folder : {"shared", "b", "c"})
+            for (const auto& e : fs::directory_iterator(Path(folder)))
+                names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(Path("b/mine.bmp"), "mine");
+        WriteText(Path("c/theirs.bmp"), "theirs");
+        ASSERT_TRUE(give(Path("b/mine.bmp"), kUserB));
+        ASSERT_TRUE(give(Path("c/theirs.bmp"), kUserC));
+        const std::vector<std::string> before = entries();
+        TFormPainter* w = NewWindow();
+        Hold(w, Bitmap(8, 8), 1, Name("old.bmp"));
+        boxes.clear();
+        const auto save = [&] {
+            const bool saved = w->SaveFile(Name(c.file));
+            if (c.refused) {
+                EXPECT_FALSE(saved);
+                Check(w, c.file, kCannotWrite, "");
+            } else {
+                EXPECT_TRUE(saved);
+                EXPECT_TRUE(boxes.empty());
+            }
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        };
+        EXPECT_EQ(c.saver == 0 ? save() : RunAsUser(c.saver, save), 0);
+        EXPECT_EQ(Content("c/theirs.bmp"), "theirs");
+        EXPECT_EQ(Content("b/mine.bmp").size(), c.refused ? 4u : 54u + 8 * 8 * 3);
+        struct stat st;
+        ASSERT_EQ(::stat(Path("b/mine.bmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kUserB);
+        ASSERT_EQ(::stat(Path("c/theirs.bmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kUserC);
+        EXPECT_EQ(entries(), before); // every link stays, and no temporary is left
+    }
+    ::chmod(TestTempDir().c_str(), top.st_mode & 07777);
 }
 
 } // namespace

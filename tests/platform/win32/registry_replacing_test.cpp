@@ -1,0 +1,120 @@
+// How the settings store replaces its file: a temporary that a killed write left is gone after the next
+// write, nothing else beside the store is touched, and a link is written through only where a save would
+// follow it.
+#include "platform/win32/filereplacement.h"
+#include "platform/win32/registry_fixture.h"
+#include "support/other_user.h"
+#include "support/store_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace regtest;
+using AStep = w32::AFileReplacement::AStep;
+
+AStep killAt;
+
+class RegistryReplacing : public RegistryStore {
+protected:
+    // Sets "A"/"v" to `value` in a batch of its own, which writes the store.
+    static void SetInABatch(const std::string& value)
+    {
+        HKEY k = Create("A");
+        Set(k, "v", value);
+        RegCloseKey(k);
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// A write killed once its temporary is made, once it is synced and once it is named (an unnamed temporary
+// has a name only then) leaves the store as it was; the next write leaves no temporary. The store's lock
+// file and the user's files beside the store stay, also one named as earlier versions named temporaries,
+// which cannot be told from a user's.
+TEST_F(RegistryReplacing, AWriteKilledBeforeItsRenameLeavesNothingAfterTheNextWrite)
+{
+    SetInABatch("old");
+    for (const char* leaf : {"user.reg.~backup", "user.reg.Ab12Cd"})
+        std::ofstream(dir_ / leaf) << "mine";
+    const std::vector<std::string> kept = Entries();
+    int writes = 0;
+    ASSERT_EQ(kept, (std::vector<std::string>{"user.reg", "user.reg.Ab12Cd", "user.reg.lock", "user.reg.~backup"}));
+    for (bool unnamed : {true, false})
+        for (AStep step : {AStep::Created, AStep::Synced, AStep::Named}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " step " + std::to_string(static_cast<int>(step)));
+            const std::string before = FileText();
+            killAt = step;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                w32::AFileReplacement::UseUnnamedTemporaries(unnamed);
+                w32::AFileReplacement::RunAtEachStep([](AStep at) {
+                    if (at == killAt)
+                        ::raise(SIGKILL);
+                });
+                SetInABatch("killed");
+                ::_exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the write did not reach the step";
+            EXPECT_EQ(FileText(), before);
+            const bool temporaryLeft = step == AStep::Named || !unnamed;
+            EXPECT_EQ(Entries().size(), kept.size() + (temporaryLeft ? 1 : 0));
+
+            // A value of its own, so that there is something to write.
+            const std::string next = "next " + std::to_string(++writes);
+            w32::AFileReplacement::UseUnnamedTemporaries(unnamed);
+            SetInABatch(next);
+            w32::AFileReplacement::UseUnnamedTemporaries(true);
+            EXPECT_EQ(Entries(), kept);
+            EXPECT_NE(FileText().find("\"v\"=1:\"" + next + "\""), std::string::npos) << FileText();
+        }
+}
+
+// A store kept as a link that another user planted in a folder every user may write is not written through:
+// the file it leads to stays as it was, and nothing is left beside it. (The store's own links in the user's
+// folders are written through, as the store's other tests show.)
+TEST_F(RegistryReplacing, ALinkAnotherUserPlantedInASharedFolderIsNotWrittenThrough)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    const fs::path shared = dir_ / "shared", theirs = dir_ / "theirs.reg";
+    ASSERT_TRUE(MakeSharedFolder(shared));
+    const std::string text = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"theirs\"\n";
+    std::ofstream(theirs, std::ios::binary) << text;
+    ASSERT_EQ(::chown(theirs.c_str(), kUserC, kUserC), 0);
+    ASSERT_EQ(::symlink(theirs.c_str(), (shared / "user.reg").c_str()), 0);
+    ASSERT_EQ(::lchown((shared / "user.reg").c_str(), kUserA, kUserA), 0);
+    Point(shared);
+    SetInABatch("mine");
+    std::ifstream in(theirs, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    struct stat st;
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUserC);
+    EXPECT_TRUE(fs::is_symlink(shared / "user.reg"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shared", "theirs.reg"}));
+}
+
+} // namespace
