@@ -271,6 +271,9 @@ TEST_F(FileDialogs, PictureDialogsPreviewFollowsTheFileAtHand)
         auto* preview = d.findChild<QLabel*>("PicturePreview");
         auto* size = d.findChild<QLabel*>("PictureSize");
         ASSERT_NE(preview, nullptr);
+        // The user types into the name field of the active dialog, where it has the focus.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         const auto typeInName = [&](const QString& text) {
             name->setFocus();
             name->selectAll();
