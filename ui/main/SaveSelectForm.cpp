@@ -11,6 +11,7 @@
 #include "ui/picture/frame/Previewdialog.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -79,6 +80,18 @@ int ShapeOf(const TFormPainter* p)
     return w > h ? miLandscape : w < h ? miPortrait : miSquare;
 }
 
+
+// The client width at which the list shows every column whole, a vertical scroll bar beside them, and
+// the preview, where it is shown, has its own width.
+int FittingClientWidth(const Vcl::TListView& list, const QSplitter& splitter, bool preview)
+{
+    int columns = 0;
+    for (int c = 0; c < list.columnCount(); ++c)
+        columns += list.ColumnWidth(c);
+    const int listWidth = columns + 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width();
+    const int previewWidth = preview ? splitter.handleWidth() + kViewerWidth + 2 * kPreviewBevels : 0;
+    return listWidth + previewWidth + 2 * (kClientFrame + kBorderWidth);
+}
 
 QLabel* NewSpacer(QWidget* parent, const char* name)
 {
@@ -154,6 +167,11 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     form->addWidget(PanelClient, 1);
     form->addWidget(LabelSpacer2);
     form->addWidget(PanelBottom);
+
+    // The layout size is narrower than the list's columns, and the preview beside them takes a third of
+    // it: the form opens as wide as both need. A stored placement still gives the bounds at show.
+    SetClientWidth(std::max(ClientWidth(), FittingClientWidth(*ListView, *Splitter,
+                                                              APreference::Instance()->UsePictureDialog)));
 
     connect(this, &TForm::Shown, this, [this] { FormShow(); });
     connect(this, &TForm::CloseQuery, this, [this](bool& canClose) { FormCloseQuery(canClose); });

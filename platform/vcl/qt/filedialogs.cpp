@@ -15,7 +15,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QIdentityProxyModel>
 #include <QTimer>
@@ -81,11 +83,44 @@ void Warn(QFileDialog& dialog, HWND owner, std::u8string_view text)
     MessageBoxA(owner, sjis.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
-// A preview beside the dialog's lists: the picture under the cursor, fitted, and its size.
+// Shows the picture of the file fitted in the preview and its size below; anything that is not a
+// picture empties both.
+void ShowPreview(QLabel& picture, QLabel& size, const QString& path)
+{
+    QImageReader reader;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        reader.setFileName(path);
+    const QSize full = reader.size();
+    if (!full.isValid()) {
+        picture.clear();
+        size.clear();
+        return;
+    }
+    reader.setScaledSize(full.scaled(picture.contentsRect().size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    picture.setPixmap(QPixmap::fromImage(reader.read()));
+    size.setText(QString::number(full.width()) + QStringLiteral(" x ") + QString::number(full.height()));
+}
+
+// The file the user has at hand: the views' current row while it is selected, else the first selected row,
+// else none. A name typed (or completed) in the name field selects its row and leaves the current row
+// where it was; a click or a key makes the row current and selected.
+QString CurrentFile(const QItemSelectionModel& selection)
+{
+    const QModelIndex current = selection.currentIndex();
+    if (current.isValid() && selection.isRowSelected(current.row(), current.parent()))
+        return current.data(QFileSystemModel::FilePathRole).toString();
+    const QModelIndexList rows = selection.selectedRows();
+    return rows.isEmpty() ? QString() : rows.front().data(QFileSystemModel::FilePathRole).toString();
+}
+
+// A preview beside the dialog's lists: the picture of the file at hand, fitted, and its size.
 void AddPreview(QFileDialog& dialog)
 {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-    if (!grid)
+    // Both views share one selection model, the one made with the dialog's proxy model.
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!grid || !selection)
         return;
     auto* picture = new QLabel(&dialog);
     picture->setObjectName("PicturePreview");
@@ -103,18 +138,10 @@ void AddPreview(QFileDialog& dialog)
     // The dialog has its size already; it grows by the preview's column, so that the lists keep the room
     // they have in the plain dialog.
     dialog.resize(dialog.width() + box->sizeHint().width() + std::max(grid->horizontalSpacing(), 0), dialog.height());
-    QObject::connect(&dialog, &QFileDialog::currentChanged, picture, [picture, size](const QString& path) {
-        QImageReader reader(path);
-        const QSize full = reader.size();
-        if (!QFileInfo(path).isFile() || !full.isValid()) {
-            picture->clear();
-            size->clear();
-            return;
-        }
-        reader.setScaledSize(full.scaled(picture->contentsRect().size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-        picture->setPixmap(QPixmap::fromImage(reader.read()));
-        size->setText(QString::number(full.width()) + QStringLiteral(" x ") + QString::number(full.height()));
-    });
+    // The dialog reports a change of the current row only: a typed name changes the selection alone.
+    const auto follow = [picture, size, list] { ShowPreview(*picture, *size, CurrentFile(*list->selectionModel())); };
+    QObject::connect(&dialog, &QFileDialog::currentChanged, picture, follow);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, picture, follow);
 }
 
 // The sizes and dates of the detail view in the program's (Japanese) form: Qt's file model writes them in

@@ -7,6 +7,7 @@
 #include "ui/services/Messagetext.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
     const AForms passed = forms;
     const bool result = Run(forms, [&](TFormSaveSelect& f) {
         EXPECT_EQ(f.windowTitle().toStdString(), "閉じる");
-        EXPECT_EQ(QSize(f.Width(), f.Height()), QSize(640, 300));
+        EXPECT_EQ(f.Height(), 300) << "as wide as the columns need (below)";
         EXPECT_EQ(f.minimumSize().grownBy(FrameMargins(&f)), QSize(640, 300)) << "the outer size is the least";
         std::string captions;
         std::vector<int> widths;
@@ -214,6 +215,40 @@ TEST_F(SaveSelect, PreviewOfTheSelectedPictureOnlyWithThePreferenceForIt)
         EXPECT_TRUE(f.isVisible()) << "the dialog stays";
         f.ButtonCancel->click();
     });
+}
+
+// At its default size the list shows every column whole, beside the preview or without it, and with more
+// rows than it shows at once.
+TEST_F(SaveSelect, EveryColumnShowsWholeAtTheDefaultSize)
+{
+    AForms forms;
+    for (int i = 0; i < 20; ++i)
+        forms.push_back(Window("picture" + std::to_string(i) + ".bmp", 1600, 1200));
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "with the preview" : "without it");
+        APreference::Instance()->UsePictureDialog = preview;
+        Run(forms, [&](TFormSaveSelect& f) {
+            EXPECT_EQ(f.Height(), 300);
+            EXPECT_GE(f.Width(), 640);
+            EXPECT_EQ(f.FramePainter->isVisible(), preview);
+            EXPECT_EQ(f.FramePainter->width(), 200) << "the preview's own width";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.ListView->verticalScrollBar()->isVisible(); }))
+                << "more rows than the list shows";
+            const QHeaderView* header = f.ListView->header();
+            for (int c = 0; c < header->count(); ++c) {
+                EXPECT_GE(header->sectionViewportPosition(c), 0) << c;
+                EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), f.ListView->viewport()->width())
+                    << "column " << c << " of " << f.Width() << " x " << f.Height();
+            }
+            if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
+                f.grab().save(QString(keep) + (preview ? "/saveselect-preview.png" : "/saveselect-list.png"));
+            f.ButtonCancel->click();
+        });
+        // The next run opens at the default size again: nothing is kept.
+        _TK::ARegistry store = Store("SaveSelect");
+        for (const char* section : {"FormSaveSelect", "columns", "viewer"})
+            store.DeleteKey(section);
+    }
 }
 
 TEST_F(SaveSelect, ColumnWidthsAndThePreviewWidthComeBack)

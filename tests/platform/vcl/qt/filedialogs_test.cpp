@@ -9,6 +9,7 @@
 #include "runtime_env.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include <QAbstractProxyModel>
 #include <QLocale>
 #include <QSettings>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -250,21 +252,67 @@ TEST_F(FileDialogs, ChecksBeforeClosingKeepTheDialogOpen)
     EXPECT_EQ(warnings[0].text, Sjis(u8"指定されたフォルダーが見つかりません。\nフォルダー名を確認してください。"));
 }
 
-TEST_F(FileDialogs, PictureDialogShowsThePictureUnderTheCursor)
+// The preview shows the file the user has at hand however it came to hand: a name typed in the name
+// field (which selects its row and leaves the current row where it was), its completion, a click, a key.
+TEST_F(FileDialogs, PictureDialogsPreviewFollowsTheFileAtHand)
 {
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(QString::fromStdString(root + "/red.bmp"), "BMP"));
-    Vcl::TSavePictureDialog dialog(nullptr);
-    dialog.Filter = kFilter;
-    dialog.FilterIndex = 3;
+    QImage picture(30, 50, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(QString::fromStdString(root + "/forest.jpg"), "JPEG"));
+    ASSERT_TRUE(picture.scaled(40, 20).save(QString::fromStdString(root + "/garden.bmp"), "BMP"));
+    FreshQtSettings();
+    Vcl::TOpenPictureDialog dialog(nullptr);
+    dialog.Filter = "Pictures (*.jpg;*.bmp)|*.jpg;*.bmp";
     dialog.InitialDir = "T:\\dialogs";
     EXPECT_FALSE(Run(dialog, [&](QFileDialog& d) {
-        emit d.currentChanged(QString::fromStdString(root + "/red.bmp"));
+        QTreeView* view = Details(d, 4);
+        ASSERT_NE(view, nullptr);
+        auto* name = d.findChild<QLineEdit*>("fileNameEdit");
         auto* preview = d.findChild<QLabel*>("PicturePreview");
+        auto* size = d.findChild<QLabel*>("PictureSize");
         ASSERT_NE(preview, nullptr);
+        // The user types into the name field of the active dialog, where it has the focus.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto typeInName = [&](const QString& text) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, text);
+            name->completer()->popup()->hide(); // as the user's next click elsewhere does
+        };
+        const auto rowOf = [&](const char* file) {
+            auto* model = d.findChild<QFileSystemModel*>();
+            return view->visualRect(d.proxyModel()->mapFromSource(model->index(Posix(root + "/" + file))));
+        };
+        EXPECT_EQ(size->text().toStdString(), "");
+
+        typeInName("forest.jpg");
+        EXPECT_EQ(size->text().toStdString(), "30 x 50") << "a typed name";
         EXPECT_FALSE(preview->pixmap().isNull());
-        EXPECT_EQ(d.findChild<QLabel*>("PictureSize")->text(), "40 x 20");
+        typeInName("forest.jp");
+        EXPECT_EQ(size->text().toStdString(), "") << "a name of no file";
+        EXPECT_TRUE(preview->pixmap().isNull());
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowOf("garden.bmp").center());
+        EXPECT_EQ(size->text().toStdString(), "40 x 20") << "a click";
+        QTest::keyClicks(view, "f"); // the list's search by first letters
+        EXPECT_EQ(size->text().toStdString(), "30 x 50") << "a key";
+
+        // The current row stays on forest.jpg while the name field selects another.
+        typeInName("garden.bmp");
+        EXPECT_EQ(size->text().toStdString(), "40 x 20") << "a name typed after a key";
+        EXPECT_EQ(view->currentIndex().data().toString().toStdString(), "forest.jpg");
+
+        // The name field's completion, picked from its list.
+        typeInName("fo");
+        EXPECT_EQ(size->text().toStdString(), "");
+        QCompleter* completion = name->completer();
+        completion->complete();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completion->popup()->isVisible(); }));
+        QTest::keyClick(completion->popup(), Qt::Key_Down);
+        QTest::keyClick(completion->popup(), Qt::Key_Return);
+        EXPECT_EQ(name->text().toStdString(), "forest.jpg");
+        EXPECT_EQ(size->text().toStdString(), "30 x 50") << "a completion";
         d.reject();
     }));
 }
