@@ -14,6 +14,7 @@
 //       an instance runs but did not take them all. GP_GUARD_WAIT_MS sets the guard's bound.
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/SharedMem.h"
+#include "lib/SharedMem_testing.h"
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 
