@@ -1,10 +1,28 @@
 #include "lib/SharedMem.h"
+#include "lib/SharedMem_testing.h"
 
 #include "lib/Mutex.h"
 #include "platform/win32/exceptions.h"
 #include "platform/win32/message.h"
 
 #include <cstdio>
+
+namespace {
+
+void (*copiedHook)() = nullptr;
+void (*writtenHook)() = nullptr;
+
+} // namespace
+
+void SetSharedBlockCopiedHook(void (*hook)())
+{
+    copiedHook = hook;
+}
+
+void SetSharedBlockWrittenHook(void (*hook)())
+{
+    writtenHook = hook;
+}
 
 namespace _TK {
 
@@ -86,6 +104,8 @@ uint64_t ASharedMem<T>::Publish(const unsigned char* bytes, size_t count)
     auto* data = reinterpret_cast<unsigned char*>(Data());
     for (size_t i = 0; i < count; ++i)
         std::atomic_ref<unsigned char>(data[i]).store(bytes[i], std::memory_order_relaxed);
+    if (writtenHook)
+        writtenHook();
     const uint64_t offer = OfferWord(Generation(state) + 1, offered);
     return Offer().compare_exchange_strong(state, offer, std::memory_order_acq_rel) ? offer : 0;
 }
@@ -138,8 +158,6 @@ using Block = _TK::ASharedMem<unsigned char>;
 static_assert(std::atomic_ref<uint32_t>::is_always_lock_free && std::atomic_ref<uint64_t>::is_always_lock_free,
               "the header is shared with other processes: its atomics must not hide a lock");
 
-void (*copiedHook)() = nullptr;
-
 // Gives back the users count taken, if it was taken; a failure here has nothing left to undo.
 void Release(Block& block, bool counted)
 {
@@ -155,11 +173,6 @@ void Release(Block& block, bool counted)
 }
 
 } // namespace
-
-void SetSharedBlockCopiedHook(void (*hook)())
-{
-    copiedHook = hook;
-}
 
 bool SendSharedBlock(HWND target, const _TK::_CVec<unsigned char>& bytes)
 {

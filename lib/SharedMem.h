@@ -115,7 +115,3 @@ bool ReceiveSharedBlock(HWND window, _TK::_CVec<unsigned char>& bytes);
 
 // The most data bytes a receiver accepts from one block.
 constexpr uint32_t maxSharedBlockData = 64 * 1024;
-
-// For tests: called by ReceiveSharedBlock between copying offered data and marking it taken; nullptr
-// for none.
-void SetSharedBlockCopiedHook(void (*hook)());

@@ -14,20 +14,23 @@
 
 namespace {
 
+// Held while a block is made, opened or removed, so that no block is removed while it is being opened.
+const char* const kGuard = "map.lock";
+
 class MappingObject : public w32::KernelObject {
 public:
-    MappingObject(int fd, std::string name, size_t size) : fd(fd), name(std::move(name)), size(size) {}
+    MappingObject(int fd, std::string path, size_t size) : fd(fd), path(std::move(path)), size(size) {}
     ~MappingObject() override
     {
-        w32::AFileLock guard = w32::LockInFolder("shm.lock");
+        w32::AFileLock guard = w32::LockInFolder(kGuard);
         // Converting our shared lock succeeds only when no other handle anywhere holds the block.
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            shm_unlink(name.c_str());
+            unlink(path.c_str());
         close(fd);
     }
 
     int fd;
-    std::string name;
+    std::string path;
     size_t size;
 };
 
@@ -36,9 +39,9 @@ std::map<const void*, size_t> views;
 
 // Opens the existing block under the guard: ours and private, and held by someone. A block that
 // nobody holds was left by processes that ended without closing it; it is removed.
-int OpenExisting(const std::string& name, size_t& size)
+int OpenExisting(const std::string& path, size_t& size)
 {
-    int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return -1;
@@ -50,7 +53,7 @@ int OpenExisting(const std::string& name, size_t& size)
         return -1;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        shm_unlink(name.c_str());
+        unlink(path.c_str());
         close(fd);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return -1;
@@ -68,12 +71,12 @@ int OpenExisting(const std::string& name, size_t& size)
 
 namespace w32 {
 
-std::string SharedMemoryName(LPCSTR name)
+std::string SharedMemoryPath(LPCSTR name)
 {
-    std::string tag = SessionTag();
-    if (tag.empty() || !name || !*name)
+    std::string dir = RuntimeDirectory();
+    if (dir.empty() || !name || !*name)
         return {};
-    return "/glimmerpress-" + std::to_string(geteuid()) + "-" + tag + "-" + EscapeObjectName(name);
+    return dir + "/map-" + EscapeObjectName(name);
 }
 
 size_t ViewSize(LPCVOID view)
@@ -89,40 +92,42 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
                             LPCSTR name)
 {
     std::uint64_t size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
-    std::string shmName = w32::SharedMemoryName(name);
-    if (file != INVALID_HANDLE_VALUE || protect != PAGE_READWRITE || size == 0 || shmName.empty()) {
+    std::string path = w32::SharedMemoryPath(name);
+    if (file != INVALID_HANDLE_VALUE || protect != PAGE_READWRITE || size == 0 || path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    w32::AFileLock guard = w32::LockInFolder("shm.lock");
+    w32::AFileLock guard = w32::LockInFolder(kGuard);
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
-            if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0 || flock(fd, LOCK_SH) != 0) {
-                shm_unlink(shmName.c_str());
+            // The pages are reserved: a view of a file system that has filled up must not fault later.
+            if (fchmod(fd, 0600) != 0 || posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0 ||
+                flock(fd, LOCK_SH) != 0) {
+                unlink(path.c_str());
                 close(fd);
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 return nullptr;
             }
             SetLastError(ERROR_SUCCESS);
-            return new MappingObject(fd, shmName, size);
+            return new MappingObject(fd, path, size);
         }
         if (errno != EEXIST) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
         size_t existing = 0;
-        fd = OpenExisting(shmName, existing);
+        fd = OpenExisting(path, existing);
         if (fd >= 0) {
             SetLastError(ERROR_ALREADY_EXISTS);
-            return new MappingObject(fd, shmName, existing);
+            return new MappingObject(fd, path, existing);
         }
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return nullptr; // not ours: leave it alone and fail
+            return nullptr; // not a block of ours (only we or root could put it there): leave it alone
     }
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -130,22 +135,22 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
 
 HKOBJECT OpenFileMappingA(DWORD, BOOL, LPCSTR name)
 {
-    std::string shmName = w32::SharedMemoryName(name);
-    if (shmName.empty()) {
+    std::string path = w32::SharedMemoryPath(name);
+    if (path.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    w32::AFileLock guard = w32::LockInFolder("shm.lock");
+    w32::AFileLock guard = w32::LockInFolder(kGuard);
     if (!guard.Held()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
     size_t size = 0;
-    int fd = OpenExisting(shmName, size);
+    int fd = OpenExisting(path, size);
     if (fd < 0)
         return nullptr;
     SetLastError(ERROR_SUCCESS);
-    return new MappingObject(fd, shmName, size);
+    return new MappingObject(fd, path, size);
 }
 
 LPVOID MapViewOfFile(HKOBJECT object, DWORD access, DWORD offsetHigh, DWORD offsetLow, size_t bytes)

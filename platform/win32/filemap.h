@@ -1,7 +1,9 @@
-// File mappings backed by memory only, over POSIX shared memory. A named block is private to the user
-// (mode 0600, its name carries the uid and the runtime folder's tag, a block of another owner is
-// refused) and vanishes with its last handle, also when its holders crashed: every handle holds a
-// shared flock on the block, and a block that nobody holds is taken for gone and removed.
+// File mappings without a file of the caller's behind them. A named block lives in a file of the user's
+// runtime folder, where no other user can enter or make a name, and every holder maps that file. It is
+// private to the user (made afresh with mode 0600 and no link followed; what stands in its place and is
+// not a file of ours closed to others is refused) and vanishes with its last handle, also when its
+// holders crashed: every handle holds a shared flock on the block, and a block that nobody holds is
+// taken for gone and removed.
 #pragma once
 
 #include "platform/win32/kobject.h"
@@ -36,7 +38,8 @@ namespace w32 {
 // a size field of the block against the memory really there.
 size_t ViewSize(LPCVOID view);
 
-// The POSIX name under which a block of that name lives (for tests that look at it from outside).
-std::string SharedMemoryName(LPCSTR name);
+// The file in which a block of that name lives (for tests that look at it from outside); empty when the
+// runtime folder cannot be used.
+std::string SharedMemoryPath(LPCSTR name);
 
 } // namespace w32

@@ -4,22 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace w32 {
 
 namespace {
-
-std::string ChosenDirectory()
-{
-    if (const char* dir = std::getenv("GLIMMERPRESS_RUNTIME_DIR"); dir && *dir)
-        return dir;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        return std::string(xdg) + "/glimmerpress";
-    return "/tmp/glimmerpress-" + std::to_string(geteuid());
-}
 
 // A folder we made or found: a real directory (no link), ours, and closed to everybody else.
 bool IsPrivateDirectory(const std::string& dir)
@@ -28,6 +19,37 @@ bool IsPrivateDirectory(const std::string& dir)
     if (lstat(dir.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The folder, made when missing; empty unless it is private to us.
+std::string MadePrivate(const std::string& dir)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateDirectory(dir) ? dir : std::string();
+}
+
+// The folder of the user's cache that stands in for the fallback in /tmp, named after the machine, as a
+// home folder may serve several. Empty without a home.
+std::string CacheFallback()
+{
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') {
+        cache = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        passwd entry{};
+        passwd* user = nullptr;
+        char text[4096];
+        if ((!home || *home != '/') && getpwuid_r(geteuid(), &entry, text, sizeof text, &user) == 0 && user)
+            home = user->pw_dir;
+        if (!home || *home != '/')
+            return {};
+        cache = std::string(home) + "/.cache";
+    }
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return cache + "/glimmerpress-run-" + EscapeObjectName(host);
 }
 
 int OpenInFolder(const std::string& fileName, int flags)
@@ -52,35 +74,26 @@ bool WriteAll(int fd, const void* data, size_t size)
 
 std::string RuntimeDirectory()
 {
-    std::string dir = ChosenDirectory();
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    if (const char* dir = std::getenv("GLIMMERPRESS_RUNTIME_DIR"); dir && *dir)
+        return MadePrivate(dir);
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return MadePrivate(std::string(xdg) + "/glimmerpress");
+    // The cache's folder exists only where the name in /tmp was taken, and is chosen from then on.
+    const std::string cached = CacheFallback();
+    if (!cached.empty() && IsPrivateDirectory(cached))
+        return cached;
+    if (std::string shared = MadePrivate("/tmp/glimmerpress-" + std::to_string(geteuid())); !shared.empty())
+        return shared;
+    if (cached.empty())
         return {};
-    return IsPrivateDirectory(dir) ? dir : std::string();
+    mkdir(cached.substr(0, cached.rfind('/')).c_str(), 0700);
+    return MadePrivate(cached);
 }
 
 AFileLock LockInFolder(const std::string& fileName)
 {
     const std::string dir = RuntimeDirectory();
     return AFileLock(dir.empty() ? std::string() : dir + "/" + fileName, O_NOFOLLOW);
-}
-
-std::string SessionTag()
-{
-    AFileLock guard = LockInFolder("runtime.lock");
-    if (!guard.Held())
-        return {};
-    int fd = OpenInFolder("session", O_RDWR | O_CREAT);
-    if (fd < 0)
-        return {};
-    char text[9] = {};
-    if (!ReadAll(fd, text, 8)) {
-        std::random_device random;
-        std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(random()));
-        if (!WriteAll(fd, text, 8))
-            text[0] = 0;
-    }
-    close(fd);
-    return text;
 }
 
 DWORD NextSerial()

@@ -1,8 +1,12 @@
 // The runtime folder that holds what our processes share: the lock files of named mutexes, the entries
-// of top-level windows, the message sockets and the serial counter of window handles. It is
-// $XDG_RUNTIME_DIR/glimmerpress (or /tmp/glimmerpress-<uid> without it); GLIMMERPRESS_RUNTIME_DIR points
-// it elsewhere, which tests do so that each run has its own namespace. The folder is private to the
-// user (mode 0700, owned by us); one that is not is refused, and every call that needs it fails.
+// of top-level windows, the message sockets, the shared-memory blocks and the serial counter of window
+// handles. It is $XDG_RUNTIME_DIR/glimmerpress; GLIMMERPRESS_RUNTIME_DIR points it elsewhere, which tests
+// do so that each run has its own namespace. Without either it is /tmp/glimmerpress-<uid>, a name that
+// another user can take first (a file, a link, a folder of theirs): the user's processes then share
+// "glimmerpress-run-<host>" in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache) instead, and go
+// on doing so once it exists, so that the name given back later cannot part them. The folder is private
+// to the user (a real folder of ours, mode 0700); one that is not is refused, and every call that needs
+// it fails.
 #pragma once
 
 #include "platform/win32/filelock.h"
@@ -14,10 +18,6 @@ namespace w32 {
 
 // The folder, created on first use. Empty when it cannot be made or is not private to us.
 std::string RuntimeDirectory();
-
-// A random tag made once per runtime folder; it keeps the names of our shared-memory blocks (whose
-// namespace is the whole machine) apart between runtime folders.
-std::string SessionTag();
 
 // The next value of the folder's 32-bit serial counter, never 0. Window handles come from it, so they
 // are unique in the session. 0 on failure.

@@ -1,11 +1,13 @@
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/Mutex.h"
 #include "lib/SharedMem.h"
+#include "lib/SharedMem_testing.h"
 #include "platform/win32/message.h"
 #include "platform/win32/module.h"
 #include "platform/win32/window.h"
 
 #include "platform/win32/process_support.h"
+#include "support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -39,8 +43,9 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 struct Receiver {
-    Receiver(RuntimeFolder& folder, const char* flags)
-        : folder(folder), child({GP_HANDOVER_HELPER, "receiver", folder.File("ready"), folder.File("log"), flags})
+    Receiver(RuntimeFolder& folder, const char* flags, const std::map<std::string, std::string>& variables = {})
+        : folder(folder),
+          child({GP_HANDOVER_HELPER, "receiver", folder.File("ready"), folder.File("log"), flags}, variables)
     {
         std::istringstream in(testproc::WaitForFile(folder.File("ready")));
         in >> std::hex >> owner >> main;
@@ -253,6 +258,107 @@ TEST(Handover, ANameCountsAsHandedOverExactlyWhenTheReceiverTookIt)
     }
 }
 
+// The entries of the user in the folders.
+std::set<std::string> EntriesOf(uid_t user, const std::vector<std::string>& folders)
+{
+    std::set<std::string> found;
+    for (const std::string& folder : folders) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            struct stat st{};
+            if (lstat(entry.path().c_str(), &st) == 0 && st.st_uid == user)
+                found.insert(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// Names made for the test outside its own folder, removed however it ends.
+struct AMadeNames {
+    ~AMadeNames()
+    {
+        std::error_code ignored;
+        for (const std::string& path : paths)
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::vector<std::string> paths;
+};
+
+// Another user makes names in the folders that every user can write (/dev/shm, /tmp): under the runtime
+// folder's fallback before the user's first start (an empty file, a folder of theirs, a link to a folder
+// of the user's), and under every name the user's processes show there during a hand-over, once it is
+// over. The user's next start still hands its name over to the running instance; and where the
+// fallback's name was taken, giving it back later does not part the user's processes.
+TEST(Handover, NamesAnotherUserMakesInSharedFoldersStopNoHandOver)
+{
+    if (const std::string why = OtherUsersUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string fallback = "/tmp/glimmerpress-" + std::to_string(kUserB);
+    const std::vector<std::string> shared{"/dev/shm", "/tmp"};
+    enum class Taken { notUsed, file, folder, link };
+    for (const Taken taken : {Taken::notUsed, Taken::file, Taken::folder, Taken::link}) {
+        SCOPED_TRACE(testing::Message() << "the fallback's name: " << static_cast<int>(taken));
+        RuntimeFolder folder;
+        AMadeNames made{{fallback}};
+        std::filesystem::remove_all(fallback);
+        // The victim's own folders; it writes its ready and log files beside them.
+        ASSERT_EQ(chown(folder.root.c_str(), kUserB, kUserB), 0);
+        for (const char* own : {"home", "xdg", "decoy"}) {
+            ASSERT_TRUE(MakeOwnFolder(folder.File(own), kUserB));
+            ASSERT_EQ(chmod(folder.File(own).c_str(), 0700), 0);
+        }
+        const std::map<std::string, std::string> victim{
+            {"GP_HELPER_USER", std::to_string(kUserB)},
+            {"GLIMMERPRESS_RUNTIME_DIR", ""},
+            {"XDG_RUNTIME_DIR", taken == Taken::notUsed ? folder.File("xdg") : ""},
+            {"XDG_CACHE_HOME", ""},
+            {"HOME", folder.File("home")},
+        };
+        ASSERT_EQ(RunAsUser(kUserA, [&] {
+                      switch (taken) {
+                      case Taken::notUsed:
+                          return 0;
+                      case Taken::file:
+                          return close(open(fallback.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+                      case Taken::folder:
+                          return mkdir(fallback.c_str(), 0700) | chmod(fallback.c_str(), 0777);
+                      case Taken::link:
+                          return symlink(folder.File("decoy").c_str(), fallback.c_str());
+                      }
+                      return 1;
+                  }),
+                  0);
+
+        Receiver first(folder, "l", victim);
+        ASSERT_NE(first.main, 0u) << "the victim's first start runs";
+        const std::set<std::string> before = EntriesOf(kUserB, shared);
+        const pid_t sender = testproc::Start({GP_HANDOVER_HELPER, "sender", "C:\\first.jpg"}, victim);
+        ASSERT_TRUE(first.Holds());
+        std::vector<std::string> shown;
+        for (const std::string& name : EntriesOf(kUserB, shared))
+            if (!before.count(name))
+                shown.push_back(name);
+        first.LetGo();
+        EXPECT_EQ(testproc::WaitForExit(sender, 20000), 0);
+
+        made.paths.insert(made.paths.end(), shown.begin(), shown.end());
+        EXPECT_EQ(RunAsUser(kUserA, [&] {
+                      for (const std::string& name : shown)
+                          close(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(RunSender({"C:\\second.jpg"}, victim), 0) << "handed over";
+        std::vector<std::string> expected{"name C:\\first.jpg", "name C:\\second.jpg"};
+        if (taken != Taken::notUsed) {
+            std::filesystem::remove_all(fallback);
+            EXPECT_EQ(RunSender({"C:\\third.jpg"}, victim), 0) << "the fallback's name given back parts nothing";
+            expected.push_back("name C:\\third.jpg");
+        }
+        EXPECT_EQ(first.Received(expected.size()), expected);
+    }
+}
+
 // The offer word of the window's block, 0 when there is none.
 uint64_t OfferState(HWND window)
 {
@@ -399,6 +505,92 @@ TEST(SharedBlock, SenderNeverWritesPastABlockSomeoneElseMade)
     EXPECT_EQ(std::memcmp(small.Data(), "yyyy", 4), 0);
     EXPECT_EQ(small.Header().users, 1u);
     EXPECT_EQ(small.Header().offer, Block::OfferWord(6, Block::withdrawn)) << "offered anew, and withdrawn";
+}
+
+// What a test does at a hook of the hand-over (lib/SharedMem_testing.h).
+std::function<void()> atHook;
+
+void RunHook()
+{
+    atHook();
+}
+
+// A window of this process that takes each hand-over sent to it, after letting the test act while the
+// sender's offer stands.
+struct TakingWindow : w32::WindowTarget {
+    TakingWindow() : handle(w32::RegisterWindow("TTakingWindow", 0, this)) {}
+    ~TakingWindow() override { w32::UnregisterWindow(handle); }
+    LRESULT WindowProc(HWND, UINT message, WPARAM, LPARAM) override
+    {
+        if (message != WM_INTERPROCOPEN)
+            return 0;
+        if (whileOffered)
+            whileOffered();
+        _TK::_CVec<unsigned char> bytes;
+        if (ReceiveSharedBlock(handle, bytes))
+            taken = reinterpret_cast<const char*>(bytes.data());
+        return 1;
+    }
+    HWND handle;
+    std::function<void()> whileOffered;
+    std::string taken;
+};
+
+// An offer left by a sender that ended without settling it, while the block is still held: the next
+// sender withdraws it before writing over its data, and offers its own under a new generation. A receiver
+// of the dead offer never takes it, whether it copied the data before the next sender came and marks it
+// while the next offer stands, or comes while the next sender writes; the next sender's data is taken.
+TEST(SharedBlock, ADeadSendersOfferIsWithdrawnAndItsDataNeverTaken)
+{
+    RuntimeFolder folder;
+    TakingWindow window;
+    ASSERT_NE(window.handle, 0u);
+    const uint64_t dead = Block::OfferWord(5, Block::offered);
+    for (const bool copiedBefore : {true, false}) {
+        SCOPED_TRACE(copiedBefore ? "copied before the next sender came" : "came while the next sender wrote");
+        ForeignBlock left(window.handle, 260, 260, "C:\\dead.jpg", dead);
+        bool lateTook = false;
+        _TK::_CVec<unsigned char> lateBytes;
+        uint64_t whileWritten = 0;
+        std::promise<void> copied, go;
+        std::thread late;
+        if (copiedBefore) {
+            atHook = [&] {
+                copied.set_value();
+                go.get_future().wait();
+            };
+            SetSharedBlockCopiedHook(RunHook);
+            late = std::thread([&] { lateTook = ReceiveSharedBlock(window.handle, lateBytes); });
+            copied.get_future().wait();
+            SetSharedBlockCopiedHook(nullptr);
+            window.whileOffered = [&] {
+                go.set_value();
+                late.join();
+            };
+        } else {
+            atHook = [&] {
+                whileWritten = left.Header().offer;
+                lateTook = ReceiveSharedBlock(window.handle, lateBytes);
+            };
+            SetSharedBlockWrittenHook(RunHook);
+        }
+        _TK::_CVec<unsigned char> next(260, 0);
+        std::memcpy(next.data(), "C:\\next.jpg", 12);
+        window.taken.clear();
+        EXPECT_TRUE(SendSharedBlock(window.handle, next));
+        SetSharedBlockWrittenHook(nullptr);
+        window.whileOffered = nullptr;
+        if (late.joinable()) { // the window was never asked
+            go.set_value();
+            late.join();
+        }
+        EXPECT_FALSE(lateTook) << (lateTook ? reinterpret_cast<const char*>(lateBytes.data()) : "");
+        if (!copiedBefore) {
+            EXPECT_EQ(whileWritten, Block::OfferWord(5, Block::withdrawn)) << "withdrawn before the data is written";
+        }
+        EXPECT_EQ(window.taken, "C:\\next.jpg");
+        EXPECT_EQ(left.Header().offer, Block::OfferWord(6, Block::taken));
+    }
 }
 
 TEST(NamedMutexObject, NameRules)

@@ -12,15 +12,20 @@
 //       a second start: the guard's hand-over sends each name in a 260-byte block. Exit status 0 when
 //       the guard found the first instance and it took every name, 1 when the start was unique, 2 when
 //       an instance runs but did not take them all. GP_GUARD_WAIT_MS sets the guard's bound.
+// GP_HELPER_USER=<uid>, given to a helper started by root, makes it run as that user (its group of the
+// same number, no other groups) from the start; status 99 when it cannot.
 #include "lib/EnsureUniqueProcess.h"
 #include "lib/SharedMem.h"
+#include "lib/SharedMem_testing.h"
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <grp.h>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,10 +43,13 @@ void Hold(char point)
     if (point != holdAt || held)
         return;
     held = true;
-    FILE* mark = std::fopen((holdFile + ".held").c_str(), "w");
+    // Written aside and renamed, so that the test never reads it half-written.
+    const std::string markFile = holdFile + ".held";
+    FILE* mark = std::fopen((markFile + ".tmp").c_str(), "w");
     if (mark) {
         std::fputs("held", mark);
         std::fclose(mark);
+        std::rename((markFile + ".tmp").c_str(), markFile.c_str());
     }
     const std::string go = holdFile + ".go";
     for (int i = 0; i < 6000 && access(go.c_str(), F_OK) != 0; ++i)
@@ -106,10 +114,26 @@ public:
     char** names;
 };
 
+// Takes the identity GP_HELPER_USER names, if any.
+bool BecomeTheUserAsked()
+{
+    const char* asked = std::getenv("GP_HELPER_USER");
+    if (!asked)
+        return true;
+    const auto uid = static_cast<uid_t>(std::atoi(asked));
+    const auto gid = static_cast<gid_t>(uid);
+    // The sanitizers' leak check at the end looks at the process itself, which a change of identity forbids
+    // unless it is allowed again.
+    return setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 && setresuid(uid, uid, uid) == 0 &&
+           prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!BecomeTheUserAsked())
+        return 99;
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "receiver" && argc == 5) {
         _TK::AEnsureUniqueProcess guard("TFormQuorvane");

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +19,8 @@ using testproc::RuntimeFolder;
 
 bool BlockExists(const char* name)
 {
-    int fd = shm_open(w32::SharedMemoryName(name).c_str(), O_RDONLY, 0);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
+    struct stat st{};
+    return lstat(w32::SharedMemoryPath(name).c_str(), &st) == 0;
 }
 
 TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
@@ -33,10 +33,9 @@ TEST(FileMapping, SharedBetweenHandlesPrivateAndGoneWithTheLast)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     struct stat st{};
-    int fd = shm_open(w32::SharedMemoryName("Block").c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    fstat(fd, &st);
-    close(fd);
+    ASSERT_EQ(lstat(w32::SharedMemoryPath("Block").c_str(), &st), 0);
+    EXPECT_EQ(w32::SharedMemoryPath("Block").rfind(folder.dir + "/", 0), 0u) << "in the private runtime folder";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     auto* view = static_cast<unsigned char*>(MapViewOfFile(made, FILE_MAP_WRITE, 0, 0, 0));
@@ -88,19 +87,30 @@ TEST(FileMapping, OtherProcessesBlockIsSeenUntilItIsKilled)
     CloseHandle(fresh);
 }
 
-TEST(FileMapping, RefusesABlockOthersCouldReadOrWrite)
+// What may stand under a block's name in the runtime folder besides a block: only the user (or root)
+// could have put it there, and it is left alone.
+TEST(FileMapping, RefusesWhatIsNotAPrivateBlockOfOurs)
 {
     RuntimeFolder folder;
-    std::string name = w32::SharedMemoryName("Open");
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 64), 0);
-    fchmod(fd, 0666);
-    EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, "Open"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "Open"), nullptr);
-    close(fd);
-    shm_unlink(name.c_str());
+    const std::string path = w32::SharedMemoryPath("Open");
+    const std::string target = folder.File("target");
+    ASSERT_TRUE(std::ofstream(target) << "keep");
+    const std::function<bool()> makes[] = {
+        [&] { return close(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666)) == 0 && chmod(path.c_str(), 0666) == 0; },
+        [&] { return symlink(target.c_str(), path.c_str()) == 0; },
+        [&] { return mkdir(path.c_str(), 0700) == 0; },
+    };
+    for (size_t i = 0; i < std::size(makes); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(makes[i]());
+        EXPECT_EQ(OpenFileMappingA(FILE_MAP_WRITE, FALSE, "Open"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "Open"), nullptr);
+        EXPECT_TRUE(BlockExists("Open")) << "left alone";
+        std::filesystem::remove(path);
+    }
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep") << "a link is not followed";
 
     EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, "Empty"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -126,7 +126,10 @@ inline void Kill(pid_t pid)
 // Ends the process when the test leaves, however it leaves.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& arguments) : pid(Start(arguments)) {}
+    explicit Child(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables = {})
+        : pid(Start(arguments, variables))
+    {
+    }
     ~Child()
     {
         if (pid > 0)

@@ -3,8 +3,8 @@
 // through its main window, leaving nothing behind. Each process gets a private runtime folder, settings
 // store and drive table; the test reads the program's windows through the layer's window table.
 #include "lib/Mutex.h"
+#include "lib/SharedMem.h"
 #include "platform/win32/message.h"
-#include "platform/win32/runtime.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
 #include "support/store_files.h"
@@ -139,7 +139,7 @@ struct Program : ::testing::Test {
         std::ifstream in(root + "/output");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // What a program leaves in the runtime folder and in shared memory after it ended.
+    // What a program leaves in the runtime folder (its shared blocks among them) after it ended.
     void ExpectNothingLeftBy(pid_t pid, const std::vector<HWND>& windows) const
     {
         EXPECT_FALSE(fs::exists(RuntimeFolder() + "/sock-" + std::to_string(pid)));
@@ -153,10 +153,15 @@ struct Program : ::testing::Test {
             _TK::AMutex guard(AMString("TFormQuorvane"));
             EXPECT_FALSE(guard.Existed()) << "nobody holds the single-instance mutex";
         }
-        const std::string prefix = "glimmerpress-" + std::to_string(geteuid()) + "-" + w32::SessionTag() + "-";
-        std::error_code ignored;
-        for (const auto& e : fs::directory_iterator("/dev/shm", ignored))
-            EXPECT_NE(e.path().filename().string().rfind(prefix, 0), 0u) << e.path();
+        // The shared blocks: the count of instances and the windows' hand-over blocks.
+        std::vector<std::string> blocks{"TFormQuorvaneInstances"};
+        for (HWND h : windows) {
+            char name[260];
+            _TK::ASharedMem<unsigned char>::BlockName(h, name);
+            blocks.push_back(name);
+        }
+        for (const std::string& block : blocks)
+            EXPECT_FALSE(fs::exists(w32::SharedMemoryPath(block.c_str()))) << block;
     }
 
     std::string root;
