@@ -28,10 +28,27 @@ AKey* Lookup(AKey& top, const std::vector<std::string>& path)
 AKey& MakePath(AKey& top, const std::vector<std::string>& path)
 {
     AKey* k = &top;
+    size_t level = 0;
+    for (; level < path.size(); ++level) {
+        PKey* child = k->keys.Find(path[level]);
+        if (!child)
+            break;
+        k = child->get();
+    }
+    if (level == path.size())
+        return *k;
+    // The missing keys are made aside, the deepest first, and hung on the tree in one step: running out of
+    // memory on the way leaves the tree as it was.
+    PKey chain = std::make_unique<AKey>(path.back());
+    AKey* const made = chain.get();
     bool added = false;
-    for (const auto& name : path)
-        k = k->keys.FindOrAdd(name, [&] { return std::make_unique<AKey>(name); }, added).get();
-    return *k;
+    for (size_t i = path.size() - 1; i > level; --i) {
+        PKey parent = std::make_unique<AKey>(path[i - 1]);
+        parent->keys.FindOrAdd(path[i], [&] { return std::move(chain); }, added);
+        chain = std::move(parent);
+    }
+    k->keys.FindOrAdd(path[level], [&] { return std::move(chain); }, added);
+    return *made;
 }
 
 } // namespace w32::reg

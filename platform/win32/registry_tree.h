@@ -60,7 +60,8 @@ inline std::string_view NameOf(const PKey& k) { return k->name; }
 // The key at the end of the path below top, or null.
 AKey* Lookup(AKey& top, const std::vector<std::string>& path);
 
-// The key at the end of the path, made with every missing key on the way.
+// The key at the end of the path, made with every missing key on the way: all of them, or when memory runs out
+// none.
 AKey& MakePath(AKey& top, const std::vector<std::string>& path);
 
 } // namespace w32::reg
