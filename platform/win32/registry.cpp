@@ -284,6 +284,14 @@ Root& Fresh(int index)
     return r;
 }
 
+// Room for one more item, so that the push_back that follows cannot fail.
+template <class V>
+void RoomForOne(V& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+}
+
 bool Below(const std::vector<std::string>& key, const std::vector<std::string>& path)
 {
     if (key.size() > path.size())
@@ -305,8 +313,7 @@ LONG Change(int index, AChange change, bool heldOpen = false, bool* made = nullp
         return ERROR_REGISTRY_IO_FAILED;
     // The change is made on the tree and logged both, or (when memory runs out) neither: a change made and not
     // logged would be lost at the next reading of the file. So the log has room for it first.
-    if (r.unsaved.size() == r.unsaved.capacity())
-        r.unsaved.reserve(std::max<size_t>(16, 2 * r.unsaved.capacity()));
+    RoomForOne(r.unsaved);
     bool changed = false;
     const LONG rc = Apply(r.top, change, changed);
     if (made)
@@ -349,9 +356,18 @@ bool FullPath(const KeyHandle* key, const char* subKey, std::vector<std::string>
     return true;
 }
 
-HKEY NewHandle(int root, std::vector<std::string> path)
+// A handle not handed out yet, with room for it among the open ones: made before a change, so that a key made
+// is never left without the handle that leads to it.
+std::unique_ptr<KeyHandle> MakeHandle(int root, std::vector<std::string> path)
 {
-    gHandles.push_back(std::make_unique<KeyHandle>(KeyHandle{root, std::move(path)}));
+    auto handle = std::make_unique<KeyHandle>(KeyHandle{root, std::move(path)});
+    RoomForOne(gHandles);
+    return handle;
+}
+
+HKEY HandOut(std::unique_ptr<KeyHandle> handle) noexcept
+{
+    gHandles.push_back(std::move(handle));
     return reinterpret_cast<HKEY>(gHandles.back().get());
 }
 
@@ -369,7 +385,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, DWORD, PHKEY result)
     Root& r = Fresh(h->root);
     if (!Lookup(r.top, path))
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(h->root, std::move(path));
+    *result = HandOut(MakeHandle(h->root, std::move(path)));
     return ERROR_SUCCESS;
 }
 
@@ -387,14 +403,15 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD, v
     // The handle made here leads to the new key: the store is written when it closes.
     AChange create(AChange::createKey, path);
     create.existing = h->path.size();
+    std::unique_ptr<KeyHandle> made = MakeHandle(root, std::move(path));
     bool created = false;
     const LONG rc = Change(root, std::move(create), true, &created);
     if (rc != static_cast<LONG>(ERROR_SUCCESS))
         return rc;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(root, std::move(path));
-    reinterpret_cast<KeyHandle*>(*result)->covers = created;
+    made->covers = created;
+    *result = HandOut(std::move(made));
     return ERROR_SUCCESS;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/win32/registry_tree.h"
 
+#include <iterator>
+#include <new>
+
 namespace w32::reg {
 
 AKey::~AKey()
@@ -8,9 +11,16 @@ AKey::~AKey()
     while (!pending.empty()) {
         PKey key = std::move(pending.back());
         pending.pop_back();
-        for (PKey& child : key->keys.TakeAll())
-            pending.push_back(std::move(child));
-    } // each key goes with no sub-keys left
+        ANamedList<PKey>::AItems below = key->keys.TakeAll();
+        if (below.size() > pending.size())
+            std::swap(below, pending); // the longer list takes the shorter
+        try {
+            pending.insert(pending.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+        } catch (const std::bad_alloc&) {
+            // No memory to note them: they go one level down at a time (each in the same way), which the depth
+            // a store's keys may have never runs out of stack for.
+        }
+    } // each key goes with no sub-keys left, but for those freed where memory ran out
 }
 
 AKey* Lookup(AKey& top, const std::vector<std::string>& path)

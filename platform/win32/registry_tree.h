@@ -44,7 +44,8 @@ class AKey {
 public:
     AKey() = default;
     explicit AKey(std::string keyName) : name(std::move(keyName)) {}
-    // Frees the whole tree below without recursing, so that no depth of keys runs out of stack.
+    // Frees the whole tree below without recursing, so that no depth of keys runs out of stack; where memory runs
+    // out, a level at a time within the depth a store may have, so that it never fails for memory.
     ~AKey();
     AKey(AKey&&) = default;
     AKey& operator=(AKey&&) = default;

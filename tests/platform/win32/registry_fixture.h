@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +22,22 @@ namespace fs = std::filesystem;
 
 // The registry calls give LONG, the shared error codes are DWORD.
 constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+
+inline std::string Text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a file (what a process said on stderr).
+inline std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(Text(file));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class RegistryStore : public ::testing::Test {
 protected:
@@ -61,13 +79,7 @@ protected:
             return "<missing>";
         return std::string(reinterpret_cast<char*>(buf), size);
     }
-    std::string FileText() const
-    {
-        std::ifstream in(dir_ / "user.reg", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return Text(dir_ / "user.reg"); }
 
     fs::path dir_;
 };
