@@ -71,10 +71,13 @@ protected:
         HKEY k = 0;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
             return "<no key>";
+        struct AClose { // also when the query throws: a handle left open would hold back later batches
+            HKEY key;
+            ~AClose() { RegCloseKey(key); }
+        } close{k};
         BYTE buf[512];
         DWORD size = sizeof buf;
-        LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
-        RegCloseKey(k);
+        const LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
         if (rc != Code(ERROR_SUCCESS))
             return "<missing>";
         return std::string(reinterpret_cast<char*>(buf), size);
