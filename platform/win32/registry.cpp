@@ -204,8 +204,8 @@ bool Refresh(Root& r, bool locked)
 }
 
 // One try at writing the root's changes, under the store's lock and on what the file holds now. When it fails,
-// `reason` tells why for a notice (null: said already).
-bool TryWrite(Root& r, std::string& text, const char*& reason)
+// `reason` tells why for a notice (null: said already), perhaps in `why`.
+bool TryWrite(Root& r, std::string& why, const char*& reason)
 {
     w32::AFileLock lock = LockStore(r.file);
     if (!lock.Held() || !Refresh(r, true)) {
@@ -214,8 +214,8 @@ bool TryWrite(Root& r, std::string& text, const char*& reason)
     }
     if (r.refused) // set aside, or said why not
         return false;
-    if (!WriteStore(r.file, r.top, text)) {
-        reason = text.c_str();
+    if (!WriteStore(r.file, r.top, why)) {
+        reason = why.c_str();
         return false;
     }
     r.unsaved.clear();
@@ -235,10 +235,10 @@ void WriteDue(int index, bool loopTurn = false) noexcept
     for (auto& h : gHandles)
         if (h->root == index)
             h->covers = false;
-    std::string text;
+    std::string why;
     const char* reason = nullptr;
     try {
-        if (TryWrite(r, text, reason)) {
+        if (TryWrite(r, why, reason)) {
             r.due = false;
             return;
         }

@@ -64,6 +64,23 @@ void GiveBack(std::vector<int>& taken)
     taken.clear();
 }
 
+// A passing reason for the store's reads to fail, made and mended in a child process.
+struct AReadFault {
+    const char* what;
+    std::function<bool()> fail; // false when it cannot be made
+    std::function<void()> mend;
+    const char* reason;
+};
+
+// No descriptor left (with `taken` for the ones taken) and an I/O error.
+std::vector<AReadFault> ReadFaults(std::vector<int>& taken)
+{
+    return {{"no descriptor left (EMFILE)", [&] { return UseUpDescriptors(taken); }, [&] { GiveBack(taken); },
+             std::strerror(EMFILE)},
+            {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; }, [] { w32::reg::SetReadFault(0); },
+             std::strerror(EIO)}};
+}
+
 // The size of "A"/"v" as this process sees it (0: missing).
 DWORD SizeOfValue()
 {
@@ -169,19 +186,8 @@ TEST_F(RegistryStore, AWriteThroughALinkKeepsTheTargetsModeAndOwner)
 TEST_F(RegistryStore, AStoreThatCannotBeReadJustNowStaysWithItsSettings)
 {
     std::vector<int> taken;
-    struct Case {
-        const char* what;
-        std::function<bool()> fail; // makes the store's reads fail; false when it cannot
-        std::function<void()> mend;
-        const char* reason;
-    } cases[] = {
-        {"no descriptor left (EMFILE)", [&] { return UseUpDescriptors(taken); }, [&] { GiveBack(taken); },
-         std::strerror(EMFILE)},
-        {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; },
-         [] { w32::reg::SetReadFault(0); }, std::strerror(EIO)},
-    };
     ASSERT_TRUE(storefiles::Write(dir_ / "user.reg", kOld));
-    for (const Case& c : cases) {
+    for (const AReadFault& c : ReadFaults(taken)) {
         SCOPED_TRACE(c.what);
         const fs::path errors = dir_ / "errors";
         const int result = RunInChild([&] {
@@ -219,7 +225,8 @@ TEST_F(RegistryStore, ABatchThatFailedIsWrittenWithTheNextOrAtTheLoopsTurn)
         const char* what;
         std::function<bool()> retry; // false when the file never held the value
     } cases[] = {
-        {"with the next batch", [&] { return SetInABatch("next", "B", "w") && Text(store).find("\"first\"") != std::string::npos; }},
+        {"with the next batch",
+         [&] { return SetInABatch("next", "B", "w") && Text(store).find("\"first\"") != std::string::npos; }},
         {"at the event loop's turn",
          [&] {
              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -267,21 +274,11 @@ TEST_F(RegistryStore, AReadThatFailsAfterTheStoreWasReplacedKeepsWhatWasRead)
     const fs::path store = dir_ / "user.reg";
     const std::string theirs = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"theirs\"\n\"t\"=1:\"1\"\n";
     std::vector<int> taken;
-    struct Case {
-        const char* what;
-        std::function<bool()> fail; // makes the store's reads fail; false when it cannot
-        std::function<void()> mend;
-        const char* reason;
-    } cases[] = {
-        {"no descriptor left (EMFILE)", [&] { return UseUpDescriptors(taken); }, [&] { GiveBack(taken); },
-         std::strerror(EMFILE)},
-        {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; }, [] { w32::reg::SetReadFault(0); },
-         std::strerror(EIO)},
-        {"a new file this process may not read (EACCES)",
-         [&] { return HonourFilePermissions() && ::chmod(store.c_str(), 0) == 0; },
-         [&] { ::chmod(store.c_str(), 0644); }, std::strerror(EACCES)},
-    };
-    for (const Case& c : cases) {
+    std::vector<AReadFault> faults = ReadFaults(taken);
+    faults.push_back({"a new file this process may not read (EACCES)",
+                      [&] { return HonourFilePermissions() && ::chmod(store.c_str(), 0) == 0; },
+                      [&] { ::chmod(store.c_str(), 0644); }, std::strerror(EACCES)});
+    for (const AReadFault& c : faults) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(storefiles::Write(store, kOld));
         const fs::path errors = dir_ / "errors";
@@ -290,11 +287,13 @@ TEST_F(RegistryStore, AReadThatFailsAfterTheStoreWasReplacedKeepsWhatWasRead)
             if (Get("A", "v") != "old")
                 return 2;
             // The other process writes its store beside and puts it in place.
-            if (!storefiles::Write((dir_ / "theirs").string(), theirs) || ::rename((dir_ / "theirs").c_str(), store.c_str()) != 0)
+            if (!storefiles::Write((dir_ / "theirs").string(), theirs) ||
+                ::rename((dir_ / "theirs").c_str(), store.c_str()) != 0)
                 return 3;
             if (!c.fail())
                 return 4;
-            if (Get("A", "v") != "old" || !SetInABatch("mine", "Mine") || Get("Mine", "v") != "mine" || Get("A", "v") != "old")
+            if (Get("A", "v") != "old" || !SetInABatch("mine", "Mine") || Get("Mine", "v") != "mine" ||
+                Get("A", "v") != "old")
                 return 5;
             c.mend();
             if (Get("A", "v") != "theirs" || Get("A", "t") != "1" || Get("Mine", "v") != "mine")
@@ -303,7 +302,8 @@ TEST_F(RegistryStore, AReadThatFailsAfterTheStoreWasReplacedKeepsWhatWasRead)
         });
         EXPECT_EQ(result, 0);
         const std::string text = FileText();
-        for (const char* line : {"\"v\"=1:\"theirs\"", "\"t\"=1:\"1\"", "[Mine]", "\"v\"=3:\"mine\"", "\"w\"=3:\"next\""})
+        for (const char* line :
+             {"\"v\"=1:\"theirs\"", "\"t\"=1:\"1\"", "[Mine]", "\"v\"=3:\"mine\"", "\"w\"=3:\"next\""})
             EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
         const std::vector<std::string> lines = Lines(errors);
         ASSERT_EQ(lines.size(), 1u);
