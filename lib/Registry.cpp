@@ -32,7 +32,13 @@ ARegistry::ARegistry(TRegistryRoot root, const char* baseKey, TRecordEncoding en
     if (RegCreateKeyExA(RootKey(root_), baseKey_.CStr(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                         &held_, nullptr) != LONG(ERROR_SUCCESS))
         held_ = 0;
-    InitEncoding(encoding);
+    try {
+        InitEncoding(encoding);
+    } catch (...) { // no destructor closes the key of an object never made
+        if (held_)
+            RegCloseKey(held_);
+        throw;
+    }
 }
 
 ARegistry::~ARegistry()

@@ -3,7 +3,9 @@
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,15 +54,20 @@ struct AChange {
 
 struct Root {
     std::string file; // the store file this tree was read from
-    bool loaded = false;
+    bool loaded = false;   // the file was looked at: read, or found unreadable at the run's first look
     bool refused = false;  // the file could be neither read nor set aside: nothing is written over it
-    bool readOnly = false; // the file could not be read just now: this run has the defaults and writes nothing
-    bool due = false;      // changes wait to be written
+    bool readOnly = false; // the file could not be read at the first look: this run has the defaults and writes nothing
+    bool due = false;      // changes wait to be written, also after a write that failed
     bool toldUnwritable = false;
+    std::chrono::steady_clock::time_point retryAt{}; // after a failed write: when the event loop's turn tries again
     AFileIdentity identity;
     AKey top;
     std::vector<AChange> unsaved; // made since the file was last written, in order
 };
+
+// A store that stays unwritable (a text beyond what is ever read, a full disk) is not written again at every
+// turn of the event loop, only this long after the last try.
+constexpr auto kRetryPause = std::chrono::seconds(1);
 
 std::mutex gLock;
 Root gRoots[2];
@@ -90,7 +97,8 @@ AKey* LookupLevels(AKey& top, const std::vector<std::string>& path, size_t level
     return Lookup(top, std::vector<std::string>(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(levels)));
 }
 
-// Makes the change on the tree; `changed` tells whether it changed anything.
+// Makes the change on the tree, whole or (when memory runs out) not at all; `changed` tells whether it changed
+// anything.
 LONG Apply(AKey& top, const AChange& c, bool& changed)
 {
     changed = false;
@@ -141,105 +149,147 @@ LONG Apply(AKey& top, const AChange& c, bool& changed)
     return ERROR_SUCCESS;
 }
 
-// Reads the root's file into its tree and makes the unsaved changes on it again. A store that cannot be
-// read is set aside and the root starts empty; when it cannot be set aside either, the root stays empty
-// and refuses changes, so that writing a fresh store never takes the old one's place. A store that could
-// not be read just now stays where it is. `locked`: the caller holds the store's lock (a second flock of
-// our own on another descriptor would wait for ever).
-void Load(Root& r, bool locked)
+// Reads the root's file into its tree and makes the unsaved changes on it again, all aside, so that the root
+// changes only once that succeeded (memory that runs out leaves it as it was). A store that cannot be read is
+// set aside and the root starts empty; when it cannot be set aside either, the root stays empty and refuses
+// changes, so that writing a fresh store never takes the old one's place. A store that cannot be read just now
+// stays where it is: at the run's first look the run has the defaults and writes nothing (what it would write
+// was made from defaults), and says so once; later (another process replaced the file, and reading the new
+// one failed) the root keeps what it read before and the next call reads again. False, with errno telling
+// why, when the root was kept. `locked`: the caller holds the store's lock (a second flock of our own on
+// another descriptor would wait for ever).
+bool Load(Root& r, bool locked)
 {
-    r.refused = false;
+    AKey top;
     AFileIdentity id;
+    bool refused = false, readOnly = r.readOnly;
     // Another process may replace the file while we look at it: then what is there now is read.
     for (int attempt = 0;; ++attempt) {
-        const ALoadResult result = LoadFile(r.file, r.top, id);
+        const ALoadResult result = LoadFile(r.file, top, id);
         if (result == ALoadResult::loaded)
             break;
         if (result == ALoadResult::unavailable) {
-            if (!r.readOnly && storeNotices)
+            if (r.loaded)
+                return false;
+            if (storeNotices)
                 std::fprintf(stderr,
                              "glimmerpress: the settings file %s could not be read (%s); the defaults are used "
                              "and no setting is saved this run\n",
                              r.file.c_str(), std::strerror(errno));
-            r.readOnly = true;
+            readOnly = true;
             break;
         }
         if (attempt == 3 || KeepAside(r.file, id, locked, storeNotices) == AsideResult::failed) {
-            r.refused = true;
+            refused = true;
             break;
         }
     }
-    r.identity = id;
-    r.loaded = true;
     for (const AChange& c : r.unsaved) {
         bool changed = false;
-        Apply(r.top, c, changed);
+        Apply(top, c, changed);
     }
+    r.top = std::move(top);
+    r.identity = id;
+    r.refused = refused;
+    r.readOnly = readOnly;
+    r.loaded = true;
+    return true;
 }
 
-// Brings the root's tree up to date with its file, when another process replaced it.
-void Refresh(Root& r, bool locked)
+// Brings the root's tree up to date with its file, when another process replaced it. False (errno telling why)
+// when the new file could not be read just now: the tree is the one read before.
+bool Refresh(Root& r, bool locked)
 {
-    if (!r.loaded || !(IdentityOf(r.file) == r.identity))
-        Load(r, locked);
+    return (r.loaded && IdentityOf(r.file) == r.identity) || Load(r, locked);
 }
 
-// Writes the root's changes to its file, under the store's lock and on what the file holds now. A store that
-// cannot be written keeps this run's settings in memory and says so once.
-void WriteDue(int index)
+// One try at writing the root's changes, under the store's lock and on what the file holds now. When it fails,
+// `reason` tells why for a notice (null: said already), perhaps in `why`.
+bool TryWrite(Root& r, std::string& why, const char*& reason)
+{
+    w32::AFileLock lock = LockStore(r.file);
+    if (!lock.Held() || !Refresh(r, true)) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (r.refused) // set aside, or said why not
+        return false;
+    if (!WriteStore(r.file, r.top, why)) {
+        reason = why.c_str();
+        return false;
+    }
+    r.unsaved.clear();
+    r.identity = IdentityOf(r.file);
+    return true;
+}
+
+// Writes the root's changes. A batch that cannot be written (an unwritable store, a replaced file that cannot be
+// read just now, no memory left) stays due with this run's settings in memory, and is tried again with the next
+// batch, at the event loop's turn (`loopTurn`) once kRetryPause has passed, and when the program ends; the
+// failure is said once. Never throws: closes, destructors and the exit handler write batches.
+void WriteDue(int index, bool loopTurn = false) noexcept
 {
     Root& r = gRoots[index];
-    if (!r.due)
+    if (!r.due || r.readOnly || r.refused || (loopTurn && std::chrono::steady_clock::now() < r.retryAt))
         return;
-    r.due = false;
     for (auto& h : gHandles)
         if (h->root == index)
             h->covers = false;
-    if (r.readOnly || r.refused)
-        return;
-    std::string reason;
-    {
-        w32::AFileLock lock = LockStore(r.file);
-        if (!lock.Held()) {
-            reason = std::strerror(errno);
-        } else {
-            Refresh(r, true);
-            if (r.readOnly || r.refused)
-                return;
-            if (WriteStore(r.file, r.top, reason)) {
-                r.unsaved.clear();
-                r.identity = IdentityOf(r.file);
-                return;
-            }
+    std::string why;
+    const char* reason = nullptr;
+    try {
+        if (TryWrite(r, why, reason)) {
+            r.due = false;
+            return;
         }
+    } catch (...) { // only allocations throw here
+        reason = std::strerror(ENOMEM);
     }
-    if (!r.toldUnwritable && storeNotices)
+    r.retryAt = std::chrono::steady_clock::now() + kRetryPause;
+    if (reason && !r.toldUnwritable && storeNotices) {
         std::fprintf(stderr,
-                     "glimmerpress: the settings file %s cannot be written (%s); this run's settings are kept "
-                     "until the program ends\n",
-                     r.file.c_str(), reason.c_str());
-    r.toldUnwritable = true;
+                     "glimmerpress: the settings file %s cannot be written (%s); this run's settings are kept and "
+                     "written when it can be\n",
+                     r.file.c_str(), reason);
+        r.toldUnwritable = true;
+    }
 }
 
-void WriteAllDue()
+void WriteAllDue(bool loopTurn)
 {
     std::lock_guard<std::mutex> g(gLock);
-    WriteDue(0);
-    WriteDue(1);
+    WriteDue(0, loopTurn);
+    WriteDue(1, loopTurn);
 }
 
-// The root's tree, up to date with its file. The store of a folder named no longer is written first.
+// A normal end writes every batch that waits, also one that failed a moment ago.
+void WriteAllAtExit()
+{
+    WriteAllDue(false);
+}
+
+// The root's tree, up to date with its file (or as read before, when the file cannot be read just now). The
+// store of a folder named no longer is written first.
 Root& Fresh(int index)
 {
     Root& r = gRoots[index];
-    const std::string file = StoreFile(index);
+    std::string file = StoreFile(index);
     if (r.file != file) {
         WriteDue(index);
-        r = Root{};
-        r.file = file;
+        Root named;
+        named.file = std::move(file);
+        r = std::move(named);
     }
     Refresh(r, false);
     return r;
+}
+
+// Room for one more item, so that the push_back that follows cannot fail.
+template <class V>
+void RoomForOne(V& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
 }
 
 bool Below(const std::vector<std::string>& key, const std::vector<std::string>& path)
@@ -261,6 +311,9 @@ LONG Change(int index, AChange change, bool heldOpen = false, bool* made = nullp
     Root& r = Fresh(index);
     if (r.refused)
         return ERROR_REGISTRY_IO_FAILED;
+    // The change is made on the tree and logged both, or (when memory runs out) neither: a change made and not
+    // logged would be lost at the next reading of the file. So the log has room for it first.
+    RoomForOne(r.unsaved);
     bool changed = false;
     const LONG rc = Apply(r.top, change, changed);
     if (made)
@@ -272,9 +325,9 @@ LONG Change(int index, AChange change, bool heldOpen = false, bool* made = nullp
         if (h->root == index && Below(h->path, change.path))
             covered = h->covers = true;
     }
-    r.unsaved.push_back(std::move(change));
+    r.unsaved.push_back(std::move(change)); // into the room made
     r.due = true;
-    static const bool atExit = std::atexit(WriteAllDue) == 0;
+    static const bool atExit = std::atexit(WriteAllAtExit) == 0;
     (void)atExit;
     if (!covered)
         WriteDue(index);
@@ -303,9 +356,18 @@ bool FullPath(const KeyHandle* key, const char* subKey, std::vector<std::string>
     return true;
 }
 
-HKEY NewHandle(int root, std::vector<std::string> path)
+// A handle not handed out yet, with room for it among the open ones: made before a change, so that a key made
+// is never left without the handle that leads to it.
+std::unique_ptr<KeyHandle> MakeHandle(int root, std::vector<std::string> path)
 {
-    gHandles.push_back(std::make_unique<KeyHandle>(KeyHandle{root, std::move(path)}));
+    auto handle = std::make_unique<KeyHandle>(KeyHandle{root, std::move(path)});
+    RoomForOne(gHandles);
+    return handle;
+}
+
+HKEY HandOut(std::unique_ptr<KeyHandle> handle) noexcept
+{
+    gHandles.push_back(std::move(handle));
     return reinterpret_cast<HKEY>(gHandles.back().get());
 }
 
@@ -323,7 +385,7 @@ LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, DWORD, PHKEY result)
     Root& r = Fresh(h->root);
     if (!Lookup(r.top, path))
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(h->root, std::move(path));
+    *result = HandOut(MakeHandle(h->root, std::move(path)));
     return ERROR_SUCCESS;
 }
 
@@ -341,14 +403,15 @@ LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char*, DWORD, DWORD, v
     // The handle made here leads to the new key: the store is written when it closes.
     AChange create(AChange::createKey, path);
     create.existing = h->path.size();
+    std::unique_ptr<KeyHandle> made = MakeHandle(root, std::move(path));
     bool created = false;
     const LONG rc = Change(root, std::move(create), true, &created);
     if (rc != static_cast<LONG>(ERROR_SUCCESS))
         return rc;
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(root, std::move(path));
-    reinterpret_cast<KeyHandle*>(*result)->covers = created;
+    made->covers = created;
+    *result = HandOut(std::move(made));
     return ERROR_SUCCESS;
 }
 
@@ -444,5 +507,5 @@ void w32::SetStoreNotices(bool on)
 
 void w32::WriteSettings()
 {
-    WriteAllDue();
+    WriteAllDue(true);
 }

@@ -10,17 +10,21 @@
 // turn of its event loop, and when the program ends normally. A batch is written under an flock on a lock
 // file beside the store, made again on what the file holds then (so that what other processes wrote
 // meanwhile stays), to a temporary file that then replaces the store with its mode and owner (a store kept
-// as a symbolic link: the file it leads to, so that the link stays). A store that
-// cannot be written (a read-only folder, a text beyond the 16 MiB that is ever read) is said once on
-// stderr and this run's settings are kept in memory. Paths and names are bounded as in the store we
+// as a symbolic link: the file it leads to, so that the link stays). A batch that cannot be written (a
+// read-only folder, a full disk, a text beyond the 16 MiB that is ever read, no memory left) is said once on
+// stderr, this run's settings are kept in memory, and the batch is tried again with the next batch, at the
+// event loop's turn a second later and when the program ends; writing a batch never throws, so a close or the
+// program's end never fails for it. Paths and names are bounded as in the store we
 // stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
 // A store that is refused (not a regular file, larger than we ever write, unparsable, beyond those
 // bounds, a link that leads nowhere or in a loop) is renamed aside under the first free name of
 // "user.reg.damaged", "user.reg.damaged.2", ... and the root starts empty; it is opened without waiting,
 // so a FIFO in its place holds nothing up. A refused store that cannot be renamed aside stays where it is
 // and the root refuses every change meanwhile. A store that cannot be read just now (no descriptor or
-// memory left, an I/O error, no permission) stays where it is untouched: the run has the defaults, its
-// changes in memory only, and says so once.
+// memory left, an I/O error, no permission) stays where it is untouched: at the run's first look the run has
+// the defaults, its changes in memory only, and says so once; when another process replaced a store this run
+// had read, the settings read before stay and the next call reads again. A change is made whole or, when
+// memory runs out, not at all.
 #pragma once
 
 #include "platform/win32/wintypes.h"

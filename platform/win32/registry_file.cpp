@@ -98,7 +98,6 @@ AFileIdentity IdentityOf(const std::string& file)
 
 ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
 {
-    top = AKey{};
     id = AFileIdentity{};
     // Opened without waiting: a FIFO or a device in its place must not hold up the program.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -106,49 +105,60 @@ ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
         const int error = errno;
         id = IdentityOf(file);
         errno = error;
-        if (!id.exists) // nothing there is an empty store
-            return error == ENOENT || error == ENOTDIR ? ALoadResult::loaded : ALoadResult::unavailable;
+        if (!id.exists) { // nothing there is an empty store
+            if (error != ENOENT && error != ENOTDIR)
+                return ALoadResult::unavailable;
+            top = AKey{};
+            return ALoadResult::loaded;
+        }
         // A link that leads nowhere or in a loop, or a device or socket, is there all the same.
         return error == ENOENT || error == ELOOP || error == ENXIO || error == ENODEV ? ALoadResult::damaged
                                                                                       : ALoadResult::unavailable;
     }
     ALoadResult result = ALoadResult::loaded;
     std::string text;
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        id = IdentityOf(file);
-        result = ALoadResult::unavailable;
-    } else {
-        id = IdentityOf(st);
-        if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreBytes)
-            result = ALoadResult::damaged;
-    }
-    if (result == ALoadResult::loaded) {
-        text.reserve(static_cast<size_t>(st.st_size));
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = readFault ? (errno = readFault, -1) : ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result = ALoadResult::unavailable;
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(buf, static_cast<size_t>(n));
-            if (static_cast<off_t>(text.size()) > kMaxStoreBytes) {
+    try {
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            id = IdentityOf(file);
+            result = ALoadResult::unavailable;
+        } else {
+            id = IdentityOf(st);
+            if (!S_ISREG(st.st_mode) || st.st_size > kMaxStoreBytes)
                 result = ALoadResult::damaged;
-                break;
+        }
+        if (result == ALoadResult::loaded) {
+            text.reserve(static_cast<size_t>(st.st_size));
+            char buf[65536];
+            for (;;) {
+                const ssize_t n = readFault ? (errno = readFault, -1) : ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    result = ALoadResult::unavailable;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                text.append(buf, static_cast<size_t>(n));
+                if (static_cast<off_t>(text.size()) > kMaxStoreBytes) {
+                    result = ALoadResult::damaged;
+                    break;
+                }
             }
         }
+    } catch (...) { // no memory for the text
+        ::close(fd);
+        throw;
     }
     const int error = errno;
     ::close(fd);
-    if (result == ALoadResult::loaded && !text.empty() && !Parse(text, top))
+    // Read aside, so that a store that cannot be taken (or memory that runs out) leaves the tree as it was.
+    AKey read;
+    if (result == ALoadResult::loaded && !text.empty() && !Parse(text, read))
         result = ALoadResult::damaged;
-    if (result != ALoadResult::loaded)
-        top = AKey{};
+    if (result == ALoadResult::loaded)
+        top = std::move(read);
     errno = error;
     return result;
 }

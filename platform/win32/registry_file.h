@@ -31,9 +31,9 @@ enum class ALoadResult {
     unavailable // it could not be read just now (no descriptor or memory left, an I/O error, no permission)
 };
 
-// Reads the file into top, which is left empty unless it loaded. `id` tells what was looked at, also when it
-// was refused, so that exactly that file can be set aside. A link is read through. When unavailable, errno
-// tells why.
+// Reads the file into top, which is left as it was unless it loaded (also when memory runs out). `id` tells what
+// was looked at, also when it was refused, so that exactly that file can be set aside. A link is read through.
+// When unavailable, errno tells why.
 ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id);
 
 // For tests: every read of a store file fails with this error (0: none), as a failing disk makes it.

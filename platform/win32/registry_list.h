@@ -42,7 +42,8 @@ public:
             __builtin_prefetch(&table_[hash & Mask()]);
     }
 
-    // The item of that name, else a new one made by make() and put at the end; `added` tells which.
+    // The item of that name, else a new one made by make() and put at the end; `added` tells which. Like every
+    // change of the list, it is made whole or, when memory runs out, not at all.
     template <class Make>
     T& FindOrAdd(std::string_view name, Make make, bool& added)
     {
@@ -58,10 +59,16 @@ public:
         if (!added)
             return items_[at];
         items_.push_back(make());
-        if (!table_.empty() && items_.size() * 2 <= table_.size())
-            Enter(items_.size() - 1, hash);
-        else if (items_.size() > kLinear)
-            Rebuild();
+        if (!table_.empty() && items_.size() * 2 <= table_.size()) {
+            Enter(table_, items_.size() - 1, hash);
+        } else if (items_.size() > kLinear) {
+            try {
+                table_ = Built();
+            } catch (...) {
+                items_.pop_back();
+                throw;
+            }
+        }
         return items_.back();
     }
 
@@ -73,14 +80,17 @@ public:
             return;
         items_.reserve(std::max(count, items_.capacity() * 2));
         if (count > kLinear && count * 2 > table_.size())
-            Rebuild(count);
+            table_ = Built(count);
     }
 
-    // Costs a pass over the list, as the store is written after every change anyway.
+    // Costs a pass over the list, as the store is written after every change anyway. The table for the items
+    // left is made first, so that running out of memory leaves the list as it was.
     void Erase(const T* item)
     {
-        items_.erase(items_.begin() + (item - items_.data()));
-        Rebuild();
+        const size_t at = static_cast<size_t>(item - items_.data());
+        Table table = Built(0, at);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(at));
+        table_ = std::move(table);
     }
 
     // The slots that looking up every name in turn visits, in all (the names compared, in a short list):
@@ -111,19 +121,20 @@ private:
     // Short lists are searched in turn: most keys hold a handful of names.
     static constexpr size_t kLinear = 8;
 
-    // The item's position + 1 (0: a free slot) in the low Bits() bits, and above them the bits of the
+    // The item's position + 1 (0: a free slot) in the low log2(table size) bits, and above them the bits of the
     // name's hash that the slot's place does not tell. Half the size of a whole hash beside the position,
     // so that a large key's table is half as much memory to fault in and cache, while names still seldom
     // need comparing. The position fits, as the table is at most half full.
     using Slot = std::uint32_t;
+    using Table = std::vector<Slot, AHugePageAllocator<Slot>>;
 
     static constexpr size_t kNone = ~size_t(0);
 
     size_t Mask() const { return table_.size() - 1; }
-    int Bits() const { return std::countr_zero(table_.size()); }
-    std::uint32_t Tag(std::uint32_t bits) const
+    static std::uint32_t Tag(const Table& table, std::uint32_t bits)
     {
-        return static_cast<std::uint32_t>((std::uint64_t(bits) >> Bits()) << Bits());
+        const int shift = std::countr_zero(table.size());
+        return static_cast<std::uint32_t>((std::uint64_t(bits) >> shift) << shift);
     }
 
     // The position of the item named `name` (whose hash is `hash` when there is a table), or kNone.
@@ -135,42 +146,47 @@ private:
                     return i;
             return kNone;
         }
-        const std::uint32_t tag = Tag(hash);
+        const std::uint32_t tag = Tag(table_, hash);
         for (size_t s = hash & Mask();; s = (s + 1) & Mask()) {
             const Slot slot = table_[s];
             if (slot == 0)
                 return kNone;
             const size_t position = (slot & Mask()) - 1;
-            if (Tag(slot) == tag && SameName(NameOf(items_[position]), name))
+            if (Tag(table_, slot) == tag && SameName(NameOf(items_[position]), name))
                 return position;
         }
     }
 
-    void Enter(size_t position, std::uint32_t hash)
+    static void Enter(Table& table, size_t position, std::uint32_t hash)
     {
-        size_t s = hash & Mask();
-        while (table_[s] != 0)
-            s = (s + 1) & Mask();
-        table_[s] = Tag(hash) | static_cast<std::uint32_t>(position + 1);
+        const size_t mask = table.size() - 1;
+        size_t s = hash & mask;
+        while (table[s] != 0)
+            s = (s + 1) & mask;
+        table[s] = Tag(table, hash) | static_cast<std::uint32_t>(position + 1);
     }
 
-    // A table at most half full with `room` items, or none for a short list.
-    void Rebuild(size_t room = 0)
+    // A table at most half full with `room` items, or none for a short list, for the items without the one at
+    // `skip` (kNone: all of them). Made aside, so that running out of memory leaves the list's own.
+    Table Built(size_t room = 0, size_t skip = kNone) const
     {
-        room = std::max(room, items_.size());
-        table_.clear();
+        const size_t count = items_.size() - (skip == kNone ? 0 : 1);
+        room = std::max(room, count);
+        Table table;
         if (room <= kLinear)
-            return;
+            return table;
         size_t size = 16;
         while (size < room * 2)
             size *= 2;
-        table_.assign(size, Slot{0});
+        table.assign(size, Slot{0});
         for (size_t i = 0; i < items_.size(); ++i)
-            Enter(i, NameHash(NameOf(items_[i])));
+            if (i != skip)
+                Enter(table, i < skip ? i : i - 1, NameHash(NameOf(items_[i])));
+        return table;
     }
 
     AItems items_;
-    std::vector<Slot, AHugePageAllocator<Slot>> table_;
+    Table table_;
 };
 
 } // namespace w32::reg

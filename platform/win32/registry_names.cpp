@@ -29,17 +29,16 @@ void ForEachByte(std::string_view name, F f)
     }
 }
 
-// A keyed hash with a key of the process's own (SipHash-1-3): names chosen to share a slot of one
-// process's tables are spread in another's, so that a file of names costs what its size does.
+// A keyed hash (SipHash with C compression and D finalisation rounds): with a key of the process's own, names
+// chosen to share a slot of one process's tables are spread in another's, so that a file of names costs what
+// its size does.
+template <int C, int D>
 class ANameHasher {
 public:
-    ANameHasher()
+    explicit ANameHasher(const AHashKey& key)
+        : v0_(key[0] ^ 0x736f6d6570736575ull), v1_(key[1] ^ 0x646f72616e646f6dull),
+          v2_(key[0] ^ 0x6c7967656e657261ull), v3_(key[1] ^ 0x7465646279746573ull)
     {
-        const auto& key = Key();
-        v0_ = key[0] ^ 0x736f6d6570736575ull;
-        v1_ = key[1] ^ 0x646f72616e646f6dull;
-        v2_ = key[0] ^ 0x6c7967656e657261ull;
-        v3_ = key[1] ^ 0x7465646279746573ull;
     }
 
     // Up to eight bytes at once, the first in the low bits; only where whole words were added before.
@@ -65,29 +64,12 @@ public:
     {
         Compress(word_ | std::uint64_t(count_) << 56);
         v2_ ^= 0xff;
-        Round();
-        Round();
-        Round();
+        for (int i = 0; i < D; ++i)
+            Round();
         return v0_ ^ v1_ ^ v2_ ^ v3_;
     }
 
 private:
-    static const std::uint64_t (&Key())[2]
-    {
-        static const auto key = [] {
-            struct {
-                std::uint64_t k[2];
-            } made{};
-            if (::getrandom(made.k, sizeof made.k, 0) != static_cast<ssize_t>(sizeof made.k)) {
-                std::random_device random;
-                for (std::uint64_t& k : made.k)
-                    k = std::uint64_t(random()) << 32 | random();
-            }
-            return made;
-        }();
-        return key.k;
-    }
-
     void Round()
     {
         v0_ += v1_;
@@ -105,7 +87,8 @@ private:
     void Compress(std::uint64_t m)
     {
         v3_ ^= m;
-        Round();
+        for (int i = 0; i < C; ++i)
+            Round();
         v0_ ^= m;
     }
 
@@ -113,6 +96,45 @@ private:
     std::uint64_t word_ = 0;
     std::uint32_t count_ = 0;
 };
+
+const AHashKey& ProcessKey()
+{
+    static const AHashKey key = [] {
+        AHashKey made{};
+        if (::getrandom(made.data(), sizeof made, 0) != static_cast<ssize_t>(sizeof made)) {
+            std::random_device random;
+            for (std::uint64_t& k : made)
+                k = std::uint64_t(random()) << 32 | random();
+        }
+        return made;
+    }();
+    return key;
+}
+
+// The hash of the folded name.
+template <int C, int D>
+std::uint64_t Hash(std::string_view name, const AHashKey& key)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x80 * kOnes;
+    ANameHasher<C, D> hasher(key);
+    // Eight bytes at a time while they are all ASCII, A-Z folded together: each byte's top bit tells whether
+    // it is at least 'A', and whether it is beyond 'Z' (no carry crosses bytes below 0x80).
+    size_t i = 0;
+    for (;; i += 8) {
+        const size_t bytes = std::min<size_t>(8, name.size() - i);
+        std::uint64_t word = 0;
+        if (bytes > 0)
+            std::memcpy(&word, name.data() + i, bytes);
+        if (word & kHigh)
+            break; // a double-byte character: byte by byte from here
+        const std::uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh;
+        hasher.AddWord(word | upper >> 2, bytes);
+        if (bytes < 8)
+            return hasher.Finish();
+    }
+    ForEachByte(name.substr(i), [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
+    return hasher.Finish();
+}
 
 std::uint32_t Folded(std::uint64_t h) { return static_cast<std::uint32_t>(h ^ (h >> 32)); }
 
@@ -136,25 +158,12 @@ bool SameName(std::string_view a, std::string_view b)
 
 std::uint32_t NameHash(std::string_view name)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x80 * kOnes;
-    ANameHasher hasher; // over the folded bytes
-    // Eight bytes at a time while they are all ASCII, A-Z folded together: each byte's top bit tells whether
-    // it is at least 'A', and whether it is beyond 'Z' (no carry crosses bytes below 0x80).
-    size_t i = 0;
-    for (;; i += 8) {
-        const size_t bytes = std::min<size_t>(8, name.size() - i);
-        std::uint64_t word = 0;
-        if (bytes > 0)
-            std::memcpy(&word, name.data() + i, bytes);
-        if (word & kHigh)
-            break; // a double-byte character: byte by byte from here
-        const std::uint64_t upper = (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh;
-        hasher.AddWord(word | upper >> 2, bytes);
-        if (bytes < 8)
-            return Folded(hasher.Finish());
-    }
-    ForEachByte(name.substr(i), [&](unsigned char c, bool single) { hasher.Add(single ? Fold(c) : c); });
-    return Folded(hasher.Finish());
+    return Folded(Hash<1, 3>(name, ProcessKey()));
+}
+
+std::uint64_t KeyedNameHash(std::string_view name, const AHashKey& key, ASipRounds rounds)
+{
+    return rounds == ASipRounds::sip24 ? Hash<2, 4>(name, key) : Hash<1, 3>(name, key);
 }
 
 size_t NameChars(std::string_view name)

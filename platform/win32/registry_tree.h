@@ -44,7 +44,8 @@ class AKey {
 public:
     AKey() = default;
     explicit AKey(std::string keyName) : name(std::move(keyName)) {}
-    // Frees the whole tree below without recursing, so that no depth of keys runs out of stack.
+    // Frees the whole tree below without recursing, so that no depth of keys runs out of stack; where memory runs
+    // out, a level at a time within the depth a store may have, so that it never fails for memory.
     ~AKey();
     AKey(AKey&&) = default;
     AKey& operator=(AKey&&) = default;
@@ -60,7 +61,8 @@ inline std::string_view NameOf(const PKey& k) { return k->name; }
 // The key at the end of the path below top, or null.
 AKey* Lookup(AKey& top, const std::vector<std::string>& path);
 
-// The key at the end of the path, made with every missing key on the way.
+// The key at the end of the path, made with every missing key on the way: all of them, or when memory runs out
+// none.
 AKey& MakePath(AKey& top, const std::vector<std::string>& path);
 
 } // namespace w32::reg

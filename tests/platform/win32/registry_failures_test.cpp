@@ -1,5 +1,5 @@
 // The settings store when its file cannot be written or cannot be read just now: the run keeps its settings
-// in memory and says so once, and the file keeps what it held.
+// in memory and says so once, the file keeps what it held, and what could not be written is written later.
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_fixture.h"
 #include "support/child_process.h"
@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,21 +26,6 @@ using namespace regtest;
 
 const std::string kOld = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"old\"\n";
 
-std::string Text(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> ErrorLines(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(Text(file));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 void SendErrorsTo(const fs::path& file)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -46,16 +33,52 @@ void SendErrorsTo(const fs::path& file)
     ::close(fd);
 }
 
-// Sets "A"/"v" to `value` in a batch of its own; false when a call failed.
-bool SetInABatch(const std::string& value)
+// Sets the value (by default "A"/"v") in a batch of its own; false when a call failed.
+bool SetInABatch(const std::string& value, const char* key = "A", const char* name = "v")
 {
     HKEY k = 0;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "A", 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != Code(ERROR_SUCCESS))
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != Code(ERROR_SUCCESS))
         return false;
-    const LONG rc = RegSetValueExA(k, "v", 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
+    const LONG rc = RegSetValueExA(k, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
                                    static_cast<DWORD>(value.size()));
     RegCloseKey(k);
     return rc == Code(ERROR_SUCCESS);
+}
+
+// Takes every descriptor this process may have left, under a low limit, into `taken`; false when it cannot.
+bool UseUpDescriptors(std::vector<int>& taken)
+{
+    const rlimit few{32, 32};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+        return false;
+    taken.reserve(few.rlim_cur);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    return errno == EMFILE;
+}
+
+void GiveBack(std::vector<int>& taken)
+{
+    for (int fd : taken)
+        ::close(fd);
+    taken.clear();
+}
+
+// A passing reason for the store's reads to fail, made and mended in a child process.
+struct AReadFault {
+    const char* what;
+    std::function<bool()> fail; // false when it cannot be made
+    std::function<void()> mend;
+    const char* reason;
+};
+
+// No descriptor left (with `taken` for the ones taken) and an I/O error.
+std::vector<AReadFault> ReadFaults(std::vector<int>& taken)
+{
+    return {{"no descriptor left (EMFILE)", [&] { return UseUpDescriptors(taken); }, [&] { GiveBack(taken); },
+             std::strerror(EMFILE)},
+            {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; }, [] { w32::reg::SetReadFault(0); },
+             std::strerror(EIO)}};
 }
 
 // The size of "A"/"v" as this process sees it (0: missing).
@@ -121,7 +144,7 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheRunsSettings
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == target.filename() || name == "user.reg.lock") << "left behind: " << name;
         }
-        const std::vector<std::string> lines = ErrorLines(errors);
+        const std::vector<std::string> lines = Lines(errors);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(store.string()), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
@@ -162,27 +185,9 @@ TEST_F(RegistryStore, AWriteThroughALinkKeepsTheTargetsModeAndOwner)
 // so once, and the next run finds the store with its settings.
 TEST_F(RegistryStore, AStoreThatCannotBeReadJustNowStaysWithItsSettings)
 {
-    struct Case {
-        const char* what;
-        std::function<bool()> fail; // makes the store's reads fail; false when it cannot
-        std::function<void()> mend;
-        const char* reason;
-    } cases[] = {
-        {"no descriptor left (EMFILE)",
-         [] {
-             const rlimit few{32, 32};
-             if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
-                 return false;
-             while (::open("/dev/null", O_RDONLY) >= 0) {
-             }
-             return errno == EMFILE;
-         },
-         [] {}, std::strerror(EMFILE)},
-        {"an I/O error (EIO)", [] { w32::reg::SetReadFault(EIO); return true; },
-         [] { w32::reg::SetReadFault(0); }, std::strerror(EIO)},
-    };
+    std::vector<int> taken;
     ASSERT_TRUE(storefiles::Write(dir_ / "user.reg", kOld));
-    for (const Case& c : cases) {
+    for (const AReadFault& c : ReadFaults(taken)) {
         SCOPED_TRACE(c.what);
         const fs::path errors = dir_ / "errors";
         const int result = RunInChild([&] {
@@ -203,11 +208,107 @@ TEST_F(RegistryStore, AStoreThatCannotBeReadJustNowStaysWithItsSettings)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(Text(dir_ / "user.reg"), kOld);
         EXPECT_FALSE(fs::exists(dir_ / "user.reg.damaged"));
-        const std::vector<std::string> lines = ErrorLines(errors);
+        const std::vector<std::string> lines = Lines(errors);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find((dir_ / "user.reg").string()), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
         EXPECT_EQ(Get("A", "v"), "old");
+    }
+}
+
+// A batch that could not be written (its folder read-only for a moment) stays due: the next batch, or the event
+// loop's turn a moment later, writes it with what came since; the failure was said once.
+TEST_F(RegistryStore, ABatchThatFailedIsWrittenWithTheNextOrAtTheLoopsTurn)
+{
+    const fs::path store = dir_ / "user.reg";
+    struct Case {
+        const char* what;
+        std::function<bool()> retry; // false when the file never held the value
+    } cases[] = {
+        {"with the next batch",
+         [&] { return SetInABatch("next", "B", "w") && Text(store).find("\"first\"") != std::string::npos; }},
+        {"at the event loop's turn",
+         [&] {
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             while (Text(store).find("\"first\"") == std::string::npos) {
+                 if (std::chrono::steady_clock::now() > deadline)
+                     return false;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 w32::WriteSettings();
+             }
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(storefiles::Write(store, kOld));
+        const fs::path errors = dir_ / "errors";
+        const int result = RunInChild([&] {
+            if (!HonourFilePermissions())
+                return 2;
+            SendErrorsTo(errors);
+            fs::permissions(dir_, fs::perms(0555), fs::perm_options::replace);
+            const bool set = SetInABatch("first");
+            fs::permissions(dir_, fs::perms(0755), fs::perm_options::replace);
+            if (!set || Get("A", "v") != "first" || Text(store) != kOld)
+                return 3;
+            return c.retry() ? 0 : 4;
+        });
+        fs::permissions(dir_, fs::perms(0755), fs::perm_options::replace);
+        if (result == 2)
+            GTEST_SKIP() << "the child process could not give up root's power over file modes";
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(FileText().find("\"v\"=3:\"first\""), std::string::npos) << FileText();
+        const std::vector<std::string> lines = Lines(errors);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(std::strerror(EACCES)), std::string::npos) << lines[0];
+    }
+}
+
+// Another process replaced the store, and this process's reads fail just then: the settings read before stay
+// (not the defaults), and a change made meanwhile waits. Once a read succeeds, the other process's values are
+// seen with this run's change made on them, and the next batch writes both. Only the write that could not be
+// made was said.
+TEST_F(RegistryStore, AReadThatFailsAfterTheStoreWasReplacedKeepsWhatWasRead)
+{
+    const fs::path store = dir_ / "user.reg";
+    const std::string theirs = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"theirs\"\n\"t\"=1:\"1\"\n";
+    std::vector<int> taken;
+    std::vector<AReadFault> faults = ReadFaults(taken);
+    faults.push_back({"a new file this process may not read (EACCES)",
+                      [&] { return HonourFilePermissions() && ::chmod(store.c_str(), 0) == 0; },
+                      [&] { ::chmod(store.c_str(), 0644); }, std::strerror(EACCES)});
+    for (const AReadFault& c : faults) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(storefiles::Write(store, kOld));
+        const fs::path errors = dir_ / "errors";
+        const int result = RunInChild([&] {
+            SendErrorsTo(errors);
+            if (Get("A", "v") != "old")
+                return 2;
+            // The other process writes its store beside and puts it in place.
+            if (!storefiles::Write((dir_ / "theirs").string(), theirs) ||
+                ::rename((dir_ / "theirs").c_str(), store.c_str()) != 0)
+                return 3;
+            if (!c.fail())
+                return 4;
+            if (Get("A", "v") != "old" || !SetInABatch("mine", "Mine") || Get("Mine", "v") != "mine" ||
+                Get("A", "v") != "old")
+                return 5;
+            c.mend();
+            if (Get("A", "v") != "theirs" || Get("A", "t") != "1" || Get("Mine", "v") != "mine")
+                return 6;
+            return SetInABatch("next", "Mine", "w") ? 0 : 7;
+        });
+        EXPECT_EQ(result, 0);
+        const std::string text = FileText();
+        for (const char* line :
+             {"\"v\"=1:\"theirs\"", "\"t\"=1:\"1\"", "[Mine]", "\"v\"=3:\"mine\"", "\"w\"=3:\"next\""})
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        const std::vector<std::string> lines = Lines(errors);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
     }
 }
 

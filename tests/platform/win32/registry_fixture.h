@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +22,22 @@ namespace fs = std::filesystem;
 
 // The registry calls give LONG, the shared error codes are DWORD.
 constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+
+inline std::string Text(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a file (what a process said on stderr).
+inline std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(Text(file));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 class RegistryStore : public ::testing::Test {
 protected:
@@ -53,21 +71,18 @@ protected:
         HKEY k = 0;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) != Code(ERROR_SUCCESS))
             return "<no key>";
+        struct AClose { // also when the query throws: a handle left open would hold back later batches
+            HKEY key;
+            ~AClose() { RegCloseKey(key); }
+        } close{k};
         BYTE buf[512];
         DWORD size = sizeof buf;
-        LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
-        RegCloseKey(k);
+        const LONG rc = RegQueryValueExA(k, name, nullptr, type, buf, &size);
         if (rc != Code(ERROR_SUCCESS))
             return "<missing>";
         return std::string(reinterpret_cast<char*>(buf), size);
     }
-    std::string FileText() const
-    {
-        std::ifstream in(dir_ / "user.reg", std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string FileText() const { return Text(dir_ / "user.reg"); }
 
     fs::path dir_;
 };
