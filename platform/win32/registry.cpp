@@ -60,14 +60,17 @@ struct Root {
     bool due = false;      // changes wait to be written, also after a write that failed
     bool toldUnwritable = false;
     std::chrono::steady_clock::time_point retryAt{}; // after a failed write: when the event loop's turn tries again
+    std::chrono::seconds retryPause{0};               // the pause after the last failed write
     AFileIdentity identity;
     AKey top;
     std::vector<AChange> unsaved; // made since the file was last written, in order
 };
 
 // A store that stays unwritable (a text beyond what is ever read, a full disk) is not written again at every
-// turn of the event loop, only this long after the last try.
-constexpr auto kRetryPause = std::chrono::seconds(1);
+// turn of the event loop: the first retry comes a second after the failure, and each failure in a row doubles
+// the pause up to a minute, so that a store that cannot be written costs next to nothing while it lasts.
+constexpr std::chrono::seconds kFirstRetryPause{1};
+constexpr std::chrono::seconds kLongestRetryPause{64};
 
 std::mutex gLock;
 Root gRoots[2];
@@ -225,7 +228,7 @@ bool TryWrite(Root& r, std::string& why, const char*& reason)
 
 // Writes the root's changes. A batch that cannot be written (an unwritable store, a replaced file that cannot be
 // read just now, no memory left) stays due with this run's settings in memory, and is tried again with the next
-// batch, at the event loop's turn (`loopTurn`) once kRetryPause has passed, and when the program ends; the
+// batch, at the event loop's turn (`loopTurn`) once the retry pause has passed, and when the program ends; the
 // failure is said once. Never throws: closes, destructors and the exit handler write batches.
 void WriteDue(int index, bool loopTurn = false) noexcept
 {
@@ -240,12 +243,14 @@ void WriteDue(int index, bool loopTurn = false) noexcept
     try {
         if (TryWrite(r, why, reason)) {
             r.due = false;
+            r.retryPause = std::chrono::seconds(0);
             return;
         }
     } catch (...) { // only allocations throw here
         reason = std::strerror(ENOMEM);
     }
-    r.retryAt = std::chrono::steady_clock::now() + kRetryPause;
+    r.retryPause = std::clamp(2 * r.retryPause, kFirstRetryPause, kLongestRetryPause);
+    r.retryAt = std::chrono::steady_clock::now() + r.retryPause;
     if (reason && !r.toldUnwritable && storeNotices) {
         std::fprintf(stderr,
                      "glimmerpress: the settings file %s cannot be written (%s); this run's settings are kept and "

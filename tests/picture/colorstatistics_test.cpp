@@ -1,5 +1,6 @@
 #include "picture/Colormatching.h"
 #include "picture_fixtures.h"
+#include "support/failing_allocations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,48 +12,13 @@
 using namespace fixture;
 
 // ---------------------------------------------------------------------------------------------------------
-// Allocation failure on demand: the next allocations after Arm(n) succeed n times, then one throws.
-
-namespace {
-long gAllocationsLeft = -1;
-}
-
-// Every plain form of new and delete is replaced, so that each allocation pairs with its release.
-namespace {
-__attribute__((noinline)) void* Allocate(std::size_t size, bool mayFail)
-{
-    if (mayFail && gAllocationsLeft == 0) {
-        gAllocationsLeft = -1;
-        return nullptr;
-    }
-    if (mayFail && gAllocationsLeft > 0)
-        --gAllocationsLeft;
-    return std::malloc(size ? size : 1);
-}
-void* AllocateOrThrow(std::size_t size)
-{
-    if (void* p = Allocate(size, true))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, true); }
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+// Allocation failure on demand: after FailingAllocation(n) the next n allocations succeed, then one throws.
 
 namespace {
 
 struct FailingAllocation {
-    explicit FailingAllocation(long after) { gAllocationsLeft = after; }
-    ~FailingAllocation() { gAllocationsLeft = -1; }
+    explicit FailingAllocation(long after) { spentmemory::FailOneAfter(after); }
+    ~FailingAllocation() { spentmemory::RestoreMemory(); }
 };
 
 std::uint64_t PairCountSum(const ColorDistribution& d)

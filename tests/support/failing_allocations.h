@@ -1,7 +1,7 @@
 // Spent memory on demand, for a program of its own: this header replaces the plain forms of operator new and
 // delete, so exactly one source file of the program includes it. After SpendMemoryAfter(n), n more allocations
 // succeed and every one after fails (std::bad_alloc, or null from the nothrow forms), as when memory is spent,
-// until RestoreMemory().
+// until RestoreMemory(); after FailOneAfter(n), n more succeed, the next one fails and memory is back.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +12,19 @@ namespace spentmemory {
 
 inline long allocationsLeft = -1; // -1: every allocation succeeds
 inline bool refused = false;      // an allocation failed since SpendMemoryAfter
+inline bool failOne = false;      // the failure gives memory back
 
 inline void SpendMemoryAfter(long allocations)
 {
     refused = false;
+    failOne = false;
     allocationsLeft = allocations;
+}
+
+inline void FailOneAfter(long allocations)
+{
+    SpendMemoryAfter(allocations);
+    failOne = true;
 }
 
 inline void RestoreMemory() { allocationsLeft = -1; }
@@ -28,6 +36,8 @@ __attribute__((noinline)) inline void* Allocate(std::size_t size)
 {
     if (allocationsLeft == 0) {
         refused = true;
+        if (failOne)
+            allocationsLeft = -1;
         return nullptr;
     }
     if (allocationsLeft > 0)
