@@ -666,8 +666,10 @@ TEST_F(Desktop, TheFileListFillsItsRowFromWhereItsBandIsDroppedAndComesBackThere
         EXPECT_EQ(bar->BandTop(band), top) << "after a restart";
         expectFits();
     }
+    // Back where it was, for the tests that follow and the next start.
     bar->SetBandTop(band, designedTop);
     bar->SetBandLeft(band, designedLeft);
+    main->SaveToolbarLayout();
     ExpectPicturesBelowTheBar();
 }
 
