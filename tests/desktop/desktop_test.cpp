@@ -715,7 +715,11 @@ TEST_F(Desktop, PopupsOfAWindowOverTheBarsStripOpenAtWhatOpensThem)
             QCoreApplication::sendEvent(page->viewport(), &e);
             return QApplication::activePopupWidget();
         },
-        [] { QApplication::activePopupWidget()->close(); }, [&] { return QRect(at, QSize(1, 1)); });
+        [] {
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+        },
+        [&] { return QRect(at, QSize(1, 1)); });
     help->close();
 }
 

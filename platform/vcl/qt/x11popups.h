@@ -7,6 +7,6 @@
 // other clients.
 #pragma once
 
-// From now on, for every popup of every window of the program (directly or through its popups); a second
-// call adds nothing. Nothing happens while the program reserves no strip.
+// From now on, for every popup of every window of the program; a second call adds nothing. Nothing
+// happens while the program reserves no strip.
 void KeepPopupsAtTheirOpeners();
