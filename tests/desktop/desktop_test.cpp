@@ -3,6 +3,7 @@
 // the window manager's frame window around each of our windows.
 #include "lib/Messagebox.h"
 #include "platform/vcl/qt/application.h"
+#include "platform/vcl/qt/controlbar.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/win32/cmdline.h"
@@ -11,6 +12,7 @@
 #include "support/shown_form.h"
 #include "support/test_data.h"
 #include "support/x_server.h"
+#include "ui/adjust/RGBDialog.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/MainForm.h"
@@ -20,11 +22,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -267,16 +274,28 @@ struct Desktop : ::testing::Test {
         char* argv[] = {const_cast<char*>("glimmerpress"), const_cast<char*>(a.c_str()), const_cast<char*>(b.c_str()),
                         nullptr};
         w32::InitCommandLine(3, argv);
-        main = new TFormQuorvane(nullptr);
-        FormQuorvane = main;
-        main->show();
-        WaitUntil([] { return main->Painters.size() == 2; }, 20000);
+        Start();
     }
     static void TearDownTestSuite()
     {
         FormQuorvane = nullptr;
         delete main;
         main = nullptr;
+    }
+    static void Start()
+    {
+        main = new TFormQuorvane(nullptr);
+        FormQuorvane = main;
+        main->show();
+        WaitUntil([] { return main->Painters.size() == 2; }, 20000);
+    }
+    // The user closes the program (which stores what it keeps) and starts it again with the same pictures.
+    static void Restart()
+    {
+        main->Close();
+        TearDownTestSuite();
+        Start();
+        SettledFrames({main, main->Painters[0], main->Painters[1]});
     }
     void SetUp() override
     {
@@ -354,15 +373,22 @@ TEST_F(Desktop, AStoredPlacementKeepsItsFrameOpenedAndClosedAgain)
     }
 }
 
-TEST_F(Desktop, TheHelpWindowOpensInTheWorkAreaBelowTheBar)
+// The help window, opened from the main window.
+QWidget* OpenHelpWindow()
 {
     const std::string name = "H:\\" + fs::path(GP_HELP_FILE).filename().string();
     const QWidgetList before = QApplication::topLevelWidgets();
-    ASSERT_TRUE(HelpContents(main->Handle(), AMString(name.c_str())));
+    EXPECT_TRUE(HelpContents(Desktop::main->Handle(), AMString(name.c_str())));
     QWidget* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (!before.contains(w) && w->isVisible())
             window = w;
+    return window;
+}
+
+TEST_F(Desktop, TheHelpWindowOpensInTheWorkAreaBelowTheBar)
+{
+    QWidget* window = OpenHelpWindow();
     ASSERT_NE(window, nullptr);
     const QRect frame = SettledFrame(window);
     EXPECT_TRUE(kWorkArea.contains(frame)) << Text(frame);
@@ -476,6 +502,52 @@ TEST_F(Desktop, MaximisedAndTiledWindowsFollowTheBarAsItGrowsAndShrinks)
     EXPECT_TRUE(WaitUntil([] { return main->Painters.size() == 2; }));
 }
 
+// A rectangle of a widget of a window of the program, on the screen.
+QRect OnScreen(QWidget* widget, const QRect& r)
+{
+    return r.translated(widget->mapTo(widget->window(), QPoint()) + ClientOrigin(widget->window()).value_or(QPoint()));
+}
+
+// Opens a popup (open gives it) and closes it again: it opens with its top within the row of what opens it
+// (a menu's frame may stand a little above its item). What it covered on the screen.
+QRect ExpectOpensAtItsOpener(const std::function<QWidget*()>& open, const std::function<void()>& close,
+                             const std::function<QRect()>& opener)
+{
+    const QPointer<QWidget> popup = open();
+    if (!popup || !WaitUntil([&] { return PopupOnScreen(popup).has_value(); })) {
+        ADD_FAILURE() << "the popup did not open";
+        return {};
+    }
+    const QRect opened = *PopupOnScreen(popup);
+    const QRect at = opener();
+    EXPECT_GE(opened.top(), at.top() - 4) << Text(opened) << " opened by " << Text(at);
+    EXPECT_LE(opened.top(), at.bottom() + 1) << Text(opened) << " opened by " << Text(at);
+    close();
+    EXPECT_TRUE(WaitUntil([&] { return !popup || !PopupOnScreen(popup); })) << "closed";
+    return opened;
+}
+
+// Asks the window manager to move a window's frame, as a user's drag by its title does.
+void MoveByTheManager(QWidget* widget, const QPoint& frameTopLeft)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(widget->winId());
+    message.type = Atom("_NET_MOVERESIZE_WINDOW");
+    message.data.data32[0] = 1 | 1u << 8 | 1u << 9 | 2u << 12; // north-west gravity, x and y, from a user's tool
+    message.data.data32[1] = uint32_t(frameTopLeft.x());
+    message.data.data32[2] = uint32_t(frameTopLeft.y());
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    // Done once the toolkit knows the window's new place too.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::optional<QRect> frame = Frame(widget);
+        return frame && frame->topLeft() == frameTopLeft && widget->mapToGlobal(QPoint()) == ClientOrigin(widget);
+    })) << "moved to " << frameTopLeft.x() << ", " << frameTopLeft.y();
+}
+
 TEST_F(Desktop, TheBarsMenusAndFileListOpenAtWhatOpensThem)
 {
     // With the bar's strip reserved: a maximised picture stays below the bar all along.
@@ -485,56 +557,170 @@ TEST_F(Desktop, TheBarsMenusAndFileListOpenAtWhatOpensThem)
     AskTheManager(p, kAdd);
     ExpectMaximisedBelowTheBar(p);
 
-    const std::optional<QPoint> client = ClientOrigin(main);
-    ASSERT_TRUE(client);
-    // A rectangle of a widget of a window of the program, on the screen.
-    auto onScreen = [&](QWidget* widget, const QRect& r) {
-        return r.translated(widget->mapTo(widget->window(), QPoint()) + *ClientOrigin(widget->window()));
-    };
     QMenuBar* bar = main->MainMenu;
     QComboBox* files = main->ComboFiles;
     const struct {
         const char* name;
-        std::function<void()> open, close;
-        QWidget* popup;
+        std::function<QWidget*()> open;
+        std::function<void()> close;
         std::function<QRect()> opener;
     } popups[] = {
-        {"a menu of the menu bar", [&] { bar->setActiveAction(main->MenuFile->menuAction()); },
-         [&] { main->MenuFile->hide(); }, main->MenuFile,
-         [&] { return onScreen(bar, bar->actionGeometry(main->MenuFile->menuAction())); }},
+        {"a menu of the menu bar",
+         [&] {
+             bar->setActiveAction(main->MenuFile->menuAction());
+             return main->MenuFile;
+         },
+         [&] { main->MenuFile->hide(); },
+         [&] { return OnScreen(bar, bar->actionGeometry(main->MenuFile->menuAction())); }},
         {"a submenu of its first item",
          [&] {
              bar->setActiveAction(main->MenuTransform->menuAction());
              WaitUntil([&] { return PopupOnScreen(main->MenuTransform).has_value(); });
              main->MenuTransform->setActiveAction(main->MenuTransformRotate->menuAction());
+             return main->MenuTransformRotate;
          },
          [&] {
              main->MenuTransformRotate->hide();
              main->MenuTransform->hide();
          },
-         main->MenuTransformRotate,
          [&] {
-             return onScreen(main->MenuTransform,
+             return OnScreen(main->MenuTransform,
                              main->MenuTransform->actionGeometry(main->MenuTransformRotate->menuAction()));
          }},
-        {"the file list", [&] { files->showPopup(); }, [&] { files->hidePopup(); }, files->view()->window(),
-         [&] { return onScreen(files, files->rect()); }},
+        {"the file list",
+         [&] {
+             files->showPopup();
+             return files->view()->window();
+         },
+         [&] { files->hidePopup(); }, [&] { return OnScreen(files, files->rect()); }},
     };
     for (const auto& popup : popups) {
         SCOPED_TRACE(popup.name);
-        popup.open();
-        ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(popup.popup).has_value(); }));
-        const QRect opened = *PopupOnScreen(popup.popup);
-        const QRect opener = popup.opener();
-        // Its top within the row of what opened it (a menu's frame may stand a little above its item).
-        EXPECT_GE(opened.top(), opener.top() - 4) << Text(opened) << " opened by " << Text(opener);
-        EXPECT_LE(opened.top(), opener.bottom() + 1) << Text(opened) << " opened by " << Text(opener);
-        popup.close();
-        ASSERT_TRUE(WaitUntil([&] { return !PopupOnScreen(popup.popup); }));
+        ExpectOpensAtItsOpener(popup.open, popup.close, popup.opener);
         ExpectMaximisedBelowTheBar(p);
     }
     AskTheManager(p, kRemove);
     ExpectRestoredTo(p, before);
+}
+
+// Opens a combo box's list and closes it again: it opens on its box and covers it across.
+void ExpectListOnItsBox(QComboBox* combo)
+{
+    const QRect box = OnScreen(combo, combo->rect());
+    const QRect list = ExpectOpensAtItsOpener(
+        [&] {
+            combo->showPopup();
+            return combo->view()->window();
+        },
+        [&] { combo->hidePopup(); }, [&] { return box; });
+    EXPECT_LE(list.left(), box.left()) << Text(list) << " opened by " << Text(box);
+    EXPECT_GE(list.right(), box.right()) << Text(list) << " opened by " << Text(box);
+}
+
+TEST_F(Desktop, TheFileListFillsItsRowFromWhereItsBandIsDroppedAndComesBackThere)
+{
+    Vcl::TControlBar* bar = main->ControlBar;
+    QToolBar* band = main->ToolbarFileList;
+    const int designedLeft = bar->BandLeft(band);
+    const int designedTop = bar->BandTop(band);
+    // The user drags the band by its grip, left of the box.
+    auto drag = [&](const QPoint& by) {
+        const QPoint grip(band->x() - Vcl::TControlBar::InsetLeft / 2, band->y() + band->height() / 2);
+        for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, grip}, std::pair{QEvent::MouseMove, grip + by},
+                                std::pair{QEvent::MouseButtonRelease, grip + by}}) {
+            QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        }
+    };
+    // The box takes the room from where its band stands to the bar's right edge, and its list opens on it.
+    auto expectFits = [&] {
+        SettledFrame(main);
+        EXPECT_EQ(band->x() + band->width() + Vcl::TControlBar::InsetRight, bar->width());
+        EXPECT_EQ(main->ComboFiles->width(), band->width());
+        const QRect box = OnScreen(main->ComboFiles, main->ComboFiles->rect());
+        const QRect edge = OnScreen(bar, bar->rect());
+        EXPECT_LE(box.right(), edge.right()) << "box " << Text(box) << ", bar " << Text(edge);
+        ExpectListOnItsBox(main->ComboFiles);
+    };
+    const struct {
+        const char* name;
+        QPoint by;
+        int row;
+    } drops[] = {
+        {"right in its row", {240, 0}, 0},
+        {"onto a row of its own", {-300, bar->RowHeight()}, 1},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        const int left = bar->BandLeft(band) + drop.by.x();
+        const int top = drop.row * bar->RowHeight() + Vcl::TControlBar::InsetTop;
+        drag(drop.by);
+        EXPECT_EQ(bar->BandLeft(band), left);
+        EXPECT_EQ(bar->BandTop(band), top);
+        expectFits();
+        Restart();
+        bar = main->ControlBar;
+        band = main->ToolbarFileList;
+        EXPECT_EQ(bar->BandLeft(band), left) << "after a restart";
+        EXPECT_EQ(bar->BandTop(band), top) << "after a restart";
+        expectFits();
+    }
+    // Back where it was, for the tests that follow and the next start.
+    bar->SetBandTop(band, designedTop);
+    bar->SetBandLeft(band, designedLeft);
+    main->SaveToolbarLayout();
+    ExpectPicturesBelowTheBar();
+}
+
+TEST_F(Desktop, PopupsOfAWindowOverTheBarsStripOpenAtWhatOpensThem)
+{
+    const int strip = SettledFrame(main).bottom() + 1;
+    // Each window dragged by its title to the top of the screen.
+    auto moveUp = [](QWidget* window) {
+        const std::optional<QRect> frame = Frame(window);
+        ASSERT_TRUE(frame);
+        MoveByTheManager(window, QPoint(frame->left(), 0));
+    };
+    // The RGB dialog's preset list.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = ShownForm<TDialogRGB>();
+        if (!dialog)
+            return;
+        shown = true;
+        SettledFrame(dialog);
+        moveUp(dialog);
+        const QRect box = OnScreen(dialog->ComboRec, dialog->ComboRec->rect());
+        EXPECT_LT(box.top(), strip) << Text(box) << " over the bar's strip";
+        ExpectListOnItsBox(dialog->ComboRec);
+        dialog->SetModalResult(Vcl::mrCancel);
+    });
+    main->ActionEffectRGB->Execute();
+    EXPECT_TRUE(shown) << "the dialog was shown";
+
+    // The context menu of the help window's page, asked for with the mouse.
+    QWidget* help = OpenHelpWindow();
+    ASSERT_NE(help, nullptr);
+    SettledFrame(help);
+    moveUp(help);
+    auto* page = help->findChild<QTextBrowser*>();
+    ASSERT_NE(page, nullptr);
+    const QPoint inside(20, 10);
+    const QPoint at = page->viewport()->mapToGlobal(inside);
+    EXPECT_LT(at.y(), strip) << "over the bar's strip";
+    ExpectOpensAtItsOpener(
+        [&] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, inside, at);
+            QCoreApplication::sendEvent(page->viewport(), &e);
+            return QApplication::activePopupWidget();
+        },
+        [] {
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+        },
+        [&] { return QRect(at, QSize(1, 1)); });
+    help->close();
 }
 
 TEST_F(Desktop, AMinimisedPictureComesBackThroughItsEntryInTheFileListWhereverItStands)

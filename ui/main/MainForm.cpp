@@ -447,6 +447,8 @@ void TFormQuorvane::CreateToolbars()
     ComboFiles->setFixedHeight(21);
     ComboFiles->move(0, 0);
     ToolbarFileList->setMinimumHeight(21);
+    // However far right its band is dropped, the box keeps room for its arrow.
+    ToolbarFileList->setMinimumWidth(ComboFiles->minimumSizeHint().width());
     ToolbarFileList->installEventFilter(this);
     // The user's choices only: items changed by the program raise nothing.
     connect(ComboFiles, &QComboBox::activated, this, [this](int index) { ComboFilesChange(index); });
@@ -596,13 +598,16 @@ void TFormQuorvane::ControlBarBandInfo(QWidget* band, const QRect& insets, int& 
 {
     if (band != ToolbarFileList)
         return;
-    // The file list takes what the other bands of its row leave, never less than nothing.
-    int width = ControlBar->width() - insets.left() - insets.right();
+    // The file list takes the room from where it stands to the bar's right edge, less the bands after it
+    // in its row, and never less than its box needs.
+    const int left = ControlBar->BandLeft(ToolbarFileList);
     const int top = ControlBar->BandTop(ToolbarFileList);
+    int width = ControlBar->width() - left - insets.right();
     for (QWidget* other : ControlBar->Bands())
-        if (other != ToolbarFileList && ControlBar->BandVisible(other) && ControlBar->BandTop(other) == top)
+        if (other != ToolbarFileList && ControlBar->BandVisible(other) && ControlBar->BandTop(other) == top &&
+            ControlBar->BandLeft(other) > left)
             width -= other->width() + insets.left() + insets.right();
-    preferredWidth = std::max(width, 0);
+    preferredWidth = std::max(width, ToolbarFileList->minimumWidth());
 }
 
 void TFormQuorvane::ControlBarResize()

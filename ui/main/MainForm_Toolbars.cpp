@@ -33,11 +33,12 @@ void TFormQuorvane::LoadToolbarLayout()
 {
     AToolbarSetups setups = CurrentSetups(*this);
     LoadToolbarSetup(setups);
-    // Stored places are outside input: each band stays within the bar's width and within as many rows as
-    // there are bands (a place beyond them would put it out of reach, or past the bar's arithmetic).
+    // Stored places are outside input: each band starts within the bar's width (the bar keeps it inside its
+    // right edge) and within as many rows as there are bands (a place beyond them would put it out of
+    // reach, or past the bar's arithmetic).
     const int maxTop = static_cast<int>(setups.size()) * ControlBar->RowHeight();
     for (AToolbarSetup& s : setups) {
-        s.posX = std::clamp(s.posX, 0, std::max(0, ControlBar->width() - s.toolbar->width()));
+        s.posX = std::clamp(s.posX, 0, ControlBar->width());
         s.posY = std::clamp(s.posY, 0, maxTop);
     }
     // Bands placed from the top row down and from the left, so that each lands where it was.

@@ -126,23 +126,21 @@ void TControlBar::Relayout()
         }
         ++rowIndex;
     }
-    // The handler sees every control at its own width and every band in its row.
+    // Row by row from the left: the handler sees each control at its place, the bands before it at their
+    // widths and the ones after it at their own.
     const QRect insets(QPoint(InsetLeft, InsetTop), QPoint(InsetRight, InsetBottom));
-    for (ABand& b : bands_) {
-        if (!b.visible || !OnBandInfo)
-            continue;
-        int width = b.control->width();
-        OnBandInfo(b.control, insets, width);
-        b.control->resize(std::max(0, width), b.control->height());
-    }
     for (auto& [number, members] : rows) {
         std::stable_sort(members.begin(), members.end(),
                          [this](size_t a, size_t b) { return bands_[a].left < bands_[b].left; });
-        int x = 0; // the right edge of the band before
+        placeRow(members);
+        if (!OnBandInfo)
+            continue;
         for (size_t i : members) {
             QWidget* c = bands_[i].control;
-            c->move(std::max(bands_[i].left, x + InsetLeft), c->y());
-            x = c->x() + c->width() + InsetRight;
+            int width = c->width();
+            OnBandInfo(c, insets, width);
+            c->resize(std::max(0, width), c->height());
+            placeRow(members);
         }
     }
 
@@ -153,6 +151,36 @@ void TControlBar::Relayout()
     update();
     if (changed)
         emit Resized();
+}
+
+void TControlBar::placeRow(const std::vector<size_t>& members)
+{
+    std::vector<int> lefts;
+    lefts.reserve(members.size());
+    // Each band where it was asked to stand, past the band before it.
+    auto pushRight = [&] {
+        int x = 0; // the right edge of the band before
+        for (size_t k = 0; k < members.size(); ++k) {
+            const QWidget* c = bands_[members[k]].control;
+            lefts[k] = std::max(lefts[k], x + InsetLeft);
+            x = lefts[k] + c->width() + InsetRight;
+        }
+    };
+    for (size_t i : members)
+        lefts.push_back(bands_[i].left);
+    pushRight();
+    // None past the bar's right edge, as far as the bands before it leave room: a row too full for the
+    // bar runs past the edge rather than overlap.
+    int edge = width();
+    for (size_t k = members.size(); k-- > 0;) {
+        lefts[k] = std::min(lefts[k], edge - InsetRight - bands_[members[k]].control->width());
+        edge = lefts[k] - InsetLeft;
+    }
+    pushRight();
+    for (size_t k = 0; k < members.size(); ++k) {
+        QWidget* c = bands_[members[k]].control;
+        c->move(lefts[k], c->y());
+    }
 }
 
 void TControlBar::paintEvent(QPaintEvent*)

@@ -2,8 +2,9 @@
 // left that the user drags to move the band along its row or to another row. A band's place is its
 // control's Left and Top in the bar; the band's frame adds the insets around the control (the grip on the
 // left). Rows come from the bands' tops; empty rows close up. Within a row the bands keep their order by
-// Left and never overlap: a band is pushed right past the one before it. The bar sizes its height to its
-// rows, and every band is as wide as its control wants, unless OnBandInfo gives another width.
+// Left and never overlap: a band is pushed right past the one before it, and left where it would reach past
+// the bar's right edge (unless the bands before it leave no room). The bar sizes its height to its rows,
+// and every band is as wide as its control wants, unless OnBandInfo gives another width.
 #pragma once
 
 #include <QRect>
@@ -40,8 +41,9 @@ public:
     // The bands in the order they were added.
     std::vector<QWidget*> Bands() const;
 
-    // Asked for every visible band at each layout, with its insets (left, top, right, bottom as a
-    // rectangle's edges) and its control's own width; the handler may change that width.
+    // Asked for every visible band at each layout, row by row from the left, with its insets (left, top,
+    // right, bottom as a rectangle's edges) and its control's own width; the handler may change that
+    // width. The control then stands at its place in the row, the bands after it at their own widths.
     std::function<void(QWidget* control, const QRect& insets, int& preferredWidth)> OnBandInfo;
 
     // Places the bands and sizes the bar's height; Resized follows when the height changed.
@@ -74,6 +76,8 @@ private:
     int bandAtGrip(const QPoint& point) const;
     // Every row is as high as the highest control with its insets.
     int rowHeight() const;
+    // Places the controls of a row's bands (in order of their asked lefts) at their current widths.
+    void placeRow(const std::vector<size_t>& members);
 
     std::vector<ABand> bands_;
     bool layingOut_ = false;

@@ -5,13 +5,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -23,7 +26,8 @@ bool isPopup(const QWidget* w)
     return w && w->isWindow() && w->windowType() == Qt::Popup;
 }
 
-// The top a popup has where it belongs to what opened it; nothing for a popup of another kind.
+// The top a popup has where it belongs to what opened it; nothing for a popup of another kind (a context
+// menu: its point is known only while it is asked for).
 std::optional<int> openerTop(QWidget* popup)
 {
     QWidget* opener = popup->parentWidget();
@@ -69,37 +73,45 @@ std::optional<int> openerTop(QWidget* popup)
 
 class APopupKeeper : public QObject {
 public:
-    explicit APopupKeeper(QWidget* window) : QObject(window), window_(window) { qApp->installEventFilter(this); }
+    APopupKeeper() : QObject(qApp) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::Move)
-            return false;
-        auto* popup = qobject_cast<QWidget*>(watched);
-        if (isPopup(popup) && popup->isVisible() && opensFromWindow(popup))
-            keep(popup);
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+            // A context menu opens while its request is handled: the point holds until the loop turns.
+            contextPoint_ = static_cast<QContextMenuEvent*>(event)->globalPos();
+            if (!forgetQueued_) {
+                forgetQueued_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    forgetQueued_ = false;
+                    contextPoint_.reset();
+                });
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Move:
+            if (auto* popup = qobject_cast<QWidget*>(watched); isPopup(popup) && popup->isVisible())
+                keep(popup);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
-    bool opensFromWindow(QWidget* popup) const
-    {
-        QWidget* opener = popup->parentWidget();
-        while (isPopup(opener))
-            opener = opener->parentWidget();
-        return opener && opener->window() == window_;
-    }
-
     // Qt only ever moves such a popup down from its place, to the top of the manager's work area: it goes
     // back up, as far as the other clients' strips allow.
-    static void keep(QWidget* popup)
+    void keep(QWidget* popup) const
     {
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen || popup->screen() != screen)
             return;
-        const std::optional<int> top = openerTop(popup);
+        std::optional<int> top = openerTop(popup);
+        if (!top && contextPoint_ && qobject_cast<QMenu*>(popup))
+            top = contextPoint_->y();
         if (!top || *top >= popup->y())
             return;
         const std::optional<int> othersTop = WorkAreaTopOfOthers();
@@ -110,13 +122,15 @@ private:
             popup->move(popup->x(), wanted);
     }
 
-    QWidget* window_;
+    std::optional<QPoint> contextPoint_;
+    bool forgetQueued_ = false;
 };
 
 } // namespace
 
-void KeepPopupsAtTheirOpeners(QWidget* window)
+void KeepPopupsAtTheirOpeners()
 {
-    if (window)
-        new APopupKeeper(window);
+    static QPointer<APopupKeeper> keeper;
+    if (!keeper && qApp)
+        keeper = new APopupKeeper;
 }

@@ -159,7 +159,7 @@ void ReserveTopEdge(QWidget* window)
     if (!window || !X11Connection())
         return;
     new AEdgeReservation(window);
-    KeepPopupsAtTheirOpeners(window);
+    KeepPopupsAtTheirOpeners();
 }
 
 std::optional<int> WorkAreaTopOfOthers()

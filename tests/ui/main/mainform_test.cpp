@@ -186,14 +186,15 @@ TEST_F(MainForm, MenusAndToolbarsStandInTheirOrderWithTheirSeparators)
     }
 }
 
-TEST_F(MainForm, FileListBandNeverTakesANegativeWidth)
+TEST_F(MainForm, FileListBandKeepsRoomForItsBoxInANarrowBar)
 {
     Show();
     QRect insets(QPoint(11, 2), QPoint(2, 2));
     int width = -1;
     form->ControlBar->setFixedWidth(200); // far narrower than the other bands of the row
     form->ControlBarBandInfo(form->ToolbarFileList, insets, width);
-    EXPECT_EQ(width, 0);
+    EXPECT_EQ(width, form->ToolbarFileList->minimumWidth());
+    EXPECT_GE(width, form->ComboFiles->minimumSizeHint().width()) << "the box's arrow shows";
     int other = 55;
     form->ControlBarBandInfo(form->ToolbarShow, insets, other);
     EXPECT_EQ(other, 55); // other bands keep their own width

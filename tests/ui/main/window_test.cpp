@@ -345,7 +345,8 @@ TEST_F(ToolbarLayout, DamagedStoredLayouts)
              // The information bar in the first row at the bar's right end, the open bar in the row
              // below at its left.
              EXPECT_EQ(form->ControlBar->BandTop(form->ToolbarFileInfo), 2);
-             EXPECT_EQ(form->ToolbarFileInfo->x() + form->ToolbarFileInfo->width(), form->ControlBar->width());
+             EXPECT_EQ(form->ToolbarFileInfo->x() + form->ToolbarFileInfo->width() + Vcl::TControlBar::InsetRight,
+                       form->ControlBar->width());
              EXPECT_EQ(form->ControlBar->BandTop(form->ToolbarFileOpen), 2 + row);
              EXPECT_EQ(form->ControlBar->BandLeft(form->ToolbarFileOpen), Vcl::TControlBar::InsetLeft);
          }},

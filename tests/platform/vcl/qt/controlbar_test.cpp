@@ -51,23 +51,46 @@ TEST_F(ControlBar, BandsFormRowsAndNeverOverlap)
     EXPECT_EQ(d->pos(), QPoint(70, 54));
 }
 
-TEST_F(ControlBar, BandInfoSetsTheWidthOfABand)
+TEST_F(ControlBar, BandInfoSetsTheWidthOfABandAtItsPlace)
 {
     QWidget* list = Box(50, 21);
     QWidget* other = Box(100);
+    // The list fills its row from where it stands to the bar's right edge.
     bar.OnBandInfo = [&](QWidget* control, const QRect& insets, int& width) {
         EXPECT_EQ(insets.left(), 11);
         EXPECT_EQ(insets.right(), 2);
         if (control == list)
-            width = bar.width() - 13 - (other->width() + 13);
+            width = bar.width() - list->x() - insets.right();
     };
     bar.AddBand(other, 11, 2, true);
-    bar.AddBand(list, 124, 2, true);
-    EXPECT_EQ(list->width(), 800 - 13 - 113);
-    EXPECT_EQ(list->x() + list->width() + 2, 800); // the row is filled to the bar's edge
-    bar.show(); // a shown bar lays itself out again when its width changes
+    bar.AddBand(list, 300, 2, true);
+    EXPECT_EQ(list->x(), 300);
+    EXPECT_EQ(list->width(), 800 - 300 - 2);
+    bar.SetBandLeft(list, 700);
+    EXPECT_EQ(list->x(), 700);
+    EXPECT_EQ(list->width(), 98);
+    bar.show(); // a shown bar lays itself out again when its width changes: the list moves in from the edge
     bar.resize(500, bar.height());
-    EXPECT_EQ(list->width(), 500 - 13 - 113);
+    EXPECT_EQ(list->x(), 500 - 2 - 50);
+    EXPECT_EQ(list->width(), 50);
+}
+
+TEST_F(ControlBar, BandsStayInsideTheRightEdgeAsFarAsTheRowHasRoom)
+{
+    QWidget* a = Box(100);
+    QWidget* b = Box(100);
+    QWidget* c = Box(600);
+    bar.AddBand(a, 700, 2, true);
+    bar.AddBand(b, 790, 2, true); // past the edge: in from it, and a in from b
+    EXPECT_EQ(b->x(), 800 - 2 - 100);
+    EXPECT_EQ(a->x(), b->x() - 13 - 100);
+    EXPECT_EQ(bar.BandLeft(a), 585);
+    bar.AddBand(c, 11, 2, true); // a row too full for the bar: nothing overlaps, the last runs past the edge
+    EXPECT_EQ(a->x(), 11 + 600 + 13);
+    EXPECT_EQ(b->x(), a->x() + 100 + 13);
+    bar.SetBandTop(c, 28); // to a row of its own: a and b go back
+    EXPECT_EQ(a->x(), 585);
+    EXPECT_EQ(b->x(), 698);
 }
 
 TEST_F(ControlBar, DraggingTheGripMovesTheBand)
