@@ -403,22 +403,34 @@ std::string DeadDisplay()
             return ":" + std::to_string(n);
 }
 
-// A start that reaches no display says so in one line naming what it tried and ends with 1, where Qt alone
-// would abort; a platform that can be reached after one that cannot is where the program runs.
-TEST_F(Program, AStartThatReachesNoDisplaySaysSoInOneLineAndEndsWithOne)
+// A start that starts no platform lets Qt's own messages out, says after them in one line what failed
+// (no display only where no display could be reached) and ends with 1, where Qt alone would abort; a
+// platform that can be reached after one that cannot is where the program runs.
+TEST_F(Program, AStartThatStartsNoPlatformSaysWhyInOneLineAndEndsWithOne)
 {
     const std::string dead = DeadDisplay();
     const struct {
         const char* what;
         std::map<std::string, std::string> environment; // an empty value stands for unset
-        std::string named;
+        std::vector<std::string> named;                 // in the program's line
+        std::vector<std::string> qtSaid;                // in Qt's lines before it
     } cases[] = {
-        {"a display whose server is gone", {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
-         "tried X display " + dead + ", Wayland display wayland-0"},
-        {"no display, and no Wayland to reach", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
-         "tried Wayland display gp-none"},
+        // Wayland's part names either its display or the plugin that this Qt lacks.
+        {"a display whose server is gone",
+         {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         {"X display " + dead, "Wayland display wayland-0"},
+         {"could not connect to display"}},
+        {"no display, and no Wayland to reach",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
+         {"Wayland display gp-none"},
+         {"wayland"}},
         {"the user's X on a display whose server is gone", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}},
-         "tried X display " + dead},
+         {"no display can be reached (tried X display " + dead + ")"},
+         {"could not connect to display"}},
+        {"a platform plugin that does not exist, its loading traced",
+         {{"QT_QPA_PLATFORM", "gp-no-such-platform"}, {"QT_DEBUG_PLUGINS", "1"}},
+         {"no Qt platform can be started: Qt has no platform plugin \"gp-no-such-platform\""},
+         {"Could not find the Qt platform plugin \"gp-no-such-platform\"", "qt.core.plugin"}},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -434,8 +446,20 @@ TEST_F(Program, AStartThatReachesNoDisplaySaysSoInOneLineAndEndsWithOne)
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
-        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-        EXPECT_NE(lines[0].find("no display can be reached (" + c.named + ")"), std::string::npos) << lines[0];
+        ASSERT_FALSE(lines.empty());
+        const std::string& said = lines.back();
+        EXPECT_EQ(said.rfind("glimmerpress: ", 0), 0u) << said;
+        EXPECT_NE(said.find("; the program ends."), std::string::npos) << said;
+        for (const std::string& n : c.named)
+            EXPECT_NE(said.find(n), std::string::npos) << said;
+        std::string qt;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_NE(lines[i].rfind("glimmerpress:", 0), 0u) << "one line of the program's own: " << lines[i];
+            qt += lines[i] + "\n";
+        }
+        for (const std::string& reason : c.qtSaid)
+            EXPECT_NE(qt.find(reason), std::string::npos) << "Qt's reasons come before it:\n" << qt;
+        EXPECT_EQ(qt.find("Reinstalling"), std::string::npos) << "Qt's closing advice is replaced:\n" << qt;
         ExpectNothingLeftBy(pid, {});
     }
 
