@@ -1,5 +1,7 @@
 #include "platform/vcl/qt/platformchoice.h"
 
+#include "platform/win32/descriptors.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
@@ -81,7 +83,12 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     if (type == QtFatalMsg) {
         // No platform started: Qt would abort here. Its reasons come out first, then the program's line.
         if (QGuiApplication::platformName().isEmpty()) {
-            const std::string line = noPlatformLine() + "\n";
+            // Short of descriptors, Qt finds no plugin at all: that is the cause, whatever Qt said.
+            const std::string shortage = w32::DescriptorShortage();
+            const std::string line = (shortage.empty() ? noPlatformLine()
+                                                       : "glimmerpress: no Qt platform can be started (" + shortage +
+                                                             "); the program ends.") +
+                                     "\n";
             releaseHeld();
             std::fflush(stdout);
             std::fputs(line.c_str(), stderr);
