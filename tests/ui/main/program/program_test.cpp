@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <string>
@@ -139,6 +138,25 @@ struct Program : ::testing::Test {
     {
         std::ifstream in(root + "/output");
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Starts the program with these variables over the test's, its output going to `output`, and waits for
+    // its end: its exit status (-1: killed or ended by a signal).
+    int RunToEnd(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& over,
+                 const std::string& output, pid_t& pid) const
+    {
+        std::map<std::string, std::string> environment = variables;
+        for (const auto& [name, value] : over)
+            environment[name] = value;
+        pid = Spawn(arguments, environment, output);
+        return pid > 0 ? testproc::WaitForExit(pid, 20000) : -1;
+    }
+    static std::vector<std::string> Lines(const std::string& file)
+    {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
     // What a program leaves in the runtime folder and in shared memory after it ended.
     void ExpectNothingLeftBy(pid_t pid, const std::vector<HWND>& windows) const
@@ -436,17 +454,11 @@ TEST_F(Program, AStartThatStartsNoPlatformSaysWhyInOneLineAndEndsWithOne)
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, std::string> environment = variables;
-        for (const auto& [name, value] : c.environment)
-            environment[name] = value;
         const std::string output = root + "/unreachable" + std::to_string(++run);
-        const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, environment, output);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(testproc::WaitForExit(pid, 20000), 1) << "ended normally, not by a signal";
-        std::ifstream in(output);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        pid_t pid = 0;
+        EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, c.environment, output, pid), 1)
+            << "ended normally, not by a signal";
+        const std::vector<std::string> lines = Lines(output);
         ASSERT_FALSE(lines.empty());
         const std::string& said = lines.back();
         EXPECT_EQ(said.rfind("glimmerpress: ", 0), 0u) << said;
@@ -501,16 +513,11 @@ TEST_F(Program, AStartThatFailsBeforeItsMainWindowIsUpSaysSoInOneLineAndEndsWith
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, std::string> environment = variables;
-        for (const auto& [name, value] : c.environment)
-            environment[name] = value;
         const std::string output = root + "/failed" + std::to_string(++run);
-        const pid_t pid = Spawn({GP_GLIMMERPRESS}, environment, output);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(testproc::WaitForExit(pid, 20000), 1) << "ended normally, not by a signal";
-        std::ifstream in(output);
+        pid_t pid = 0;
+        EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS}, c.environment, output, pid), 1) << "ended normally, not by a signal";
         std::vector<std::string> ours;
-        for (std::string line; std::getline(in, line);)
+        for (const std::string& line : Lines(output))
             if (line.rfind("glimmerpress:", 0) == 0)
                 ours.push_back(line);
         EXPECT_EQ(ours, std::vector<std::string>{c.line});
@@ -621,10 +628,7 @@ TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
         ASSERT_TRUE(decided) << "a process without its window:\n" << said;
         ++ended;
         EXPECT_EQ(r.status, 1) << said;
-        std::vector<std::string> lines;
-        std::istringstream in(said);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::vector<std::string> lines = Lines(r.folder + "/output");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("glimmerpress: ", 0), 0u) << said;
         EXPECT_TRUE(lines.back().find("file descriptors") != std::string::npos ||
