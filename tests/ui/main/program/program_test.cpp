@@ -7,6 +7,7 @@
 #include "platform/win32/runtime.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
+#include "support/child_process.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
 #include "support/x_server.h"
@@ -550,6 +551,9 @@ TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
     const std::string prlimit = "/usr/bin/prlimit";
     if (::access(prlimit.c_str(), X_OK) != 0)
         GTEST_SKIP() << "no prlimit (util-linux) to start the program under a descriptor limit";
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the sanitizers' own checks need descriptors (the vptr check opens a pipe), which the "
+                        "limit leaves them none of";
     struct ARow {
         int descriptors;
         std::string folder;
