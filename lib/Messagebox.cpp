@@ -59,14 +59,19 @@ int ShowMessageBox(HWND owner, const AMString& text, TMessageBoxKind kind)
         return 0;
     const UINT flags = flagsOf[kind];
     const AMString& title = titleFor(flags);
-    ACaptionSuffix& s = suffix();
-    if (!s.built) {
-        AAppVersion version(AFileName::ModuleFileName(nullptr));
-        s.text = AMString(" [") + version.FileDescription() + AMString("]");
-        s.built = true;
-    }
-    AMString caption = title + s.text;
+    ReadMessageBoxCaption();
+    AMString caption = title + suffix().text;
     return MessageBoxA(owner, text.CStr(), caption.CStr(), flags);
+}
+
+void ReadMessageBoxCaption()
+{
+    ACaptionSuffix& s = suffix();
+    if (s.built)
+        return;
+    AAppVersion version(AFileName::ModuleFileName(nullptr));
+    s.text = AMString(" [") + version.FileDescription() + AMString("]");
+    s.built = true;
 }
 
 const AMString& MessageBoxCaptionSuffix()

@@ -16,9 +16,14 @@ constexpr TMessageBoxKind mkWarning = 4;
 constexpr TMessageBoxKind mkError = 5;
 
 // The box's answer (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); a kind above 5 shows nothing and gives 0.
-// The caption suffix is read from the program's version block on the first call and kept; when the
-// block cannot be read, _TK::ASystemError leaves this call and the next call tries again.
+// The caption suffix is read as ReadMessageBoxCaption reads it, unless it was read before.
 int ShowMessageBox(HWND owner, const AMString& text, TMessageBoxKind kind);
+
+// Reads the caption suffix from the program's version block and keeps it, unless it was read before;
+// _TK::ASystemError when the block cannot be read (a later call tries again). The program does it at
+// start, so that no box reads the program file: a box that reports spent memory or descriptors needs
+// neither then.
+void ReadMessageBoxCaption();
 
 // The caption suffix as built so far (empty before the first box); for tests.
 const AMString& MessageBoxCaptionSuffix();

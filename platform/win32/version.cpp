@@ -2,13 +2,15 @@
 
 #include "platform/win32/drives.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,44 +59,84 @@ bool Walk(const unsigned char* block, size_t size, Visit visit)
     }
 }
 
+// The file is read through a window of this size, never mapped whole: the program file of a build with
+// debugging information is tens of megabytes, and a failure box reads it when memory is spent. Every
+// block starting in the window's front part lies whole inside it.
+constexpr size_t kMaxBlock = kHeader + kMaxPayload;
+constexpr size_t kWindow = 4 * kMaxBlock;
+
+// Reads until the buffer is full or the file ends; false on a read error.
+bool Fill(int fd, unsigned char* buffer, size_t size, size_t& filled, bool& atEnd)
+{
+    while (filled < size && !atEnd) {
+        const ssize_t n = ::read(fd, buffer + filled, size - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        atEnd = n == 0;
+        filled += size_t(n);
+    }
+    return true;
+}
+
+// The first well-formed block of an open file, or false.
+bool FindBlockIn(int fd, std::string& block)
+{
+    const std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[kWindow]);
+    if (!window) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    const std::string marker = Marker();
+    size_t filled = 0;
+    bool atEnd = false;
+    for (;;) {
+        if (!Fill(fd, window.get(), kWindow, filled, atEnd)) {
+            SetLastError(ERROR_READ_FAULT);
+            return false;
+        }
+        // The blocks that start before `front` are whole in the window; the rest waits for more of the file.
+        const size_t front = atEnd ? filled : filled - kMaxBlock;
+        const unsigned char* at = window.get();
+        const unsigned char* end = window.get() + filled;
+        while (const void* hit = ::memmem(at, size_t(end - at), marker.data(), marker.size())) {
+            at = static_cast<const unsigned char*>(hit);
+            if (size_t(at - window.get()) >= front)
+                break;
+            if (Walk(at, size_t(end - at), [](std::string_view, const char*, size_t) {})) {
+                block.assign(reinterpret_cast<const char*>(at), kHeader + Read32(at + 16));
+                return true;
+            }
+            ++at;
+        }
+        if (atEnd)
+            break;
+        std::memmove(window.get(), window.get() + front, filled - front);
+        filled -= front;
+    }
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return false;
+}
+
 // The first well-formed block in the file, or false.
 bool FindBlock(LPCSTR fileName, std::string& block)
 {
     std::string posix;
     if (!fileName || !w32::WindowsToPosix(fileName, posix))
         return false;
-    int fd = ::open(posix.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(posix.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     struct stat st;
     bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(kHeader)) {
-        const size_t size = size_t(st.st_size);
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            const auto* data = static_cast<const unsigned char*>(map);
-            const std::string marker = Marker();
-            const unsigned char* at = data;
-            while (!found) {
-                const void* hit = ::memmem(at, size_t(data + size - at), marker.data(), marker.size());
-                if (!hit)
-                    break;
-                at = static_cast<const unsigned char*>(hit);
-                const size_t rest = size_t(data + size - at);
-                if (Walk(at, rest, [](std::string_view, const char*, size_t) {})) {
-                    block.assign(reinterpret_cast<const char*>(at), kHeader + Read32(at + 16));
-                    found = true;
-                }
-                ++at;
-            }
-            ::munmap(map, size);
-        }
-    }
-    ::close(fd);
-    if (!found)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        found = FindBlockIn(fd, block);
+    else
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    ::close(fd);
     return found;
 }
 

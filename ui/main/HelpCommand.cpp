@@ -3,7 +3,7 @@
 #include "lib/Messagebox.h"
 #include "ui/services/Changeextension.h"
 #include "ui/services/Messagetext.h"
-#include "ui/picture/frame/Failuremessage.h"
+#include "ui/services/Untitledfailure.h"
 
 #include <exception>
 

@@ -9,7 +9,7 @@
 #include "platform/win32/gui.h"
 #include "platform/win32/message.h"
 #include "ui/picture/Picturefilename.h"
-#include "ui/picture/frame/Failuremessage.h"
+#include "ui/services/Untitledfailure.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,6 +1,7 @@
 #include "ui/main/MainForm.h"
 
 #include "lib/Messagebox.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/gui.h"
 #include "ui/services/Messagetext.h"
 
@@ -151,6 +152,10 @@ void TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fil
 {
     QPointer<TFormPainter> painter = new TFormPainter(this, this);
     try {
+        // A window the layer could not register (descriptors short) has no handle: no message of the
+        // program reaches it, so the command fails instead of leaving it up.
+        if (!painter->Handle())
+            throw _TK::ASystemError();
         InsertPainter(painter);
         if (!fill(painter) && painter)
             painter->Close(); // its close notice takes it out of the list again

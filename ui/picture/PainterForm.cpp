@@ -6,6 +6,7 @@
 #include "platform/win32/message.h"
 #include "ui/services/Messagetext.h"
 #include "ui/services/Preference.h"
+#include "ui/services/Untitledfailure.h"
 
 #include <QPalette>
 

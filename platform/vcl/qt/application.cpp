@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 
 void TApplication::ShowException(const std::exception* error) noexcept
 {
+    if (starting_) {
+        if (!startFailure_)
+            startFailure_ = std::current_exception();
+        return;
+    }
     ShowFailureBox([&] {
         const QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
         std::string caption;
@@ -79,6 +85,18 @@ void TApplication::ShowException(const std::exception* error) noexcept
             message = "exception";
         return MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
     });
+}
+
+void TApplication::BeginStart() noexcept
+{
+    starting_ = true;
+    startFailure_ = nullptr;
+}
+
+std::exception_ptr TApplication::EndStart() noexcept
+{
+    starting_ = false;
+    return std::exchange(startFailure_, nullptr);
 }
 
 namespace {

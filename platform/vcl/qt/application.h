@@ -1,5 +1,6 @@
 // The application object of the toolkit layer: the Qt application with the class library's habits.
-// - An exception never leaves an event handler: it is caught at dispatch and shown in a message box.
+// - An exception never leaves an event handler: it is caught at dispatch and shown in a message box; while
+//   the program starts, it is kept for the start instead (BeginStart).
 // - When the event loop is about to wait, the idle handlers run (the action lists update their actions).
 // - Messages sent from other processes to our windows are served on this thread.
 // - PostMessageA queues a message for one of our windows; it is dropped if the window is gone by then.
@@ -28,11 +29,20 @@ public:
     QString Title() const { return title_; }
 
     // Shows an exception that reached the event loop, as a failure box (lib/Failurebox.h): also when the
-    // exception spent the memory, and never throwing.
+    // exception spent the memory, and never throwing. Called in the handler that caught it; during the
+    // start it is kept instead.
     void ShowException(const std::exception* error) noexcept;
+
+    // The program's start, until its main window is up: an exception that reaches the event loop or a
+    // window's messages meanwhile is kept, not shown, and EndStart hands the first one back (null when none
+    // came), for the program to end: a window left half made must not stay up as if the start went well.
+    void BeginStart() noexcept;
+    std::exception_ptr EndStart() noexcept;
 
 private:
     QString title_;
+    bool starting_ = false;
+    std::exception_ptr startFailure_;
 };
 
 // Qt's own texts (file, print and page-setup dialogs, standard buttons, context menus) in Japanese, and

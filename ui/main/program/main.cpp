@@ -1,18 +1,22 @@
 // The program's entry point: one instance at a time. A second start hands its file names to the
 // running instance and ends, after reporting the names it could not hand over; the first runs the
 // application with its main window until that window closes. The program ends with 0, except a second
-// start that could not hand its names over to the running instance (1) and a start that reaches no
-// display (1, after one line on stderr).
+// start that could not hand its names over to the running instance (1), a start that starts no display
+// platform (1, after one line on stderr, platformchoice.h) and a start that fails before its main window
+// is up (1, after one line on stderr, Startfailure.h).
+#include "lib/Messagebox.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
 #include "platform/vcl/qt/desktop.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/platformchoice.h"
 #include "platform/win32/cmdline.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ToolbarImages.h"
 #include "ui/main/UnusableNames.h"
+#include "ui/main/program/Startfailure.h"
 #include "ui/services/Interproc.h"
 
 #include <dlfcn.h>
@@ -35,8 +39,9 @@ std::thread ReadFontConfiguration()
     return init ? std::thread(init) : std::thread();
 }
 
-// Runs the application and its main window; whatever escapes is shown in the standard error box.
-void RunApplication(int& argc, char** argv)
+// Runs the application and its main window; its exit status. A start that fails before the main window is
+// up says so in one line and gives 1; afterwards, whatever escapes is shown in the standard error box.
+int RunApplication(int& argc, char** argv)
 {
     struct AJoin {
         std::thread thread;
@@ -48,11 +53,17 @@ void RunApplication(int& argc, char** argv)
     } fonts{ReadFontConfiguration()};
     // The menu bar is part of the main window, never the desktop's global menu (no bus to ask).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    AStartWatch watch;
     Vcl::APlatformStart start;
     TApplication app(argc, argv);
     start.Started();
+    std::unique_ptr<TFormQuorvane> form;
+    const char* step = "the program's version information cannot be read";
     try {
         app.SetTitle(QStringLiteral("Glimmerpress"));
+        // Read now, so that no box needs the program file later.
+        ReadMessageBoxCaption();
+        step = "the main window cannot be made";
         // Every window of the program carries its icon, and About shows it.
         app.setWindowIcon(MakeProgramIcon());
         InstallQtDesktop();
@@ -60,17 +71,33 @@ void RunApplication(int& argc, char** argv)
         InstallQtCursors();
         // The application ends when its main form closes, whatever other windows are still up.
         app.setQuitOnLastWindowClosed(false);
-        std::unique_ptr<TFormQuorvane> form(new TFormQuorvane(nullptr));
+        app.BeginStart();
+        form.reset(new TFormQuorvane(nullptr));
+        // Without its handle a second start could not find the window to hand its names to.
+        step = "the main window cannot be registered";
+        if (!form->Handle())
+            throw _TK::ASystemError();
         FormQuorvane = form.get();
         QObject::connect(form.get(), &Vcl::TForm::Closed, &app, [] { QCoreApplication::exit(0); });
+        step = "the main window cannot be shown";
         form->show();
-        app.exec();
+        if (const std::exception_ptr failure = app.EndStart())
+            std::rethrow_exception(failure);
+    } catch (...) {
+        app.EndStart();
         FormQuorvane = nullptr;
+        return ReportStartFailure(step, std::current_exception());
+    }
+    watch.Done();
+    try {
+        app.exec();
     } catch (const std::exception& e) {
         app.ShowException(&e);
     } catch (...) {
         app.ShowException(nullptr);
     }
+    FormQuorvane = nullptr;
+    return 0;
 }
 
 // A second start has handed its usable names to the running instance, or tried to; the names without a
@@ -110,9 +137,9 @@ int main(int argc, char** argv)
         // Another instance runs: it has our file names now, or this process names the ones it has not.
         if (!guard.IsUnique())
             return EndSecondStart(argc, argv, guard);
-        RunApplication(argc, argv);
+        // The guard is given up on the way out, however the start ends.
+        return RunApplication(argc, argv);
     } catch (...) {
-        // Nothing to show where no application runs; the program still ends normally.
+        return ReportStartFailure("the program cannot start", std::current_exception());
     }
-    return 0;
 }

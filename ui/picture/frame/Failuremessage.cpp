@@ -43,16 +43,3 @@ bool ShowOperationFailure(HWND owner, const AMString& title, const std::exceptio
     });
     return renewStatus;
 }
-
-void ShowUntitledFailure(HWND owner, const std::exception_ptr& failure) noexcept
-{
-    int message = miNoResource;
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        message = miNoMemory;
-    } catch (...) {
-    }
-    ShowFailureBox([&] { return ShowMessageBox(owner, MessageText(message), mkError); });
-}

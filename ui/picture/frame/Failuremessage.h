@@ -2,8 +2,8 @@
 // with the operation's title, a line break and the message. The failures every operation shares are
 // errors: the picture store's own memory management, memory, and anything else (system resources). An
 // operation may give its own message for the failures of its data (a file that cannot be reached, an
-// encoding that fails, data it cannot take); those are warnings. The windows' own handling of a notice
-// and the help command report theirs without a title. Every box is a failure box (lib/Failurebox.h).
+// encoding that fails, data it cannot take); those are warnings. A failure outside any operation is
+// reported without a title (ui/services/Untitledfailure.h). Every box is a failure box (lib/Failurebox.h).
 #pragma once
 
 #include "lib/Mstring.h"
@@ -25,7 +25,3 @@ struct AFailureMessages {
 // left out. A failure that left no memory is shown too.
 bool ShowOperationFailure(HWND owner, const AMString& title, const std::exception_ptr& failure,
                           const AFailureMessages& own = {}) noexcept;
-
-// Shows a failure outside any operation, the message alone: out of memory, or system resources for
-// anything else, both errors. Never throws, likewise.
-void ShowUntitledFailure(HWND owner, const std::exception_ptr& failure) noexcept;

@@ -2,6 +2,7 @@
 // they no longer fit: every refused command says so in a box, whichever way the box is shown, nothing waits
 // for ever, and a command that fits still runs afterwards. Each case runs in a child process with an
 // application of its own, started as the program starts it, and is killed when it does not end in time.
+#include "lib/Messagebox.h"
 #include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/desktop.h"
@@ -12,6 +13,8 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/message.h"
+#include "platform/win32/module.h"
+#include "platform/win32/version.h"
 #include "support/child_process.h"
 #include "ui/main/HelpCommand.h"
 #include "ui/main/MainForm.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -151,8 +155,33 @@ private:
     void* blocks_ = nullptr;
 };
 
-// The program's surroundings in the child: a private settings store and drive table, the application
-// made as the program makes it, the box desktop, and pictures held in memory.
+// Makes the program file T:\program: larger than the room a failure box frees (as a build with
+// debugging information is), sparse, with this test program's version block near its end. False when it
+// cannot be made.
+bool MakeLargeProgramFile(const std::string& path)
+{
+    char self[MAX_PATH];
+    DWORD handle = 0;
+    if (GetModuleFileNameA(nullptr, self, MAX_PATH) == 0)
+        return false;
+    const DWORD size = GetFileVersionInfoSizeA(self, &handle);
+    std::vector<char> block(size);
+    if (size == 0 || !GetFileVersionInfoA(self, handle, size, block.data()))
+        return false;
+    constexpr off_t kFileSize = off_t(48) << 20;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0700);
+    if (fd < 0)
+        return false;
+    const bool made = ::ftruncate(fd, kFileSize) == 0 &&
+                      ::pwrite(fd, block.data(), block.size(), kFileSize - 4096) == ssize_t(block.size());
+    ::close(fd);
+    if (made)
+        w32::OverrideModuleFileName("T:\\program");
+    return made;
+}
+
+// The program's surroundings in the child: a private settings store and drive table, a large program
+// file, the application made as the program makes it, the box desktop, and pictures held in memory.
 struct AChild {
     AChild()
     {
@@ -163,6 +192,7 @@ struct AChild {
         setenv("GLIMMERPRESS_DRIVES", drives.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         w32::ReloadDriveTable();
+        largeProgramFile = MakeLargeProgramFile(root + "/program");
         app = std::make_unique<TApplication>(argc, argv);
         SetGuiDesktop(&desktop);
         SetMemoryMode(0);
@@ -191,6 +221,7 @@ struct AChild {
     bool LastBoxSaysMemory() const { return LastBoxSays(MessageText(miNoMemory).CStr()); }
 
     std::string root;
+    bool largeProgramFile = false;
     int argc = 1;
     char name[16] = "test";
     char* argv[2] = {name, nullptr};
@@ -294,7 +325,8 @@ TEST_F(MemoryLimit, EveryRefusedCommandSaysSoAndACommandThatFitsStillRuns)
 // Every way a failure box is shown, each refused in spent memory: a command of the picture window, the
 // picture window's and the main window's handling of a notice, the help command, and a failure that
 // reaches the application's handler. Each shows exactly one box that says why, and the program goes on:
-// the next refusal finds its room again, and afterwards a command that fits runs without a box.
+// the next refusal finds its room again, and afterwards a command that fits runs without a box. The
+// program file is larger than the room the box frees, and the first box reads its caption from it.
 TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
 {
     const int result = RunInChild(
@@ -308,6 +340,8 @@ TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
             TFormPainter* w = windows[0];
             ARefusingObject refusing;
             const std::string memory = MessageText(miNoMemory).CStr();
+            if (!child.largeProgramFile || MessageBoxCaptionSuffix().Length() != 0)
+                return 6;
             if (!LimitAddressSpace(std::size_t(64) << 20))
                 return 2;
             const struct {
@@ -350,6 +384,8 @@ TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
                     return 3;
                 }
             }
+            if (std::strcmp(MessageBoxCaptionSuffix().CStr(), " [Vorenta Glimmerpress]") != 0)
+                return 7;
             const int boxes = child.desktop.shown;
             if (!windows[1]->Resize(200, 125) || windows[1]->Picture->width != 200)
                 return 4;
@@ -358,7 +394,8 @@ TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
         },
         kChildMs);
     EXPECT_EQ(result, 0) << "2: no limit, 3: a refusal without exactly one box saying why, 4: the command that "
-                            "fits was refused, 5: a box for it, 1: a box's failure left its handler, -1: hung or "
+                            "fits was refused, 5: a box for it, 6: no large program file, or a caption read before, "
+                            "7: the caption not read from it, 1: a box's failure left its handler, -1: hung or "
                             "crashed";
 }
 

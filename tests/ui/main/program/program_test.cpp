@@ -7,6 +7,7 @@
 #include "platform/win32/message.h"
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
+#include "support/child_process.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
 #include "support/x_server.h"
@@ -138,6 +139,25 @@ struct Program : ::testing::Test {
     {
         std::ifstream in(root + "/output");
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Starts the program with these variables over the test's, its output going to `output`, and waits for
+    // its end: its exit status (-1: killed or ended by a signal).
+    int RunToEnd(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& over,
+                 const std::string& output, pid_t& pid) const
+    {
+        std::map<std::string, std::string> environment = variables;
+        for (const auto& [name, value] : over)
+            environment[name] = value;
+        pid = Spawn(arguments, environment, output);
+        return pid > 0 ? testproc::WaitForExit(pid, 20000) : -1;
+    }
+    static std::vector<std::string> Lines(const std::string& file)
+    {
+        std::ifstream in(file);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
     // What a program leaves in the runtime folder (its shared blocks among them) after it ended.
     void ExpectNothingLeftBy(pid_t pid, const std::vector<HWND>& windows) const
@@ -408,39 +428,57 @@ std::string DeadDisplay()
             return ":" + std::to_string(n);
 }
 
-// A start that reaches no display says so in one line naming what it tried and ends with 1, where Qt alone
-// would abort; a platform that can be reached after one that cannot is where the program runs.
-TEST_F(Program, AStartThatReachesNoDisplaySaysSoInOneLineAndEndsWithOne)
+// A start that starts no platform lets Qt's own messages out, says after them in one line what failed
+// (no display only where no display could be reached) and ends with 1, where Qt alone would abort; a
+// platform that can be reached after one that cannot is where the program runs.
+TEST_F(Program, AStartThatStartsNoPlatformSaysWhyInOneLineAndEndsWithOne)
 {
     const std::string dead = DeadDisplay();
     const struct {
         const char* what;
         std::map<std::string, std::string> environment; // an empty value stands for unset
-        std::string named;
+        std::vector<std::string> named;                 // in the program's line
+        std::vector<std::string> qtSaid;                // in Qt's lines before it
     } cases[] = {
-        {"a display whose server is gone", {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
-         "tried X display " + dead + ", Wayland display wayland-0"},
-        {"no display, and no Wayland to reach", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
-         "tried Wayland display gp-none"},
+        // Wayland's part names either its display or the plugin that this Qt lacks.
+        {"a display whose server is gone",
+         {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+         {"X display " + dead, "Wayland display wayland-0"},
+         {"could not connect to display"}},
+        {"no display, and no Wayland to reach",
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
+         {"Wayland display gp-none"},
+         {"wayland"}},
         {"the user's X on a display whose server is gone", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}},
-         "tried X display " + dead},
+         {"no display can be reached (tried X display " + dead + ")"},
+         {"could not connect to display"}},
+        {"a platform plugin that does not exist, its loading traced",
+         {{"QT_QPA_PLATFORM", "gp-no-such-platform"}, {"QT_DEBUG_PLUGINS", "1"}},
+         {"no Qt platform can be started: Qt has no platform plugin \"gp-no-such-platform\""},
+         {"Could not find the Qt platform plugin \"gp-no-such-platform\"", "qt.core.plugin"}},
     };
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, std::string> environment = variables;
-        for (const auto& [name, value] : c.environment)
-            environment[name] = value;
         const std::string output = root + "/unreachable" + std::to_string(++run);
-        const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, environment, output);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(testproc::WaitForExit(pid, 20000), 1) << "ended normally, not by a signal";
-        std::ifstream in(output);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-        EXPECT_NE(lines[0].find("no display can be reached (" + c.named + ")"), std::string::npos) << lines[0];
+        pid_t pid = 0;
+        EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, c.environment, output, pid), 1)
+            << "ended normally, not by a signal";
+        const std::vector<std::string> lines = Lines(output);
+        ASSERT_FALSE(lines.empty());
+        const std::string& said = lines.back();
+        EXPECT_EQ(said.rfind("glimmerpress: ", 0), 0u) << said;
+        EXPECT_NE(said.find("; the program ends."), std::string::npos) << said;
+        for (const std::string& n : c.named)
+            EXPECT_NE(said.find(n), std::string::npos) << said;
+        std::string qt;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_NE(lines[i].rfind("glimmerpress:", 0), 0u) << "one line of the program's own: " << lines[i];
+            qt += lines[i] + "\n";
+        }
+        for (const std::string& reason : c.qtSaid)
+            EXPECT_NE(qt.find(reason), std::string::npos) << "Qt's reasons come before it:\n" << qt;
+        EXPECT_EQ(qt.find("Reinstalling"), std::string::npos) << "Qt's closing advice is replaced:\n" << qt;
         ExpectNothingLeftBy(pid, {});
     }
 
@@ -457,21 +495,159 @@ TEST_F(Program, AStartThatReachesNoDisplaySaysSoInOneLineAndEndsWithOne)
     EXPECT_EQ(Output().find("no display"), std::string::npos) << Output();
 }
 
-TEST_F(Program, AnExceptionIsShownAndTheProgramGoesOn)
+// A start that fails before its main window is up says so in one line naming what failed and ends with 1,
+// giving up the single-instance guard: no process stays up without its window, and the next start does
+// not wait for one.
+TEST_F(Program, AStartThatFailsBeforeItsMainWindowIsUpSaysSoInOneLineAndEndsWithOne)
 {
-    // Without a drive for its own folder the program cannot read its version block: showing the main
-    // window fails half-way. The failure is shown (offscreen: on stderr) and the window stays usable.
-    variables["GLIMMERPRESS_DRIVES"] = "Z=";
+    const std::string open = root + "/open";
+    ASSERT_TRUE(fs::create_directory(open));
+    fs::permissions(open, fs::perms(0755));
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        std::string line;
+    } cases[] = {
+        // Without a drive for its folder the program cannot read its version block.
+        {"the program file out of reach", {{"GLIMMERPRESS_DRIVES", "Z="}},
+         "glimmerpress: the program's version information cannot be read; the program ends."},
+        // No window can be entered in a runtime folder that others may enter.
+        {"a runtime folder open to others", {{"GLIMMERPRESS_RUNTIME_DIR", open}},
+         "glimmerpress: the main window cannot be registered; the program ends."},
+    };
     variables["QT_QPA_PLATFORM"] = "offscreen";
-    const pid_t pid = Spawn({GP_GLIMMERPRESS}, variables, root + "/output");
-    ASSERT_GT(pid, 0);
-    HWND main = 0;
-    std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
-    ASSERT_TRUE(WaitFor([&] { return Output().find("message box") != std::string::npos; }, 20000)) << Output();
-    SendMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
-    ExpectNothingLeftBy(pid, {main});
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string output = root + "/failed" + std::to_string(++run);
+        pid_t pid = 0;
+        EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS}, c.environment, output, pid), 1) << "ended normally, not by a signal";
+        std::vector<std::string> ours;
+        for (const std::string& line : Lines(output))
+            if (line.rfind("glimmerpress:", 0) == 0)
+                ours.push_back(line);
+        EXPECT_EQ(ours, std::vector<std::string>{c.line});
+        ExpectNothingLeftBy(pid, {});
+    }
+}
+
+// The classes of the windows registered in a runtime folder (an entry file ends with its class name).
+std::vector<std::string> RegisteredClasses(const std::string& runtimeFolder)
+{
+    std::vector<std::string> classes;
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(runtimeFolder + "/windows", ignored)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (const char* name : {"TFormQuorvane", "TFormPainter"})
+            if (text.size() >= std::strlen(name) && text.compare(text.size() - std::strlen(name), std::string::npos, name) == 0)
+                classes.push_back(name);
+    }
+    return classes;
+}
+
+// Starts short of file descriptors (the limit set in the started process, every descriptor it would inherit
+// closed), each with a picture named: each ends with one line that names the failure and status 1, or runs
+// with its main window and shows the picture or says in the open's own box that it could not open it.
+// Never a process without its window. Qt's threads take a descriptor each and follow the processors, so
+// the counts run from where a start on two processors fails to where one on eight succeeds.
+TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
+{
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (::access(prlimit.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no prlimit (util-linux) to start the program under a descriptor limit";
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "the sanitizers' own checks need descriptors (the vptr check opens a pipe), which the "
+                        "limit leaves them none of";
+    struct ARow {
+        int descriptors;
+        std::string folder;
+        pid_t pid = -1;
+        int status = -2; // -2 running, else its exit status (-1: not a normal exit)
+        bool shown = false;
+        std::string Output() const
+        {
+            std::ifstream in(folder + "/output");
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    };
+    std::vector<ARow> rows;
+    for (int n = 8; n <= 18; ++n)
+        rows.push_back({n, root + "/descriptors" + std::to_string(n)});
+    // What still runs when the test leaves, however it leaves, is ended.
+    struct AEndAll {
+        const std::vector<ARow>& rows;
+        ~AEndAll()
+        {
+            for (const ARow& r : rows)
+                if (r.pid > 0 && waitpid(r.pid, nullptr, WNOHANG) == 0)
+                    testproc::Kill(r.pid);
+        }
+    } endAll{rows};
+    for (ARow& r : rows) {
+        fs::create_directories(r.folder + "/run");
+        fs::permissions(r.folder + "/run", fs::perms(0700));
+        std::map<std::string, std::string> environment = variables;
+        environment["QT_QPA_PLATFORM"] = "offscreen";
+        environment["GLIMMERPRESS_RUNTIME_DIR"] = r.folder + "/run";
+        environment["GLIMMERPRESS_REGISTRY"] = r.folder + "/registry";
+        const std::string output = r.folder + "/output";
+        r.pid = testproc::Start({prlimit, "--nofile=" + std::to_string(r.descriptors), GP_GLIMMERPRESS,
+                                 kPhotos + "/boats.jpg"},
+                                environment, [&](posix_spawn_file_actions_t& actions) {
+                                    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+                                    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+                                    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+                                });
+        ASSERT_GT(r.pid, 0);
+    }
+    // Each row until it has ended or shown what it must; a process still without it then is a fault.
+    const bool decided = WaitFor(
+        [&] {
+            bool all = true;
+            for (ARow& r : rows) {
+                if (r.status != -2 || r.shown)
+                    continue;
+                int status = 0;
+                if (waitpid(r.pid, &status, WNOHANG) == r.pid) {
+                    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    continue;
+                }
+                const std::vector<std::string> classes = RegisteredClasses(r.folder + "/run");
+                const bool main = std::count(classes.begin(), classes.end(), "TFormQuorvane") == 1;
+                const bool picture = std::count(classes.begin(), classes.end(), "TFormPainter") == 1;
+                const std::string said = r.Output();
+                const bool toldWhy = said.find("message box") != std::string::npos &&
+                                     said.find("boats.jpg") != std::string::npos;
+                r.shown = main && (picture || toldWhy);
+                all = all && r.shown;
+            }
+            return all;
+        },
+        60000);
+    int ended = 0, shown = 0;
+    for (const ARow& r : rows) {
+        SCOPED_TRACE(std::to_string(r.descriptors) + " descriptors");
+        const std::string said = r.Output();
+        if (r.shown) {
+            ++shown;
+            continue;
+        }
+        ASSERT_TRUE(decided) << "a process without its window:\n" << said;
+        ++ended;
+        EXPECT_EQ(r.status, 1) << said;
+        const std::vector<std::string> lines = Lines(r.folder + "/output");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("glimmerpress: ", 0), 0u) << said;
+        EXPECT_TRUE(lines.back().find("file descriptors") != std::string::npos ||
+                    lines.back().find("Too many open files") != std::string::npos)
+            << "names the cause: " << lines.back();
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(lines[i].find("; the program ends."), std::string::npos) << "one line: " << said;
+    }
+    EXPECT_GT(ended, 0) << "no count was too small to start";
+    EXPECT_GT(shown, 0) << "no count was large enough to start";
 }
 
 } // namespace
