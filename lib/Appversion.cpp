@@ -72,6 +72,12 @@ AAppVersion::AAppVersion(const AFileName& moduleFileName)
 
 AAppVersion::~AAppVersion() = default;
 
+const AAppVersion& AAppVersion::Program()
+{
+    static const AAppVersion version(AFileName::ModuleFileName(nullptr));
+    return version;
+}
+
 const OSVERSIONINFOA& AAppVersion::SystemVersion()
 {
     if (systemVersion_.dwOSVersionInfoSize == 0) {

@@ -13,6 +13,10 @@ public:
     explicit AAppVersion(const AFileName& moduleFileName);
     virtual ~AAppVersion();
 
+    // The program file's own version texts, read on first use and kept: reading them scans the program
+    // file. A failure raises as the constructor does, and the next call reads again.
+    static const AAppVersion& Program();
+
     const AMString& FileDescription() const { return fileDescription_; }
     // The first digit of the product version, "." and the next digit after it ("0" when none);
     // empty when the product version holds no digit. "2, 2, 2, 1" gives "2.2".

@@ -69,8 +69,7 @@ void ReadMessageBoxCaption()
     ACaptionSuffix& s = suffix();
     if (s.built)
         return;
-    AAppVersion version(AFileName::ModuleFileName(nullptr));
-    s.text = AMString(" [") + version.FileDescription() + AMString("]");
+    s.text = AMString(" [") + AAppVersion::Program().FileDescription() + AMString("]");
     s.built = true;
 }
 

@@ -23,7 +23,8 @@ std::string PicturePath(const APictureFileName& name);
 // Writes one file: Open makes the temporary file (and holds the target against readers of this program;
 // a read-only target is refused, as the file layer refuses it), Reserve sets its size up front (a full
 // disk shows here), Write appends, Commit syncs it, names it and moves it over the target with the
-// target's permissions (and its owner and group, where the process may give them), and only then closes it. Destroying an uncommitted writer removes the temporary file.
+// target's permissions (and its owner and group, where the process may give them), and only then closes
+// it. Destroying an uncommitted writer removes the temporary file.
 class APictureFileWriter {
 public:
     // The points of a save that a test can stop it at: the temporary made (Open), its data synced, its

@@ -254,14 +254,14 @@ bool AFileReplacement::Begin(const std::string& target, mode_t newMode)
 {
     Discard();
     target_ = target;
-    const std::string folder = FolderOf(target), leaf = LeafOf(target);
-    prefix_ = InFolder(folder, TemporaryPrefix(leaf));
+    const std::string folder = FolderOf(target), leaf = LeafOf(target), prefix = TemporaryPrefix(leaf);
+    prefix_ = InFolder(folder, prefix);
     struct stat old;
     const bool existed = ::stat(target.c_str(), &old) == 0;
     mode_ = existed ? old.st_mode & 07777 : newMode;
     uid_ = existed ? old.st_uid : ::geteuid();
     gid_ = existed ? old.st_gid : ::getegid();
-    RemoveStaleTemporaries(folder, leaf, TemporaryPrefix(leaf));
+    RemoveStaleTemporaries(folder, leaf, prefix);
     if (unnamedTemporaries) {
         fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ >= 0) {

@@ -49,9 +49,7 @@ void APreference::Release()
 
 const AAppVersion& APreference::ProgramVersion()
 {
-    // A program file without version information throws here, and the next call tries again.
-    static const AAppVersion version(AFileName::ModuleFileName(nullptr));
-    return version;
+    return AAppVersion::Program();
 }
 
 AMString APreference::SettingsKey()

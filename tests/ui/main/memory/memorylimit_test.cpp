@@ -326,7 +326,8 @@ TEST_F(MemoryLimit, EveryRefusedCommandSaysSoAndACommandThatFitsStillRuns)
 // picture window's and the main window's handling of a notice, the help command, and a failure that
 // reaches the application's handler. Each shows exactly one box that says why, and the program goes on:
 // the next refusal finds its room again, and afterwards a command that fits runs without a box. The
-// program file is larger than the room the box frees, and the first box reads its caption from it.
+// program file is larger than the room the box frees: the first box builds its caption in spent memory
+// without reading it again.
 TEST_F(MemoryLimit, EveryWayOfShowingAFailureShowsItsBoxInSpentMemory)
 {
     const int result = RunInChild(
