@@ -19,5 +19,6 @@ int ShowFailureBox(const F& show) noexcept
 }
 
 // Takes the room back if a box gave it up while the memory stayed spent and there is room again now. The
-// application does it whenever it is about to wait for events.
+// program hands it and ShowFailureBoxWith to the application at start (SetFailureBoxHooks), which runs it
+// whenever it is about to wait for events and shows the exceptions that reach it through the other.
 void TakeBackFailureBoxRoom() noexcept;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct AChange {
     DWORD type;
     std::string data;
     size_t existing = 0; // createKey: the levels of the path that must exist (the handle's key)
+    // setValue, deleteValue: the value the change replaced, as this run saw it (none: the name held no value).
+    bool replacedSome = false;
+    DWORD replacedType = 0;
+    std::string replacedData;
 };
 
 struct Root {
@@ -68,7 +73,7 @@ struct Root {
 
 // A store that stays unwritable (a text beyond what is ever read, a full disk) is not written again at every
 // turn of the event loop: the first retry comes a second after the failure, and each failure in a row doubles
-// the pause up to a minute, so that a store that cannot be written costs next to nothing while it lasts.
+// the pause up to 64 seconds, so that a store that cannot be written costs next to nothing while it lasts.
 constexpr std::chrono::seconds kFirstRetryPause{1};
 constexpr std::chrono::seconds kLongestRetryPause{64};
 
@@ -152,6 +157,32 @@ LONG Apply(AKey& top, const AChange& c, bool& changed)
     return ERROR_SUCCESS;
 }
 
+// Notes in a change of a value what its name holds before the change is made.
+void NoteReplaced(AKey& top, AChange& c)
+{
+    if (c.kind != AChange::setValue && c.kind != AChange::deleteValue)
+        return;
+    AKey* k = Lookup(top, c.path);
+    const AValue* v = k ? k->values.Find(c.name) : nullptr;
+    c.replacedSome = v != nullptr;
+    c.replacedType = v ? v->Type() : 0;
+    c.replacedData = v ? std::string(v->Data()) : std::string();
+}
+
+// Whether the change's name still holds the value the change replaced (a change of a key always counts as
+// current). When it does not, another process wrote the name after this run's change was made: its value is
+// the newer one.
+bool StillCurrent(AKey& top, const AChange& c)
+{
+    if (c.kind != AChange::setValue && c.kind != AChange::deleteValue)
+        return true;
+    AKey* k = Lookup(top, c.path);
+    const AValue* v = k ? k->values.Find(c.name) : nullptr;
+    if (!v)
+        return !c.replacedSome;
+    return c.replacedSome && v->Type() == c.replacedType && v->Data() == c.replacedData;
+}
+
 // Reads the root's file into its tree and makes the unsaved changes on it again, all aside, so that the root
 // changes only once that succeeded (memory that runs out leaves it as it was). A store that cannot be read is
 // set aside and the root starts empty; when it cannot be set aside either, the root stays empty and refuses
@@ -165,12 +196,14 @@ bool Load(Root& r, bool locked)
 {
     AKey top;
     AFileIdentity id;
-    bool refused = false, readOnly = r.readOnly;
+    bool refused = false, readOnly = r.readOnly, read = false;
     // Another process may replace the file while we look at it: then what is there now is read.
     for (int attempt = 0;; ++attempt) {
         const ALoadResult result = LoadFile(r.file, top, id);
-        if (result == ALoadResult::loaded)
+        if (result == ALoadResult::loaded) {
+            read = true;
             break;
+        }
         if (result == ALoadResult::unavailable) {
             if (r.loaded)
                 return false;
@@ -187,10 +220,26 @@ bool Load(Root& r, bool locked)
             break;
         }
     }
-    for (const AChange& c : r.unsaved) {
+    // A change of a value that another process wrote meanwhile is dropped, so that the value it wrote later is
+    // not undone by this run's older change (when this run's failed batch is tried again, too). A store set aside
+    // holds nothing newer: every change is made on the empty root.
+    std::vector<bool> outdated(r.unsaved.size());
+    for (size_t i = 0; i < r.unsaved.size(); ++i) {
         bool changed = false;
-        Apply(top, c, changed);
+        if (!read || StillCurrent(top, r.unsaved[i]))
+            Apply(top, r.unsaved[i], changed);
+        else
+            outdated[i] = true;
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < r.unsaved.size(); ++i) {
+        if (outdated[i])
+            continue;
+        if (kept != i)
+            r.unsaved[kept] = std::move(r.unsaved[i]);
+        ++kept;
+    }
+    r.unsaved.erase(r.unsaved.begin() + static_cast<std::ptrdiff_t>(kept), r.unsaved.end());
     r.top = std::move(top);
     r.identity = id;
     r.refused = refused;
@@ -319,6 +368,7 @@ LONG Change(int index, AChange change, bool heldOpen = false, bool* made = nullp
     // The change is made on the tree and logged both, or (when memory runs out) neither: a change made and not
     // logged would be lost at the next reading of the file. So the log has room for it first.
     RoomForOne(r.unsaved);
+    NoteReplaced(r.top, change);
     bool changed = false;
     const LONG rc = Apply(r.top, change, changed);
     if (made)
@@ -513,4 +563,14 @@ void w32::SetStoreNotices(bool on)
 void w32::WriteSettings()
 {
     WriteAllDue(true);
+}
+
+std::optional<std::chrono::steady_clock::time_point> w32::SettingsRetryAt()
+{
+    std::lock_guard<std::mutex> g(gLock);
+    std::optional<std::chrono::steady_clock::time_point> at;
+    for (const Root& r : gRoots)
+        if (r.due && !r.readOnly && !r.refused && r.retryPause.count() > 0 && (!at || r.retryAt < *at))
+            at = r.retryAt;
+    return at;
 }

@@ -13,9 +13,11 @@
 // as a symbolic link: the file it leads to, so that the link stays). A batch that cannot be written (a
 // read-only folder, a full disk, a text beyond the 16 MiB that is ever read, no memory left) is said once on
 // stderr, this run's settings are kept in memory, and the batch is tried again with the next batch, at the
-// event loop's turn a second later and when the program ends; writing a batch never throws, so a close or the
-// program's end never fails for it. Paths and names are bounded as in the store we
-// stand in for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
+// event loop's turn once a pause has passed (a second after the first failure, doubled at each failure in a
+// row up to 64 seconds; the GUI layer wakes the loop for it) and when the program ends. A value that another
+// process wrote meanwhile is not undone by this run's older change of it. Writing a batch never throws, so a
+// close or the program's end never fails for it. Paths and names are bounded as in the store we stand in
+// for: 512 levels of keys, 255 characters a key name, 16,383 a value name.
 // A store that is refused (not a regular file, larger than we ever write, unparsable, beyond those
 // bounds, a link that leads nowhere or in a loop) is renamed aside under the first free name of
 // "user.reg.damaged", "user.reg.damaged.2", ... and the root starts empty; it is opened without waiting,
@@ -28,6 +30,9 @@
 #pragma once
 
 #include "platform/win32/wintypes.h"
+
+#include <chrono>
+#include <optional>
 
 using PHKEY = HKEY*;
 
@@ -85,7 +90,12 @@ namespace w32 {
 // damaged files by the thousand (the fuzz target).
 void SetStoreNotices(bool on);
 
-// Writes every change that waits to be written. The GUI layer calls it at each turn of its event loop.
+// Writes every change that waits to be written. The GUI layer calls it at each turn of its event loop; a batch
+// that failed is tried again there only once its pause has passed.
 void WriteSettings();
+
+// When WriteSettings next tries a batch that failed: the GUI layer wakes its event loop then, so that an idle
+// program writes it too. None when no failed batch waits.
+std::optional<std::chrono::steady_clock::time_point> SettingsRetryAt();
 
 } // namespace w32

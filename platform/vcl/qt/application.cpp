@@ -1,6 +1,5 @@
 #include "platform/vcl/qt/application.h"
 
-#include "lib/Failurebox.h"
 #include "platform/vcl/qt/displaychange.h"
 #include "platform/vcl/qt/painterthreads.h"
 #include "platform/vcl/qt/qtext.h"
@@ -21,6 +20,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -36,6 +37,40 @@ std::map<int, std::function<void()>>& idleHandlers()
 
 bool runningIdle = false;
 
+AFailureBoxHooks failureBoxes;
+
+// Runs box(context) through the failure-box hooks; its answer, 0 when it threw.
+int RunFailureBox(int (*box)(const void* context), const void* context) noexcept
+{
+    if (failureBoxes.show)
+        return failureBoxes.show(box, context);
+    try {
+        return box(context);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Writes the settings changed while handling events. A batch that failed is tried again only once its pause
+// has passed, at a turn of the loop: a timer wakes the loop then, so that a program that waits for nothing
+// else still writes it.
+void WriteSettingsNow()
+{
+    w32::WriteSettings();
+    const auto due = w32::SettingsRetryAt();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!due || !app)
+        return;
+    static QPointer<QTimer> retry;
+    if (!retry) {
+        retry = new QTimer(app);
+        retry->setSingleShot(true);
+        QObject::connect(retry.data(), &QTimer::timeout, app, [] { WriteSettingsNow(); });
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    retry->start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -43,7 +78,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [] { RunIdleHandlers(); });
     // Settings changed while handling events are written before the loop waits again.
-    static const int settingsWriter = AddIdleHandler([] { w32::WriteSettings(); });
+    static const int settingsWriter = AddIdleHandler([] { WriteSettingsNow(); });
     (void)settingsWriter;
     WatchScreenChanges();
     LoadJapaneseQtTexts();
@@ -76,7 +111,7 @@ void TApplication::ShowException(const std::exception* error) noexcept
             startFailure_ = std::current_exception();
         return;
     }
-    ShowFailureBox([&] {
+    const auto box = [&] {
         const QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown exception");
         std::string caption;
         std::string message;
@@ -84,7 +119,13 @@ void TApplication::ShowException(const std::exception* error) noexcept
         if (!QStringToSjis(text, message))
             message = "exception";
         return MessageBoxA(0, message.c_str(), caption.c_str(), MB_OK | MB_ICONHAND);
-    });
+    };
+    RunFailureBox([](const void* context) { return (*static_cast<const decltype(box)*>(context))(); }, &box);
+}
+
+void SetFailureBoxHooks(const AFailureBoxHooks& hooks)
+{
+    failureBoxes = hooks;
 }
 
 void TApplication::BeginStart() noexcept
@@ -155,7 +196,8 @@ void RemoveIdleHandler(int id)
 
 void RunIdleHandlers()
 {
-    TakeBackFailureBoxRoom();
+    if (failureBoxes.takeBackRoom)
+        failureBoxes.takeBackRoom();
     if (runningIdle)
         return;
     // A handler may add or remove handlers: walk a copy of the ids. In spent memory the copy may fail;

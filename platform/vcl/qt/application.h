@@ -1,7 +1,9 @@
 // The application object of the toolkit layer: the Qt application with the class library's habits.
 // - An exception never leaves an event handler: it is caught at dispatch and shown in a message box; while
 //   the program starts, it is kept for the start instead (BeginStart).
-// - When the event loop is about to wait, the idle handlers run (the action lists update their actions).
+// - When the event loop is about to wait, the idle handlers run (the action lists update their actions) and the
+//   settings changed meanwhile are written; a settings batch that could not be written wakes the loop when it is
+//   due to be tried again, so that an idle program writes it too.
 // - Messages sent from other processes to our windows are served on this thread.
 // - PostMessageA queues a message for one of our windows; it is dropped if the window is gone by then.
 // - Changes of the screens reach the top-level windows as the system's notices.
@@ -28,8 +30,8 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
     QString Title() const { return title_; }
 
-    // Shows an exception that reached the event loop, as a failure box (lib/Failurebox.h): also when the
-    // exception spent the memory, and never throwing. Called in the handler that caught it; during the
+    // Shows an exception that reached the event loop in a message box, through the failure-box hooks (so also
+    // when the exception spent the memory), and never throwing. Called in the handler that caught it; during the
     // start it is kept instead.
     void ShowException(const std::exception* error) noexcept;
 
@@ -44,6 +46,16 @@ private:
     bool starting_ = false;
     std::exception_ptr startFailure_;
 };
+
+// What the application needs of the failure boxes of the library above this layer, handed down by the program
+// at start: `show` runs box(context), which builds and shows one box, with the room kept for failure boxes given
+// up, and gives box's answer (0 when it threw); `takeBackRoom` runs whenever the event loop is about to wait.
+// Unset, a box is shown as it comes and nothing runs at the wait.
+struct AFailureBoxHooks {
+    int (*show)(int (*box)(const void* context), const void* context) noexcept = nullptr;
+    void (*takeBackRoom)() noexcept = nullptr;
+};
+void SetFailureBoxHooks(const AFailureBoxHooks& hooks);
 
 // Qt's own texts (file, print and page-setup dialogs, standard buttons, context menus) in Japanese, and
 // Japanese dates and numbers, whatever the system's locale: the whole interface is Japanese. Qt's own

@@ -33,6 +33,27 @@ void SendErrorsTo(const fs::path& file)
     ::close(fd);
 }
 
+// Makes a folder read-only, or writable again.
+void ReadOnly(const fs::path& folder, bool on)
+{
+    fs::permissions(folder, fs::perms(on ? 0555 : 0755), fs::perm_options::replace);
+}
+
+// Runs body in a child process for which file modes count (a user's process), its stderr sent to `errors`, and
+// makes the folder writable again after it. Body's result, or 2 when the child could not give up root's power
+// over file modes.
+int RunAsUser(const fs::path& folder, const fs::path& errors, const std::function<int()>& body)
+{
+    const int result = RunInChild([&] {
+        if (!HonourFilePermissions())
+            return 2;
+        SendErrorsTo(errors);
+        return body();
+    });
+    ReadOnly(folder, false);
+    return result;
+}
+
 // Sets the value (by default "A"/"v") in a batch of its own; false when a call failed.
 bool SetInABatch(const std::string& value, const char* key = "A", const char* name = "v")
 {
@@ -121,7 +142,7 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheRunsSettings
         if (c.link)
             fs::create_symlink(target, store);
         if (c.readOnly)
-            fs::permissions(dir_ / c.readOnly, fs::perms(0555), fs::perm_options::replace);
+            ReadOnly(dir_ / c.readOnly, true);
         const fs::path errors = dir_ / "errors";
         const int result = RunInChild([&] {
             if (c.permissions && !HonourFilePermissions())
@@ -135,7 +156,7 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheRunsSettings
             return SizeOfValue() == c.size ? 0 : 4;
         });
         if (c.readOnly)
-            fs::permissions(dir_ / c.readOnly, fs::perms(0755), fs::perm_options::replace);
+            ReadOnly(dir_ / c.readOnly, false);
         if (result == 2)
             GTEST_SKIP() << "the child process could not give up root's power over file modes";
         EXPECT_EQ(result, 0);
@@ -243,18 +264,14 @@ TEST_F(RegistryStore, ABatchThatFailedIsWrittenWithTheNextOrAtTheLoopsTurn)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(storefiles::Write(store, kOld));
         const fs::path errors = dir_ / "errors";
-        const int result = RunInChild([&] {
-            if (!HonourFilePermissions())
-                return 2;
-            SendErrorsTo(errors);
-            fs::permissions(dir_, fs::perms(0555), fs::perm_options::replace);
+        const int result = RunAsUser(dir_, errors, [&] {
+            ReadOnly(dir_, true);
             const bool set = SetInABatch("first");
-            fs::permissions(dir_, fs::perms(0755), fs::perm_options::replace);
+            ReadOnly(dir_, false);
             if (!set || Get("A", "v") != "first" || Text(store) != kOld)
                 return 3;
             return c.retry() ? 0 : 4;
         });
-        fs::permissions(dir_, fs::perms(0755), fs::perm_options::replace);
         if (result == 2)
             GTEST_SKIP() << "the child process could not give up root's power over file modes";
         EXPECT_EQ(result, 0);
@@ -309,6 +326,88 @@ TEST_F(RegistryStore, AReadThatFailsAfterTheStoreWasReplacedKeepsWhatWasRead)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("cannot be written"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
+// A store that stays unwritable is not tried at every turn of the event loop: each batch that fails (the next
+// batch tries at once) doubles the pause before the loop's turn tries again, from a second up to 64 seconds, and
+// a turn within the pause leaves the batch waiting also once the store could be written; the next batch
+// writes it.
+TEST_F(RegistryStore, AFailedBatchWaitsAPauseThatDoublesUpTo64Seconds)
+{
+    using std::chrono::seconds;
+    using std::chrono::steady_clock;
+    const fs::path store = dir_ / "user.reg";
+    ASSERT_TRUE(storefiles::Write(store, kOld));
+    const int result = RunAsUser(dir_, dir_ / "errors", [&] {
+        if (w32::SettingsRetryAt())
+            return 3;
+        ReadOnly(dir_, true);
+        int n = 0;
+        for (int pause : {1, 2, 4, 8, 16, 32, 64, 64}) {
+            const auto before = steady_clock::now();
+            if (!SetInABatch("try " + std::to_string(++n)))
+                return 4;
+            const auto after = steady_clock::now();
+            const auto at = w32::SettingsRetryAt();
+            if (!at || *at < before + seconds(pause) || *at > after + seconds(pause))
+                return 5;
+        }
+        ReadOnly(dir_, false);
+        w32::WriteSettings();
+        if (Text(store) != kOld)
+            return 6;
+        if (!SetInABatch("next", "B", "w") || w32::SettingsRetryAt())
+            return 7;
+        return Text(store).find("\"try 8\"") != std::string::npos ? 0 : 8;
+    });
+    if (result == 2)
+        GTEST_SKIP() << "the child process could not give up root's power over file modes";
+    EXPECT_EQ(result, 0) << "3: a retry waits before any failure, 4: a call failed, 5: the pause is not the one "
+                            "due, 6: a loop's turn within the pause wrote, 7: the next batch left a retry waiting, "
+                            "8: the batch was not written";
+}
+
+// While this run's batch could not be written, another process wrote the store. When the batch is tried again,
+// a name that process wrote (or deleted) after this run changed it keeps what that process left; this run's
+// changes of the names it left alone are written, a name changed twice in the batch with its last value.
+TEST_F(RegistryStore, ARetriedBatchDoesNotUndoANewerValueOfTheSameName)
+{
+    const fs::path store = dir_ / "user.reg";
+    const std::string header = storefiles::kHeader;
+    const struct {
+        const char* what;
+        std::string theirs; // the store the other process wrote
+        const char* v;      // "A"/"v" after the retry (this run changed it from "old")
+        const char* n;      // "A"/"n" after the retry (this run made it)
+    } cases[] = {
+        {"another name written", header + "[A]\n\"v\"=1:\"old\"\n\"t\"=1:\"1\"\n", "mine", "mine"},
+        {"both names written", header + "[A]\n\"v\"=1:\"theirs\"\n\"n\"=1:\"theirs\"\n", "theirs", "theirs"},
+        {"the changed value deleted", header + "[A]\n", "<missing>", "mine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(storefiles::Write(store, kOld));
+        const int result = RunAsUser(dir_, dir_ / "errors", [&] {
+            ReadOnly(dir_, true);
+            HKEY k = Create("A");
+            Set(k, "v", "first", REG_BINARY);
+            Set(k, "v", "mine", REG_BINARY);
+            Set(k, "n", "mine", REG_BINARY);
+            RegCloseKey(k);
+            ReadOnly(dir_, false);
+            if (Text(store) != kOld)
+                return 3;
+            if (!storefiles::Write(dir_ / "theirs", c.theirs) || ::rename((dir_ / "theirs").c_str(), store.c_str()) != 0)
+                return 4;
+            return SetInABatch("next", "B", "w") ? 0 : 5;
+        });
+        if (result == 2)
+            GTEST_SKIP() << "the child process could not give up root's power over file modes";
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(Get("A", "v"), c.v) << FileText();
+        EXPECT_EQ(Get("A", "n"), c.n) << FileText();
+        EXPECT_EQ(Get("B", "w"), "next") << FileText();
     }
 }
 

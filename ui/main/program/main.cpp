@@ -4,6 +4,7 @@
 // start that could not hand its names over to the running instance (1), a start that starts no display
 // platform (1, after one line on stderr, platformchoice.h) and a start that fails before its main window
 // is up (1, after one line on stderr, Startfailure.h).
+#include "lib/Failurebox.h"
 #include "lib/Messagebox.h"
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
@@ -130,6 +131,8 @@ int EndSecondStart(int& argc, char** argv, const AEnsureUnique& guard)
 int main(int argc, char** argv)
 {
     w32::PrepareProcess();
+    // The application shows the exceptions that reach it as failure boxes, in spent memory too.
+    SetFailureBoxHooks({ShowFailureBoxWith, TakeBackFailureBoxRoom});
     Vcl::ApplyPlatformChoice();
     w32::InitCommandLine(argc, argv);
     try {

@@ -6,6 +6,7 @@
 #include "platform/win32/drives.h"
 #include "platform/win32/gui.h"
 #include "platform/win32/module.h"
+#include "kept_texts.h"
 #include "runtime_env.h"
 
 #include <QComboBox>
@@ -103,6 +104,7 @@ struct FileDialogs : ::testing::Test {
     };
     std::string root;
     std::vector<AWarning> warnings;
+    AKeptTexts texts;
 };
 
 TEST_F(FileDialogs, SaveDialogStartsWhereTheNameSaysAndGivesTheChoiceInWindowsForm)

@@ -5,6 +5,7 @@
 #include "platform/vcl/qt/messagebox.h"
 #include "platform/vcl/qt/printer.h"
 #include "platform/vcl/qt/printersetup.h"
+#include "platform/vcl/qt/kept_texts.h"
 #include "platform/vcl/qt/runtime_env.h"
 #include "platform/win32/drives.h"
 #include "support/answer_dialog.h"
@@ -53,6 +54,7 @@ void ShowDetails(QFileDialog& d, int entries)
 
 struct JapaneseDialogs : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(LoadJapaneseQtTexts()) << "a catalogue is missing"; }
+    AKeptTexts texts;
 };
 
 // The open and save dialogs, plain and with the picture preview, in their detail view.
@@ -180,6 +182,7 @@ TEST(JapaneseTexts, TheProgramsOwnCatalogueStandsWithoutQts)
     const auto text = [](const char* context, const char* source) {
         return QCoreApplication::translate(context, source).toStdString();
     };
+    const AKeptTexts texts;
     const auto unload = [] {
         qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly));
     };

@@ -2,6 +2,7 @@
 // they no longer fit: every refused command says so in a box, whichever way the box is shown, nothing waits
 // for ever, and a command that fits still runs afterwards. Each case runs in a child process with an
 // application of its own, started as the program starts it, and is killed when it does not end in time.
+#include "lib/Failurebox.h"
 #include "lib/Messagebox.h"
 #include "picture/Imagebuffer.h"
 #include "platform/vcl/qt/application.h"
@@ -193,6 +194,7 @@ struct AChild {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         w32::ReloadDriveTable();
         largeProgramFile = MakeLargeProgramFile(root + "/program");
+        SetFailureBoxHooks({ShowFailureBoxWith, TakeBackFailureBoxRoom});
         app = std::make_unique<TApplication>(argc, argv);
         SetGuiDesktop(&desktop);
         SetMemoryMode(0);
