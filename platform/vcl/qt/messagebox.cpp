@@ -53,12 +53,12 @@ private:
         int wanted = metrics.horizontalAdvance(windowTitle()) + 8 * metrics.height();
         if (const QScreen* s = screen())
             wanted = std::min(wanted, s->availableGeometry().width());
-        const int width = std::max(minimumWidth(), wanted);
+        const int across = std::max(minimumWidth(), wanted);
         grid->activate();
-        const int height =
-            grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalMinimumSize().height();
-        setFixedSize(width, height);
-        resize(width, height);
+        const int down =
+            grid->hasHeightForWidth() ? grid->totalHeightForWidth(across) : grid->totalMinimumSize().height();
+        setFixedSize(across, down);
+        resize(across, down);
     }
 };
 
