@@ -238,6 +238,7 @@ void TControlBar::mouseMoveEvent(QMouseEvent* event)
     // one).
     const int rh = rowHeight();
     ABand& b = bands_[dragged_];
+    dragMoved_ = true;
     b.left = std::max(InsetLeft, pos.x() - dragOffset_);
     b.top = (pos.y() < 0 ? 0 : pos.y() / rh) * rh + InsetTop;
     Relayout();
@@ -245,7 +246,15 @@ void TControlBar::mouseMoveEvent(QMouseEvent* event)
 
 void TControlBar::mouseReleaseEvent(QMouseEvent* event)
 {
+    // Once a band is dropped, every band keeps the place where it is shown, as after a restart: a band
+    // pushed along (past a band before it, or to the end of a row that a band fills) is ordered by that
+    // place when the next band is dropped, not by where it was once asked to stand.
+    if (dragged_ >= 0 && dragMoved_)
+        for (ABand& b : bands_)
+            if (b.visible)
+                b.left = b.control->x();
     dragged_ = -1;
+    dragMoved_ = false;
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -3,8 +3,9 @@
 // control's Left and Top in the bar; the band's frame adds the insets around the control (the grip on the
 // left). Rows come from the bands' tops; empty rows close up. Within a row the bands keep their order by
 // Left and never overlap: a band is pushed right past the one before it, and left where it would reach past
-// the bar's right edge (unless the bands before it leave no room). The bar sizes its height to its rows,
-// and every band is as wide as its control wants, unless OnBandInfo gives another width.
+// the bar's right edge (unless the bands before it leave no room). Once a drag ends, every band stands
+// where it is shown, so a band dropped next is ordered by what the user sees. The bar sizes its height to
+// its rows, and every band is as wide as its control wants, unless OnBandInfo gives another width.
 #pragma once
 
 #include <QRect>
@@ -63,7 +64,8 @@ protected:
 
 private:
     // A band's left as asked (by the program or a drag) orders the bands in their row; where the layout
-    // put its control is what BandLeft reports. The top is the row's, once the rows have closed up.
+    // put its control is what BandLeft reports, and what every band asks for once a drag ends. The top is
+    // the row's, once the rows have closed up.
     struct ABand {
         QWidget* control;
         int left;
@@ -83,6 +85,7 @@ private:
     bool layingOut_ = false;
     int dragged_ = -1;
     int dragOffset_ = 0;
+    bool dragMoved_ = false;
 };
 
 } // namespace Vcl

@@ -24,21 +24,26 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        fitTitle();
+        fitSize();
     }
     bool event(QEvent* event) override
     {
         // Qt sizes the box again when its layout changes.
         const bool done = QMessageBox::event(event);
         if (event->type() == QEvent::LayoutRequest)
-            fitTitle();
+            fitSize();
         return done;
     }
 
 private:
-    void fitTitle()
+    // Fixes the size from the width Qt has just fixed and from the layout, never from the window's
+    // current size: a window manager can report the size the window was made with (100 x 30) after the
+    // box was sized, and Qt's own sizing leaves that size alone when the fixed size it sets is the one
+    // already set.
+    void fitSize()
     {
-        if (!isVisible())
+        QLayout* grid = layout();
+        if (!isVisible() || !grid)
             return;
         QFont font = QApplication::font("QMdiSubWindowTitleBar");
         font.setBold(true);
@@ -48,10 +53,12 @@ private:
         int wanted = metrics.horizontalAdvance(windowTitle()) + 8 * metrics.height();
         if (const QScreen* s = screen())
             wanted = std::min(wanted, s->availableGeometry().width());
-        if (width() >= wanted)
-            return;
-        const QLayout* grid = layout();
-        setFixedSize(wanted, grid && grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : height());
+        const int across = std::max(minimumWidth(), wanted);
+        grid->activate();
+        const int down =
+            grid->hasHeightForWidth() ? grid->totalHeightForWidth(across) : grid->totalMinimumSize().height();
+        setFixedSize(across, down);
+        resize(across, down);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "ui/main/ToolbarSetup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QToolBar>
 
 #include <climits>
@@ -286,6 +288,38 @@ TEST_F(ToolbarLayout, ALayoutComesBackAtTheNextStart)
     EXPECT_FALSE(form->ActionToolbarFileList->isChecked());
     EXPECT_TRUE(form->ActionToolbarWindow->isChecked());
     EXPECT_EQ(form->ControlBar->height(), 2 * form->ControlBar->RowHeight());
+}
+
+// Two bands dropped onto the file list's box, which fills its row up to the bands after it: the first
+// goes to the row's end, the second, dropped left of it, lands before it; the next start shows the same.
+TEST_F(ToolbarLayout, ABandDroppedOntoTheFileListLandsWhereItIsDropped)
+{
+    Show();
+    Vcl::TControlBar* bar = form->ControlBar;
+    auto drop = [&](QWidget* band, int left) {
+        const QPoint grip(band->x() - Vcl::TControlBar::InsetLeft / 2, band->y() + band->height() / 2);
+        const QPoint to = grip + QPoint(left - band->x(), form->ToolbarFileList->y() - band->y());
+        for (auto [type, at] : {std::pair{QEvent::MouseButtonPress, grip}, std::pair{QEvent::MouseMove, to},
+                                std::pair{QEvent::MouseButtonRelease, to}}) {
+            QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        }
+    };
+    QToolBar* list = form->ToolbarFileList;
+    const int gap = Vcl::TControlBar::InsetRight + Vcl::TControlBar::InsetLeft;
+    drop(form->ToolbarUndo, list->x() + 100);
+    EXPECT_EQ(form->ToolbarUndo->x() + form->ToolbarUndo->width() + Vcl::TControlBar::InsetRight, bar->width());
+    ASSERT_LT(list->x() + 200, form->ToolbarUndo->x());
+    drop(form->ToolbarShow, list->x() + 200);
+    EXPECT_EQ(form->ToolbarShow->x(), list->x() + list->width() + gap);
+    EXPECT_EQ(form->ToolbarUndo->x(), form->ToolbarShow->x() + form->ToolbarShow->width() + gap);
+    EXPECT_EQ(form->ToolbarUndo->x() + form->ToolbarUndo->width() + Vcl::TControlBar::InsetRight, bar->width());
+    const std::string layout = Layout();
+    form->Close();
+    Pump();
+    Restart();
+    EXPECT_EQ(Layout(), layout);
 }
 
 TEST_F(ToolbarLayout, DamagedStoredLayouts)

@@ -93,6 +93,24 @@ TEST_F(ControlBar, BandsStayInsideTheRightEdgeAsFarAsTheRowHasRoom)
     EXPECT_EQ(b->x(), 698);
 }
 
+// Presses, moves and releases the left button on the bar.
+void Mouse(Vcl::TControlBar& bar, QEvent::Type type, QPoint pos)
+{
+    QMouseEvent e(type, pos, bar.mapToGlobal(pos), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &e);
+}
+
+// Drags a band by the middle of its grip to put its control's left at a point of the bar.
+void Drop(Vcl::TControlBar& bar, const QWidget* control, QPoint to)
+{
+    const QPoint grip(control->x() - Vcl::TControlBar::InsetLeft / 2, control->y() + control->height() / 2);
+    const QPoint by = to - control->pos();
+    Mouse(bar, QEvent::MouseButtonPress, grip);
+    Mouse(bar, QEvent::MouseMove, grip + by);
+    Mouse(bar, QEvent::MouseButtonRelease, grip + by);
+}
+
 TEST_F(ControlBar, DraggingTheGripMovesTheBand)
 {
     QWidget* a = Box(23);
@@ -100,11 +118,7 @@ TEST_F(ControlBar, DraggingTheGripMovesTheBand)
     bar.AddBand(a, 11, 2, true);
     bar.AddBand(b, 47, 2, true);
     bar.show();
-    auto mouse = [&](QEvent::Type type, QPoint pos) {
-        QMouseEvent e(type, pos, bar.mapToGlobal(pos), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&bar, &e);
-    };
+    auto mouse = [&](QEvent::Type type, QPoint pos) { Mouse(bar, type, pos); };
     mouse(QEvent::MouseButtonPress, QPoint(40, 10)); // b's grip
     mouse(QEvent::MouseMove, QPoint(200, 10));
     EXPECT_EQ(bar.BandLeft(b), 207);
@@ -115,6 +129,26 @@ TEST_F(ControlBar, DraggingTheGripMovesTheBand)
     mouse(QEvent::MouseButtonPress, QPoint(300, 10)); // no grip there
     mouse(QEvent::MouseMove, QPoint(10, 10));
     EXPECT_EQ(bar.BandLeft(b), 207);
+}
+
+// A band pushed along by a drop stands where it is shown for the next drop: a band dropped onto the band
+// before it, left of where it is shown, lands before it.
+TEST_F(ControlBar, ABandDroppedLeftOfAPushedBandLandsBeforeIt)
+{
+    QWidget* a = Box(100);
+    QWidget* b = Box(40);
+    QWidget* c = Box(30);
+    bar.AddBand(a, 11, 2, true);
+    bar.AddBand(b, 130, 2, true);
+    bar.AddBand(c, 11, 28, true);
+    bar.show();
+    Drop(bar, a, {100, 2});
+    EXPECT_EQ(b->x(), 100 + 100 + 13);
+    Drop(bar, c, {150, 2}); // onto a, left of b
+    EXPECT_EQ(a->x(), 100);
+    EXPECT_EQ(c->x(), 100 + 100 + 13);
+    EXPECT_EQ(b->x(), c->x() + 30 + 13);
+    EXPECT_EQ(bar.height(), 26);
 }
 
 } // namespace
