@@ -1,15 +1,21 @@
 // Loading and saving: the picture file loaded as the editor loads it, JPEG encode at quality 90, BMP
-// 24-bit write and read. Arguments: picture paths (else the shared photographs).
+// 24-bit write and read; and a small file saved in an empty folder and beside 10,000 names spelt like its
+// temporaries, which anyone may plant in a shared folder. Arguments: picture paths (else the shared
+// photographs).
 #include "bench/support/run.h"
 #include "picture/Loadgraphics.h"
+#include "picture/Picturefile.h"
 #include "picture/Savegraphics.h"
 #include "platform/win32/drives.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +87,23 @@ void BmpRead24(benchmark::State& state, const std::string& path)
     std::filesystem::remove(out);
 }
 
+// A save of 4 KiB into a folder beside state.range(0) names spelt like the file's temporaries.
+void SaveBesidePlantedNames(benchmark::State& state)
+{
+    const std::filesystem::path folder = Temp("-planted");
+    std::filesystem::create_directory(folder);
+    for (long i = 0; i < state.range(0); ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "p.bmp.~glimmerpress-%012ld", i);
+        ::close(::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    }
+    const std::vector<char> data(4096, 'p');
+    const APictureFileName name = PictureName((folder / "p.bmp").string());
+    for (auto _ : state)
+        SavePictureFile(name, data.data(), data.size());
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +115,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(bench::BenchmarkName("BmpWrite24", path).c_str(), BmpWrite24, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(bench::BenchmarkName("BmpRead24", path).c_str(), BmpRead24, path)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("SaveBesidePlantedNames", SaveBesidePlantedNames)
+        ->Arg(0)
+        ->Arg(10000)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

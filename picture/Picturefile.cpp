@@ -3,7 +3,6 @@
 #include "platform/win32/drives.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,62 +20,56 @@ std::string PicturePath(const APictureFileName& name)
 
 APictureFileWriter::~APictureFileWriter()
 {
-    discard();
+    file_.Discard();
 }
 
-void APictureFileWriter::discard()
+bool APictureFileWriter::Failed()
 {
+    error_ = errno;
     file_.Discard();
-    if (lockFd_ >= 0) {
-        ::close(lockFd_);
-        lockFd_ = -1;
-    }
+    errno = error_;
+    return false;
 }
 
 bool APictureFileWriter::Open(const APictureFileName& name)
 {
-    discard();
+    readOnly_ = false;
     std::string target = PicturePath(name);
-    if (target.empty() || target.back() == '/' || !w32::FollowLinks(target))
-        return false;
-    // An existing target must be a regular file without the read-only flag (the owner's write bit, which
-    // counts for root too) that no reader of this program holds.
-    mode_t newMode = 0;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))
-            return false;
-        lockFd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-            discard();
-            return false;
-        }
-    } else {
-        newMode = 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }();
+    if (target.empty() || target.back() == '/') {
+        errno = ENOENT;
+        return Failed();
     }
-    if (!file_.Begin(target, newMode)) {
-        discard();
-        return false;
+    if (!file_.Find(target))
+        return Failed();
+    // An existing target must not have the read-only flag (the owner's write bit, which counts for root
+    // too). Nothing else holds a save back: a reader keeps the old file to its end.
+    if (const struct stat* st = file_.Existing(); st && !(st->st_mode & S_IWUSR)) {
+        readOnly_ = true;
+        errno = EACCES;
+        return Failed();
     }
-    return true;
+    return file_.Begin(0666) || Failed();
 }
 
 bool APictureFileWriter::Reserve(std::uint64_t size)
 {
     const int fd = file_.Descriptor();
-    if (fd < 0 || size > static_cast<std::uint64_t>(INT64_MAX))
-        return false;
+    if (fd < 0 || size > static_cast<std::uint64_t>(INT64_MAX)) {
+        errno = fd < 0 ? EBADF : EFBIG;
+        return Failed();
+    }
     if (size == 0)
         return true;
     int r = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
     if (r == EOPNOTSUPP || r == EINVAL)
-        return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    return r == 0;
+        r = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    errno = r;
+    return r == 0 || Failed();
 }
 
 bool APictureFileWriter::Write(const void* data, std::size_t count)
 {
-    return file_.Write(data, count);
+    return file_.Write(data, count) || Failed();
 }
 
 bool APictureFileWriter::Commit()
@@ -84,13 +77,33 @@ bool APictureFileWriter::Commit()
     // The written length is the file's length, whatever was reserved.
     const int fd = file_.Descriptor();
     const off_t end = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_CUR);
-    const bool ok = end >= 0 && ::ftruncate(fd, end) == 0 && file_.Commit(true);
-    discard();
-    return ok;
+    if (fd < 0)
+        errno = EBADF;
+    return (end >= 0 && ::ftruncate(fd, end) == 0 && file_.Commit(true)) || Failed();
 }
 
-bool SavePictureFile(const APictureFileName& name, const void* data, std::size_t count)
+void APictureFileWriter::ThrowFailure() const
+{
+    using ARefusal = w32::AFileReplacement::ARefusal;
+    if (readOnly_)
+        throw EPictureReadOnly();
+    switch (file_.Refusal()) {
+    case ARefusal::foreignLink: throw EPictureForeignLink();
+    case ARefusal::notAFile: throw EPictureNotAFile();
+    case ARefusal::accessList: throw EPictureAccessList();
+    case ARefusal::none: break;
+    }
+    switch (error_) {
+    case ENOSPC: case EDQUOT: case EFBIG: throw EPictureNoSpace();
+    case EACCES: case EPERM: case EROFS: throw EPictureNoPermission();
+    case ENOENT: case ENOTDIR: throw EPictureNoFolder();
+    default: throw _TK::AIOError();
+    }
+}
+
+void SavePictureFile(const APictureFileName& name, const void* data, std::size_t count)
 {
     APictureFileWriter w;
-    return w.Open(name) && w.Reserve(count) && w.Write(data, count) && w.Commit();
+    if (!w.Open(name) || !w.Reserve(count) || !w.Write(data, count) || !w.Commit())
+        w.ThrowFailure();
 }

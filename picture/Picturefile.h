@@ -1,13 +1,16 @@
 // How the picture code reaches files: the name type it takes and the two file accesses of loading and
 // saving. Saving replaces the file as a whole through a temporary file in its folder
-// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and the next
-// save of the same file removes what a killed one left. A target that is a symbolic link is followed: the
-// file it points to is replaced and the link stays; but a link in a sticky folder that every user may write
-// (as /tmp) only where the system would follow it, the saver's own or the folder owner's, and the save is
-// refused otherwise.
+// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and a later
+// save of the same file removes what a killed one left. A symbolic link in the name is followed: the file
+// it points to is replaced and the link stays; but a link in a sticky folder that every user may write (as
+// /tmp), in any part of the name, only where the system would follow it, the saver's own or the folder
+// owner's, and the save is refused otherwise. The new file has the owner, group, mode, access list and
+// other extended attributes of the very file it replaced; a new file is the saver's, with the mode the
+// umask leaves.
 #pragma once
 
 #include "lib/Filename.h"
+#include "platform/win32/exceptions.h"
 #include "platform/win32/filereplacement.h"
 
 #include <cstddef>
@@ -20,11 +23,21 @@ using APictureFileName = AFileName;
 // The POSIX path of a name, through the drive table; empty when the name cannot be translated.
 std::string PicturePath(const APictureFileName& name);
 
-// Writes one file: Open makes the temporary file (and holds the target against readers of this program;
-// a read-only target is refused, as the file layer refuses it), Reserve sets its size up front (a full
-// disk shows here), Write appends, Commit syncs it, names it and moves it over the target with the
-// target's permissions (and its owner and group, where the process may give them), and only then closes
-// it. Destroying an uncommitted writer removes the temporary file.
+// Why a save wrote nothing, where more can be said than that the file could not be written: each reason
+// a failure class of its own, all of them _TK::AIOError.
+class EPictureReadOnly : public _TK::AIOError {};     // the file has the read-only flag
+class EPictureNotAFile : public _TK::AIOError {};     // a folder or another kind of file has the name
+class EPictureForeignLink : public _TK::AIOError {};  // another user's link in a folder every user may write
+class EPictureAccessList : public _TK::AIOError {};   // the file's access list could not be kept
+class EPictureNoSpace : public _TK::AIOError {};      // the disk (or the user's share of it) is full
+class EPictureNoPermission : public _TK::AIOError {}; // the system refused: permissions, a read-only disk
+class EPictureNoFolder : public _TK::AIOError {};     // the folder is not there
+
+// Writes one file: Open makes the temporary file (a read-only target is refused, as the file layer
+// refuses it), Reserve sets its size up front (a full disk shows here), Write appends, Commit syncs it,
+// names it and moves it over the target, giving it what the target had, and only then closes it. A step
+// that fails drops the temporary; ThrowFailure then throws why. Destroying an uncommitted writer removes
+// the temporary file.
 class APictureFileWriter {
 public:
     // The points of a save that a test can stop it at: the temporary made (Open), its data synced, its
@@ -45,13 +58,16 @@ public:
     bool Reserve(std::uint64_t size);
     bool Write(const void* data, std::size_t count);
     bool Commit();
+    // Throws the failure class of the step that failed last.
+    [[noreturn]] void ThrowFailure() const;
 
 private:
-    void discard();
+    bool Failed();
 
     w32::AFileReplacement file_;
-    int lockFd_ = -1;
+    int error_ = 0;
+    bool readOnly_ = false;
 };
 
-// The whole block written as the file's new content through APictureFileWriter.
-bool SavePictureFile(const APictureFileName& name, const void* data, std::size_t count);
+// The whole block written as the file's new content through APictureFileWriter; throws why it was not.
+void SavePictureFile(const APictureFileName& name, const void* data, std::size_t count);

@@ -71,9 +71,9 @@ void SaveBmp(const APictureFileName& name, PMemBitmap bitmap, unsigned bits)
 
     APictureFileWriter file;
     if (!file.Open(name))
-        throw _TK::AIOError();
+        file.ThrowFailure();
     if (!file.Reserve(fileSize))
-        throw _TK::AIOError();
+        file.ThrowFailure();
 
     std::uint8_t header[54];
     std::uint8_t* p = header;
@@ -95,7 +95,7 @@ void SaveBmp(const APictureFileName& name, PMemBitmap bitmap, unsigned bits)
     Put32(p, static_cast<std::uint32_t>(palette.size()));
     Put32(p, 0);
     if (!file.Write(header, sizeof header) || !file.Write(palette.begin(), 4 * palette.size()))
-        throw _TK::AIOError();
+        file.ThrowFailure();
 
     std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
     for (std::size_t y = height; y-- > 0;) {
@@ -132,10 +132,10 @@ void SaveBmp(const APictureFileName& name, PMemBitmap bitmap, unsigned bits)
             }
         }
         if (!file.Write(out, row.size()))
-            throw _TK::AIOError();
+            file.ThrowFailure();
     }
     if (!file.Commit())
-        throw _TK::AIOError();
+        file.ThrowFailure();
 }
 
 } // namespace

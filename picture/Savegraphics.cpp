@@ -37,8 +37,7 @@ int SaveGraphicsFile(const APictureFileName& name, PMemBitmap bitmap, TColorMode
         }
         PMemoryStream stream(new Classes::TMemoryStream());
         jpeg->SaveToStream(*stream);
-        if (!SavePictureFile(name, stream->Memory(), stream->DataSize()))
-            throw _TK::AIOError();
+        SavePictureFile(name, stream->Memory(), stream->DataSize());
         return q;
     }
 

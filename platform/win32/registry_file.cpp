@@ -69,17 +69,6 @@ bool RenameToFreeName(const std::string& file, std::string& aside)
     return false;
 }
 
-// The file that writing the store replaces: the store's own name, or through a link the file it leads to,
-// followed as a save follows one, and only to a file that is there.
-bool WriteTarget(const std::string& file, std::string& target)
-{
-    target = file;
-    struct stat st;
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return true;
-    return w32::FollowLinks(target) && ::stat(target.c_str(), &st) == 0;
-}
-
 } // namespace
 
 bool AFileIdentity::operator==(const AFileIdentity& o) const
@@ -99,8 +88,9 @@ AFileIdentity IdentityOf(const std::string& file)
 ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
 {
     id = AFileIdentity{};
-    // Opened without waiting: a FIFO or a device in its place must not hold up the program.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Opened without waiting: a FIFO or a device in its place must not hold up the program. Links are
+    // followed as writing the store follows them, so that a run never takes settings it would not write.
+    const int fd = w32::OpenFollowingLinks(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         id = IdentityOf(file);
@@ -111,7 +101,8 @@ ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id)
             top = AKey{};
             return ALoadResult::loaded;
         }
-        // A link that leads nowhere or in a loop, or a device or socket, is there all the same.
+        // A link that leads nowhere or in a loop, or a device or socket, is there all the same; a link
+        // that is not followed is another user's store, which cannot be read as this one's.
         return error == ENOENT || error == ELOOP || error == ENXIO || error == ENODEV ? ALoadResult::damaged
                                                                                       : ALoadResult::unavailable;
     }
@@ -201,15 +192,15 @@ AsideResult KeepAside(const std::string& file, const AFileIdentity& seen, bool l
 
 bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
 {
-    std::string target;
-    if (!WriteTarget(file, target)) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    // A new store is the user's alone; one replaced keeps its mode and owner (a link's target may be shared
-    // or read-only on purpose).
+    // Through a link, only to a file that is there. A new store is the user's alone; one replaced keeps
+    // its mode, owner and access list (a link's target may be shared or read-only on purpose).
     w32::AFileReplacement replacement;
-    if (!replacement.Begin(target, 0600)) {
+    bool found = replacement.Find(file);
+    if (found && replacement.FollowedALink() && !replacement.Existing()) {
+        found = false;
+        errno = ENOENT;
+    }
+    if (!found || !replacement.Begin(0600)) {
         reason = std::strerror(errno);
         return false;
     }
@@ -228,7 +219,12 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
         error = errno;
     if (!tooLarge && error == 0)
         return true;
-    reason = tooLarge ? "it would be larger than the 16 MiB a settings file may have" : std::strerror(error);
+    if (tooLarge)
+        reason = "it would be larger than the 16 MiB a settings file may have";
+    else if (replacement.Refusal() == w32::AFileReplacement::ARefusal::accessList)
+        reason = std::string("its access list could not be kept (") + std::strerror(error) + ")";
+    else
+        reason = std::strerror(error);
     return false;
 }
 

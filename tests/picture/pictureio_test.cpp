@@ -8,6 +8,7 @@
 #include "platform/vcl/core/bmp_builder.h"
 #include "platform/vcl/core/jpeg.h"
 #include "platform/win32/drives.h"
+#include "support/access_lists.h"
 #include "support/other_user.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -528,6 +530,127 @@ TEST_F(PictureIo, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
         EXPECT_EQ(FilesInDir(), 1u);
     }
     APictureFileWriter::UseUnnamedTemporaries(true);
+}
+
+namespace {
+
+// A save held at one of its steps: the saver, a child process, tells the test there and waits until the
+// test has acted.
+APictureFileWriter::AStep holdAt;
+int toTest[2] = {-1, -1}, toSaver[2] = {-1, -1};
+
+void HoldAtTheStep(APictureFileWriter::AStep at)
+{
+    char c = 1;
+    if (at == holdAt && ::write(toTest[1], &c, 1) == 1)
+        (void)::read(toSaver[0], &c, 1);
+}
+
+} // namespace
+
+// Another user's file stands at the name when a save begins and is removed, swapped for a link, or
+// replaced by another file of theirs while the save runs: the new file is the saver's, with the mode the
+// umask leaves, never that user's nor set-id nor 0. Left in place, the file gives the new one its owner
+// and mode (the set-id bits only with owner and group both kept). Savers: root, and the owner of the
+// sticky folder, who may replace any file in it.
+TEST_F(PictureIo, ASaveTakesOwnerAndModeOnlyFromTheFileItDisplaced)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    Put("theirs.bmp", Bytes{'t'});
+    ASSERT_EQ(::chown((dir_ / "theirs.bmp").c_str(), kUserC, kUserC), 0);
+    enum AChange { kLeft, kRemoved, kLinked, kReplaced };
+    holdAt = APictureFileWriter::AStep::Synced;
+    for (uid_t saver : {uid_t(0), kUserB})
+        for (AChange change : {kLeft, kRemoved, kLinked, kReplaced})
+            for (bool unnamed : {true, false}) {
+                SCOPED_TRACE(std::string(saver == 0 ? "root" : "folder owner") + ", change " +
+                             std::to_string(change) + (unnamed ? ", unnamed" : ", named"));
+                const fs::path folder = dir_ / "sticky";
+                fs::remove_all(folder);
+                ASSERT_TRUE(MakeSharedFolder(folder.string()));
+                ASSERT_EQ(::chown(folder.c_str(), saver, static_cast<gid_t>(saver)), 0);
+                const std::string file = (folder / "p.bmp").string();
+                const auto plant = [&] {
+                    std::ofstream(file, std::ios::binary) << "old";
+                    return ::chown(file.c_str(), kUserA, kUserA) == 0 && ::chmod(file.c_str(), 06666) == 0;
+                };
+                ASSERT_TRUE(plant());
+                ASSERT_EQ(::pipe2(toTest, O_CLOEXEC), 0);
+                ASSERT_EQ(::pipe2(toSaver, O_CLOEXEC), 0);
+                bool held = false;
+                std::thread actor([&] {
+                    char c = 0;
+                    held = ::read(toTest[0], &c, 1) == 1;
+                    if (held && change != kLeft)
+                        ::unlink(file.c_str());
+                    if (held && change == kLinked)
+                        held = ::symlink((dir_ / "theirs.bmp").c_str(), file.c_str()) == 0 &&
+                               ::lchown(file.c_str(), kUserA, kUserA) == 0;
+                    if (held && change == kReplaced)
+                        held = plant();
+                    (void)::write(toSaver[1], &c, 1);
+                });
+                const int saved = RunAsUser(saver, [&] {
+                    ::umask(022);
+                    APictureFileWriter::UseUnnamedTemporaries(unnamed);
+                    APictureFileWriter::RunAtEachStep(HoldAtTheStep);
+                    TColorMode mode = 1;
+                    return SaveGraphicsFile(Name("sticky/p.bmp"), Picture(8, 8, {1}), &mode, 100, false) == 100 ? 0 : 1;
+                });
+                ::close(toTest[1]); // an actor still waiting learns that the save ended
+                actor.join();
+                for (int fd : {toTest[0], toSaver[0], toSaver[1]})
+                    ::close(fd);
+                ASSERT_TRUE(held) << "the save did not reach the step, or the change could not be made";
+                EXPECT_EQ(saved, 0);
+                struct stat st;
+                ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+                EXPECT_TRUE(S_ISREG(st.st_mode));
+                EXPECT_EQ(st.st_size, 54 + 8 * 24);
+                const bool kept = change == kLeft;
+                const uid_t owner = kept && saver == 0 ? kUserA : saver;
+                EXPECT_EQ(st.st_uid, owner);
+                EXPECT_EQ(st.st_gid, static_cast<gid_t>(owner));
+                EXPECT_EQ(st.st_mode & 07777, !kept ? 0644u : saver == 0 ? 06666u : 0666u);
+                EXPECT_EQ(Get("theirs.bmp"), Bytes{'t'});
+                EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+            }
+}
+
+// A picture whose access list shuts a user out, and which carries other extended attributes, keeps them
+// all when saved, by its owner as by root: the user stays shut out.
+TEST_F(PictureIo, ASaveKeepsTheAccessListAndTheAttributesOfTheFile)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_TRUE(MakeOwnFolder((dir_ / "b").string(), kUserB));
+    const std::string file = (dir_ / "b/p.bmp").string();
+    for (uid_t saver : {uid_t(0), kUserB}) {
+        SCOPED_TRACE(saver == 0 ? "root" : "the owner");
+        Put("b/p.bmp", Bytes{'o', 'l', 'd'});
+        ASSERT_EQ(::chown(file.c_str(), kUserB, kUserB), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        if (!acls::Give(file, acls::ShutOut(kUserC)))
+            GTEST_SKIP() << "the file system keeps no access lists";
+        ASSERT_EQ(::setxattr(file.c_str(), "user.comment", "harbour", 7, 0), 0);
+        const std::string list = acls::Of(file);
+        const auto save = [&] {
+            TColorMode mode = 1;
+            return SaveGraphicsFile(Name("b/p.bmp"), Picture(8, 8, {1}), &mode, 100, false) == 100 ? 0 : 1;
+        };
+        EXPECT_EQ(saver == 0 ? save() : RunAsUser(saver, save), 0);
+        EXPECT_EQ(Get("b/p.bmp").size(), 54u + 8 * 24);
+        EXPECT_EQ(acls::Of(file), list);
+        char comment[16] = {};
+        EXPECT_EQ(::getxattr(file.c_str(), "user.comment", comment, sizeof comment), 7);
+        EXPECT_STREQ(comment, "harbour");
+        EXPECT_EQ(RunAsUser(kUserC, [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC) < 0 && errno == EACCES ? 0 : 1; }),
+                  0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "b"), {}), 1);
+    }
 }
 
 TEST_F(PictureIo, SavingOverALinkWritesTheFileItPointsTo)

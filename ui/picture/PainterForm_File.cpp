@@ -9,6 +9,7 @@
 #include "platform/win32/exceptions.h"
 #include "ui/picture/JpegQualityDialog.h"
 #include "ui/picture/Picturefilename.h"
+#include "ui/picture/Savefailure.h"
 #include "ui/services/Messagetext.h"
 
 namespace {
@@ -105,7 +106,8 @@ bool TFormPainter::SaveFile(const AFileName& name)
         ReportCommandFailure(miSaveTitle, {.access = miSaveNoAccess,
                                           .compression = miSaveCompressionFailed,
                                           .format = miSaveUnknownFormat,
-                                          .argument = &name.Text()});
+                                          .argument = &name.Text(),
+                                          .reason = SaveFailureReason(std::current_exception())});
         return false;
     }
 }

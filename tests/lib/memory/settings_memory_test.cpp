@@ -2,6 +2,8 @@
 // handler, a batch that could not be written is kept and written later, and a change or a reading of the file
 // is made whole or not at all, whichever allocation fails.
 #include "lib/Registry.h"
+#include "platform/win32/filereplacement.h"
+#include "platform/win32/registry_file.h"
 #include "platform/win32/process_support.h"
 #include "platform/win32/registry_fixture.h"
 #include "support/failing_allocations.h"
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -285,6 +288,60 @@ TEST_F(SpentMemory, AReadOfAReplacedStoreThatRunsOutOfMemoryLosesNothing)
         if (!refused || HasFailure())
             break;
     }
+}
+
+// The descriptors this process has open now.
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir))
+            ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// The store's file replaced as memory runs out at each allocation in turn, reached through links (the
+// store's own link and a folder's) and beside a stale temporary and a name spelt like one: whichever
+// allocation fails, every descriptor opened on the way (the folders held while links are followed, the
+// file found, the temporary, the clean-up's listing and the candidates it holds) is closed again.
+TEST_F(SpentMemory, AStoreWriteThatRunsOutOfMemoryLeavesNoDescriptorOpen)
+{
+    fs::create_directory(dir_ / "real");
+    storefiles::Write((dir_ / "real/user.reg").string(), Store("old"));
+    fs::create_directory_symlink("real", dir_ / "folder");
+    fs::create_symlink("folder/user.reg", dir_ / "user.reg");
+    std::ofstream(dir_ / "real/user.reg.~glimmerpress-Planted00000") << "theirs";
+    // A stale temporary: a replacement that ends, as a killed one, once its temporary is made.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        w32::AFileReplacement::UseUnnamedTemporaries(false);
+        w32::AFileReplacement r;
+        ::_exit(r.Begin((dir_ / "real/user.reg").string(), 0600) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    w32::reg::AKey top;
+    MakePath(top, {"A"});
+    for (long n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        const std::size_t before = OpenDescriptors();
+        std::string reason;
+        spentmemory::FailOneAfter(n);
+        try {
+            w32::reg::WriteStore((dir_ / "user.reg").string(), top, reason);
+        } catch (const std::bad_alloc&) {
+        }
+        const bool refused = spentmemory::Refused();
+        spentmemory::RestoreMemory();
+        EXPECT_EQ(OpenDescriptors(), before);
+        if (!refused || HasFailure())
+            break;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "user.reg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2); // the store, the planted name
 }
 
 } // namespace

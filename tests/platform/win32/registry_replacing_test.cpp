@@ -3,6 +3,7 @@
 // follow it.
 #include "platform/win32/filereplacement.h"
 #include "platform/win32/registry_fixture.h"
+#include "support/access_lists.h"
 #include "support/other_user.h"
 #include "support/store_files.h"
 
@@ -86,6 +87,24 @@ TEST_F(RegistryReplacing, AWriteKilledBeforeItsRenameLeavesNothingAfterTheNextWr
             EXPECT_EQ(Entries(), kept);
             EXPECT_NE(FileText().find("\"v\"=1:\"" + next + "\""), std::string::npos) << FileText();
         }
+}
+
+// A store whose access list shuts a user out keeps the list after a write, as the file it replaced had it.
+TEST_F(RegistryReplacing, AWriteKeepsTheStoresAccessList)
+{
+    SetInABatch("old");
+    const std::string store = (dir_ / "user.reg").string();
+    ASSERT_EQ(::chmod(store.c_str(), 0644), 0);
+    if (!acls::Give(store, acls::ShutOut(kUserC)))
+        GTEST_SKIP() << "the file system keeps no access lists";
+    const std::string list = acls::Of(store);
+    struct stat before, after;
+    ASSERT_EQ(::stat(store.c_str(), &before), 0);
+    SetInABatch("new");
+    EXPECT_NE(FileText().find("\"v\"=1:\"new\""), std::string::npos) << FileText();
+    ASSERT_EQ(::stat(store.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino); // replaced, not rewritten
+    EXPECT_EQ(acls::Of(store), list);
 }
 
 // A store kept as a link that another user planted in a folder every user may write is not written through:

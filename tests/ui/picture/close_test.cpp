@@ -85,7 +85,7 @@ TEST_F(Close, AFailedOrCancelledSaveKeepsTheWindowOpen)
     EXPECT_FALSE(CloseIt(w));
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, Sjis(u8"<保存>\n画像の保存に失敗しました。\n") + Name("a.bmp").CStr() +
-                                 Sjis(u8"\nファイルに書き出せませんでした。"));
+                                 Sjis(u8"\nファイルに書き出せませんでした。\nファイルは読み取り専用です。"));
     EXPECT_TRUE(w->IsModified());
     EXPECT_EQ(Content("a.bmp"), "old");
 

@@ -1,10 +1,12 @@
 // Saving from the picture window: round trips through its own save and load, the JPEG quality, the
 // notes on changed colour modes, and failures that must lose nothing.
 #include "file_fixture.h"
+#include "support/access_lists.h"
 #include "support/child_process.h"
 #include "support/other_user.h"
 
 #include "picture/Extractgraphics.h"
+#include "platform/win32/filereplacement.h"
 #include "ui/picture/JpegQualityDialog.h"
 
 #include <QLabel>
@@ -192,7 +194,17 @@ struct ASaveFailure : AFileTest {
     }
 };
 
-const std::u8string_view kCannotWrite = u8"ファイルに書き出せませんでした。";
+// The box's last lines: that the file could not be written and, where it is known, why.
+const std::u8string_view kReadOnly = u8"ファイルに書き出せませんでした。\nファイルは読み取り専用です。";
+const std::u8string_view kNotAFile =
+    u8"ファイルに書き出せませんでした。\nその名前はフォルダーなど、ファイルでないものが使っています。";
+const std::u8string_view kNoFolder = u8"ファイルに書き出せませんでした。\nフォルダーが見つかりません。";
+const std::u8string_view kNoPermission = u8"ファイルに書き出せませんでした。\n書き込む権限がありません。";
+const std::u8string_view kNoSpace = u8"ファイルに書き出せませんでした。\nディスクの空き容量が足りません。";
+const std::u8string_view kForeignLink =
+    u8"ファイルに書き出せませんでした。\n共有のフォルダーにほかの利用者が置いたシンボリック リンクは通りません。";
+const std::u8string_view kAccessList =
+    u8"ファイルに書き出せませんでした。\nファイルのアクセス制御リスト (ACL) を新しいファイルに引き継げませんでした。";
 const std::u8string_view kUnknownFormat = u8"画像形式を認識できませんでした。";
 
 TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
@@ -207,9 +219,9 @@ TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
         std::u8string_view reason;
         std::string old;
     } cases[] = {
-        {"readonly.bmp", 1, kCannotWrite, "old"},       // a read-only target
-        {"folder.bmp", 1, kCannotWrite, ""},            // a folder in the target's place
-        {"no\\such\\x.bmp", 1, kCannotWrite, ""},     // a missing folder
+        {"readonly.bmp", 1, kReadOnly, "old"},          // a read-only target
+        {"folder.bmp", 1, kNotAFile, ""},               // a folder in the target's place
+        {"no\\such\\x.bmp", 1, kNoFolder, ""},        // a missing folder
         {"picture.png", 1, kUnknownFormat, ""},         // not a picture file name
         {"kept.bmp", 4, kUnknownFormat, "old"},         // 17 colours for a 16-colour bitmap
     };
@@ -243,7 +255,7 @@ TEST_F(ASaveFailure, IntoAReadOnlyFolder)
             boxes.clear();
             if (w->SaveFile(Name(file)))
                 return 1;
-            Check(w, file, kCannotWrite, "");
+            Check(w, file, kNoPermission, "");
         }
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
@@ -269,12 +281,32 @@ TEST_F(ASaveFailure, OnAFullDisk)
             return 2;
         if (w->SaveFile(Name("old.bmp")))
             return 1;
-        Check(w, "old.bmp", kCannotWrite, "old");
+        Check(w, "old.bmp", kNoSpace, "old");
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     ASSERT_NE(result, 2) << "no file-size limit";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Content("old.bmp"), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
+}
+
+// The new file could not be given the access list of the file it replaces: the box says so, and the old
+// file stays with its list.
+TEST_F(ASaveFailure, WhenTheAccessListCannotBeKept)
+{
+    WriteText(Path("old.bmp"), "old");
+    ::chmod(Path("old.bmp").c_str(), 0644);
+    if (!acls::Give(Path("old.bmp"), acls::ShutOut(kUserC)))
+        GTEST_SKIP() << "the file system keeps no access lists";
+    const std::string list = acls::Of(Path("old.bmp"));
+    TFormPainter* w = NewWindow();
+    Hold(w, Bitmap(8, 8), 1, Name("old.bmp"));
+    boxes.clear();
+    w32::AFileReplacement::FailAccessListsWith(ENOSPC);
+    EXPECT_FALSE(w->SaveFile(Name("old.bmp")));
+    w32::AFileReplacement::FailAccessListsWith(0);
+    Check(w, "old.bmp", kAccessList, "old");
+    EXPECT_EQ(acls::Of(Path("old.bmp")), list);
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
 }
 
@@ -342,7 +374,7 @@ TEST_F(ASaveFailure, ThroughLinksInASharedFolderOnlyWhereTheSystemWouldFollowThe
             const bool saved = w->SaveFile(Name(c.file));
             if (c.refused) {
                 EXPECT_FALSE(saved);
-                Check(w, c.file, kCannotWrite, "");
+                Check(w, c.file, kForeignLink, "");
             } else {
                 EXPECT_TRUE(saved);
                 EXPECT_TRUE(boxes.empty());

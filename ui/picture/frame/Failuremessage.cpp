@@ -38,8 +38,10 @@ bool ShowOperationFailure(HWND owner, const AMString& title, const std::exceptio
     }
     ShowFailureBox([&] {
         const AMString& text = MessageText(message);
-        return ShowMessageBox(
-            owner, title + "\n" + (kind == mkWarning && own.argument ? FormatArg(text, *own.argument) : text), kind);
+        AMString shown = title + "\n" + (kind == mkWarning && own.argument ? FormatArg(text, *own.argument) : text);
+        if (kind == mkWarning && own.reason)
+            shown += "\n" + *own.reason;
+        return ShowMessageBox(owner, shown, kind);
     });
     return renewStatus;
 }

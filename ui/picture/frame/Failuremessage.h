@@ -18,6 +18,8 @@ struct AFailureMessages {
     int format = -1;      // _TK::ALogicError
     // Put in place of "%s" in the own messages (the operation's file name); null leaves them as they are.
     const AMString* argument = nullptr;
+    // A line put under an own message, saying why (null: none).
+    const AMString* reason = nullptr;
 };
 
 // Shows the failure in a box owned by owner. True when it is out of memory or anything else not named:

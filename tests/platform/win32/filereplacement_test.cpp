@@ -1,0 +1,367 @@
+// Replacing a file: what the new file takes from the file it replaces, where links lead in every part of
+// the path (for the settings store's read as for every write), what a clean-up of stale temporaries
+// takes and what names planted beside the target cost it.
+#include "platform/win32/filereplacement.h"
+#include "platform/win32/registry_file.h"
+#include "support/access_lists.h"
+#include "support/other_user.h"
+#include "support/store_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using w32::AFileReplacement;
+using ARefusal = AFileReplacement::ARefusal;
+
+constexpr char kMark[] = "user.glimmerpress.temporary";
+
+class FileReplacement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/gp-replace-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        dir_ = folder;
+        ::chmod(folder, 0755); // other users reach what the tests give them
+    }
+    void TearDown() override
+    {
+        AFileReplacement::UseUnnamedTemporaries(true);
+        AFileReplacement::UseExchanges(true);
+        AFileReplacement::RunAtEachExaminedName(nullptr);
+        AFileReplacement::FailAccessListsWith(0);
+        fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
+    std::vector<std::string> Entries(const std::string& folder = ".") const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_ / folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+void Put(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct stat Status(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// Replaces the file of path with text as a save does; the refusal in `refusal` where asked.
+bool Replace(const std::string& path, const std::string& text, ARefusal* refusal = nullptr)
+{
+    AFileReplacement r;
+    const bool ok = r.Begin(path, 0666) && r.Write(text.data(), text.size()) && r.Commit(true);
+    if (refusal)
+        *refusal = r.Refusal();
+    return ok;
+}
+
+// Whether the file system of path keeps user attributes (the program's marks).
+bool KeepsMarks(const std::string& path)
+{
+    Put(path, "");
+    const bool keeps = ::setxattr(path.c_str(), "user.test", "1", 1, 0) == 0;
+    ::unlink(path.c_str());
+    return keeps;
+}
+
+std::string Kana(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "\xE3\x81\x82"; // three bytes
+    return text;
+}
+
+// A saver who may not give the new file the old file's owner gives it the old group, being a member of it.
+TEST_F(FileReplacement, ASaverWhoCannotGiveTheOwnerStillGivesTheGroup)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    Put(Path("b/theirs"), "old");
+    ASSERT_EQ(::chown(Path("b/theirs").c_str(), kUserA, kUserC), 0);
+    ASSERT_EQ(::chmod(Path("b/theirs").c_str(), 0664), 0);
+    const int result = RunInChild([&] {
+        const gid_t groups[] = {static_cast<gid_t>(kUserC)};
+        if (::setgroups(1, groups) != 0 || ::setresgid(kUserB, kUserB, kUserB) != 0 ||
+            ::setresuid(kUserB, kUserB, kUserB) != 0)
+            return 99;
+        return Replace(Path("b/theirs"), "new") ? 0 : 1;
+    });
+    ASSERT_EQ(result, 0);
+    const struct stat st = Status(Path("b/theirs"));
+    EXPECT_EQ(st.st_uid, kUserB);
+    EXPECT_EQ(st.st_gid, static_cast<gid_t>(kUserC));
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(Text(Path("b/theirs")), "new");
+}
+
+// The temporary's name keeps as much of a long target name as fits within the 255 bytes a name may have,
+// cut at the start of a character: 228 bytes of this one would end inside its 76th kana.
+TEST_F(FileReplacement, ALongNameIsCutForItsTemporaryAtTheStartOfACharacter)
+{
+    const std::string leaf = std::string("x") + Kana(83) + ".bmp"; // 254 bytes
+    AFileReplacement::UseUnnamedTemporaries(false);
+    AFileReplacement r;
+    ASSERT_TRUE(r.Begin(Path(leaf), 0666));
+    const std::vector<std::string> names = Entries();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string kept = std::string("x") + Kana(75) + ".~glimmerpress-";
+    EXPECT_EQ(names[0].substr(0, kept.size()), kept);
+    EXPECT_EQ(names[0].size(), kept.size() + 12);
+}
+
+// Two long names alike in their first 228 bytes spell their temporaries alike: the mark tells whose a
+// stale one is, and only a save of its own target removes it.
+TEST_F(FileReplacement, ACleanUpTakesOnlyTemporariesMarkedForItsOwnTarget)
+{
+    if (!KeepsMarks(Path("probe")))
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    const std::string base = std::string("x") + Kana(80), a = base + "a.bmp", b = base + "b.bmp";
+    // A replacement of b that ends, as a killed one, once its temporary is made.
+    ASSERT_EQ(RunInChild([&] {
+                  AFileReplacement::UseUnnamedTemporaries(false);
+                  AFileReplacement r;
+                  if (r.Begin(Path(b), 0666))
+                      ::_exit(0);
+                  return 1;
+              }),
+              0);
+    std::vector<std::string> names = Entries();
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_TRUE(Replace(Path(a), "a"));
+    names.push_back(a);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Entries(), names);
+    ASSERT_TRUE(Replace(Path(b), "b"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
+}
+
+// Without the exchanging rename nothing proves which file a rename displaced: the old file's mode is kept
+// where the file was the saver's own, and another user's file gives way to a file of the saver's.
+TEST_F(FileReplacement, WithoutTheExchangingRenameOnlyTheSaversOwnFileGivesItsMode)
+{
+    AFileReplacement::UseExchanges(false);
+    const mode_t mask = ::umask(022);
+    Put(Path("own"), "old");
+    ASSERT_EQ(::chmod(Path("own").c_str(), 0640), 0);
+    EXPECT_TRUE(Replace(Path("own"), "new"));
+    EXPECT_EQ(Status(Path("own")).st_mode & 07777, 0640u);
+    if (OtherUsersUnavailable().empty()) {
+        Put(Path("theirs"), "old");
+        ASSERT_EQ(::chown(Path("theirs").c_str(), kUserA, kUserA), 0);
+        ASSERT_EQ(::chmod(Path("theirs").c_str(), 0666), 0);
+        EXPECT_TRUE(Replace(Path("theirs"), "new"));
+        const struct stat st = Status(Path("theirs"));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+    ::umask(mask);
+    EXPECT_EQ(Entries().size(), OtherUsersUnavailable().empty() ? 2u : 1u); // no temporary left
+}
+
+// A read-only file (a settings store kept so on purpose) replaced by its owner, whom the mode binds as it
+// does not bind root, carries no mark of a temporary afterwards, and keeps its mode.
+TEST_F(FileReplacement, AReadOnlyFileKeepsNoMarkOfATemporary)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    if (!KeepsMarks(Path("probe")))
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        Put(Path("b/store"), "old");
+        ASSERT_EQ(::chown(Path("b/store").c_str(), kUserB, kUserB), 0);
+        ASSERT_EQ(::chmod(Path("b/store").c_str(), 0444), 0);
+        EXPECT_EQ(RunAsUser(kUserB,
+                            [&] {
+                                AFileReplacement::UseUnnamedTemporaries(unnamed);
+                                return Replace(Path("b/store"), "new") ? 0 : 1;
+                            }),
+                  0);
+        char value[300];
+        EXPECT_LT(::getxattr(Path("b/store").c_str(), kMark, value, sizeof value), 0);
+        EXPECT_EQ(Status(Path("b/store")).st_mode & 07777, 0444u);
+        EXPECT_EQ(Text(Path("b/store")), "new");
+        EXPECT_EQ(Entries("b"), std::vector<std::string>{"store"});
+    }
+}
+
+// The folder is held from the start: a temporary made before its folder was renamed goes from there when
+// discarded, and a replacement begun before lands there.
+TEST_F(FileReplacement, AFolderRenamedDuringAReplacementKeepsNoTemporary)
+{
+    AFileReplacement::UseUnnamedTemporaries(false);
+    fs::create_directory(dir_ / "a");
+    {
+        AFileReplacement r;
+        ASSERT_TRUE(r.Begin(Path("a/f"), 0666));
+        fs::rename(dir_ / "a", dir_ / "moved");
+        r.Discard();
+        EXPECT_TRUE(Entries("moved").empty());
+    }
+    AFileReplacement r;
+    ASSERT_TRUE(r.Begin(Path("moved/f"), 0666));
+    fs::rename(dir_ / "moved", dir_ / "again");
+    ASSERT_TRUE(r.Write("new", 3));
+    ASSERT_TRUE(r.Commit(true));
+    EXPECT_EQ(Entries("again"), std::vector<std::string>{"f"});
+    EXPECT_EQ(Text(Path("again/f")), "new");
+}
+
+// An access list that cannot be given to the new file (here by a fault, as a full disk gives it) fails the
+// replacement: the old file is back at its name with its list, and no temporary is left.
+TEST_F(FileReplacement, AnAccessListThatCannotBeKeptLeavesTheOldFile)
+{
+    Put(Path("f"), "old");
+    ASSERT_EQ(::chmod(Path("f").c_str(), 0644), 0);
+    if (!acls::Give(Path("f"), acls::ShutOut(kUserC)))
+        GTEST_SKIP() << "the file system keeps no access lists";
+    const std::string list = acls::Of(Path("f"));
+    const ino_t old = Status(Path("f")).st_ino;
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        AFileReplacement::UseUnnamedTemporaries(unnamed);
+        AFileReplacement::FailAccessListsWith(ENOSPC);
+        ARefusal refusal = ARefusal::none;
+        EXPECT_FALSE(Replace(Path("f"), "new", &refusal));
+        EXPECT_EQ(refusal, ARefusal::accessList);
+        EXPECT_EQ(Text(Path("f")), "old");
+        EXPECT_EQ(Status(Path("f")).st_ino, old);
+        EXPECT_EQ(acls::Of(Path("f")), list);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"f"});
+    }
+    AFileReplacement::FailAccessListsWith(0);
+    EXPECT_TRUE(Replace(Path("f"), "new"));
+    EXPECT_EQ(acls::Of(Path("f")), list);
+}
+
+// Links in folders that every user may write, in every part of the path: another user's link there is not
+// followed, whether it stands for the file or for a folder on the way, and whoever follows it (the saver's
+// own link that leads through it included); the saver's own and the folder owner's are. The settings
+// store's read follows links as every write does.
+TEST_F(FileReplacement, LinksInStickyFoldersAtEveryPartOfThePath)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeSharedFolder(Path("shared")));
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    const auto link = [&](const std::string& target, const std::string& name, uid_t owner) {
+        return ::symlink(target.c_str(), Path(name).c_str()) == 0 &&
+               ::lchown(Path(name).c_str(), owner, static_cast<gid_t>(owner)) == 0;
+    };
+    ASSERT_TRUE(link(Path("b"), "shared/theirs", kUserA));
+    ASSERT_TRUE(link(Path("b"), "shared/own", kUserB));
+    ASSERT_TRUE(link(Path("b"), "shared/owner", 0));
+    ASSERT_TRUE(link(Path("b/store"), "shared/store", kUserA));
+    ASSERT_TRUE(link(Path("shared/theirs"), "b/hop", kUserB));
+    ASSERT_TRUE(link("../shared", "b/up", kUserB));
+    const struct {
+        const char* path;
+        uid_t reader; // and writer
+        bool followed;
+    } cases[] = {
+        {"shared/theirs/store", kUserB, false}, // another's link as a folder
+        {"shared/theirs/store", 0, false},      // ... for root too
+        {"shared/store", kUserB, false},        // another's link as the file
+        {"shared/store", 0, false},
+        {"b/hop/store", kUserB, false},         // the saver's own link to another's
+        {"b/up/theirs/store", kUserB, false},   // another's link reached through the saver's own
+        {"shared/own/store", kUserB, true},     // the saver's own link
+        {"shared/owner/store", kUserB, true},   // the folder owner's link
+        {"b/up/own/store", kUserB, true},
+    };
+    const std::string mine = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"mine\"\n";
+    const std::string next = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"next\"\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.reader == 0 ? " as root" : " as the saver"));
+        Put(Path("b/store"), mine);
+        ASSERT_EQ(::chown(Path("b/store").c_str(), kUserB, kUserB), 0);
+        const auto body = [&] {
+            w32::reg::AKey top;
+            w32::reg::AFileIdentity id;
+            errno = 0;
+            const w32::reg::ALoadResult read = w32::reg::LoadFile(Path(c.path), top, id);
+            EXPECT_EQ(read, c.followed ? w32::reg::ALoadResult::loaded : w32::reg::ALoadResult::unavailable);
+            EXPECT_EQ(w32::reg::Lookup(top, {"A"}) != nullptr, c.followed);
+            if (!c.followed) {
+                EXPECT_EQ(errno, EACCES);
+            }
+            ARefusal refusal = ARefusal::none;
+            EXPECT_EQ(Replace(Path(c.path), next, &refusal), c.followed);
+            EXPECT_EQ(refusal, c.followed ? ARefusal::none : ARefusal::foreignLink);
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        };
+        EXPECT_EQ(c.reader == 0 ? body() : RunAsUser(c.reader, body), 0);
+        EXPECT_EQ(Text(Path("b/store")), c.followed ? next : mine);
+        EXPECT_EQ(Entries("b"), (std::vector<std::string>{"hop", "store", "up"}));
+        EXPECT_EQ(Entries("shared"), (std::vector<std::string>{"own", "owner", "store", "theirs"}));
+    }
+}
+
+// Names spelt like the target's temporaries, which anyone may plant in a shared folder, cost a clean-up a
+// number of looks that does not grow with their number.
+std::size_t examined = 0;
+
+TEST_F(FileReplacement, NamesPlantedLikeTemporariesCostACleanUpABoundedNumberOfLooks)
+{
+    AFileReplacement::RunAtEachExaminedName([] { ++examined; });
+    std::vector<std::size_t> looks;
+    for (int planted : {20, 10000}) {
+        SCOPED_TRACE(planted);
+        const std::string folder = Path(std::string("f") + std::to_string(planted));
+        fs::create_directory(folder);
+        for (int i = 0; i < planted; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/p.~glimmerpress-%012d", i);
+            const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            if (OtherUsersUnavailable().empty()) {
+                ASSERT_EQ(::fchown(fd, kUserA, kUserA), 0);
+            }
+            ::close(fd);
+        }
+        examined = 0;
+        ASSERT_TRUE(Replace(folder + "/p", "new"));
+        looks.push_back(examined);
+    }
+    EXPECT_LT(looks[0], 20u);
+    EXPECT_EQ(looks[1], looks[0]);
+}
+
+} // namespace
