@@ -1,11 +1,13 @@
 #include "platform/win32/filemap.h"
 
+#include "platform/win32/owneddescriptor.h"
 #include "platform/win32/runtime.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -19,17 +21,26 @@ const char* const kGuard = "map.lock";
 
 class MappingObject : public w32::KernelObject {
 public:
-    MappingObject(int fd, std::string path, size_t size) : fd(fd), path(std::move(path)), size(size) {}
+    // Takes the descriptor over; when the object cannot be made, the caller's owner still closes it.
+    MappingObject(w32::AOwnedDescriptor& held, const std::string& path, size_t size) : path(path), size(size)
+    {
+        fd = held.Release();
+    }
     ~MappingObject() override
     {
-        w32::AFileLock guard = w32::LockInFolder(kGuard);
-        // Converting our shared lock succeeds only when no other handle anywhere holds the block.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str());
+        try {
+            w32::AFileLock guard = w32::LockInFolder(kGuard);
+            // Converting our shared lock succeeds only when no other handle anywhere holds the block.
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                unlink(path.c_str());
+        } catch (const std::bad_alloc&) {
+            // No memory for the guard's name: the block stays, and the next to open it removes it when
+            // nobody holds it.
+        }
         close(fd);
     }
 
-    int fd;
+    int fd = -1;
     std::string path;
     size_t size;
 };
@@ -39,32 +50,30 @@ std::map<const void*, size_t> views;
 
 // Opens the existing block under the guard: ours and private, and held by someone. A block that
 // nobody holds was left by processes that ended without closing it; it is removed.
-int OpenExisting(const std::string& path, size_t& size)
+w32::AOwnedDescriptor OpenExisting(const std::string& path, size_t& size)
 {
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    w32::AOwnedDescriptor held(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    const int fd = held.Get();
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
-        return -1;
+        return held;
     }
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
+        return w32::AOwnedDescriptor();
     }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         unlink(path.c_str());
-        close(fd);
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return -1;
+        return w32::AOwnedDescriptor();
     }
     if (flock(fd, LOCK_SH) != 0) {
-        close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
-        return -1;
+        return w32::AOwnedDescriptor();
     }
     size = static_cast<size_t>(st.st_size);
-    return fd;
+    return held;
 }
 
 } // namespace
@@ -103,28 +112,35 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
         return nullptr;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
+        w32::AOwnedDescriptor made(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (const int fd = made.Get(); fd >= 0) {
             // The pages are reserved: a view of a file system that has filled up must not fault later.
             if (fchmod(fd, 0600) != 0 || posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0 ||
                 flock(fd, LOCK_SH) != 0) {
                 unlink(path.c_str());
-                close(fd);
                 SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 return nullptr;
             }
+            HKOBJECT object = nullptr;
+            try {
+                object = new MappingObject(made, path, size);
+            } catch (...) {
+                unlink(path.c_str()); // a block nobody holds
+                throw;
+            }
             SetLastError(ERROR_SUCCESS);
-            return new MappingObject(fd, path, size);
+            return object;
         }
         if (errno != EEXIST) {
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
         size_t existing = 0;
-        fd = OpenExisting(path, existing);
-        if (fd >= 0) {
+        w32::AOwnedDescriptor found = OpenExisting(path, existing);
+        if (found.Valid()) {
+            HKOBJECT object = new MappingObject(found, path, existing);
             SetLastError(ERROR_ALREADY_EXISTS);
-            return new MappingObject(fd, path, existing);
+            return object;
         }
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
             return nullptr; // not a block of ours (only we or root could put it there): leave it alone
@@ -146,11 +162,12 @@ HKOBJECT OpenFileMappingA(DWORD, BOOL, LPCSTR name)
         return nullptr;
     }
     size_t size = 0;
-    int fd = OpenExisting(path, size);
-    if (fd < 0)
+    w32::AOwnedDescriptor found = OpenExisting(path, size);
+    if (!found.Valid())
         return nullptr;
+    HKOBJECT object = new MappingObject(found, path, size);
     SetLastError(ERROR_SUCCESS);
-    return new MappingObject(fd, path, size);
+    return object;
 }
 
 LPVOID MapViewOfFile(HKOBJECT object, DWORD access, DWORD offsetHigh, DWORD offsetLow, size_t bytes)
@@ -170,8 +187,13 @@ LPVOID MapViewOfFile(HKOBJECT object, DWORD access, DWORD offsetHigh, DWORD offs
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::lock_guard<std::mutex> hold(viewsLock);
-    views[view] = bytes;
+    try {
+        std::lock_guard<std::mutex> hold(viewsLock);
+        views[view] = bytes;
+    } catch (...) {
+        munmap(view, bytes);
+        throw;
+    }
     return view;
 }
 

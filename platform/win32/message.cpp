@@ -1,5 +1,6 @@
 #include "platform/win32/message.h"
 
+#include "platform/win32/owneddescriptor.h"
 #include "platform/win32/runtime.h"
 #include "platform/win32/windowwire.h"
 
@@ -14,8 +15,10 @@
 #include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -57,15 +60,42 @@ struct SocketCleaner {
 std::mutex hungLock;
 std::set<HWND> hungWindows;
 
-bool FillAddress(const std::string& path, sockaddr_un& address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// The address of a socket of the runtime folder. A socket's path must fit in sun_path (107 bytes), which a
+// folder in a long home does not leave room for: its socket is then reached through a descriptor of the
+// folder, held while the address is in use, as /proc/self/fd/<n>/<name>, a name that always fits.
+class ASocketAddress {
+public:
+    explicit ASocketAddress(const std::string& path)
+    {
+        address_.sun_family = AF_UNIX;
+        const size_t slash = path.rfind('/');
+        if (path.empty() || slash == std::string::npos)
+            return;
+        if (path.size() < sizeof address_.sun_path) {
+            valid_ = Fill(path);
+            return;
+        }
+        folder_ = w32::AOwnedDescriptor(open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder_.Valid())
+            valid_ = Fill("/proc/self/fd/" + std::to_string(folder_.Get()) + path.substr(slash));
+    }
+    bool Valid() const { return valid_; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t Size() const { return sizeof address_; }
+
+private:
+    bool Fill(const std::string& path)
+    {
+        if (path.size() >= sizeof address_.sun_path)
+            return false;
+        std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
+        return true;
+    }
+
+    sockaddr_un address_{};
+    w32::AOwnedDescriptor folder_;
+    bool valid_ = false;
+};
 
 int RemainingMs(Clock::time_point deadline)
 {
@@ -105,14 +135,14 @@ void ServeConnection(int fd)
 // Connects without blocking on a full backlog for longer than the deadline.
 int Connect(const std::string& path, Clock::time_point deadline)
 {
-    sockaddr_un address;
-    if (!FillAddress(path, address))
+    const ASocketAddress address(path);
+    if (!address.Valid())
         return -1;
     for (;;) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return -1;
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        if (connect(fd, address.Get(), address.Size()) == 0)
             return fd;
         int error = errno;
         close(fd);
@@ -227,19 +257,19 @@ bool EnsureServer()
     if (serverFd >= 0)
         return true;
     std::string path = SocketPath(static_cast<std::uint32_t>(getpid()));
-    sockaddr_un address;
-    if (!FillAddress(path, address))
+    const ASocketAddress address(path);
+    if (!address.Valid())
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     unlink(path.c_str()); // left by an ended process that had our pid
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0) {
+    if (bind(fd, address.Get(), address.Size()) != 0 || listen(fd, 64) != 0) {
         close(fd);
         return false;
     }
     serverFd = fd;
-    serverPath = path;
+    serverPath = std::move(path);
     serverThread = std::this_thread::get_id();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,25 +13,41 @@ namespace w32 {
 
 namespace {
 
-// A folder we made or found: a real directory (no link), ours, and closed to everybody else.
-bool IsPrivateDirectory(const std::string& dir)
+// Why a folder cannot hold what the user's processes share, or empty when it is a real directory (no link),
+// ours, and closed to everybody else. Worded to follow the folder's name.
+std::string PrivacyFault(const std::string& dir)
 {
     struct stat st{};
     if (lstat(dir.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+        return "cannot be examined (" + std::error_code(errno, std::generic_category()).message() + ")";
+    if (S_ISLNK(st.st_mode))
+        return "is a link";
+    if (!S_ISDIR(st.st_mode))
+        return "is not a folder";
+    if (st.st_uid != geteuid())
+        return "belongs to user " + std::to_string(st.st_uid);
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("may be entered by other users (mode ") + mode + ")";
+    }
+    return {};
 }
 
-// The folder, made when missing; empty unless it is private to us.
-std::string MadePrivate(const std::string& dir)
+// Makes the folder when missing, with the folders above it where `parents` asks (private, as a new cache
+// folder is); why it cannot serve, or empty.
+std::string MakePrivate(const std::string& dir, bool parents = false)
 {
+    for (size_t slash = dir.find('/', 1); parents && slash != std::string::npos; slash = dir.find('/', slash + 1))
+        if (mkdir(dir.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+            return "cannot be made (" + std::error_code(errno, std::generic_category()).message() + ")";
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return IsPrivateDirectory(dir) ? dir : std::string();
+        return "cannot be made (" + std::error_code(errno, std::generic_category()).message() + ")";
+    return PrivacyFault(dir);
 }
 
-// The folder of the user's cache that stands in for the fallback in /tmp, named after the machine, as a
-// home folder may serve several. Empty without a home.
+// The folder of the user's cache that stands in for the fallback in the temporary folder, named after the
+// machine, as a home folder may serve several. Empty without a home.
 std::string CacheFallback()
 {
     std::string cache;
@@ -50,6 +67,52 @@ std::string CacheFallback()
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     return cache + "/glimmerpress-run-" + EscapeObjectName(host);
+}
+
+// The shared temporary folder: $TMPDIR where the user names one, else /tmp.
+std::string TemporaryRoot()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
+// The folder a process uses, chosen at its first need: every later call names the same place, whatever
+// the environment or the machine's name becomes meanwhile. Empty with `problem` saying why when no
+// private folder could be had.
+struct AChoice {
+    std::string dir;
+    std::string problem;
+};
+
+AChoice Choose()
+{
+    if (const char* dir = std::getenv("GLIMMERPRESS_RUNTIME_DIR"); dir && *dir)
+        return {dir, {}};
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return {std::string(xdg) + "/glimmerpress", {}};
+    // The cache's folder exists only where the name in the temporary folder was once taken, and is chosen
+    // from then on: anyone may take that name again whenever it is free (after every restart of the
+    // machine), and the user's processes, old and new, stay together in a folder that nobody else can take.
+    const std::string cached = CacheFallback();
+    if (!cached.empty() && PrivacyFault(cached).empty())
+        return {cached, {}};
+    const std::string shared = TemporaryRoot() + "/glimmerpress-" + std::to_string(geteuid());
+    const std::string sharedFault = MakePrivate(shared);
+    if (sharedFault.empty())
+        return {shared, {}};
+    std::string problem = "no private runtime folder can be had: " + shared + " " + sharedFault + ", and ";
+    if (cached.empty())
+        return {{}, problem + "there is no home folder for one in the cache"};
+    const std::string cachedFault = MakePrivate(cached, true);
+    if (cachedFault.empty())
+        return {cached, {}};
+    return {{}, problem + cached + " " + cachedFault};
+}
+
+const AChoice& Chosen()
+{
+    static const AChoice choice = Choose();
+    return choice;
 }
 
 int OpenInFolder(const std::string& fileName, int flags)
@@ -74,20 +137,18 @@ bool WriteAll(int fd, const void* data, size_t size)
 
 std::string RuntimeDirectory()
 {
-    if (const char* dir = std::getenv("GLIMMERPRESS_RUNTIME_DIR"); dir && *dir)
-        return MadePrivate(dir);
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
-        return MadePrivate(std::string(xdg) + "/glimmerpress");
-    // The cache's folder exists only where the name in /tmp was taken, and is chosen from then on.
-    const std::string cached = CacheFallback();
-    if (!cached.empty() && IsPrivateDirectory(cached))
-        return cached;
-    if (std::string shared = MadePrivate("/tmp/glimmerpress-" + std::to_string(geteuid())); !shared.empty())
-        return shared;
-    if (cached.empty())
-        return {};
-    mkdir(cached.substr(0, cached.rfind('/')).c_str(), 0700);
-    return MadePrivate(cached);
+    const AChoice& chosen = Chosen();
+    // Made again where it was chosen when something removed it meanwhile.
+    return !chosen.dir.empty() && MakePrivate(chosen.dir).empty() ? chosen.dir : std::string();
+}
+
+std::string RuntimeDirectoryProblem()
+{
+    const AChoice& chosen = Chosen();
+    if (chosen.dir.empty())
+        return chosen.problem;
+    const std::string fault = MakePrivate(chosen.dir);
+    return fault.empty() ? fault : "the runtime folder cannot be used: " + chosen.dir + " " + fault;
 }
 
 AFileLock LockInFolder(const std::string& fileName)

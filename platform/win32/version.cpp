@@ -1,6 +1,7 @@
 #include "platform/win32/version.h"
 
 #include "platform/win32/drives.h"
+#include "platform/win32/owneddescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -125,19 +126,16 @@ bool FindBlock(LPCSTR fileName, std::string& block)
     std::string posix;
     if (!fileName || !w32::WindowsToPosix(fileName, posix))
         return false;
-    const int fd = ::open(posix.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const w32::AOwnedDescriptor fd(::open(posix.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     struct stat st;
-    bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        found = FindBlockIn(fd, block);
-    else
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    ::close(fd);
-    return found;
+    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode))
+        return FindBlockIn(fd.Get(), block);
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return false;
 }
 
 bool SameNoCase(std::string_view a, std::string_view b)

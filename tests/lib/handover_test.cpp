@@ -284,35 +284,40 @@ struct AMadeNames {
     std::vector<std::string> paths;
 };
 
-// Another user makes names in the folders that every user can write (/dev/shm, /tmp): under the runtime
-// folder's fallback before the user's first start (an empty file, a folder of theirs, a link to a folder
-// of the user's), and under every name the user's processes show there during a hand-over, once it is
-// over. The user's next start still hands its name over to the running instance; and where the
-// fallback's name was taken, giving it back later does not part the user's processes.
+// Another user makes names in the folders that every user can write (/dev/shm, the temporary folder):
+// under the runtime folder's fallback before the user's first start (an empty file, a folder of theirs, a
+// link to a folder of the user's), and under every name the user's processes show there during a
+// hand-over, once it is over. The user's next start still hands its name over to the running instance,
+// though the runtime folder has moved to a home of 150 bytes, where a socket's path is too long for its
+// address; and where the fallback's name was taken, giving it back later does not part the user's
+// processes. The temporary folder is one of the test's own (TMPDIR), so that no real user's name is touched.
 TEST(Handover, NamesAnotherUserMakesInSharedFoldersStopNoHandOver)
 {
     if (const std::string why = OtherUsersUnavailable(); !why.empty())
         GTEST_SKIP() << why;
-    const std::string fallback = "/tmp/glimmerpress-" + std::to_string(kUserB);
-    const std::vector<std::string> shared{"/dev/shm", "/tmp"};
     enum class Taken { notUsed, file, folder, link };
     for (const Taken taken : {Taken::notUsed, Taken::file, Taken::folder, Taken::link}) {
         SCOPED_TRACE(testing::Message() << "the fallback's name: " << static_cast<int>(taken));
         RuntimeFolder folder;
-        AMadeNames made{{fallback}};
-        std::filesystem::remove_all(fallback);
+        const std::string temporary = folder.File("tmp");
+        ASSERT_TRUE(MakeSharedFolder(temporary));
+        const std::string fallback = temporary + "/glimmerpress-" + std::to_string(kUserB);
+        const std::vector<std::string> shared{"/dev/shm", "/tmp", temporary};
+        const std::string home = folder.root + "/" + std::string(149 - folder.root.size(), 'h');
         // The victim's own folders; it writes its ready and log files beside them.
         ASSERT_EQ(chown(folder.root.c_str(), kUserB, kUserB), 0);
-        for (const char* own : {"home", "xdg", "decoy"}) {
-            ASSERT_TRUE(MakeOwnFolder(folder.File(own), kUserB));
-            ASSERT_EQ(chmod(folder.File(own).c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.root.c_str(), 0755), 0); // the other user reaches the temporary folder in it
+        for (const std::string& own : {home, folder.File("xdg"), folder.File("decoy")}) {
+            ASSERT_TRUE(MakeOwnFolder(own, kUserB));
+            ASSERT_EQ(chmod(own.c_str(), 0700), 0);
         }
         const std::map<std::string, std::string> victim{
             {"GP_HELPER_USER", std::to_string(kUserB)},
             {"GLIMMERPRESS_RUNTIME_DIR", ""},
             {"XDG_RUNTIME_DIR", taken == Taken::notUsed ? folder.File("xdg") : ""},
             {"XDG_CACHE_HOME", ""},
-            {"HOME", folder.File("home")},
+            {"HOME", home},
+            {"TMPDIR", temporary},
         };
         ASSERT_EQ(RunAsUser(kUserA, [&] {
                       switch (taken) {
@@ -341,7 +346,7 @@ TEST(Handover, NamesAnotherUserMakesInSharedFoldersStopNoHandOver)
         first.LetGo();
         EXPECT_EQ(testproc::WaitForExit(sender, 20000), 0);
 
-        made.paths.insert(made.paths.end(), shown.begin(), shown.end());
+        AMadeNames made{shown};
         EXPECT_EQ(RunAsUser(kUserA, [&] {
                       for (const std::string& name : shown)
                           close(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));

@@ -199,12 +199,14 @@ std::string NoPlatformLine(const std::string& platforms, const APlatformEnvironm
     for (const QString& name : platformNames(platforms)) {
         const QString display = isX(name) || isWayland(name) ? QStringLiteral(" (for ") + describe(name, e) + u')'
                                                                : QString();
-        if (qtSaid(said, "qt.qpa.plugin", QStringLiteral("could not find the Qt platform plugin \"") + name + u'"')) {
+        // Where there is no display to reach, that is the cause, whether or not Qt has the plugin for it.
+        const bool noX = isX(name) && (!isSet(e.display) ||
+                                       qtSaid(said, "qt.qpa.xcb", QStringLiteral("could not connect to display")));
+        if (noX || (isWayland(name) && noWaylandSocket(e))) {
+            failures << describe(name, e) + QStringLiteral(" cannot be reached");
+        } else if (qtSaid(said, "qt.qpa.plugin", QStringLiteral("could not find the Qt platform plugin \"") + name + u'"')) {
             failures << QStringLiteral("Qt has no platform plugin \"") + name + u'"' + display;
             onlyDisplays = false;
-        } else if ((isX(name) && qtSaid(said, "qt.qpa.xcb", QStringLiteral("could not connect to display"))) ||
-                   (isWayland(name) && noWaylandSocket(e))) {
-            failures << describe(name, e) + QStringLiteral(" cannot be reached");
         } else {
             failures << QStringLiteral("Qt's platform plugin \"") + name + QStringLiteral("\" cannot be started") + display;
             onlyDisplays = false;

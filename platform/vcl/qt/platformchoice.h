@@ -37,8 +37,8 @@ std::string DescribePlatforms(const std::string& platforms, const APlatformEnvir
 
 // The line of a start that started none of the platforms, from what Qt said meanwhile: "glimmerpress: no
 // display can be reached (tried ...); the program ends." when each platform tried is a display that
-// cannot be reached (Qt could not connect to the X display, no Wayland display's socket is there);
-// otherwise "glimmerpress: no Qt platform can be started: ...; the program ends." with what failed for
+// cannot be reached (no DISPLAY set or Qt could not connect to it, no Wayland display's socket is there),
+// whether or not Qt has the platform's plugin; otherwise "glimmerpress: no Qt platform can be started: ...; the program ends." with what failed for
 // each (the display, a plugin that Qt does not have, or a plugin that does not start). No newline.
 std::string NoPlatformLine(const std::string& platforms, const APlatformEnvironment& environment,
                            const std::vector<AQtMessage>& qtSaid);

@@ -102,6 +102,18 @@ TEST(RuntimeFolder, RefusesAFolderOthersCanEnter)
     chmod(folder.dir.c_str(), 0700); // the folder serves the program's other tests
 }
 
+// What the folder was chosen from (here the environment; the machine's name likewise) may change while the
+// process runs: it keeps the folder it chose, where every other process it met still looks.
+TEST(RuntimeFolder, IsChosenOnceForTheLifeOfTheProcess)
+{
+    RuntimeFolder folder;
+    ASSERT_EQ(w32::RuntimeDirectory(), folder.dir);
+    setenv("GLIMMERPRESS_RUNTIME_DIR", folder.File("elsewhere").c_str(), 1);
+    EXPECT_EQ(w32::RuntimeDirectory(), folder.dir);
+    EXPECT_EQ(w32::RuntimeDirectoryProblem(), "");
+    setenv("GLIMMERPRESS_RUNTIME_DIR", folder.dir.c_str(), 1);
+}
+
 TEST(RuntimeFolder, EscapedNamesStayDistinctAndShort)
 {
     EXPECT_EQ(w32::EscapeObjectName("name_exe-1"), "name_exe-1");

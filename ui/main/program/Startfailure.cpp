@@ -14,10 +14,10 @@
 
 namespace {
 
-void WriteLine(const std::string& what) noexcept
+void WriteLine(const char* what) noexcept
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "glimmerpress: %s; the program ends.\n", what.c_str());
+    std::fprintf(stderr, "glimmerpress: %s; the program ends.\n", what);
     std::fflush(stderr);
 }
 
@@ -29,7 +29,8 @@ constexpr int kGLogLevelError = 1 << 2;
 ASetDefaultHandler setDefaultHandler = nullptr;
 AGLogFunc glibHandler = nullptr;
 
-void EndOnGLibError(const char* domain, int level, const char* message, void* data)
+// Called from GLib's C frames, which no exception may unwind: the line is written without allocating.
+void EndOnGLibError(const char* domain, int level, const char* message, void* data) noexcept
 {
     if (level & kGLogLevelError) {
         // GLib would trap right after this handler; the start ends here instead, from whatever thread. A
@@ -38,8 +39,10 @@ void EndOnGLibError(const char* domain, int level, const char* message, void* da
         if (ending.test_and_set())
             for (;;)
                 ::pause();
-        WriteLine(std::string("the program cannot start (") + (domain ? domain : "GLib") + ": " +
-                  (message ? message : "") + ")");
+        char what[1024];
+        std::snprintf(what, sizeof what, "the program cannot start (%s: %s)", domain ? domain : "GLib",
+                      message ? message : "");
+        WriteLine(what);
         std::_Exit(1);
     }
     if (glibHandler)
@@ -65,7 +68,7 @@ int ReportStartFailure(const char* step, const std::exception_ptr& failure) noex
             } catch (...) {
             }
         }
-        WriteLine(reason.empty() ? std::string(step) : std::string(step) + " (" + reason + ")");
+        WriteLine((reason.empty() ? std::string(step) : std::string(step) + " (" + reason + ")").c_str());
     } catch (...) {
         // No memory even for the line: the status still tells.
     }

@@ -13,6 +13,7 @@
 #include "platform/vcl/qt/platformchoice.h"
 #include "platform/win32/cmdline.h"
 #include "platform/win32/exceptions.h"
+#include "platform/win32/runtime.h"
 #include "platform/win32/startup.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/ToolbarImages.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     Vcl::ApplyPlatformChoice();
     w32::InitCommandLine(argc, argv);
     try {
+        // Without its private runtime folder a start could neither find the running instance nor be found.
+        if (const std::string problem = w32::RuntimeDirectoryProblem(); !problem.empty())
+            return ReportStartFailure(problem.c_str(), nullptr);
         AEnsureUnique guard("TFormQuorvane");
         // Another instance runs: it has our file names now, or this process names the ones it has not.
         if (!guard.IsUnique())

@@ -55,8 +55,8 @@ Vcl::AQtMessage NoPlugin(const char* name)
     return {"qt.qpa.plugin", std::string("Could not find the Qt platform plugin \"") + name + "\" in \"\""};
 }
 
-// "No display" only where no display could be reached: a platform plugin that Qt lacks, or one that does not
-// start though its display is there, is named instead.
+// "No display" where no display could be reached, whatever plugins Qt has: a platform plugin that Qt lacks, or
+// one that does not start, is named only where its display is there.
 TEST(PlatformChoice, AStartThatStartedNoPlatformNamesWhatFailed)
 {
     // A folder with a Wayland display's socket "wayland-1".
@@ -86,10 +86,18 @@ TEST(PlatformChoice, AStartThatStartedNoPlatformNamesWhatFailed)
         {"a Wayland desktop without Qt's Wayland plugin", "wayland", {nullptr, nullptr, "wayland-1", runtime.c_str()},
          {NoPlugin("wayland")},
          "no Qt platform can be started: Qt has no platform plugin \"wayland\" (for Wayland display wayland-1)"},
-        {"X unreachable, no Wayland plugin", "xcb;wayland", {nullptr, ":1", nullptr, runtime.c_str()},
-         {kNoX, kXNotLoaded, NoPlugin("wayland")},
+        // No display to reach: whether Qt has the plugin for it does not matter.
+        {"X unreachable, no Wayland plugin and no Wayland display", "xcb;wayland",
+         {nullptr, ":1", nullptr, runtime.c_str()}, {kNoX, kXNotLoaded, NoPlugin("wayland")},
+         "no display can be reached (tried X display :1, Wayland display wayland-0)"},
+        {"no display at all, no Wayland plugin", "wayland", {}, {NoPlugin("wayland")},
+         "no display can be reached (tried Wayland display wayland-0)"},
+        {"X chosen without DISPLAY, no X plugin", "xcb", {"xcb", nullptr, nullptr, nullptr}, {NoPlugin("xcb")},
+         "no display can be reached (tried X (no DISPLAY set))"},
+        {"X unreachable, a Wayland display there without Qt's plugin", "xcb;wayland",
+         {nullptr, ":1", "wayland-1", runtime.c_str()}, {kNoX, kXNotLoaded, NoPlugin("wayland")},
          "no Qt platform can be started: X display :1 cannot be reached; Qt has no platform plugin \"wayland\" "
-         "(for Wayland display wayland-0)"},
+         "(for Wayland display wayland-1)"},
         {"a Wayland display that is there", "wayland", {nullptr, nullptr, "wayland-1", runtime.c_str()},
          {kWaylandNotLoaded},
          "no Qt platform can be started: Qt's platform plugin \"wayland\" cannot be started (for Wayland display "

@@ -8,6 +8,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
 #include "support/child_process.h"
+#include "support/other_user.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
 #include "support/x_server.h"
@@ -22,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -440,14 +443,14 @@ TEST_F(Program, AStartThatStartsNoPlatformSaysWhyInOneLineAndEndsWithOne)
         std::vector<std::string> named;                 // in the program's line
         std::vector<std::string> qtSaid;                // in Qt's lines before it
     } cases[] = {
-        // Wayland's part names either its display or the plugin that this Qt lacks.
         {"a display whose server is gone",
          {{"DISPLAY", dead}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
-         {"X display " + dead, "Wayland display wayland-0"},
+         {"no display can be reached (tried X display " + dead + ", Wayland display wayland-0)"},
          {"could not connect to display"}},
+        // Whether this Qt has a Wayland plugin or not, no display is what keeps the program off one.
         {"no display, and no Wayland to reach",
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "gp-none"}, {"QT_QPA_PLATFORM", ""}},
-         {"Wayland display gp-none"},
+         {"no display can be reached (tried Wayland display gp-none)"},
          {"wayland"}},
         {"the user's X on a display whose server is gone", {{"DISPLAY", dead}, {"QT_QPA_PLATFORM", "xcb"}},
          {"no display can be reached (tried X display " + dead + ")"},
@@ -511,9 +514,10 @@ TEST_F(Program, AStartThatFailsBeforeItsMainWindowIsUpSaysSoInOneLineAndEndsWith
         // Without a drive for its folder the program cannot read its version block.
         {"the program file out of reach", {{"GLIMMERPRESS_DRIVES", "Z="}},
          "glimmerpress: the program's version information cannot be read; the program ends."},
-        // No window can be entered in a runtime folder that others may enter.
+        // Nothing is shared through a runtime folder that others may enter.
         {"a runtime folder open to others", {{"GLIMMERPRESS_RUNTIME_DIR", open}},
-         "glimmerpress: the main window cannot be registered; the program ends."},
+         "glimmerpress: the runtime folder cannot be used: " + open +
+             " may be entered by other users (mode 0755); the program ends."},
     };
     variables["QT_QPA_PLATFORM"] = "offscreen";
     int run = 0;
@@ -531,6 +535,15 @@ TEST_F(Program, AStartThatFailsBeforeItsMainWindowIsUpSaysSoInOneLineAndEndsWith
     }
 }
 
+// The processors the program's threads may run on, as Qt counts them for its thread pools.
+int Processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::max(allowed, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // The classes of the windows registered in a runtime folder (an entry file ends with its class name).
 std::vector<std::string> RegisteredClasses(const std::string& runtimeFolder)
 {
@@ -546,11 +559,83 @@ std::vector<std::string> RegisteredClasses(const std::string& runtimeFolder)
     return classes;
 }
 
+// The runtime folder of the session's (XDG_RUNTIME_DIR) unset, and the name in the temporary folder taken by
+// another user (in a sticky folder of the test's own, named by TMPDIR, as /tmp is): with a home of 150 bytes,
+// where a socket's path no longer fits its address, the runtime folder moves to the cache and the program
+// runs there, a second start handing its picture over; with a home the user cannot write, the start ends
+// with one line naming both folders and why neither can serve.
+TEST_F(Program, StartsWithoutTheSessionsRuntimeFolderRunOrSayWhichFolderFailedAndWhy)
+{
+    if (const std::string why = OtherUsersUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (::access(setpriv.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no setpriv (util-linux) to start the program as another user";
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    const std::string temporary = root + "/tmp";
+    ASSERT_TRUE(MakeSharedFolder(temporary));
+    for (const uid_t user : {geteuid(), kUserB}) {
+        const std::string name = temporary + "/glimmerpress-" + std::to_string(user);
+        ASSERT_EQ(RunAsUser(kUserA, [&] { return mkdir(name.c_str(), 0700); }), 0);
+    }
+    std::map<std::string, std::string> over{{"GLIMMERPRESS_RUNTIME_DIR", ""}, {"XDG_RUNTIME_DIR", ""},
+                                            {"XDG_CACHE_HOME", ""}, {"TMPDIR", temporary},
+                                            {"QT_QPA_PLATFORM", "offscreen"}};
+
+    over["HOME"] = root + "/" + std::string(149 - root.size(), 'h');
+    ASSERT_EQ(over["HOME"].size(), 150u);
+    fs::create_directories(over["HOME"]);
+    std::map<std::string, std::string> environment = variables;
+    for (const auto& [name, value] : over)
+        environment[name] = value;
+    const pid_t first = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg"}, environment, root + "/output");
+    ASSERT_GT(first, 0);
+    AEnd end{first};
+    std::string cache;
+    const auto registered = [&](size_t pictures) {
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator(over["HOME"] + "/.cache", ignored))
+            cache = e.path().string();
+        const std::vector<std::string> classes = cache.empty() ? std::vector<std::string>() : RegisteredClasses(cache);
+        return std::count(classes.begin(), classes.end(), "TFormQuorvane") == 1 &&
+               std::count(classes.begin(), classes.end(), "TFormPainter") == static_cast<long>(pictures);
+    };
+    ASSERT_TRUE(WaitFor([&] { return registered(1); }, 20000)) << Output();
+    EXPECT_EQ(cache.rfind(over["HOME"] + "/.cache/glimmerpress-run-", 0), 0u) << cache;
+    EXPECT_GT((cache + "/sock-" + std::to_string(first)).size(), sizeof(sockaddr_un::sun_path));
+    pid_t second = 0;
+    EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, over, root + "/output", second), 0) << Output();
+    EXPECT_TRUE(WaitFor([&] { return registered(2); }, 20000)) << "handed over\n" << Output();
+
+    // The user's own, as root passes over every permission.
+    over["HOME"] = root + "/locked";
+    fs::create_directories(over["HOME"]);
+    const std::string output = root + "/locked-output";
+    pid_t pid = 0;
+    EXPECT_EQ(RunToEnd({setpriv, "--reuid=" + std::to_string(kUserB), "--regid=" + std::to_string(kUserB),
+                        "--clear-groups", GP_GLIMMERPRESS},
+                       over, output, pid),
+              1);
+    std::vector<std::string> ours;
+    for (const std::string& line : Lines(output))
+        if (line.rfind("glimmerpress:", 0) == 0)
+            ours.push_back(line);
+    ASSERT_EQ(ours.size(), 1u);
+    const std::string& said = ours.front();
+    for (const std::string& named :
+         {"glimmerpress: no private runtime folder can be had: " + temporary + "/glimmerpress-" +
+              std::to_string(kUserB) + " belongs to user " + std::to_string(kUserA) + ", and " + over["HOME"] +
+              "/.cache/glimmerpress-run-",
+          std::string(" cannot be made (Permission denied); the program ends.")})
+        EXPECT_NE(said.find(named), std::string::npos) << said;
+}
+
 // Starts short of file descriptors (the limit set in the started process, every descriptor it would inherit
 // closed), each with a picture named: each ends with one line that names the failure and status 1, or runs
 // with its main window and shows the picture or says in the open's own box that it could not open it.
-// Never a process without its window. Qt's threads take a descriptor each and follow the processors, so
-// the counts run from where a start on two processors fails to where one on eight succeeds.
+// Never a process without its window. Qt's threads take a descriptor each and follow the processors (a start
+// needs about ten descriptors and one more for each), so the counts run from where any start fails to past
+// where one on this machine's processors succeeds.
 TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
 {
     const std::string prlimit = "/usr/bin/prlimit";
@@ -572,8 +657,13 @@ TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
         }
     };
     std::vector<ARow> rows;
-    for (int n = 8; n <= 18; ++n)
+    const int most = 13 + Processors();
+    const int step = std::max(1, (most - 8) / 15); // some sixteen starts at once, however many processors
+    for (int n = 8;; n = std::min(n + step, most)) {
         rows.push_back({n, root + "/descriptors" + std::to_string(n)});
+        if (n == most)
+            break;
+    }
     // What still runs when the test leaves, however it leaves, is ended.
     struct AEndAll {
         const std::vector<ARow>& rows;
