@@ -1,6 +1,6 @@
 #include "platform/win32/filemap.h"
 
-#include "platform/win32/owneddescriptor.h"
+#include "platform/win32/fd.h"
 #include "platform/win32/runtime.h"
 
 #include <cerrno>
@@ -22,7 +22,7 @@ const char* const kGuard = "map.lock";
 class MappingObject : public w32::KernelObject {
 public:
     // Takes the descriptor over; when the object cannot be made, the caller's owner still closes it.
-    MappingObject(w32::AOwnedDescriptor& held, const std::string& path, size_t size) : path(path), size(size)
+    MappingObject(w32::AFd& held, const std::string& path, size_t size) : path(path), size(size)
     {
         fd = held.Release();
     }
@@ -50,9 +50,9 @@ std::map<const void*, size_t> views;
 
 // Opens the existing block under the guard: ours and private, and held by someone. A block that
 // nobody holds was left by processes that ended without closing it; it is removed.
-w32::AOwnedDescriptor OpenExisting(const std::string& path, size_t& size)
+w32::AFd OpenExisting(const std::string& path, size_t& size)
 {
-    w32::AOwnedDescriptor held(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    w32::AFd held(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     const int fd = held.Get();
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -61,16 +61,16 @@ w32::AOwnedDescriptor OpenExisting(const std::string& path, size_t& size)
     struct stat st{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return w32::AOwnedDescriptor();
+        return w32::AFd();
     }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         unlink(path.c_str());
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return w32::AOwnedDescriptor();
+        return w32::AFd();
     }
     if (flock(fd, LOCK_SH) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return w32::AOwnedDescriptor();
+        return w32::AFd();
     }
     size = static_cast<size_t>(st.st_size);
     return held;
@@ -112,7 +112,7 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
         return nullptr;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        w32::AOwnedDescriptor made(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        w32::AFd made(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (const int fd = made.Get(); fd >= 0) {
             // The pages are reserved: a view of a file system that has filled up must not fault later.
             if (fchmod(fd, 0600) != 0 || posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0 ||
@@ -136,8 +136,8 @@ HKOBJECT CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DW
             return nullptr;
         }
         size_t existing = 0;
-        w32::AOwnedDescriptor found = OpenExisting(path, existing);
-        if (found.Valid()) {
+        w32::AFd found = OpenExisting(path, existing);
+        if (found) {
             HKOBJECT object = new MappingObject(found, path, existing);
             SetLastError(ERROR_ALREADY_EXISTS);
             return object;
@@ -162,8 +162,8 @@ HKOBJECT OpenFileMappingA(DWORD, BOOL, LPCSTR name)
         return nullptr;
     }
     size_t size = 0;
-    w32::AOwnedDescriptor found = OpenExisting(path, size);
-    if (!found.Valid())
+    w32::AFd found = OpenExisting(path, size);
+    if (!found)
         return nullptr;
     HKOBJECT object = new MappingObject(found, path, size);
     SetLastError(ERROR_SUCCESS);

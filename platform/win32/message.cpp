@@ -1,6 +1,6 @@
 #include "platform/win32/message.h"
 
-#include "platform/win32/owneddescriptor.h"
+#include "platform/win32/fd.h"
 #include "platform/win32/runtime.h"
 #include "platform/win32/windowwire.h"
 
@@ -75,8 +75,8 @@ public:
             valid_ = Fill(path);
             return;
         }
-        folder_ = w32::AOwnedDescriptor(open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (folder_.Valid())
+        folder_ = w32::AFd(open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder_)
             valid_ = Fill("/proc/self/fd/" + std::to_string(folder_.Get()) + path.substr(slash));
     }
     bool Valid() const { return valid_; }
@@ -93,7 +93,7 @@ private:
     }
 
     sockaddr_un address_{};
-    w32::AOwnedDescriptor folder_;
+    w32::AFd folder_;
     bool valid_ = false;
 };
 

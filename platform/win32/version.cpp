@@ -1,7 +1,7 @@
 #include "platform/win32/version.h"
 
 #include "platform/win32/drives.h"
-#include "platform/win32/owneddescriptor.h"
+#include "platform/win32/fd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -126,8 +126,8 @@ bool FindBlock(LPCSTR fileName, std::string& block)
     std::string posix;
     if (!fileName || !w32::WindowsToPosix(fileName, posix))
         return false;
-    const w32::AOwnedDescriptor fd(::open(posix.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
+    const w32::AFd fd(::open(posix.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
