@@ -1,5 +1,7 @@
 #include "platform/win32/runtime.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,22 @@ std::string MakePrivate(const std::string& dir, bool parents = false)
     return PrivacyFault(dir);
 }
 
+// Names this machine for a folder in a home that several machines may share: its id, which stays when the
+// host is renamed (a running instance and a later start must meet in the same folder), else its host name.
+std::string MachineName()
+{
+    char id[33] = {};
+    if (const int fd = ::open("/etc/machine-id", O_RDONLY | O_CLOEXEC); fd >= 0) {
+        const ssize_t got = ::read(fd, id, 32);
+        ::close(fd);
+        if (got == 32 && std::all_of(id, id + 32, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            return id;
+    }
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
 // The folder of the user's cache that stands in for the fallback in the temporary folder, named after the
 // machine, as a home folder may serve several. Empty without a home.
 std::string CacheFallback()
@@ -64,9 +82,7 @@ std::string CacheFallback()
             return {};
         cache = std::string(home) + "/.cache";
     }
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    return cache + "/glimmerpress-run-" + EscapeObjectName(host);
+    return cache + "/glimmerpress-run-" + EscapeObjectName(MachineName());
 }
 
 // The shared temporary folder: $TMPDIR where the user names one, else /tmp.

@@ -3,7 +3,7 @@
 // handles. It is $XDG_RUNTIME_DIR/glimmerpress; GLIMMERPRESS_RUNTIME_DIR points it elsewhere, which tests
 // do so that each run has its own namespace. Without either it is glimmerpress-<uid> in the temporary
 // folder ($TMPDIR, else /tmp), a name that another user can take first (a file, a link, a folder of
-// theirs): the user's processes then share "glimmerpress-run-<host>" in the user's cache folder
+// theirs): the user's processes then share "glimmerpress-run-<machine>" in the user's cache folder
 // ($XDG_CACHE_HOME, else ~/.cache) instead, and go on doing so once it exists, so that the name given back
 // (or taken again) later cannot part them. A process chooses its folder once, at its first need, and keeps
 // it for its life. The folder is private to the user (a real folder of ours, mode 0700); one that is not

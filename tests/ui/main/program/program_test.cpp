@@ -562,8 +562,8 @@ std::vector<std::string> RegisteredClasses(const std::string& runtimeFolder)
 // The runtime folder of the session's (XDG_RUNTIME_DIR) unset, and the name in the temporary folder taken by
 // another user (in a sticky folder of the test's own, named by TMPDIR, as /tmp is): with a home of 150 bytes,
 // where a socket's path no longer fits its address, the runtime folder moves to the cache and the program
-// runs there, a second start handing its picture over; with a home the user cannot write, the start ends
-// with one line naming both folders and why neither can serve.
+// runs there, a second start handing its picture over, also once the host is renamed; with a home the user
+// cannot write, the start ends with one line naming both folders and why neither can serve.
 TEST_F(Program, StartsWithoutTheSessionsRuntimeFolderRunOrSayWhichFolderFailedAndWhy)
 {
     if (const std::string why = OtherUsersUnavailable(); !why.empty())
@@ -606,6 +606,18 @@ TEST_F(Program, StartsWithoutTheSessionsRuntimeFolderRunOrSayWhichFolderFailedAn
     pid_t second = 0;
     EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, over, root + "/output", second), 0) << Output();
     EXPECT_TRUE(WaitFor([&] { return registered(2); }, 20000)) << "handed over\n" << Output();
+    // The host renamed while the instance runs (in a namespace of the start's own): the start still finds
+    // the instance's folder and hands its picture over.
+    const std::string unshare = "/usr/bin/unshare";
+    const std::string hostname = "/usr/bin/hostname";
+    if (::access(unshare.c_str(), X_OK) == 0 && ::access(hostname.c_str(), X_OK) == 0) {
+        EXPECT_EQ(RunToEnd({unshare, "--uts", "/bin/sh", "-c", hostname + " renamed.host.example && exec \"$0\" \"$@\"",
+                            GP_GLIMMERPRESS, kPhotos + "/forest.jpg"},
+                           over, root + "/output", second),
+                  0)
+            << Output();
+        EXPECT_TRUE(WaitFor([&] { return registered(3); }, 20000)) << "handed over from a renamed host\n" << Output();
+    }
 
     // The user's own, as root passes over every permission.
     over["HOME"] = root + "/locked";
