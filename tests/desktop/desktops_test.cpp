@@ -1,6 +1,5 @@
 // The program as users start it on the desktops they run, one row a desktop: GNOME's and KDE's window
-// managers on X and as Wayland compositors with XWayland, Xfce's, openbox, weston, and openbox with Qt's
-// scaling. The program runs as its own process; the test reads its windows from X, and clicks and types
+// managers on X and as Wayland compositors with XWayland, Xfce's, openbox, and openbox with Qt's scaling. The program runs as its own process; the test reads its windows from X, and clicks and types
 // through the X server's test extension as a user's mouse and keyboard do, so the keys go wherever the
 // desktop has put the keyboard focus.
 #include "support/desktop_session.h"
@@ -158,6 +157,15 @@ public:
         return r;
     }
 
+    // The window that has the keyboard focus.
+    xcb_window_t Focus() const
+    {
+        auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return focus;
+    }
+
     xcb_window_t Parent(xcb_window_t w) const
     {
         auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
@@ -282,16 +290,18 @@ const ARow kRows[] = {
     {"mutter_wayland",
      {ADesktopRecipe::kSessionCommand,
       {"mutter", "--wayland", "--headless", "--virtual-monitor", "{width}x{height}", "--wayland-display",
-       "{folder}/wayland", "--", "{session}"},
+       "{name}", "--", "{session}"},
       {"mutter", "Xwayland", "dbus-run-session"},
       "mutter, xwayland"}},
     {"kwin_x11", {ADesktopRecipe::kOnXvfb, {"kwin_x11", "--replace"}, {"kwin_x11", "dbus-run-session"}, "kwin-x11"}},
-    {"weston",
-     {ADesktopRecipe::kLogsDisplay,
-      {"weston", "--backend=headless-backend.so", "--xwayland", "--width={width}", "--height={height}",
-       "--socket=weston", "--idle-time=0", "--log={folder}/log"},
-      {"weston", "Xwayland"},
-      "weston, xwayland"}},
+    // A copy of the compositor: the installed one carries file capabilities that a container may refuse.
+    {"kwin_wayland",
+     {ADesktopRecipe::kSessionCommand,
+      {"{copy}", "--virtual", "--xwayland", "--width", "{width}", "--height", "{height}", "--socket",
+       "{name}", "--exit-with-session", "{session}"},
+      {"kwin_wayland", "Xwayland", "dbus-run-session"},
+      "kwin-wayland, xwayland",
+      true}},
     {"openbox_scaled", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160, "2"},
 };
 
@@ -303,11 +313,20 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     ADesktopSession session(row.desktop, row.width, row.height);
     if (!session.skip.empty())
         GTEST_SKIP() << session.skip;
+    // The session's key, for this test's connection and the program's.
+    if (session.Authority().empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", session.Authority().c_str(), 1);
     AScreen screen(session.Display());
     ASSERT_TRUE(screen.Ok()) << session.Output();
+    // The desktop is up once its manager names itself and, where it keeps a work area on X, announces it
+    // (a manager still starting places the windows it finds as it likes). A compositor may keep its work
+    // area to itself.
     ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
         << "the window manager took the screen\n"
         << session.Output();
+    WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 5000);
     ASSERT_TRUE(screen.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
@@ -361,7 +380,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
             }
             return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(400);
         });
-        EXPECT_TRUE(ok) << "the program's windows came up and kept still";
+        std::string frames;
+        for (const ARect& f : last.frames)
+            frames += " " + Text(f);
+        EXPECT_TRUE(ok) << "the program's windows came up and kept still: " << last.pictures.size() << " pictures, "
+                        << last.others.size() << " others, " << last.popups.size() << " popups," << frames;
         return last;
     };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
@@ -372,7 +395,6 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                    Text(screen.Frame(found.id).value_or(ARect{}));
         return all;
     };
-    if (getenv("GP_DEBUG_WAIT")) { fprintf(stderr, "display %s pid %d\n", session.Display().c_str(), program.pid); sleep(atoi(getenv("GP_DEBUG_WAIT"))); }
     ASSERT_TRUE(started.bar) << session.Output();
     ASSERT_EQ(started.pictures.size(), 2u) << titles();
     const xcb_window_t bar = *started.bar;
@@ -414,7 +436,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
     screen.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000)) << "the click gave the bar the keys";
     screen.Keys({kAlt, kKeyF});
     const AWindows menu = settled([](const AWindows& w) { return !w.popups.empty(); });
     ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
@@ -422,7 +444,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // Right under its title, the bar's first: at the bar's left, below the menu row.
     EXPECT_GT(opened.top, inside.top) << "menu " << Text(opened) << ", bar " << Text(inside);
     EXPECT_LE(opened.top, inside.top + inside.height / 2) << "menu " << Text(opened) << ", bar " << Text(inside);
-    EXPECT_LE(std::abs(opened.left - inside.left), 8) << "menu " << Text(opened) << ", bar " << Text(inside);
+    EXPECT_LE(std::abs(opened.left - inside.left), 8 * (row.scale ? std::atoi(row.scale) : 1))
+        << "menu " << Text(opened) << ", bar " << Text(inside);
 
     // Its item 情報 opens a dialog of the bar's, below it.
     screen.Keys({kKeyI});

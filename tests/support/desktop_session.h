@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,19 +22,21 @@
 
 extern char** environ;
 
-// How a desktop is started. The command's words may hold {display}, {width}, {height}, {folder} and
-// {session} (a script that writes the X display it is given into {folder}/display, then waits).
+// How a desktop is started. The command's words may hold {display}, {width}, {height}, {folder}, {name}
+// (the session's own, for a compositor's socket), {session}
+// (a script that writes the X display it is given and its key file into {folder}/display, then waits) and
+// {copy} (a copy of the first program named, without the file capabilities of the installed one).
 struct ADesktopRecipe {
     enum AKind {
         kOnXvfb,         // the command manages the Xvfb display it is given
         kSessionCommand, // the compositor runs {session} on its XWayland display
-        kLogsDisplay,    // the compositor names its XWayland display in {folder}/log
     };
     AKind kind;
     std::vector<std::string> command;
     // The programs the desktop needs, and the Debian package that has them (named when one is missing).
     std::vector<std::string> programs;
     std::string package;
+    bool copied = false;
 };
 
 class ADesktopSession {
@@ -46,7 +47,7 @@ public:
         folder_ = mkdtemp(pattern);
         chmod(folder_.c_str(), 0700);
         for (const std::string& program : recipe.programs)
-            if (program.front() == '/' ? access(program.c_str(), X_OK) != 0 : AXServer::FindProgram(program.c_str()).empty()) {
+            if (AXServer::FindProgram(program.c_str()).empty()) {
                 skip = program + " is missing (package " + recipe.package + "; scripts/install-deps installs it)";
                 return;
             }
@@ -65,10 +66,15 @@ public:
             if (stat("/tmp/.X11-unix", &sockets) == 0 && sockets.st_uid == getuid())
                 chmod("/tmp/.X11-unix", 01777);
         }
-        std::ofstream(folder_ + "/session") << "#!/bin/sh\necho \"$DISPLAY\" > " << folder_
+        std::ofstream(folder_ + "/session") << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > " << folder_
                                             << "/display.new && mv " << folder_ << "/display.new " << folder_
                                             << "/display\nexec sleep 600\n";
         chmod((folder_ + "/session").c_str(), 0700);
+        // Named as the installed one: a program may check its own name.
+        const std::string copy = folder_ + "/" + recipe.programs.front();
+        std::error_code copyFailed;
+        if (recipe.copied)
+            std::filesystem::copy_file(AXServer::FindProgram(recipe.programs.front().c_str()), copy, copyFailed);
         std::vector<std::string> words;
         // Desktops of this kind talk to their parts over a session bus.
         if (!AXServer::FindProgram("dbus-run-session").empty())
@@ -79,6 +85,8 @@ public:
             replace(word, "{height}", std::to_string(height));
             replace(word, "{folder}", folder_);
             replace(word, "{session}", folder_ + "/session");
+            replace(word, "{copy}", copy);
+            replace(word, "{name}", std::filesystem::path(folder_).filename().string());
             words.push_back(word);
         }
         if (words.front().front() != '/')
@@ -92,7 +100,7 @@ public:
             return;
         }
         if (recipe.kind != ADesktopRecipe::kOnXvfb)
-            display_ = waitForDisplay(recipe.kind);
+            waitForDisplay();
         if (display_.empty())
             skip = recipe.command.front() + " did not start its X server (see " + folder_ + "/output)";
     }
@@ -115,8 +123,10 @@ public:
     ADesktopSession(const ADesktopSession&) = delete;
     ADesktopSession& operator=(const ADesktopSession&) = delete;
 
-    // ":n" of the X server the session's programs use.
+    // ":n" of the X server the session's programs use, and the file of the key it asks them for (empty
+    // where it asks for none).
     const std::string& Display() const { return display_; }
+    const std::string& Authority() const { return authority_; }
     const std::string& Folder() const { return folder_; }
     // What the desktop said on its way (for a failure's message).
     std::string Output() const
@@ -174,26 +184,24 @@ private:
         return pid;
     }
 
-    std::string waitForDisplay(ADesktopRecipe::AKind kind) const
+    void waitForDisplay()
     {
         // A compositor takes some seconds to start on a busy machine.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        const std::regex named("listening on display (:[0-9]+)");
         while (std::chrono::steady_clock::now() < deadline && waitpid(group_, nullptr, WNOHANG) == 0) {
-            std::ifstream in(folder_ + (kind == ADesktopRecipe::kSessionCommand ? "/display" : "/log"));
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            std::smatch match;
-            if (kind == ADesktopRecipe::kSessionCommand && text.size() > 1 && text.back() == '\n')
-                return text.substr(0, text.size() - 1);
-            if (kind == ADesktopRecipe::kLogsDisplay && std::regex_search(text, match, named))
-                return match[1];
+            std::ifstream in(folder_ + "/display");
+            if (in) {
+                std::getline(in, display_);
+                std::getline(in, authority_);
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return {};
     }
 
     std::string folder_;
     std::unique_ptr<AXServer> server_;
     std::string display_;
+    std::string authority_;
     pid_t group_ = -1;
 };
