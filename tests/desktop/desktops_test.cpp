@@ -157,6 +157,14 @@ public:
         return r;
     }
 
+    // The resources the X server keeps for its programs, as a desktop sets them (xrdb).
+    void SetResources(const std::string& text) const
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            uint32_t(text.size()), text.data());
+        xcb_flush(c_);
+    }
+
     // The window that has the keyboard focus.
     xcb_window_t Focus() const
     {
@@ -272,8 +280,10 @@ struct ARow {
     const char* name;
     ADesktopRecipe desktop;
     int width = 1920, height = 1080;
-    // Qt's scaling, set as a desktop sets it for its programs.
-    const char* scale = nullptr;
+    // Qt's scaling at 2, set as a desktop sets it for its programs: KDE by Qt's variable, GNOME on X by the
+    // screen's resolution for its fonts (Xft.dpi).
+    enum AScaling { kNone, kVariable, kFontResolution } scaling = kNone;
+    int Scale() const { return scaling == kNone ? 1 : 2; }
 };
 
 void PrintTo(const ARow& row, std::ostream* out)
@@ -302,7 +312,10 @@ const ARow kRows[] = {
       {"kwin_wayland", "Xwayland", "dbus-run-session"},
       "kwin-wayland, xwayland",
       true}},
-    {"openbox_scaled", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160, "2"},
+    {"openbox_scaled", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160,
+     ARow::kVariable},
+    {"openbox_xft_dpi", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160,
+     ARow::kFontResolution},
 };
 
 struct Desktops : ::testing::TestWithParam<ARow> {};
@@ -340,8 +353,10 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         {"XDG_RUNTIME_DIR", folder},
         {"GLIMMERPRESS_DRIVES", "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + photos + ";Z="},
     };
-    if (row.scale)
-        variables["QT_SCALE_FACTOR"] = row.scale;
+    if (row.scaling == ARow::kVariable)
+        variables["QT_SCALE_FACTOR"] = "2";
+    if (row.scaling == ARow::kFontResolution)
+        screen.SetResources("Xft.dpi:\t192\n");
     testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
     ASSERT_GT(program.pid, 0);
 
@@ -444,7 +459,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // Right under its title, the bar's first: at the bar's left, below the menu row.
     EXPECT_GT(opened.top, inside.top) << "menu " << Text(opened) << ", bar " << Text(inside);
     EXPECT_LE(opened.top, inside.top + inside.height / 2) << "menu " << Text(opened) << ", bar " << Text(inside);
-    EXPECT_LE(std::abs(opened.left - inside.left), 8 * (row.scale ? std::atoi(row.scale) : 1))
+    EXPECT_LE(std::abs(opened.left - inside.left), 8 * row.Scale())
         << "menu " << Text(opened) << ", bar " << Text(inside);
 
     // Its item 情報 opens a dialog of the bar's, below it.
