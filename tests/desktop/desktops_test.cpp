@@ -435,19 +435,6 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     for (xcb_window_t picture : started.pictures)
         expectBelowTheBar(picture, "picture");
 
-    // A picture maximised by the manager, as its frame's button asks.
-    const xcb_window_t picture = started.pictures[0];
-    const std::vector<uint32_t> maximise{1, screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                         screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
-    const ARect before = screen.Frame(picture).value_or(ARect{});
-    screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
-    settled([&](const AWindows&) {
-        const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width > before.width && f.height > before.height;
-    });
-    expectBelowTheBar(picture, "maximised picture");
-    EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
-
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
     screen.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
@@ -467,6 +454,19 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     const AWindows dialog = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
     ASSERT_FALSE(dialog.others.empty()) << "the menu's item opened no dialog";
     expectBelowTheBar(dialog.others[0], "dialog");
+
+    // A picture maximised by the manager, as its frame's button asks.
+    const xcb_window_t picture = started.pictures[0];
+    const std::vector<uint32_t> maximise{1, screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                         screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
+    const ARect before = screen.Frame(picture).value_or(ARect{});
+    screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+    settled([&](const AWindows&) {
+        const ARect f = screen.Frame(picture).value_or(ARect{});
+        return f.width > before.width && f.height > before.height;
+    });
+    expectBelowTheBar(picture, "maximised picture");
+    EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
