@@ -438,7 +438,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
     screen.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000)) << "the click gave the bar the keys";
+    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000))
+        << "the click gave the bar the keys; they go to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
     screen.Keys({kAlt, kKeyF});
     const AWindows menu = settled([](const AWindows& w) { return !w.popups.empty(); });
     ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
