@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -106,8 +107,10 @@ public:
     }
     ~ADesktopSession()
     {
-        // The desktop cleans up after itself when asked to end; whatever is left of it then goes.
+        // The desktop cleans up after itself when asked to end; whatever is left of it then goes, the
+        // X servers' lock files and sockets with it.
         if (group_ > 0) {
+            const std::vector<int> servers = serversOfTheGroup();
             kill(-group_, SIGTERM);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             int status = 0;
@@ -115,6 +118,10 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             kill(-group_, SIGKILL);
             waitpid(group_, &status, WNOHANG);
+            for (int number : servers) {
+                unlink(("/tmp/.X" + std::to_string(number) + "-lock").c_str());
+                unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+            }
         }
         server_.reset();
         std::error_code ignored;
@@ -138,6 +145,23 @@ public:
     std::string skip;
 
 private:
+    // The numbers of the X servers that processes of the session's group hold (by their lock files).
+    std::vector<int> serversOfTheGroup() const
+    {
+        std::vector<int> numbers;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock")
+                continue;
+            std::ifstream in(entry.path());
+            pid_t holder = 0;
+            if ((in >> holder) && holder > 0 && getpgid(holder) == group_)
+                numbers.push_back(std::atoi(name.c_str() + 2));
+        }
+        return numbers;
+    }
+
     static void replace(std::string& word, const std::string& from, const std::string& to)
     {
         for (size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
