@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -21,12 +22,21 @@ AFrameAnnouncer& announcer()
 }
 
 // What chooses a window's decoration: its flags, and whether its size is fixed (a manager may leave the
-// resize handles off such a window).
-using AKind = std::pair<int, bool>;
+// resize handles off such a window); a window of a known frame is a kind of its own.
+using AKind = std::tuple<int, bool, const QWidget*>;
+
+const char* const kKnownFrame = "knownFrame";
+
+std::optional<QMargins> knownFrameOf(const QWidget* window)
+{
+    const QVariant frame = window->property(kKnownFrame);
+    return frame.isValid() ? std::optional<QMargins>(frame.value<QMargins>()) : std::nullopt;
+}
 
 AKind kindOf(const QWidget* window)
 {
-    return AKind(static_cast<int>(window->windowFlags()), window->minimumSize() == window->maximumSize());
+    return AKind(static_cast<int>(window->windowFlags()), window->minimumSize() == window->maximumSize(),
+                 knownFrameOf(window) ? window : nullptr);
 }
 
 // The frames seen so far, by kind.
@@ -60,12 +70,12 @@ QMargins announcedFrame(QWidget* window)
     const AKind kind = kindOf(window);
     if (auto known = knownFrames().find(kind); known != knownFrames().end())
         return known->second;
-    std::optional<QMargins> frame;
-    if (announcer())
+    std::optional<QMargins> frame = knownFrameOf(window);
+    if (!frame && announcer())
         frame = announcer()(window);
-    else if (onX11())
+    else if (!frame && onX11())
         frame = X11FramesAnnounced() ? X11FrameExtents(window, true) : QMargins();
-    else if (window->winId() && window->windowHandle())
+    else if (!frame && window->winId() && window->windowHandle())
         frame = window->windowHandle()->frameMargins();
     // A manager that did not answer is not asked again for this kind: the first exposure tells.
     knownFrames()[kind] = bounded(frame).value_or(QMargins());
@@ -75,6 +85,8 @@ QMargins announcedFrame(QWidget* window)
 // The frame of a window on the screen.
 std::optional<QMargins> actualFrame(QWidget* window)
 {
+    if (std::optional<QMargins> known = knownFrameOf(window))
+        return known;
     if (onX11())
         return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : QMargins();
     if (QWindow* w = window->windowHandle())
@@ -244,6 +256,11 @@ void SetOuterMinimumSize(QWidget* window, const QSize& size)
 void SetFrameChangeHandler(QWidget* window, std::function<void(const QMargins& expected)> handler)
 {
     AFrameWatch::of(window)->onChange = std::move(handler);
+}
+
+void SetKnownFrame(QWidget* window, const QMargins& frame)
+{
+    window->setProperty(kKnownFrame, QVariant::fromValue(frame));
 }
 
 void SetFrameAnnouncer(AFrameAnnouncer a)

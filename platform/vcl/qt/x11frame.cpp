@@ -23,6 +23,43 @@ std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window, xc
     return QMargins(toInt(v[0]), toInt(v[2]), toInt(v[1]), toInt(v[3]));
 }
 
+// The frame as the window tree shows it, for a manager that does not announce frames: the window that
+// holds ours among the root's children, around ours. None where the manager put ours there itself.
+std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_window_t root = X11Root(c);
+    xcb_window_t holder = window;
+    // Managers nest a window a level or two deep.
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, holder), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        if (parent == XCB_WINDOW_NONE)
+            return std::nullopt;
+        if (parent == root)
+            break;
+        holder = parent;
+    }
+    if (holder == window)
+        return QMargins();
+    xcb_get_geometry_reply_t* outer = xcb_get_geometry_reply(c, xcb_get_geometry(c, holder), nullptr);
+    xcb_get_geometry_reply_t* inner = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    std::optional<QMargins> frame;
+    if (outer && inner && at) {
+        const int width = outer->width + 2 * outer->border_width;
+        const int height = outer->height + 2 * outer->border_width;
+        frame = QMargins(std::max(at->dst_x - outer->x, 0), std::max(at->dst_y - outer->y, 0),
+                         std::max(outer->x + width - at->dst_x - inner->width, 0),
+                         std::max(outer->y + height - at->dst_y - inner->height, 0));
+    }
+    std::free(outer);
+    std::free(inner);
+    std::free(at);
+    return frame;
+}
+
 bool mapped(xcb_connection_t* c, xcb_window_t window)
 {
     xcb_get_window_attributes_reply_t* reply =
@@ -71,8 +108,20 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
-    if (!ask || mapped(c, id))
-        return readExtents(c, id, extents);
+    // The manager counts device pixels; the layer counts the toolkit's scaled ones.
+    const qreal ratio = window->devicePixelRatio();
+    auto scaled = [ratio](std::optional<QMargins> frame) -> std::optional<QMargins> {
+        if (!frame || ratio == 1)
+            return frame;
+        auto side = [ratio](int device) { return qRound(device / ratio); };
+        return QMargins(side(frame->left()), side(frame->top()), side(frame->right()), side(frame->bottom()));
+    };
+    if (!ask || mapped(c, id)) {
+        std::optional<QMargins> frame = readExtents(c, id, extents);
+        if (!frame && mapped(c, id))
+            frame = treeFrame(c, id);
+        return scaled(frame);
+    }
 
     // An answer to an earlier request may be there: it was for the window as it was then.
     xcb_delete_property(c, id, extents);
@@ -83,7 +132,7 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     for (;;) {
         if (std::optional<QMargins> answer = readExtents(c, id, extents))
-            return answer;
+            return scaled(answer);
         if (std::chrono::steady_clock::now() > deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

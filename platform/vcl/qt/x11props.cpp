@@ -63,22 +63,63 @@ bool X11ManagerRuns(xcb_connection_t* c)
            X11ReadCardinals(c, fromRoot, check, XCB_ATOM_WINDOW, &fromItself, 1) && fromRoot == fromItself;
 }
 
-bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states)
+std::string X11ManagerName(xcb_connection_t* c)
 {
-    // A window holds a handful of states; 32 is plenty.
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, X11Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
-                               nullptr);
+    uint32_t check = 0;
+    if (!X11ManagerRuns(c) ||
+        !X11ReadCardinals(c, X11Root(c), X11Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, &check, 1))
+        return {};
+    // A name is a few letters; 64 values of 32 bits are plenty.
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, check, X11Atom(c, "_NET_WM_NAME"), X11Atom(c, "UTF8_STRING"), 0, 64), nullptr);
+    std::string name;
+    if (reply && reply->format == 8)
+        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return name;
+}
+
+namespace {
+
+// The window's list of atoms holds any of these names (one read of the property, at most `most` atoms).
+bool listHoldsAny(xcb_connection_t* c, xcb_window_t window, const char* property, uint32_t most,
+                  std::initializer_list<const char*> names)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, X11Atom(c, property), XCB_ATOM_ATOM, 0, most), nullptr);
     bool found = false;
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / 4;
-        for (const char* state : states) {
-            const xcb_atom_t wanted = X11Atom(c, state);
+        for (const char* name : names) {
+            const xcb_atom_t wanted = X11Atom(c, name);
             for (int i = 0; i < n && !found; ++i)
                 found = wanted != XCB_ATOM_NONE && atoms[i] == wanted;
         }
     }
     std::free(reply);
     return found;
+}
+
+} // namespace
+
+bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states)
+{
+    // A window holds a handful of states; 32 is plenty.
+    return listHoldsAny(c, window, "_NET_WM_STATE", 32, states);
+}
+
+bool X11ManagerSupports(xcb_connection_t* c, const char* hint)
+{
+    // Managers announce a few hundred hints at most.
+    return listHoldsAny(c, X11Root(c), "_NET_SUPPORTED", 1024, {hint});
+}
+
+void X11SetWindowType(xcb_connection_t* c, xcb_window_t window, const char* type)
+{
+    const xcb_atom_t atom = X11Atom(c, type);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, X11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &atom);
+    xcb_flush(c);
 }

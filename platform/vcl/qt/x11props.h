@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 // The connection of the xcb platform; nullptr on any other platform.
 xcb_connection_t* X11Connection();
@@ -17,5 +18,11 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
                       uint32_t* out, int count);
 // A manager that follows the desktop conventions runs on the screen.
 bool X11ManagerRuns(xcb_connection_t* c);
+// The manager announces support of the hint of this name (_NET_SUPPORTED).
+bool X11ManagerSupports(xcb_connection_t* c, const char* hint);
+// The name that manager gives itself (empty when none runs or it names none).
+std::string X11ManagerName(xcb_connection_t* c);
 // The window's _NET_WM_STATE holds any of the states of these names (one read of the property).
 bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states);
+// Sets the window's _NET_WM_WINDOW_TYPE to the one type of this name.
+void X11SetWindowType(xcb_connection_t* c, xcb_window_t window, const char* type);

@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/x11strut.h"
 
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11dock.h"
 #include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -106,10 +108,13 @@ private:
             return;
         AStrut strut{};
         if (std::optional<QRect> strip = stripOf(window_)) {
+            // The server counts device pixels; the toolkit's scaled ones are these times the ratio.
+            const qreal ratio = window_->devicePixelRatio();
             const QRect root = strip->translated(PrimaryScreenOrigin());
-            strut[kTop] = uint32_t(std::max(root.bottom() + 1, 0));
-            strut[kTopStartX] = uint32_t(std::max(root.left(), 0));
-            strut[kTopEndX] = uint32_t(std::max(root.right(), 0));
+            auto device = [ratio](int logical) { return uint32_t(std::max(qRound(logical * ratio), 0)); };
+            strut[kTop] = device(root.bottom() + 1);
+            strut[kTopStartX] = device(root.left());
+            strut[kTopEndX] = uint32_t(std::max(qRound((root.right() + 1) * ratio) - 1, 0));
         }
         AHolder& h = holder();
         const auto id = static_cast<xcb_window_t>(window_->winId());
@@ -159,6 +164,7 @@ void ReserveTopEdge(QWidget* window)
     if (!window || !X11Connection())
         return;
     new AEdgeReservation(window);
+    DockWhereStripsNeedIt(window);
     KeepPopupsAtTheirOpeners();
 }
 
@@ -189,17 +195,22 @@ std::optional<int> WorkAreaTopOfOthers()
             asked.emplace_back(
                 xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
                 xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
-    int top = 0;
+    // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
+                       QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
+    int64_t top = 0;
     for (const auto& [partial, plain] : asked) {
         const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
         // A strip counts where it spans part of the primary screen and reaches below its top.
-        if (!strip || strip->from > strip->to || int64_t(strip->to) < area.left() ||
-            int64_t(strip->from) > area.right())
+        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
+            int64_t(strip->from) > device.right())
             continue;
-        const int64_t below = int64_t(strip->depth) - area.top();
-        top = int(std::clamp<int64_t>(below, top, area.height()));
+        const int64_t below = int64_t(strip->depth) - device.top();
+        top = std::clamp<int64_t>(below, top, device.height());
     }
-    return top;
+    // A part of a scaled pixel that a strip covers counts whole.
+    return std::min(int(std::ceil(double(top) / ratio)), area.height());
 }
 
 QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)

@@ -1,0 +1,476 @@
+// The program as users start it on the desktops they run, one row a desktop: GNOME's and KDE's window
+// managers on X and as Wayland compositors with XWayland, Xfce's, openbox, and openbox with Qt's scaling. The program runs as its own process; the test reads its windows from X, and clicks and types
+// through the X server's test extension as a user's mouse and keyboard do, so the keys go wherever the
+// desktop has put the keyboard focus.
+#include "support/desktop_session.h"
+#include "support/test_data.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ARect {
+    int left = 0, top = 0, width = 0, height = 0;
+    int right() const { return left + width; } // exclusive
+    int bottom() const { return top + height; } // exclusive
+    bool operator==(const ARect&) const = default;
+};
+
+std::string Text(const ARect& r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + " x " +
+           std::to_string(r.height) + ")";
+}
+
+// Runs until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The X server as a test sees it.
+class AScreen {
+public:
+    explicit AScreen(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        ok_ = true;
+    }
+    ~AScreen() { xcb_disconnect(c_); }
+    AScreen(const AScreen&) = delete;
+    AScreen& operator=(const AScreen&) = delete;
+
+    bool Ok() const { return ok_; }
+
+    xcb_atom_t Atom(const char* name) const
+    {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    std::vector<uint32_t> Values(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), type, 0, 64), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->type == type && reply->format == 32) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(p, p + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    std::string TextOf(xcb_window_t window, const char* name) const
+    {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), XCB_ATOM_ANY, 0, 256),
+                                             nullptr);
+        std::string text;
+        if (reply && reply->format == 8)
+            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                        size_t(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return text;
+    }
+
+    // The viewable windows under the root that a process made (by its _NET_WM_PID), with whether the
+    // manager passes them by (menus and lists).
+    struct AWindow {
+        xcb_window_t id;
+        bool overrideRedirect;
+    };
+    std::vector<AWindow> WindowsOf(pid_t pid) const
+    {
+        std::vector<AWindow> found;
+        collect(root_, pid, 0, found);
+        return found;
+    }
+
+    // Where a window's inside stands on the screen.
+    std::optional<ARect> Client(xcb_window_t w) const
+    {
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto* at = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
+        std::optional<ARect> r;
+        if (g && at)
+            r = ARect{at->dst_x, at->dst_y, g->width, g->height};
+        std::free(g);
+        std::free(at);
+        return r;
+    }
+
+    // The window with the frame a user sees around it: the one the manager announces, or else the window
+    // of the manager's that holds it among the root's children; the window alone where the manager put it
+    // among them itself. (A manager's window may reach past what it draws, with edges to grip that show
+    // nothing.)
+    std::optional<ARect> Frame(xcb_window_t w) const
+    {
+        const std::optional<ARect> client = Client(w);
+        const std::vector<uint32_t> extents = Values(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+        if (client && extents.size() == 4 && Parent(w) != root_)
+            return ARect{client->left - int(extents[0]), client->top - int(extents[2]),
+                         client->width + int(extents[0] + extents[1]), client->height + int(extents[2] + extents[3])};
+        for (;;) {
+            auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+            if (!tree)
+                return std::nullopt;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_WINDOW_NONE)
+                break;
+            w = parent;
+        }
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        if (!g)
+            return std::nullopt;
+        const ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+        std::free(g);
+        return r;
+    }
+
+    // The resources the X server keeps for its programs, as a desktop sets them (xrdb).
+    void SetResources(const std::string& text) const
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            uint32_t(text.size()), text.data());
+        xcb_flush(c_);
+    }
+
+    // The window that has the keyboard focus.
+    xcb_window_t Focus() const
+    {
+        auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return focus;
+    }
+
+    xcb_window_t Parent(xcb_window_t w) const
+    {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        return parent;
+    }
+
+    // A message to the manager about a window, as a pager or the frame's buttons send it.
+    void AskTheManager(xcb_window_t w, const char* request, std::vector<uint32_t> data) const
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = Atom(request);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+    }
+
+    // The mouse and keyboard, through the test extension.
+    void Click(int x, int y) const
+    {
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(x), int16_t(y), 0);
+        xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_flush(c_);
+    }
+    // Presses the keys of the symbols in turn and lets them go in the reverse order.
+    void Keys(std::initializer_list<uint32_t> symbols) const
+    {
+        std::vector<xcb_keycode_t> codes;
+        for (uint32_t symbol : symbols)
+            codes.push_back(KeyOf(symbol));
+        for (xcb_keycode_t code : codes)
+            xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(c_, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_flush(c_);
+    }
+    bool CanType() const
+    {
+        auto* reply = xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 1), nullptr);
+        const bool has = reply != nullptr;
+        std::free(reply);
+        return has;
+    }
+
+    xcb_window_t Root() const { return root_; }
+
+private:
+    xcb_keycode_t KeyOf(uint32_t symbol) const
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        auto* map = xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, count), nullptr);
+        xcb_keycode_t code = 0;
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            for (int i = 0; i < count && !code; ++i)
+                for (int j = 0; j < map->keysyms_per_keycode && !code; ++j)
+                    if (syms[i * map->keysyms_per_keycode + j] == symbol)
+                        code = xcb_keycode_t(setup->min_keycode + i);
+        }
+        std::free(map);
+        return code;
+    }
+
+    void collect(xcb_window_t w, pid_t pid, int depth, std::vector<AWindow>& found) const
+    {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const std::vector<xcb_window_t> all(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        for (xcb_window_t child : all) {
+            auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, child), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool passed = a && a->override_redirect;
+            std::free(a);
+            if (!viewable)
+                continue;
+            const std::vector<uint32_t> owner = Values(child, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            if (!owner.empty() && pid_t(owner[0]) == pid)
+                found.push_back({child, passed});
+            else if (depth < 4)
+                collect(child, pid, depth + 1, found);
+        }
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    bool ok_ = false;
+};
+
+constexpr uint32_t kAlt = 0xffe9;
+constexpr uint32_t kKeyF = 0x66;
+constexpr uint32_t kKeyI = 0x69;
+
+struct ARow {
+    const char* name;
+    ADesktopRecipe desktop;
+    int width = 1920, height = 1080;
+    // Qt's scaling at 2, set as a desktop sets it for its programs: KDE by Qt's variable, GNOME on X by the
+    // screen's resolution for its fonts (Xft.dpi).
+    enum AScaling { kNone, kVariable, kFontResolution } scaling = kNone;
+    int Scale() const { return scaling == kNone ? 1 : 2; }
+};
+
+void PrintTo(const ARow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const ARow kRows[] = {
+    {"openbox", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}},
+    {"xfwm4", {ADesktopRecipe::kOnXvfb, {"xfwm4", "--compositor=off"}, {"xfwm4", "dbus-run-session"}, "xfwm4"}},
+    {"mutter_x11",
+     {ADesktopRecipe::kOnXvfb, {"mutter", "--x11", "--replace", "--sm-disable"}, {"mutter", "dbus-run-session"},
+      "mutter"}},
+    {"mutter_wayland",
+     {ADesktopRecipe::kSessionCommand,
+      {"mutter", "--wayland", "--headless", "--virtual-monitor", "{width}x{height}", "--wayland-display",
+       "{name}", "--", "{session}"},
+      {"mutter", "Xwayland", "dbus-run-session"},
+      "mutter, xwayland"}},
+    {"kwin_x11", {ADesktopRecipe::kOnXvfb, {"kwin_x11", "--replace"}, {"kwin_x11", "dbus-run-session"}, "kwin-x11"}},
+    // A copy of the compositor: the installed one carries file capabilities that a container may refuse.
+    {"kwin_wayland",
+     {ADesktopRecipe::kSessionCommand,
+      {"{copy}", "--virtual", "--xwayland", "--width", "{width}", "--height", "{height}", "--socket",
+       "{name}", "--exit-with-session", "{session}"},
+      {"kwin_wayland", "Xwayland", "dbus-run-session"},
+      "kwin-wayland, xwayland",
+      true}},
+    {"openbox_scaled", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160,
+     ARow::kVariable},
+    {"openbox_xft_dpi", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160,
+     ARow::kFontResolution},
+};
+
+struct Desktops : ::testing::TestWithParam<ARow> {};
+
+TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
+{
+    const ARow& row = GetParam();
+    ADesktopSession session(row.desktop, row.width, row.height);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    // The session's key, for this test's connection and the program's.
+    if (session.Authority().empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+    AScreen screen(session.Display());
+    ASSERT_TRUE(screen.Ok()) << session.Output();
+    // The desktop is up once its manager names itself and, where it keeps a work area on X, announces it
+    // (a manager still starting places the windows it finds as it likes). A compositor may keep its work
+    // area to itself.
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
+        << "the window manager took the screen\n"
+        << session.Output();
+    WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 5000);
+    ASSERT_TRUE(screen.CanType()) << "the X server's test extension";
+
+    // The program, started as a user starts it, with fresh settings and two photographs.
+    const std::string folder = session.Folder();
+    const std::string photos = fixture::Photos();
+    std::map<std::string, std::string> variables{
+        {"DISPLAY", session.Display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"GLIMMERPRESS_REGISTRY", folder + "/registry"},
+        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
+        {"XDG_RUNTIME_DIR", folder},
+        {"GLIMMERPRESS_DRIVES", "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + photos + ";Z="},
+    };
+    if (row.scaling == ARow::kVariable)
+        variables["QT_SCALE_FACTOR"] = "2";
+    if (row.scaling == ARow::kFontResolution)
+        screen.SetResources("Xft.dpi:\t192\n");
+    testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
+    ASSERT_GT(program.pid, 0);
+
+    // The bar, the pictures and any other window of the program, once they have kept still a while.
+    struct AWindows {
+        std::optional<xcb_window_t> bar;
+        std::vector<xcb_window_t> pictures, others, popups;
+        std::vector<ARect> frames;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            if (found.overrideRedirect)
+                w.popups.push_back(found.id);
+            else if (title.rfind("Vorenta Glimmerpress", 0) == 0)
+                w.bar = found.id;
+            else if (title.find(".jpg") != std::string::npos)
+                w.pictures.push_back(found.id);
+            else
+                w.others.push_back(found.id);
+            if (!found.overrideRedirect)
+                w.frames.push_back(screen.Frame(found.id).value_or(ARect{}));
+        }
+        return w;
+    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
+        AWindows last;
+        auto still = std::chrono::steady_clock::now();
+        const bool ok = WaitUntil([&] {
+            AWindows now = read();
+            if (now != last) {
+                last = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(400);
+        });
+        std::string frames;
+        for (const ARect& f : last.frames)
+            frames += " " + Text(f);
+        EXPECT_TRUE(ok) << "the program's windows came up and kept still: " << last.pictures.size() << " pictures, "
+                        << last.others.size() << " others, " << last.popups.size() << " popups," << frames;
+        return last;
+    };
+    const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
+    auto titles = [&] {
+        std::string all;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid))
+            all += "\n" + screen.TextOf(found.id, "_NET_WM_NAME") + " " +
+                   Text(screen.Frame(found.id).value_or(ARect{}));
+        return all;
+    };
+    ASSERT_TRUE(started.bar) << session.Output();
+    ASSERT_EQ(started.pictures.size(), 2u) << titles();
+    const xcb_window_t bar = *started.bar;
+
+    // The bar's frame at the top, inside the screen's width, and its strip reserved down to its bottom.
+    const ARect frame = screen.Frame(bar).value_or(ARect{});
+    EXPECT_EQ(frame.top, 0) << "bar " << Text(frame);
+    EXPECT_GE(frame.left, 0) << "bar " << Text(frame);
+    EXPECT_LE(frame.right(), row.width) << "bar " << Text(frame);
+    EXPECT_GE(frame.width, row.width * 9 / 10) << "the bar spans the screen " << Text(frame);
+    const std::vector<uint32_t> strut = screen.Values(bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+    ASSERT_EQ(strut.size(), 12u) << "the bar reserves its strip";
+    EXPECT_GE(int(strut[2]), frame.bottom()) << "the strip covers the bar " << Text(frame);
+    EXPECT_LE(int(strut[8]), frame.left);
+    EXPECT_GE(int(strut[9]), frame.right() - 1);
+
+    // Both pictures below it, inside the screen.
+    auto expectBelowTheBar = [&](xcb_window_t w, const char* what) {
+        const ARect f = screen.Frame(w).value_or(ARect{});
+        EXPECT_GE(f.top, frame.bottom()) << what << " " << Text(f) << ", bar " << Text(frame);
+        EXPECT_LE(f.bottom(), row.height) << what << " " << Text(f);
+    };
+    for (xcb_window_t picture : started.pictures)
+        expectBelowTheBar(picture, "picture");
+
+    // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
+    const ARect inside = screen.Client(bar).value_or(ARect{});
+    screen.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000))
+        << "the click gave the bar the keys; they go to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+    screen.Keys({kAlt, kKeyF});
+    const AWindows menu = settled([](const AWindows& w) { return !w.popups.empty(); });
+    ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
+    const ARect opened = screen.Client(menu.popups[0]).value_or(ARect{});
+    // Right under its title, the bar's first: at the bar's left, below the menu row.
+    EXPECT_GT(opened.top, inside.top) << "menu " << Text(opened) << ", bar " << Text(inside);
+    EXPECT_LE(opened.top, inside.top + inside.height / 2) << "menu " << Text(opened) << ", bar " << Text(inside);
+    EXPECT_LE(std::abs(opened.left - inside.left), 8 * row.Scale())
+        << "menu " << Text(opened) << ", bar " << Text(inside);
+
+    // Its item 情報 opens a dialog of the bar's, below it.
+    screen.Keys({kKeyI});
+    const AWindows dialog = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+    ASSERT_FALSE(dialog.others.empty()) << "the menu's item opened no dialog";
+    expectBelowTheBar(dialog.others[0], "dialog");
+
+    // A picture maximised by the manager, as its frame's button asks.
+    const xcb_window_t picture = started.pictures[0];
+    const std::vector<uint32_t> maximise{1, screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                         screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
+    const ARect before = screen.Frame(picture).value_or(ARect{});
+    screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+    settled([&](const AWindows&) {
+        const ARect f = screen.Frame(picture).value_or(ARect{});
+        return f.width > before.width && f.height > before.height;
+    });
+    expectBelowTheBar(picture, "maximised picture");
+    EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+} // namespace

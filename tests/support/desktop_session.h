@@ -1,0 +1,231 @@
+// A desktop session of a test's own, as users run one: an X server (Xvfb) with an X window manager on it,
+// or a Wayland compositor with its own X server for X programs (XWayland). Each runs in a process group of
+// its own with a private session bus and runtime folder, and ends with the session.
+#pragma once
+
+#include "support/x_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// How a desktop is started. The command's words may hold {display}, {width}, {height}, {folder}, {name}
+// (the session's own, for a compositor's socket), {session}
+// (a script that writes the X display it is given and its key file into {folder}/display, then waits) and
+// {copy} (a copy of the first program named, without the file capabilities of the installed one).
+struct ADesktopRecipe {
+    enum AKind {
+        kOnXvfb,         // the command manages the Xvfb display it is given
+        kSessionCommand, // the compositor runs {session} on its XWayland display
+    };
+    AKind kind;
+    std::vector<std::string> command;
+    // The programs the desktop needs, and the Debian package that has them (named when one is missing).
+    std::vector<std::string> programs;
+    std::string package;
+    bool copied = false;
+};
+
+class ADesktopSession {
+public:
+    ADesktopSession(const ADesktopRecipe& recipe, int width, int height)
+    {
+        char pattern[] = "/tmp/gp-session-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        chmod(folder_.c_str(), 0700);
+        for (const std::string& program : recipe.programs)
+            if (AXServer::FindProgram(program.c_str()).empty()) {
+                skip = program + " is missing (package " + recipe.package + "; scripts/install-deps installs it)";
+                return;
+            }
+        if (recipe.kind == ADesktopRecipe::kOnXvfb) {
+            server_ = std::make_unique<AXServer>(std::to_string(width) + "x" + std::to_string(height) + "x24");
+            display_ = server_->Display();
+            if (display_.empty()) {
+                skip = "Xvfb could not start (scripts/install-deps installs it)";
+                return;
+            }
+        } else {
+            // Where X servers keep their sockets, as every X server leaves it (a compositor refuses one it
+            // made itself under the process's umask).
+            mkdir("/tmp/.X11-unix", 01777);
+            struct stat sockets {};
+            if (stat("/tmp/.X11-unix", &sockets) == 0 && sockets.st_uid == getuid())
+                chmod("/tmp/.X11-unix", 01777);
+        }
+        std::ofstream(folder_ + "/session") << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > " << folder_
+                                            << "/display.new && mv " << folder_ << "/display.new " << folder_
+                                            << "/display\nexec sleep 600\n";
+        chmod((folder_ + "/session").c_str(), 0700);
+        // Named as the installed one: a program may check its own name.
+        const std::string copy = folder_ + "/" + recipe.programs.front();
+        std::error_code copyFailed;
+        if (recipe.copied)
+            std::filesystem::copy_file(AXServer::FindProgram(recipe.programs.front().c_str()), copy, copyFailed);
+        std::vector<std::string> words;
+        // Desktops of this kind talk to their parts over a session bus.
+        if (!AXServer::FindProgram("dbus-run-session").empty())
+            words = {AXServer::FindProgram("dbus-run-session"), "--"};
+        for (std::string word : recipe.command) {
+            replace(word, "{display}", display_);
+            replace(word, "{width}", std::to_string(width));
+            replace(word, "{height}", std::to_string(height));
+            replace(word, "{folder}", folder_);
+            replace(word, "{session}", folder_ + "/session");
+            replace(word, "{copy}", copy);
+            replace(word, "{name}", std::filesystem::path(folder_).filename().string());
+            words.push_back(word);
+        }
+        if (words.front().front() != '/')
+            words.front() = AXServer::FindProgram(words.front().c_str());
+        std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_}};
+        if (!display_.empty())
+            variables["DISPLAY"] = display_;
+        group_ = start(words, variables, folder_ + "/output");
+        if (group_ <= 0) {
+            skip = recipe.command.front() + " could not start";
+            return;
+        }
+        if (recipe.kind != ADesktopRecipe::kOnXvfb)
+            waitForDisplay();
+        if (display_.empty())
+            skip = recipe.command.front() + " did not start its X server (see " + folder_ + "/output)";
+    }
+    ~ADesktopSession()
+    {
+        // The desktop cleans up after itself when asked to end; whatever is left of it then goes, the
+        // X servers' lock files and sockets with it.
+        if (group_ > 0) {
+            const std::vector<int> servers = serversOfTheGroup();
+            kill(-group_, SIGTERM);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            int status = 0;
+            while (waitpid(group_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            kill(-group_, SIGKILL);
+            waitpid(group_, &status, WNOHANG);
+            for (int number : servers) {
+                unlink(("/tmp/.X" + std::to_string(number) + "-lock").c_str());
+                unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+            }
+        }
+        server_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ADesktopSession(const ADesktopSession&) = delete;
+    ADesktopSession& operator=(const ADesktopSession&) = delete;
+
+    // ":n" of the X server the session's programs use, and the file of the key it asks them for (empty
+    // where it asks for none).
+    const std::string& Display() const { return display_; }
+    const std::string& Authority() const { return authority_; }
+    const std::string& Folder() const { return folder_; }
+    // What the desktop said on its way (for a failure's message).
+    std::string Output() const
+    {
+        std::ifstream in(folder_ + "/output");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Why the session could not be had; empty when it runs.
+    std::string skip;
+
+private:
+    // The numbers of the X servers that processes of the session's group hold (by their lock files).
+    std::vector<int> serversOfTheGroup() const
+    {
+        std::vector<int> numbers;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock")
+                continue;
+            std::ifstream in(entry.path());
+            pid_t holder = 0;
+            if ((in >> holder) && holder > 0 && getpgid(holder) == group_)
+                numbers.push_back(std::atoi(name.c_str() + 2));
+        }
+        return numbers;
+    }
+
+    static void replace(std::string& word, const std::string& from, const std::string& to)
+    {
+        for (size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
+            word.replace(at, from.size(), to);
+    }
+
+    static pid_t start(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables,
+                       const std::string& output)
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            // A desktop of the test's own: nothing of the one the test may run in.
+            if (!variables.count(name) && name != "WAYLAND_DISPLAY" && name != "DBUS_SESSION_BUS_ADDRESS" &&
+                name != "DISPLAY")
+                environment.push_back(entry);
+        }
+        for (const auto& [name, value] : variables)
+            environment.push_back(name + "=" + value);
+        std::vector<char*> argv;
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A group of its own, so that the session's end reaches every process it started.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    void waitForDisplay()
+    {
+        // A compositor takes some seconds to start on a busy machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (std::chrono::steady_clock::now() < deadline && waitpid(group_, nullptr, WNOHANG) == 0) {
+            std::ifstream in(folder_ + "/display");
+            if (in) {
+                std::getline(in, display_);
+                std::getline(in, authority_);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::string folder_;
+    std::unique_ptr<AXServer> server_;
+    std::string display_;
+    std::string authority_;
+    pid_t group_ = -1;
+};
