@@ -182,7 +182,11 @@ LRESULT TFormQuorvane::WMPainterActivate(WPARAM wParam, LPARAM lParam)
         painter->SetWindowState(Vcl::wsMaximized);
     if (painter->WindowState() == Vcl::wsMinimized)
         painter->SetWindowState(Vcl::wsNormal);
-    painter->BringToFront();
+    // An active window is in front already. Raising it again asks a manager that activates what it raises
+    // for an activation that may come after another window's: two such requests in flight then pass the
+    // focus between two windows for ever, and a click elsewhere never keeps it.
+    if (!painter->isActiveWindow())
+        painter->BringToFront();
     return 0;
 }
 
