@@ -4,6 +4,7 @@
 
 #include "support/program_temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,15 +54,19 @@ public:
     std::string dir;
 };
 
-// Starts the program arguments[0] with this process's environment, the given variables set over it; setup,
-// when given, adds file actions (output files, a working folder). The process id, or -1.
+// Starts the program arguments[0] with this process's environment, less the variables named in dropped, the
+// given variables set over it; setup, when given, adds file actions (output files, a working folder), and
+// attributes sets the spawn's attributes (a process group). The process id, or -1.
 inline pid_t Start(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables = {},
-                   const std::function<void(posix_spawn_file_actions_t&)>& setup = {})
+                   const std::function<void(posix_spawn_file_actions_t&)>& setup = {},
+                   const std::vector<std::string>& dropped = {},
+                   const std::function<void(posix_spawnattr_t&)>& attributes = {})
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (!variables.count(entry.substr(0, entry.find('='))))
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!variables.count(name) && std::find(dropped.begin(), dropped.end(), name) == dropped.end())
             environment.push_back(entry);
     }
     for (const auto& [name, value] : variables)
@@ -78,9 +83,14 @@ inline pid_t Start(const std::vector<std::string>& arguments, const std::map<std
     posix_spawn_file_actions_init(&actions);
     if (setup)
         setup(actions);
+    posix_spawnattr_t spawnAttributes;
+    posix_spawnattr_init(&spawnAttributes);
+    if (attributes)
+        attributes(spawnAttributes);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, argv[0], &actions, &spawnAttributes, argv.data(), envp.data()) != 0)
         pid = -1;
+    posix_spawnattr_destroy(&spawnAttributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
