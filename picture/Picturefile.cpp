@@ -85,18 +85,19 @@ bool APictureFileWriter::Commit()
 void APictureFileWriter::ThrowFailure() const
 {
     using ARefusal = w32::AFileReplacement::ARefusal;
+    using E = EPictureSaveRefused;
     if (readOnly_)
-        throw EPictureReadOnly();
+        throw E(E::readOnly);
     switch (file_.Refusal()) {
-    case ARefusal::foreignLink: throw EPictureForeignLink();
-    case ARefusal::notAFile: throw EPictureNotAFile();
-    case ARefusal::accessList: throw EPictureAccessList();
+    case ARefusal::foreignLink: throw E(E::foreignLink);
+    case ARefusal::notAFile: throw E(E::notAFile);
+    case ARefusal::accessList: throw E(E::accessList);
     case ARefusal::none: break;
     }
     switch (error_) {
-    case ENOSPC: case EDQUOT: case EFBIG: throw EPictureNoSpace();
-    case EACCES: case EPERM: case EROFS: throw EPictureNoPermission();
-    case ENOENT: case ENOTDIR: throw EPictureNoFolder();
+    case ENOSPC: case EDQUOT: case EFBIG: throw E(E::noSpace);
+    case EACCES: case EPERM: case EROFS: throw E(E::noPermission);
+    case ENOENT: case ENOTDIR: throw E(E::noFolder);
     default: throw _TK::AIOError();
     }
 }

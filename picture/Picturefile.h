@@ -23,15 +23,22 @@ using APictureFileName = AFileName;
 // The POSIX path of a name, through the drive table; empty when the name cannot be translated.
 std::string PicturePath(const APictureFileName& name);
 
-// Why a save wrote nothing, where more can be said than that the file could not be written: each reason
-// a failure class of its own, all of them _TK::AIOError.
-class EPictureReadOnly : public _TK::AIOError {};     // the file has the read-only flag
-class EPictureNotAFile : public _TK::AIOError {};     // a folder or another kind of file has the name
-class EPictureForeignLink : public _TK::AIOError {};  // another user's link in a folder every user may write
-class EPictureAccessList : public _TK::AIOError {};   // the file's access list could not be kept
-class EPictureNoSpace : public _TK::AIOError {};      // the disk (or the user's share of it) is full
-class EPictureNoPermission : public _TK::AIOError {}; // the system refused: permissions, a read-only disk
-class EPictureNoFolder : public _TK::AIOError {};     // the folder is not there
+// Why a save wrote nothing, where more can be said than that the file could not be written.
+class EPictureSaveRefused : public _TK::AIOError {
+public:
+    enum AReason {
+        readOnly,     // the file has the read-only flag
+        notAFile,     // a folder or another kind of file has the name
+        foreignLink,  // another user's link in a folder every user may write
+        accessList,   // the file's access list could not be kept
+        noSpace,      // the disk (or the user's share of it) is full
+        noPermission, // the system refused: permissions, a read-only disk
+        noFolder,     // the folder is not there
+        reasons
+    };
+    explicit EPictureSaveRefused(AReason why) : reason(why) {}
+    AReason reason;
+};
 
 // Writes one file: Open makes the temporary file (a read-only target is refused, as the file layer
 // refuses it), Reserve sets its size up front (a full disk shows here), Write appends, Commit syncs it,

@@ -7,9 +7,8 @@
 
 namespace {
 
-enum AReason { kReadOnly, kNotAFile, kForeignLink, kAccessList, kNoSpace, kNoPermission, kNoFolder, kReasons };
-
-constexpr const char8_t* kTexts[kReasons] = {
+// The texts in the order of EPictureSaveRefused::AReason.
+constexpr const char8_t* kTexts[EPictureSaveRefused::reasons] = {
     u8"ファイルは読み取り専用です。",
     u8"その名前はフォルダーなど、ファイルでないものが使っています。",
     u8"共有のフォルダーにほかの利用者が置いたシンボリック リンクは通りません。",
@@ -24,20 +23,8 @@ int ReasonOf(const std::exception_ptr& failure)
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const EPictureReadOnly&) {
-        return kReadOnly;
-    } catch (const EPictureNotAFile&) {
-        return kNotAFile;
-    } catch (const EPictureForeignLink&) {
-        return kForeignLink;
-    } catch (const EPictureAccessList&) {
-        return kAccessList;
-    } catch (const EPictureNoSpace&) {
-        return kNoSpace;
-    } catch (const EPictureNoPermission&) {
-        return kNoPermission;
-    } catch (const EPictureNoFolder&) {
-        return kNoFolder;
+    } catch (const EPictureSaveRefused& refused) {
+        return refused.reason;
     } catch (...) {
     }
     return -1;
@@ -51,9 +38,9 @@ const AMString* SaveFailureReason(const std::exception_ptr& failure) noexcept
     if (reason < 0)
         return nullptr;
     try {
-        static const std::array<AMString, kReasons> texts = [] {
-            std::array<AMString, kReasons> converted;
-            for (int i = 0; i < kReasons; ++i)
+        static const std::array<AMString, EPictureSaveRefused::reasons> texts = [] {
+            std::array<AMString, EPictureSaveRefused::reasons> converted;
+            for (int i = 0; i < EPictureSaveRefused::reasons; ++i)
                 converted[i] = _TK::SjisFromUtf8(kTexts[i]);
             return converted;
         }();

@@ -290,7 +290,7 @@ TEST_F(FileReplacement, LinksInStickyFoldersAtEveryPartOfThePath)
     ASSERT_TRUE(link(Path("b"), "shared/owner", 0));
     ASSERT_TRUE(link(Path("b/store"), "shared/store", kUserA));
     ASSERT_TRUE(link(Path("shared/theirs"), "b/hop", kUserB));
-    ASSERT_TRUE(link("../shared", "b/up", kUserB));
+    ASSERT_TRUE(link("../shared", "b/up", kUserB)); // relative, to the test's own shared folder
     const struct {
         const char* path;
         uid_t reader; // and writer
