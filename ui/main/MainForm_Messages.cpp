@@ -137,6 +137,12 @@ LRESULT TFormQuorvane::WMRelayout(WPARAM wParam, LPARAM lParam)
     // The bar spans the work area with its outer frame; the user cannot change its width.
     setFixedWidth(std::max(int(area.right - area.left) - (Width() - ClientWidth()), 0));
     SetBounds(area.left, area.top, area.right - area.left, Height());
+    // A desktop that places a window only as it is shown keeps the bar where it put it: the bar spans the
+    // room from there to the work area's right edge.
+    if (const int left = Left(); left > area.left && left < area.right) {
+        setFixedWidth(std::max(int(area.right - left) - (Width() - ClientWidth()), 0));
+        SetBounds(left, Top(), area.right - left, Height());
+    }
     FixClientHeight();
     ControlBar->Relayout();
     SetWindowState(state);

@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 
 #include "platform/vcl/qt/x11frame.h"
+#include "platform/vcl/qt/x11placeatmap.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -51,6 +52,20 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The manager places a window only as it is mapped, and announces no frames (x11placeatmap.h). Not while a
+// test stands in for the manager.
+bool placesOnlyAtMap()
+{
+    return onX11() && !announcer() && X11PlacesOnlyAtMap();
+}
+
+// A manager that announces no frames draws the same around every window it frames: the last one seen.
+std::optional<QMargins>& lastFrameSeen()
+{
+    static std::optional<QMargins> frame;
+    return frame;
+}
+
 // A frame comes from outside the program (any X client can set a window's frame extents): each side
 // is bounded by the screen, so that no bounds computed from it overflow.
 std::optional<QMargins> bounded(std::optional<QMargins> frame)
@@ -73,6 +88,8 @@ QMargins announcedFrame(QWidget* window)
     std::optional<QMargins> frame = knownFrameOf(window);
     if (!frame && announcer())
         frame = announcer()(window);
+    else if (!frame && placesOnlyAtMap())
+        frame = lastFrameSeen();
     else if (!frame && onX11())
         frame = X11FramesAnnounced() ? X11FrameExtents(window, true) : QMargins();
     else if (!frame && window->winId() && window->windowHandle())
@@ -87,6 +104,15 @@ std::optional<QMargins> actualFrame(QWidget* window)
 {
     if (std::optional<QMargins> known = knownFrameOf(window))
         return known;
+    if (placesOnlyAtMap()) {
+        // Read from the window tree: the manager's frame window, less the shadow that reaches past what it draws.
+        const std::optional<QMargins> tree = X11FrameExtents(window, false);
+        if (!tree)
+            return std::nullopt;
+        const QMargins s = X11FrameShadow();
+        return bounded(QMargins(std::max(tree->left() - s.left(), 0), std::max(tree->top() - s.top(), 0),
+                                std::max(tree->right() - s.right(), 0), std::max(tree->bottom() - s.bottom(), 0)));
+    }
     if (onX11())
         return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : QMargins();
     if (QWindow* w = window->windowHandle())
@@ -119,6 +145,14 @@ public:
     // A window that changed its kind (its flags, or the size fixed) takes the frame of the new kind.
     const QMargins& Frame()
     {
+        // Where the manager places a window only as it maps it, the frame is wanted as soon as the window is
+        // on the screen (to place the next window below it), before its exposure: it is read once the
+        // manager has mapped it, waited for once per showing (once the toolkit has asked for the map).
+        if (!awaited_ && window_->windowHandle() && window_->windowHandle()->isVisible() && placesOnlyAtMap()) {
+            awaited_ = true;
+            if (X11AwaitMapped(window_))
+                confirm();
+        }
         // Restored, the window has its kind's frame again, before the manager's new frame is read.
         if (maximisedFrame_ && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
             maximisedFrame_ = false;
@@ -137,8 +171,27 @@ public:
     {
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
-        window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(),
-                                   QSize(std::max(client.width(), 0), std::max(client.height(), 0))));
+        const QSize size(std::max(client.width(), 0), std::max(client.height(), 0));
+        if (placesOnlyAtMap()) {
+            // A mapped window stays where the manager put it; one not mapped yet stands where its frame is to
+            // begin, which is where the manager puts that frame.
+            if (X11MappedOrigin(window_)) {
+                // The toolkit may believe a size the manager has changed since.
+                window_->resize(size);
+                X11AskForSize(window_, size);
+            } else {
+                atFrame_ = true;
+                window_->setGeometry(QRect(outer.topLeft() + PrimaryScreenOrigin(), size));
+            }
+            return;
+        }
+        window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(), size));
+    }
+
+    QRect Outer()
+    {
+        Frame();
+        return client().marginsAdded(frame_);
     }
 
     void SetMinimum(const QSize& outer)
@@ -152,8 +205,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
             watchPlatformWindow();
+            if (event->type() == QEvent::Show)
+                awaited_ = false;
+        }
         else if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed())
             confirm();
         return false;
@@ -171,6 +227,20 @@ private:
         w->installEventFilter(this);
     }
 
+    // Where the window's inside stands: where the manager keeps a window's place to itself, as the server
+    // has it once the window is mapped, and inside the frame it is to get before.
+    QRect client() const
+    {
+        QRect inside = clientBounds(window_);
+        if (placesOnlyAtMap()) {
+            if (const std::optional<QPoint> origin = X11MappedOrigin(window_))
+                inside.moveTopLeft(*origin - PrimaryScreenOrigin());
+            else if (atFrame_)
+                inside.translate(frame_.left(), frame_.top());
+        }
+        return inside;
+    }
+
     void applyMinimum()
     {
         if (minimum_)
@@ -181,9 +251,14 @@ private:
     // The window is on the screen: its real frame replaces the announced one.
     void confirm()
     {
+        awaited_ = true;
         std::optional<QMargins> actual = actualFrame(window_);
         if (!actual)
             return;
+        // Mapped, the window's geometry is the server's again.
+        atFrame_ = false;
+        if (placesOnlyAtMap() && *actual != QMargins())
+            lastFrameSeen() = *actual;
         // A manager may draw a maximised window with less of a frame: that frame is not the kind's. The
         // window can be shown maximised before Qt has read the manager's new state (maximised from the
         // manager's window menu), so the manager's own word counts too.
@@ -199,7 +274,7 @@ private:
         if (*actual == frame_)
             return;
         const QMargins expected = frame_;
-        const QRect outer = clientBounds(window_).marginsAdded(expected);
+        const QRect outer = client().marginsAdded(expected);
         frame_ = *actual;
         applyMinimum();
         if (byStateChange)
@@ -216,6 +291,10 @@ private:
     QMargins frame_;
     // frame_ is the one the manager drew around the window maximised.
     bool maximisedFrame_ = false;
+    // The window was placed, not mapped, at the top-left of its frame to be (placesOnlyAtMap).
+    bool atFrame_ = false;
+    // Its frame was read, or waited for, since it was last shown.
+    bool awaited_ = false;
     std::optional<QSize> minimum_;
 };
 
@@ -236,7 +315,11 @@ QMargins FrameMargins(QWidget* window)
 
 QRect OuterBounds(QWidget* window)
 {
-    return clientBounds(window).marginsAdded(FrameMargins(window));
+    if (!window)
+        return QRect();
+    if (!window->isWindow())
+        return clientBounds(window);
+    return AFrameWatch::of(window)->Outer();
 }
 
 void SetOuterBounds(QWidget* window, const QRect& bounds)

@@ -154,6 +154,17 @@ bool X11Minimise(QWidget* window)
     return askManagerAbout(window, "WM_CHANGE_STATE", {3}); // iconic
 }
 
+bool X11Unmaximise(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return false;
+    // Removal (0) of both states, from a source that stands for the user (1).
+    const xcb_atom_t vertically = X11Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontally = X11Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    return askManagerAbout(window, "_NET_WM_STATE", {0, vertically, horizontally, 1});
+}
+
 bool X11RestoreMinimised(QWidget* window)
 {
     // Activation, from a source that stands for the user (2), which brings a minimised window back.

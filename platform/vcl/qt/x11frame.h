@@ -26,3 +26,5 @@ bool X11ManagerMaximised(QWidget* window);
 // no manager that follows the desktop conventions runs.
 bool X11Minimise(QWidget* window);
 bool X11RestoreMinimised(QWidget* window);
+// Asks the manager to make a maximised window normal again, as the frame's button does.
+bool X11Unmaximise(QWidget* window);

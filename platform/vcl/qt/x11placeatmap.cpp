@@ -1,0 +1,195 @@
+#include "platform/vcl/qt/x11placeatmap.h"
+
+#include "platform/vcl/qt/x11props.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <QEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using AClock = std::chrono::steady_clock;
+
+// A manager answers a request within a millisecond as a rule; one that does not costs this wait once.
+constexpr auto kAnswerWait = std::chrono::milliseconds(200);
+
+QMargins& shadow()
+{
+    static QMargins s;
+    return s;
+}
+
+xcb_window_t idOf(QWidget* window)
+{
+    if (!window || !window->testAttribute(Qt::WA_WState_Created))
+        return XCB_WINDOW_NONE;
+    return static_cast<xcb_window_t>(window->winId());
+}
+
+bool mapped(xcb_connection_t* c, xcb_window_t id)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool is = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(a);
+    return is;
+}
+
+xcb_window_t parentOf(xcb_connection_t* c, xcb_window_t id)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+    return parent;
+}
+
+std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
+{
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    std::optional<QPoint> at;
+    if (g)
+        at = QPoint(g->x, g->y);
+    std::free(g);
+    return at;
+}
+
+// The window passes the manager by no longer once the toolkit maps it: its platform window's show comes
+// just before the map.
+class AManagedAtMap : public QObject {
+public:
+    AManagedAtMap(QWindow* handle, xcb_window_t id) : QObject(handle), id_(id) { handle->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (xcb_connection_t* c = X11Connection()) {
+                const uint32_t managed = 0;
+                xcb_change_window_attributes(c, id_, XCB_CW_OVERRIDE_REDIRECT, &managed);
+                xcb_flush(c);
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t id_;
+};
+
+} // namespace
+
+bool X11PlacesOnlyAtMap()
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return false;
+    // Asked on every placement: the answer is kept a second, and a manager that replaces another is seen.
+    static AClock::time_point askedAt;
+    static bool places = false;
+    const AClock::time_point now = AClock::now();
+    if (askedAt == AClock::time_point() || now - askedAt > std::chrono::seconds(1)) {
+        places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS");
+        askedAt = now;
+    }
+    return places;
+}
+
+void X11AskForTheCorner(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    // Only a window the manager has not framed yet is answered so.
+    if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || mapped(c, id) || parentOf(c, id) != X11Root(c))
+        return;
+    const uint32_t corner[] = {0, 0};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+    xcb_flush(c);
+    const AClock::time_point deadline = AClock::now() + kAnswerWait;
+    for (;;) {
+        const std::optional<QPoint> at = positionOf(c, id);
+        if (!at)
+            return;
+        if (!at->isNull()) {
+            // The server counts device pixels; the layer counts the toolkit's scaled ones.
+            const qreal ratio = window->devicePixelRatio();
+            const int x = qRound(at->x() / ratio);
+            const int y = qRound(at->y() / ratio);
+            shadow() = QMargins(x, y, x, y);
+            return;
+        }
+        if (AClock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+QMargins X11FrameShadow()
+{
+    return shadow();
+}
+
+void X11PassByUntilMapped(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!c || id == XCB_WINDOW_NONE || !handle || !X11PlacesOnlyAtMap() || mapped(c, id) ||
+        parentOf(c, id) != X11Root(c))
+        return;
+    const uint32_t passBy = 1;
+    xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &passBy);
+    xcb_flush(c);
+    new AManagedAtMap(handle, id);
+}
+
+void X11AskForSize(QWidget* window, const QSize& size)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE)
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    const uint32_t device[] = {uint32_t(std::max(qRound(size.width() * ratio), 1)),
+                               uint32_t(std::max(qRound(size.height() * ratio), 1))};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, device);
+    xcb_flush(c);
+}
+
+bool X11AwaitMapped(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE)
+        return false;
+    const AClock::time_point deadline = AClock::now() + kAnswerWait;
+    while (!mapped(c, id)) {
+        if (AClock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::optional<QPoint> X11MappedOrigin(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE || !mapped(c, id))
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);
+    std::optional<QPoint> origin;
+    if (at) {
+        const qreal ratio = window->devicePixelRatio();
+        origin = QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
+    }
+    std::free(at);
+    return origin;
+}

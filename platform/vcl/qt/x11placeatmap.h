@@ -1,0 +1,41 @@
+// Window managers that frame X programs but announce no frames (the X server of a Wayland compositor,
+// weston's) place a window once, as it is mapped: the frame they draw starts at the position the window
+// stands at then, unless that is the screen's corner (0, 0), which leaves the place to them. They keep no
+// later move of the window (they keep its size), and a window that asks to move before its first map is
+// put where its inside would stand in a frame window at the corner. Their frame windows reach past the
+// frame they draw by a shadow: as far as that answer to a window asking for the corner.
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
+
+#include <optional>
+
+class QWidget;
+
+// Such a manager runs (asked again after a second at most).
+bool X11PlacesOnlyAtMap();
+
+// The window, not mapped yet, asks for the screen's corner; the manager's answer, waited for a moment, is
+// where the window stands at its map, and tells the width of the manager's shadow, kept for the program's
+// windows. Nothing where no such manager runs or it does not answer.
+void X11AskForTheCorner(QWidget* window);
+// The shadow around the frames the manager draws (none until it is known).
+QMargins X11FrameShadow();
+
+// The window, just created, passes the manager by up to its map: whatever the toolkit moves or raises on
+// its way is done at once, and the manager, which learns the window's place from the notices, maps it where
+// the program placed it rather than where it puts a window that moves before its map. Nothing for a window
+// the manager has framed before.
+void X11PassByUntilMapped(QWidget* window);
+
+// Asks the manager for the mapped window's inside to have this size (the toolkit's scaled pixels), whatever
+// size the toolkit believes it has now.
+void X11AskForSize(QWidget* window, const QSize& size);
+
+// Waits a moment for the manager to map a window whose map was asked; true once it is mapped.
+bool X11AwaitMapped(QWidget* window);
+// Where the window's inside stands, as the server has it, in the toolkit's scaled pixels of the root window;
+// nothing while the window is not mapped.
+std::optional<QPoint> X11MappedOrigin(QWidget* window);
