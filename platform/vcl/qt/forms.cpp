@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
+#include "platform/vcl/qt/x11dock.h"
 #include "platform/vcl/qt/x11frame.h"
 #include "platform/vcl/qt/x11strut.h"
 
@@ -233,6 +234,8 @@ int TForm::ShowModal()
     loop_ = nullptr;
     hide();
     setWindowModality(Qt::NonModal);
+    // The window the manager gives the focus to as the dialog goes is the one the program holds active.
+    QTimer::singleShot(0, qApp, [] { HoldActiveWhereFocused(); });
     return modalResult_;
 }
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     {
         if (watched == window_ && event->type() == QEvent::Show)
             becomeDockWhereWanted();
-        else if (event->type() == QEvent::MouseButtonPress && docked_)
+        else if (event->type() == QEvent::MouseButtonPress)
             if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_)
                 takeFocus();
         return false;
@@ -55,11 +56,17 @@ private:
         X11SetWindowType(c, static_cast<xcb_window_t>(window_->winId()), "_NET_WM_WINDOW_TYPE_DOCK");
     }
 
+    // A click on the bar where the program does not hold it active: a dock takes the keyboard focus; a
+    // window the manager has given the focus already is held active.
     void takeFocus()
     {
         xcb_connection_t* c = X11Connection();
         if (!c || window_->isActiveWindow())
             return;
+        if (!docked_) {
+            HoldActiveWhereFocused();
+            return;
+        }
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window_->winId()), XCB_CURRENT_TIME);
         xcb_flush(c);
     }
@@ -74,4 +81,26 @@ void DockWhereStripsNeedIt(QWidget* window)
 {
     if (window && X11Connection())
         new ADock(window);
+}
+
+void HoldActiveWhereFocused()
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
+            static_cast<xcb_window_t>(window->winId()) == focus) {
+            if (QApplication::activeWindow() != window) {
+                // The toolkit's own way to be told which window is active; later versions keep it private.
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QApplication::setActiveWindow(window);
+                QT_WARNING_POP
+            }
+            return;
+        }
 }

@@ -9,3 +9,8 @@ class QWidget;
 
 // Makes the window a dock before it is mapped, where the manager asks for one; nothing off X.
 void DockWhereStripsNeedIt(QWidget* window);
+
+// The window of the program that holds the keyboard focus on the server becomes the one the program holds
+// active, where the program missed its arrival (Xfwm4 can hand the focus on twice in a row as a modal
+// dialog closes, and the toolkit is left holding the first). Nothing off X.
+void HoldActiveWhereFocused();
