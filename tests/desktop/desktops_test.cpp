@@ -1,7 +1,8 @@
 // The program as users start it on the desktops they run, one row a desktop: GNOME's and KDE's window
-// managers on X and as Wayland compositors with XWayland, Xfce's, openbox, and openbox with Qt's scaling. The program runs as its own process; the test reads its windows from X, and clicks and types
-// through the X server's test extension as a user's mouse and keyboard do, so the keys go wherever the
-// desktop has put the keyboard focus.
+// managers on X and as Wayland compositors with XWayland, Xfce's, openbox, openbox with Qt's scaling, and
+// weston with XWayland. The program runs as its own process; the test reads its windows from X, and clicks
+// and types through the test extension of the X server where the desktop takes its mouse and keyboard
+// from, as a user's mouse and keyboard do, so the keys go wherever the desktop has put the keyboard focus.
 #include "support/desktop_session.h"
 #include "support/test_data.h"
 
@@ -57,7 +58,9 @@ bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
 // The X server as a test sees it.
 class AScreen {
 public:
-    explicit AScreen(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    // A manager's frame windows may reach past the frames they draw by a shadow that shows nothing.
+    explicit AScreen(const std::string& display, int shadow = 0)
+        : c_(xcb_connect(display.c_str(), nullptr)), shadow_(shadow)
     {
         if (xcb_connection_has_error(c_))
             return;
@@ -129,9 +132,9 @@ public:
     }
 
     // The window with the frame a user sees around it: the one the manager announces, or else the window
-    // of the manager's that holds it among the root's children; the window alone where the manager put it
-    // among them itself. (A manager's window may reach past what it draws, with edges to grip that show
-    // nothing.)
+    // of the manager's that holds it among the root's children, less the shadow; the window alone where the
+    // manager put it among them itself. (A manager's window may reach past what it draws, with edges to
+    // grip that show nothing.)
     std::optional<ARect> Frame(xcb_window_t w) const
     {
         const std::optional<ARect> client = Client(w);
@@ -152,8 +155,10 @@ public:
         auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
         if (!g)
             return std::nullopt;
-        const ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+        ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
         std::free(g);
+        if (client && !(r == *client))
+            r = ARect{r.left + shadow_, r.top + shadow_, r.width - 2 * shadow_, r.height - 2 * shadow_};
         return r;
     }
 
@@ -199,7 +204,15 @@ public:
     // The mouse and keyboard, through the test extension.
     void Click(int x, int y) const
     {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(x), int16_t(y), 0);
+        // From the screen's bottom left corner: a compositor in a window of its own (ADesktopSession) takes
+        // the pointer's place as it enters that window, and follows its moves from there.
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        const int bottom = xcb_setup_roots_iterator(setup).data->height_in_pixels - 1;
+        for (const auto& [atX, atY] : {std::pair{0, bottom}, std::pair{x, y}}) {
+            xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(atX), int16_t(atY), 0);
+            xcb_flush(c_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
@@ -268,6 +281,7 @@ private:
     }
 
     xcb_connection_t* c_;
+    int shadow_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     bool ok_ = false;
 };
@@ -275,6 +289,10 @@ private:
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kKeyF = 0x66;
 constexpr uint32_t kKeyI = 0x69;
+constexpr uint32_t kKeyC = 0x63;
+constexpr uint32_t kKeyR = 0x72;
+constexpr uint32_t kEscape = 0xff1b;
+constexpr uint32_t kLeft = 0xff51;
 
 struct ARow {
     const char* name;
@@ -284,6 +302,10 @@ struct ARow {
     // screen's resolution for its fonts (Xft.dpi).
     enum AScaling { kNone, kVariable, kFontResolution } scaling = kNone;
     int Scale() const { return scaling == kNone ? 1 : 2; }
+    // The desktop's own panel along the top, which the bar stands below, and how far its manager's frame
+    // windows reach past the frames it draws.
+    int panel = 0;
+    int shadow = 0;
 };
 
 void PrintTo(const ARow& row, std::ostream* out)
@@ -316,6 +338,20 @@ const ARow kRows[] = {
      ARow::kVariable},
     {"openbox_xft_dpi", {ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"}, 3840, 2160,
      ARow::kFontResolution},
+    // Its panel is 32 high, and its frames cast a shadow of 32.
+    {"weston",
+     {ADesktopRecipe::kNestedOnXvfb,
+      {"weston", "--config={config}", "--backend=x11-backend.so", "--use-pixman", "--width={width}",
+       "--height={height}", "--socket={name}", "--xwayland"},
+      {"weston", "Xwayland", "dbus-run-session"},
+      "weston, xwayland",
+      false,
+      "[core]\nxwayland=true\n[autolaunch]\npath={session}\n"},
+     1920,
+     1080,
+     ARow::kNone,
+     32,
+     32},
 };
 
 struct Desktops : ::testing::TestWithParam<ARow> {};
@@ -331,8 +367,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         unsetenv("XAUTHORITY");
     else
         setenv("XAUTHORITY", session.Authority().c_str(), 1);
-    AScreen screen(session.Display());
+    AScreen screen(session.Display(), row.shadow);
     ASSERT_TRUE(screen.Ok()) << session.Output();
+    // The user's mouse and keyboard.
+    AScreen user(session.InputDisplay());
+    ASSERT_TRUE(user.Ok()) << session.Output();
     // The desktop is up once its manager names itself and, where it keeps a work area on X, announces it
     // (a manager still starting places the windows it finds as it likes). A compositor may keep its work
     // area to itself.
@@ -340,7 +379,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         << "the window manager took the screen\n"
         << session.Output();
     WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 5000);
-    ASSERT_TRUE(screen.CanType()) << "the X server's test extension";
+    ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
     const std::string folder = session.Folder();
@@ -416,7 +455,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 
     // The bar's frame at the top, inside the screen's width, and its strip reserved down to its bottom.
     const ARect frame = screen.Frame(bar).value_or(ARect{});
-    EXPECT_EQ(frame.top, 0) << "bar " << Text(frame);
+    EXPECT_EQ(frame.top, row.panel) << "bar " << Text(frame);
     EXPECT_GE(frame.left, 0) << "bar " << Text(frame);
     EXPECT_LE(frame.right(), row.width) << "bar " << Text(frame);
     EXPECT_GE(frame.width, row.width * 9 / 10) << "the bar spans the screen " << Text(frame);
@@ -437,11 +476,15 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
-    screen.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000))
-        << "the click gave the bar the keys; they go to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
-    screen.Keys({kAlt, kKeyF});
-    const AWindows menu = settled([](const AWindows& w) { return !w.popups.empty(); });
+    auto openTheFirstMenu = [&] {
+        user.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
+        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000))
+            << "the click gave the bar the keys; they go to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME")
+            << "\"";
+        user.Keys({kAlt, kKeyF});
+        return settled([](const AWindows& w) { return !w.popups.empty(); });
+    };
+    const AWindows menu = openTheFirstMenu();
     ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
     const ARect opened = screen.Client(menu.popups[0]).value_or(ARect{});
     // Right under its title, the bar's first: at the bar's left, below the menu row.
@@ -451,10 +494,31 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         << "menu " << Text(opened) << ", bar " << Text(inside);
 
     // Its item 情報 opens a dialog of the bar's, below it.
-    screen.Keys({kKeyI});
+    user.Keys({kKeyI});
     const AWindows dialog = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
     ASSERT_FALSE(dialog.others.empty()) << "the menu's item opened no dialog";
     expectBelowTheBar(dialog.others[0], "dialog");
+
+    // A dialog the program makes before it shows it, and raises on its way: 効果, 色合い, RGB.
+    user.Keys({kEscape});
+    settled([](const AWindows& w) { return w.others.empty(); });
+    // To the left from the first menu, round to the menus' end (the right arrow would open a highlighted
+    // item's submenu): ヘルプ, 環境, ウィンドウ, マッチング, 効果. One at a time: each key is taken once the
+    // menu before it is open.
+    AWindows shown = openTheFirstMenu();
+    for (int menu = 0; menu < 5 && shown.popups.size() == 1; ++menu) {
+        user.Keys({kLeft});
+        const xcb_window_t before = shown.popups[0];
+        shown = settled([before](const AWindows& w) { return w.popups.size() == 1 && w.popups[0] != before; });
+    }
+    user.Keys({kKeyC});
+    settled([](const AWindows& w) { return w.popups.size() == 2; });
+    user.Keys({kKeyR});
+    const AWindows colours = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+    ASSERT_FALSE(colours.others.empty()) << "効果, 色合い, RGB opened no dialog";
+    expectBelowTheBar(colours.others[0], "RGB dialog");
+    user.Keys({kEscape});
+    settled([](const AWindows& w) { return w.others.empty(); });
 
     // A picture maximised by the manager, as its frame's button asks.
     const xcb_window_t picture = started.pictures[0];
@@ -468,6 +532,17 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     });
     expectBelowTheBar(picture, "maximised picture");
     EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
+
+    // The button again: the picture has its former size back.
+    const std::vector<uint32_t> toggle{2, maximise[1], maximise[2], 2};
+    screen.AskTheManager(picture, "_NET_WM_STATE", toggle);
+    settled([&](const AWindows&) {
+        const ARect f = screen.Frame(picture).value_or(ARect{});
+        return f.width == before.width && f.height == before.height;
+    });
+    const ARect restored = screen.Frame(picture).value_or(ARect{});
+    EXPECT_EQ(restored.width, before.width) << "restored " << Text(restored) << ", before " << Text(before);
+    EXPECT_EQ(restored.height, before.height) << "restored " << Text(restored) << ", before " << Text(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),

@@ -26,12 +26,17 @@ extern char** environ;
 
 // How a desktop is started. The command's words may hold {display}, {width}, {height}, {folder}, {name}
 // (the session's own, for a compositor's socket), {session}
-// (a script that writes the X display it is given and its key file into {folder}/display, then waits) and
-// {copy} (a copy of the first program named, without the file capabilities of the installed one).
+// (a script that writes the X display it is given and its key file into {folder}/display, then waits),
+// {copy} (a copy of the first program named, without the file capabilities of the installed one) and
+// {config} (a file that holds the recipe's config, its words replaced as the command's).
 struct ADesktopRecipe {
     enum AKind {
         kOnXvfb,         // the command manages the Xvfb display it is given
         kSessionCommand, // the compositor runs {session} on its XWayland display
+        // As kSessionCommand, the compositor showing its screen in a window on the Xvfb display it is given
+        // and taking its mouse and keyboard from there: what is clicked and typed there reaches it as a
+        // user's input.
+        kNestedOnXvfb,
     };
     AKind kind;
     std::vector<std::string> command;
@@ -39,6 +44,7 @@ struct ADesktopRecipe {
     std::vector<std::string> programs;
     std::string package;
     bool copied = false;
+    std::string config;
 };
 
 class ADesktopSession {
@@ -53,14 +59,20 @@ public:
                 skip = program + " is missing (package " + recipe.package + "; scripts/install-deps installs it)";
                 return;
             }
-        if (recipe.kind == ADesktopRecipe::kOnXvfb) {
-            server_ = std::make_unique<AXServer>(std::to_string(width) + "x" + std::to_string(height) + "x24");
-            display_ = server_->Display();
-            if (display_.empty()) {
+        if (recipe.kind != ADesktopRecipe::kSessionCommand) {
+            // Below a compositor's window, a strip where the pointer can leave it (x11 compositors take the
+            // pointer's place as it enters their window, and follow its moves from there).
+            const int below = recipe.kind == ADesktopRecipe::kNestedOnXvfb ? kRoomBelow : 0;
+            server_ = std::make_unique<AXServer>(std::to_string(width) + "x" + std::to_string(height + below) + "x24");
+            input_ = server_->Display();
+            if (input_.empty()) {
                 skip = "Xvfb could not start (scripts/install-deps installs it)";
                 return;
             }
-        } else {
+            if (recipe.kind == ADesktopRecipe::kOnXvfb)
+                display_ = input_;
+        }
+        if (recipe.kind != ADesktopRecipe::kOnXvfb) {
             // Where X servers keep their sockets, as every X server leaves it (a compositor refuses one it
             // made itself under the process's umask).
             mkdir("/tmp/.X11-unix", 01777);
@@ -81,21 +93,25 @@ public:
         // Desktops of this kind talk to their parts over a session bus.
         if (!AXServer::FindProgram("dbus-run-session").empty())
             words = {AXServer::FindProgram("dbus-run-session"), "--"};
-        for (std::string word : recipe.command) {
-            replace(word, "{display}", display_);
+        auto expand = [&](std::string word) {
+            replace(word, "{display}", input_);
             replace(word, "{width}", std::to_string(width));
             replace(word, "{height}", std::to_string(height));
             replace(word, "{folder}", folder_);
             replace(word, "{session}", folder_ + "/session");
             replace(word, "{copy}", copy);
+            replace(word, "{config}", folder_ + "/config");
             replace(word, "{name}", std::filesystem::path(folder_).filename().string());
-            words.push_back(word);
-        }
+            return word;
+        };
+        std::ofstream(folder_ + "/config") << expand(recipe.config);
+        for (const std::string& word : recipe.command)
+            words.push_back(expand(word));
         if (words.front().front() != '/')
             words.front() = AXServer::FindProgram(words.front().c_str());
         std::map<std::string, std::string> variables{{"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_}};
-        if (!display_.empty())
-            variables["DISPLAY"] = display_;
+        if (!input_.empty())
+            variables["DISPLAY"] = input_;
         group_ = start(words, variables, folder_ + "/output");
         if (group_ <= 0) {
             skip = recipe.command.front() + " could not start";
@@ -134,6 +150,9 @@ public:
     // ":n" of the X server the session's programs use, and the file of the key it asks them for (empty
     // where it asks for none).
     const std::string& Display() const { return display_; }
+    // ":n" of the X server where the user's mouse and keyboard are: the session's own, or the one the
+    // compositor takes them from.
+    const std::string& InputDisplay() const { return input_.empty() ? display_ : input_; }
     const std::string& Authority() const { return authority_; }
     const std::string& Folder() const { return folder_; }
     // What the desktop said on its way (for a failure's message).
@@ -144,6 +163,7 @@ public:
     }
     // Why the session could not be had; empty when it runs.
     std::string skip;
+    static constexpr int kRoomBelow = 16;
 
 private:
     // The numbers of the X servers that processes of the session's group hold (by their lock files).
@@ -206,6 +226,8 @@ private:
     std::string folder_;
     std::unique_ptr<AXServer> server_;
     std::string display_;
+    // The Xvfb display the desktop runs on (empty for a compositor on its own).
+    std::string input_;
     std::string authority_;
     pid_t group_ = -1;
 };
