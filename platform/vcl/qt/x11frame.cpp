@@ -60,15 +60,6 @@ std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
     return frame;
 }
 
-bool mapped(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t* reply =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    const bool is = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(reply);
-    return is;
-}
-
 // A request to the manager about the window, as a message to the root window (the desktop conventions).
 void askManager(xcb_connection_t* c, xcb_window_t window, const char* request, std::initializer_list<uint32_t> data)
 {
@@ -116,9 +107,9 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
         auto side = [ratio](int device) { return qRound(device / ratio); };
         return QMargins(side(frame->left()), side(frame->top()), side(frame->right()), side(frame->bottom()));
     };
-    if (!ask || mapped(c, id)) {
+    if (!ask || X11Mapped(c, id)) {
         std::optional<QMargins> frame = readExtents(c, id, extents);
-        if (!frame && mapped(c, id))
+        if (!frame && X11Mapped(c, id))
             frame = treeFrame(c, id);
         return scaled(frame);
     }

@@ -32,15 +32,6 @@ xcb_window_t idOf(QWidget* window)
     return static_cast<xcb_window_t>(window->winId());
 }
 
-bool mapped(xcb_connection_t* c, xcb_window_t id)
-{
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    const bool is = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(a);
-    return is;
-}
-
 xcb_window_t parentOf(xcb_connection_t* c, xcb_window_t id)
 {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
@@ -106,7 +97,7 @@ void X11AskForTheCorner(QWidget* window)
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
     // Only a window the manager has not framed yet is answered so.
-    if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || mapped(c, id) || parentOf(c, id) != X11Root(c))
+    if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || parentOf(c, id) != X11Root(c))
         return;
     const uint32_t corner[] = {0, 0};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
@@ -140,7 +131,7 @@ void X11PassByUntilMapped(QWidget* window)
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
     QWindow* handle = window ? window->windowHandle() : nullptr;
-    if (!c || id == XCB_WINDOW_NONE || !handle || !X11PlacesOnlyAtMap() || mapped(c, id) ||
+    if (!c || id == XCB_WINDOW_NONE || !handle || !X11PlacesOnlyAtMap() || X11Mapped(c, id) ||
         parentOf(c, id) != X11Root(c))
         return;
     const uint32_t passBy = 1;
@@ -169,7 +160,7 @@ bool X11AwaitMapped(QWidget* window)
     if (!c || id == XCB_WINDOW_NONE)
         return false;
     const AClock::time_point deadline = AClock::now() + kAnswerWait;
-    while (!mapped(c, id)) {
+    while (!X11Mapped(c, id)) {
         if (AClock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -181,7 +172,7 @@ std::optional<QPoint> X11MappedOrigin(QWidget* window)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
-    if (!c || id == XCB_WINDOW_NONE || !mapped(c, id))
+    if (!c || id == XCB_WINDOW_NONE || !X11Mapped(c, id))
         return std::nullopt;
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);

@@ -53,6 +53,15 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
     return ok;
 }
 
+bool X11Mapped(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool is = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return is;
+}
+
 // The manager names its check window on the root window, and the check window names itself.
 bool X11ManagerRuns(xcb_connection_t* c)
 {
