@@ -86,7 +86,8 @@ void DockWhereStripsNeedIt(QWidget* window)
 void HoldActiveWhereFocused()
 {
     xcb_connection_t* c = X11Connection();
-    if (!c)
+    // A modal window holds the program's keys while it is up, wherever the server puts the focus.
+    if (!c || QApplication::activeModalWidget())
         return;
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
     const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
