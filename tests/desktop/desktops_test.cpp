@@ -387,7 +387,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     std::map<std::string, std::string> variables{
         {"DISPLAY", session.Display()},
         {"QT_QPA_PLATFORM", "xcb"},
-        {"GLIMMERPRESS_REGISTRY", folder + "/registry"},
+        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
         {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
         {"XDG_RUNTIME_DIR", folder},
         {"GLIMMERPRESS_DRIVES", "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + photos + ";Z="},
@@ -404,6 +404,9 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         std::optional<xcb_window_t> bar;
         std::vector<xcb_window_t> pictures, others, popups;
         std::vector<ARect> frames;
+        // Windows the manager has not placed yet: a manager with a shadow (weston) holds a window's frame
+        // window at the screen's corner until it places the window, after the window's first drawing.
+        int unplaced = 0;
         bool operator==(const AWindows&) const = default;
     };
     auto read = [&] {
@@ -418,8 +421,12 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                 w.pictures.push_back(found.id);
             else
                 w.others.push_back(found.id);
-            if (!found.overrideRedirect)
-                w.frames.push_back(screen.Frame(found.id).value_or(ARect{}));
+            if (found.overrideRedirect)
+                continue;
+            w.frames.push_back(screen.Frame(found.id).value_or(ARect{}));
+            const bool atTheCorner = w.frames.back().left == row.shadow && w.frames.back().top == row.shadow;
+            if (row.shadow > 0 && atTheCorner && w.bar != found.id)
+                ++w.unplaced;
         }
         return w;
     };
@@ -432,7 +439,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                 last = now;
                 still = std::chrono::steady_clock::now();
             }
-            return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(400);
+            return ready(last) && last.unplaced == 0 &&
+                   std::chrono::steady_clock::now() - still > std::chrono::milliseconds(400);
         });
         std::string frames;
         for (const ARect& f : last.frames)

@@ -44,7 +44,7 @@ struct ADesktopRecipe {
     std::vector<std::string> programs;
     std::string package;
     bool copied = false;
-    std::string config;
+    std::string config = {};
 };
 
 class ADesktopSession {

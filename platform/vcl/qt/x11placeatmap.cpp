@@ -18,6 +18,8 @@ using AClock = std::chrono::steady_clock;
 
 // A manager answers a request within a millisecond as a rule; one that does not costs this wait once.
 constexpr auto kAnswerWait = std::chrono::milliseconds(200);
+// A manager maps a window within milliseconds, or a second on a busy machine.
+constexpr auto kMapWait = std::chrono::milliseconds(1000);
 
 QMargins& shadow()
 {
@@ -159,7 +161,7 @@ bool X11AwaitMapped(QWidget* window)
     const xcb_window_t id = idOf(window);
     if (!c || id == XCB_WINDOW_NONE)
         return false;
-    const AClock::time_point deadline = AClock::now() + kAnswerWait;
+    const AClock::time_point deadline = AClock::now() + kMapWait;
     while (!X11Mapped(c, id)) {
         if (AClock::now() > deadline)
             return false;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -186,6 +187,8 @@ protected:
         case QEvent::Show:
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
         case QEvent::WindowStateChange:
             break;
         default:
@@ -208,12 +211,7 @@ protected:
             fillInsteadOfMaximise(w);
             break;
         default:
-            // The bounds the window has while the manager holds it normal: not while it is maximised, nor
-            // between the request to make it normal again and its answer (the manager's state on the server
-            // comes before the size that goes with it).
-            if (w->isVisible() && !(w->windowState() & Qt::WindowMaximized) && !w->property(kFillPending).toBool() &&
-                !X11ManagerMaximised(w))
-                w->setProperty(kNormal, OuterBounds(w));
+            noteNormalBounds(w, event->type() == QEvent::Resize);
             break;
         }
         return false;
@@ -223,6 +221,11 @@ private:
     static constexpr const char* kNormal = "normalBounds";
     static constexpr const char* kFillPending = "fillPending";
     static constexpr const char* kBeforeFill = "boundsBeforeFill";
+    static constexpr const char* kWanted = "wantedSize";
+    static constexpr const char* kWantedUntil = "wantedSizeUntil";
+    static constexpr const char* kTries = "wantedSizeTries";
+    static constexpr int kMostTries = 5;
+    static constexpr auto kWantedFor = std::chrono::seconds(2);
 
     // The manager places a window that names another of the program as its owner itself; the window's owner
     // is the program (its leader window) instead. Qt's modal windows block the whole program either way.
@@ -243,6 +246,43 @@ private:
             SetOuterBounds(w, below);
     }
 
+    static void noteNormalBounds(QWidget* w, bool resized)
+    {
+        if (!w->isVisible() || (w->windowState() & Qt::WindowMaximized) || w->property(kFillPending).toBool() ||
+            X11ManagerMaximised(w))
+            return;
+        // A size the manager sends late (the one it maximised the window to) gives way to the one the
+        // program asked, for a moment and a few times at most (then the user's own wins).
+        if (const QVariant wanted = w->property(kWanted); wanted.isValid()) {
+            const QRect now = OuterBounds(w);
+            const int tries = w->property(kTries).toInt();
+            if (tries >= kMostTries || std::chrono::steady_clock::now().time_since_epoch().count() >
+                                           w->property(kWantedUntil).toLongLong()) {
+                w->setProperty(kWanted, QVariant());
+            } else if (resized && now.size() != wanted.toSize()) {
+                w->setProperty(kTries, tries + 1);
+                SetOuterBounds(w, QRect(now.topLeft(), wanted.toSize()));
+            }
+            return;
+        }
+        // The bounds the window has while the manager holds it normal: not while it is maximised, nor
+        // between the request to make it normal again and its answer (the manager's state on the server
+        // comes before the size that goes with it), nor before it is mapped. The manager moves its frame
+        // window into place some time after the map, which tells the window nothing: the bounds are read
+        // again whenever the window becomes active or inactive, as a user's click on it does.
+        if (X11MappedOrigin(w))
+            w->setProperty(kNormal, OuterBounds(w));
+    }
+
+    static void ask(QWidget* w, const QRect& bounds)
+    {
+        const auto until = std::chrono::steady_clock::now() + kWantedFor;
+        w->setProperty(kWanted, bounds.size());
+        w->setProperty(kTries, 0);
+        w->setProperty(kWantedUntil, qint64(until.time_since_epoch().count()));
+        SetOuterBounds(w, bounds);
+    }
+
     static void fillInsteadOfMaximise(QWidget* w)
     {
         const Qt::WindowStates state = w->windowState();
@@ -260,7 +300,7 @@ private:
         const QVariant before = w->property(kBeforeFill);
         w->setProperty(kBeforeFill, QVariant());
         if (before.isValid()) {
-            SetOuterBounds(w, before.toRect());
+            ask(w, before.toRect());
             return;
         }
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -270,7 +310,7 @@ private:
         const QRect from = normal.toRect();
         const QPoint corner = screen->availableGeometry().bottomRight() - PrimaryScreenOrigin();
         w->setProperty(kBeforeFill, from);
-        SetOuterBounds(w, QRect(from.topLeft(), corner).normalized());
+        ask(w, QRect(from.topLeft(), corner).normalized());
     }
 };
 
