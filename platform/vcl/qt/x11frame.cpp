@@ -31,9 +31,7 @@ std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
     xcb_window_t holder = window;
     // Managers nest a window a level or two deep.
     for (int depth = 0; depth < 8; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, holder), nullptr);
-        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(tree);
+        const xcb_window_t parent = X11Parent(c, holder);
         if (parent == XCB_WINDOW_NONE)
             return std::nullopt;
         if (parent == root)

@@ -34,14 +34,6 @@ xcb_window_t idOf(QWidget* window)
     return static_cast<xcb_window_t>(window->winId());
 }
 
-xcb_window_t parentOf(xcb_connection_t* c, xcb_window_t id)
-{
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(tree);
-    return parent;
-}
-
 std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
 {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
@@ -99,7 +91,7 @@ void X11AskForTheCorner(QWidget* window)
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
     // Only a window the manager has not framed yet is answered so.
-    if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || parentOf(c, id) != X11Root(c))
+    if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || X11Parent(c, id) != X11Root(c))
         return;
     const uint32_t corner[] = {0, 0};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
@@ -134,7 +126,7 @@ void X11PassByUntilMapped(QWidget* window)
     const xcb_window_t id = idOf(window);
     QWindow* handle = window ? window->windowHandle() : nullptr;
     if (!c || id == XCB_WINDOW_NONE || !handle || !X11PlacesOnlyAtMap() || X11Mapped(c, id) ||
-        parentOf(c, id) != X11Root(c))
+        X11Parent(c, id) != X11Root(c))
         return;
     const uint32_t passBy = 1;
     xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &passBy);

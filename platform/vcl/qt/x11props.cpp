@@ -53,6 +53,14 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
     return ok;
 }
 
+xcb_window_t X11Parent(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+    return parent;
+}
+
 bool X11Mapped(xcb_connection_t* c, xcb_window_t window)
 {
     xcb_get_window_attributes_reply_t* reply =

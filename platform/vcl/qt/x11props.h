@@ -16,6 +16,8 @@ xcb_window_t X11Root(xcb_connection_t* c);
 // The window's property of 32-bit values, when it holds at least `count` of them.
 bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                       uint32_t* out, int count);
+// The window's parent (none when the window is gone).
+xcb_window_t X11Parent(xcb_connection_t* c, xcb_window_t window);
 // The window is mapped (viewable, or mapped under an unmapped parent).
 bool X11Mapped(xcb_connection_t* c, xcb_window_t window);
 // A manager that follows the desktop conventions runs on the screen.

@@ -279,31 +279,31 @@ TEST_F(FileReplacement, LinksInStickyFoldersAtEveryPartOfThePath)
 {
     if (!OtherUsersUnavailable().empty())
         GTEST_SKIP() << OtherUsersUnavailable();
-    ASSERT_TRUE(MakeSharedFolder(Path("shared")));
+    ASSERT_TRUE(MakeSharedFolder(Path("sticky")));
     ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
     const auto link = [&](const std::string& target, const std::string& name, uid_t owner) {
         return ::symlink(target.c_str(), Path(name).c_str()) == 0 &&
                ::lchown(Path(name).c_str(), owner, static_cast<gid_t>(owner)) == 0;
     };
-    ASSERT_TRUE(link(Path("b"), "shared/theirs", kUserA));
-    ASSERT_TRUE(link(Path("b"), "shared/own", kUserB));
-    ASSERT_TRUE(link(Path("b"), "shared/owner", 0));
-    ASSERT_TRUE(link(Path("b/store"), "shared/store", kUserA));
-    ASSERT_TRUE(link(Path("shared/theirs"), "b/hop", kUserB));
-    ASSERT_TRUE(link("../shared", "b/up", kUserB)); // relative, to the test's own shared folder
+    ASSERT_TRUE(link(Path("b"), "sticky/theirs", kUserA));
+    ASSERT_TRUE(link(Path("b"), "sticky/own", kUserB));
+    ASSERT_TRUE(link(Path("b"), "sticky/owner", 0));
+    ASSERT_TRUE(link(Path("b/store"), "sticky/store", kUserA));
+    ASSERT_TRUE(link(Path("sticky/theirs"), "b/hop", kUserB));
+    ASSERT_TRUE(link("../sticky", "b/up", kUserB)); // relative, to the test's own sticky folder
     const struct {
         const char* path;
         uid_t reader; // and writer
         bool followed;
     } cases[] = {
-        {"shared/theirs/store", kUserB, false}, // another's link as a folder
-        {"shared/theirs/store", 0, false},      // ... for root too
-        {"shared/store", kUserB, false},        // another's link as the file
-        {"shared/store", 0, false},
+        {"sticky/theirs/store", kUserB, false}, // another's link as a folder
+        {"sticky/theirs/store", 0, false},      // ... for root too
+        {"sticky/store", kUserB, false},        // another's link as the file
+        {"sticky/store", 0, false},
         {"b/hop/store", kUserB, false},         // the saver's own link to another's
         {"b/up/theirs/store", kUserB, false},   // another's link reached through the saver's own
-        {"shared/own/store", kUserB, true},     // the saver's own link
-        {"shared/owner/store", kUserB, true},   // the folder owner's link
+        {"sticky/own/store", kUserB, true},     // the saver's own link
+        {"sticky/owner/store", kUserB, true},   // the folder owner's link
         {"b/up/own/store", kUserB, true},
     };
     const std::string mine = std::string(storefiles::kHeader) + "[A]\n\"v\"=1:\"mine\"\n";
@@ -330,7 +330,7 @@ TEST_F(FileReplacement, LinksInStickyFoldersAtEveryPartOfThePath)
         EXPECT_EQ(c.reader == 0 ? body() : RunAsUser(c.reader, body), 0);
         EXPECT_EQ(Text(Path("b/store")), c.followed ? next : mine);
         EXPECT_EQ(Entries("b"), (std::vector<std::string>{"hop", "store", "up"}));
-        EXPECT_EQ(Entries("shared"), (std::vector<std::string>{"own", "owner", "store", "theirs"}));
+        EXPECT_EQ(Entries("sticky"), (std::vector<std::string>{"own", "owner", "store", "theirs"}));
     }
 }
 
