@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/x11dock.h"
 
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11keys.h"
 #include "platform/vcl/qt/x11props.h"
 
 #include <QApplication>
@@ -79,8 +80,10 @@ private:
 
 void DockWhereStripsNeedIt(QWidget* window)
 {
-    if (window && X11Connection())
+    if (window && X11Connection()) {
         new ADock(window);
+        KeepKeysWithTheirWindows(window);
+    }
 }
 
 void HoldActiveWhereFocused()
