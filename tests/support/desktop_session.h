@@ -232,7 +232,7 @@ private:
     void waitForDisplay()
     {
         // A compositor takes some seconds to start on a busy machine.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < deadline && waitpid(group_, nullptr, WNOHANG) == 0) {
             std::ifstream in(folder_ + "/display");
             if (in) {
