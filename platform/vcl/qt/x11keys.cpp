@@ -61,11 +61,13 @@ protected:
         case QEvent::MouseButtonPress:
             pending_ = nullptr;
             break;
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
             pending_ = nullptr;
-            return w == QApplication::focusWidget() || (w->isWindow() && !QApplication::focusWidget())
-                       ? openByAltKey(w, static_cast<QKeyEvent*>(event))
-                       : false;
+            // Once, as the key reaches its window's focus widget (where the toolkit holds another window
+            // active, that is not the program's focus widget).
+            const QWidget* first = w->window()->focusWidget();
+            return (first ? w == first : w->isWindow()) && openByAltKey(w, static_cast<QKeyEvent*>(event));
+        }
         default:
             break;
         }
