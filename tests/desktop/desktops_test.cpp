@@ -537,7 +537,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         settled([](const AWindows& w) { return w.popups.empty(); });
     };
     const AWindows menu = openTheFirstMenu();
-    ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
+    ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu; the keys go to \""
+                                      << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
     const ARect opened = screen.Client(menu.popups[0]).value_or(ARect{});
     // Right under its title, the bar's first: at the bar's left, below the menu row.
     EXPECT_GT(opened.top, inside.top) << "menu " << Text(opened) << ", bar " << Text(inside);
