@@ -389,9 +389,11 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
         EXPECT_LE(f.right(), row.width) << what << " " << Text(f);
     };
     const ARect before = frameOf(picture);
+    // Grown, and once weston has put it at the top, filled below the bar by the program.
     auto grown = [&](const auto&) {
         const ARect f = frameOf(picture);
-        return f.width > before.width && f.height > before.height;
+        return f.width > before.width && f.height > before.height && f.top >= bar.bottom() &&
+               f.bottom() <= row.height;
     };
     auto back = [&](const auto&) {
         const ARect f = frameOf(picture);
@@ -635,9 +637,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                                          screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
     const ARect before = screen.Frame(picture).value_or(ARect{});
     screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+    // Waited for below the bar: a manager may show it over the bar before the program has answered.
     settled([&](const AWindows&) {
         const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width > before.width && f.height > before.height;
+        return f.width > before.width && f.height > before.height && f.top >= frame.bottom() &&
+               f.bottom() <= row.height;
     });
     expectBelowTheBar(picture, "maximised picture");
     EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";

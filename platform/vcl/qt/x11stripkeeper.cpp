@@ -200,16 +200,16 @@ void follow(QWidget* w)
     const QRect outer = OuterBounds(w);
     const bool maximised = (w->windowState() & Qt::WindowMaximized) || X11ManagerMaximised(w) ||
                            (strip && maximisedOverStrip(outer, *strip));
-    if (w->property(kFillPending).toBool()) {
-        if (maximised)
-            return;
-        w->setProperty(kFillPending, false);
-        fillOrGiveBack(w, outer);
-        return;
-    }
     if (maximised) {
+        // Asked again while it stays so: a request the manager has answered already changes nothing, and
+        // one maximised anew (the button pressed again before the answer) is made normal all the same.
         if (strip && outer.intersects(*strip) && X11Unmaximise(w))
             w->setProperty(kFillPending, true);
+        return;
+    }
+    if (w->property(kFillPending).toBool()) {
+        w->setProperty(kFillPending, false);
+        fillOrGiveBack(w, outer);
         return;
     }
     const QVariant normal = w->property(kNormal);
