@@ -354,6 +354,109 @@ const ARow kRows[] = {
      32},
 };
 
+// weston's own frame around a picture: a border of 6 and the close button at the title bar's right end,
+// the maximise button 4 to its left, each 26 wide and 17 high.
+constexpr int kWestonBorder = 6;
+constexpr int kWestonButton = 26;
+constexpr int kWestonButtonGap = 4;
+constexpr uint32_t kKeyH = 0x68;
+
+// Under weston: its frame's maximise button, which changes no window state, alone and mixed with a maximise
+// through the state (each fills the picture below the bar; the next gives its former size back), and the
+// Window menu's tiling side by side. The row's own helpers come in: settled waits for the program's windows
+// to keep still, openTheFirstMenu clicks the bar and opens its file menu.
+template <class ASettled, class AOpenMenu>
+void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, const ARect& bar,
+                 const std::vector<xcb_window_t>& pictures, ASettled settled, AOpenMenu openTheFirstMenu)
+{
+    auto frameOf = [&](xcb_window_t w) { return screen.Frame(w).value_or(ARect{}); };
+    // The pictures may stand one over the other: the one a click on the first one's title bar brings to the
+    // front (weston makes it the active window) is the one whose buttons the user then sees.
+    const ARect first = frameOf(pictures[0]);
+    user.Click(first.left + first.width / 3, first.top + kWestonBorder + 8);
+    auto active = [&] {
+        const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return std::count(pictures.begin(), pictures.end(), active()) > 0; }))
+        << "a click on a picture's title bar made it active";
+    const xcb_window_t picture = active();
+    auto expectInsideBelowTheBar = [&](xcb_window_t w, const std::string& what) {
+        const ARect f = frameOf(w);
+        EXPECT_GE(f.top, bar.bottom()) << what << " " << Text(f) << ", bar " << Text(bar);
+        EXPECT_GE(f.left, 0) << what << " " << Text(f);
+        EXPECT_LE(f.bottom(), row.height) << what << " " << Text(f);
+        EXPECT_LE(f.right(), row.width) << what << " " << Text(f);
+    };
+    const ARect before = frameOf(picture);
+    // Grown, and once weston has put it at the top, filled below the bar by the program.
+    auto grown = [&](const auto&) {
+        const ARect f = frameOf(picture);
+        return f.width > before.width && f.height > before.height && f.top >= bar.bottom() &&
+               f.bottom() <= row.height;
+    };
+    auto back = [&](const auto&) {
+        const ARect f = frameOf(picture);
+        return f.width == before.width && f.height == before.height;
+    };
+    auto expectFilled = [&](const char* what) {
+        expectInsideBelowTheBar(picture, what);
+        EXPECT_GT(frameOf(picture).height, row.height / 2) << what;
+    };
+    auto expectBack = [&](const char* what) {
+        const ARect f = frameOf(picture);
+        EXPECT_EQ(f.width, before.width) << what << " " << Text(f) << ", before " << Text(before);
+        EXPECT_EQ(f.height, before.height) << what << " " << Text(f) << ", before " << Text(before);
+    };
+    // Where weston draws the button on the frame as it stands.
+    auto pressTheButton = [&] {
+        const ARect f = frameOf(picture);
+        user.Click(f.right() - kWestonBorder - kWestonButton - kWestonButtonGap - kWestonButton / 2,
+                   f.top + kWestonBorder + 8);
+    };
+    const xcb_atom_t vertically = screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontally = screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button");
+    pressTheButton();
+    settled(back);
+    expectBack("weston's button again");
+
+    screen.AskTheManager(picture, "_NET_WM_STATE", {1, vertically, horizontally, 2});
+    settled(grown);
+    expectFilled("maximised through the state");
+    pressTheButton();
+    settled(back);
+    expectBack("weston's button after a maximise through the state");
+
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button once more");
+    screen.AskTheManager(picture, "_NET_WM_STATE", {2, vertically, horizontally, 2});
+    settled(back);
+    expectBack("the state toggled after weston's button");
+
+    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H.
+    auto shown = openTheFirstMenu();
+    for (int menu = 0; menu < 3 && shown.popups.size() == 1; ++menu) {
+        user.Keys({kLeft});
+        const xcb_window_t open = shown.popups[0];
+        shown = settled([open](const auto& w) { return w.popups.size() == 1 && w.popups[0] != open; });
+    }
+    user.Keys({kKeyH});
+    settled([&](const auto& w) {
+        return w.popups.empty() && std::all_of(pictures.begin(), pictures.end(), [&](xcb_window_t p) {
+                   return frameOf(p).height > row.height / 2;
+               });
+    });
+    for (xcb_window_t p : pictures) {
+        expectInsideBelowTheBar(p, "tiled picture");
+        EXPECT_LE(frameOf(p).width, row.width / 2) << "tiled side by side " << Text(frameOf(p));
+    }
+}
+
 struct Desktops : ::testing::TestWithParam<ARow> {};
 
 TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
@@ -534,9 +637,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                                          screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
     const ARect before = screen.Frame(picture).value_or(ARect{});
     screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+    // Waited for below the bar: a manager may show it over the bar before the program has answered.
     settled([&](const AWindows&) {
         const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width > before.width && f.height > before.height;
+        return f.width > before.width && f.height > before.height && f.top >= frame.bottom() &&
+               f.bottom() <= row.height;
     });
     expectBelowTheBar(picture, "maximised picture");
     EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
@@ -551,6 +656,9 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     const ARect restored = screen.Frame(picture).value_or(ARect{});
     EXPECT_EQ(restored.width, before.width) << "restored " << Text(restored) << ", before " << Text(before);
     EXPECT_EQ(restored.height, before.height) << "restored " << Text(restored) << ", before " << Text(before);
+
+    if (std::string(row.name) == "weston")
+        WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),

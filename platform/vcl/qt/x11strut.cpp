@@ -6,6 +6,7 @@
 #include "platform/vcl/qt/x11placeatmap.h"
 #include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11stripkeeper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -170,161 +171,13 @@ std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie
     return strip;
 }
 
-// Where the manager places a window only as it maps it and keeps no strip (x11placeatmap.h), the program
-// keeps its other windows out of the bar's strip itself: a window it places is mapped where it placed it
-// (it passes the manager by from its making to its map, and names no window of the program as its owner), and
-// one the manager maximises over the strip is made normal again and filled out to the work area's far corner
-// from where it stands (once more, and it has its former size back).
-class AStripKeeper : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-        case QEvent::WindowStateChange:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWindow() || w == holder().window)
-            return false;
-        const Qt::WindowType type = w->windowType();
-        if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || !X11PlacesOnlyAtMap())
-            return false;
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-            X11PassByUntilMapped(w);
-            break;
-        case QEvent::Show:
-            placeWhereAsked(w);
-            break;
-        case QEvent::WindowStateChange:
-            fillInsteadOfMaximise(w);
-            break;
-        default:
-            noteNormalBounds(w, event->type() == QEvent::Resize);
-            break;
-        }
-        return false;
-    }
-
-private:
-    static constexpr const char* kNormal = "normalBounds";
-    static constexpr const char* kFillPending = "fillPending";
-    static constexpr const char* kBeforeFill = "boundsBeforeFill";
-    static constexpr const char* kWanted = "wantedSize";
-    static constexpr const char* kWantedUntil = "wantedSizeUntil";
-    static constexpr const char* kTries = "wantedSizeTries";
-    static constexpr int kMostTries = 5;
-    static constexpr auto kWantedFor = std::chrono::seconds(2);
-
-    // The manager places a window that names another of the program as its owner itself; the window's owner
-    // is the program (its leader window) instead. Qt's modal windows block the whole program either way.
-    // A window the program did not place (or placed before the bar's frame was known) goes below the strip.
-    static void placeWhereAsked(QWidget* w)
-    {
-        if (QWindow* handle = w->windowHandle())
-            handle->setTransientParent(nullptr);
-        // The manager places a tool window (a utility) where its inside stands in its frame window; it
-        // places a dialog where asked.
-        if (w->windowType() == Qt::Tool && X11Connection())
-            X11SetWindowType(X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_WM_WINDOW_TYPE_DIALOG");
-        const QRect outer = OuterBounds(w);
-        QRect below = BelowReservedStrip(w, outer);
-        // One at the screen's corner (not placed at all) has its frame there.
-        below.moveLeft(std::max(below.left(), 0));
-        if (below != outer)
-            SetOuterBounds(w, below);
-    }
-
-    static void noteNormalBounds(QWidget* w, bool resized)
-    {
-        if (!w->isVisible() || (w->windowState() & Qt::WindowMaximized) || w->property(kFillPending).toBool() ||
-            X11ManagerMaximised(w))
-            return;
-        // A size the manager sends late (the one it maximised the window to) gives way to the one the
-        // program asked, for a moment and a few times at most (then the user's own wins).
-        if (const QVariant wanted = w->property(kWanted); wanted.isValid()) {
-            const QRect now = OuterBounds(w);
-            const int tries = w->property(kTries).toInt();
-            if (tries >= kMostTries || std::chrono::steady_clock::now().time_since_epoch().count() >
-                                           w->property(kWantedUntil).toLongLong()) {
-                w->setProperty(kWanted, QVariant());
-            } else if (resized && now.size() != wanted.toSize()) {
-                w->setProperty(kTries, tries + 1);
-                SetOuterBounds(w, QRect(now.topLeft(), wanted.toSize()));
-            }
-            return;
-        }
-        // The bounds the window has while the manager holds it normal: not while it is maximised, nor
-        // between the request to make it normal again and its answer (the manager's state on the server
-        // comes before the size that goes with it), nor before it is mapped. The manager moves its frame
-        // window into place some time after the map, which tells the window nothing: the bounds are read
-        // again whenever the window becomes active or inactive, as a user's click on it does.
-        if (X11MappedOrigin(w))
-            w->setProperty(kNormal, OuterBounds(w));
-    }
-
-    static void ask(QWidget* w, const QRect& bounds)
-    {
-        const auto until = std::chrono::steady_clock::now() + kWantedFor;
-        w->setProperty(kWanted, bounds.size());
-        w->setProperty(kTries, 0);
-        w->setProperty(kWantedUntil, qint64(until.time_since_epoch().count()));
-        SetOuterBounds(w, bounds);
-    }
-
-    static void fillInsteadOfMaximise(QWidget* w)
-    {
-        const Qt::WindowStates state = w->windowState();
-        if (state & Qt::WindowMaximized) {
-            const std::optional<QRect> strip = holder().window ? stripOf(holder().window) : std::nullopt;
-            if (strip && X11Unmaximise(w))
-                w->setProperty(kFillPending, true);
-            return;
-        }
-        if (!w->property(kFillPending).toBool() || (state & (Qt::WindowMinimized | Qt::WindowFullScreen)))
-            return;
-        w->setProperty(kFillPending, false);
-        // Made normal again, the window has its bounds from before the button; a filled one has its bounds
-        // from before the fill back.
-        const QVariant before = w->property(kBeforeFill);
-        w->setProperty(kBeforeFill, QVariant());
-        if (before.isValid()) {
-            ask(w, before.toRect());
-            return;
-        }
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QVariant normal = w->property(kNormal);
-        if (!screen || !normal.isValid())
-            return;
-        const QRect from = normal.toRect();
-        const QPoint corner = screen->availableGeometry().bottomRight() - PrimaryScreenOrigin();
-        w->setProperty(kBeforeFill, from);
-        ask(w, QRect(from.topLeft(), corner).normalized());
-    }
-};
-
 } // namespace
 
 void ReserveTopEdge(QWidget* window)
 {
     if (!window || !X11Connection())
         return;
-    static AStripKeeper* keeper = nullptr;
-    if (!keeper) {
-        keeper = new AStripKeeper(qApp);
-        qApp->installEventFilter(keeper);
-    }
+    KeepWindowsOutOfTheStrip();
     // The holder is known from its first show on.
     holder().window = window;
     new AEdgeReservation(window);
@@ -375,6 +228,16 @@ std::optional<int> WorkAreaTopOfOthers()
     }
     // A part of a scaled pixel that a strip covers counts whole.
     return std::min(int(std::ceil(double(top) / ratio)), area.height());
+}
+
+QWidget* ReservationHolder()
+{
+    return holder().window;
+}
+
+std::optional<QRect> ReservedStrip()
+{
+    return holder().window ? stripOf(holder().window) : std::nullopt;
 }
 
 QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)

@@ -19,6 +19,11 @@ void ReserveTopEdge(QWidget* window);
 // program's own strip). Nothing when there is no reservation of the program's to take out.
 std::optional<int> WorkAreaTopOfOthers();
 
+// The window that holds the reservation (none before ReserveTopEdge), and the strip it reserves as it
+// stands, in the coordinates of the primary screen (nothing while it is not shown).
+QWidget* ReservationHolder();
+std::optional<QRect> ReservedStrip();
+
 // The bounds (outer, in the coordinates of the primary screen) at which the program places one of its
 // windows, moved down to just below the strip that another window of the program reserves where they
 // reach into it: that strip is its holder's alone. Other bounds come back as they are.
