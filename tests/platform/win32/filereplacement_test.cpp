@@ -210,12 +210,8 @@ TEST_F(FileReplacement, AReplacementEndedAtAnyStepLeavesTheOldFileOrTheNewOneAsT
                 EXPECT_TRUE(left == before || left == text) << left;
                 EXPECT_EQ(replaced::Of(file), kept);
                 if (step == AStep::Named) { // the new file has it all before it takes the name
-                    for (const std::string& name : Entries("b")) {
-                        if (fs::is_directory(dir_ / "b" / name)) {
-                            for (const auto& inside : fs::directory_iterator(dir_ / "b" / name))
-                                EXPECT_EQ(replaced::Of(inside.path().string()), kept);
-                        }
-                    }
+                    for (const std::string& left : replaced::LeftInFolders(Path("b")))
+                        EXPECT_EQ(replaced::Of(left), kept);
                 }
                 EXPECT_EQ(RunAsUser(s.saver, [&] { return save(text + " again") ? 0 : 1; }), 0);
                 EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});

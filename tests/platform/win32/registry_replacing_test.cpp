@@ -70,6 +70,10 @@ TEST_F(RegistryReplacing, AWriteEndedAtAnyStepLeavesTheStoreWholeAndTheNextWrite
             EXPECT_TRUE(FileText() == before || FileText().find("\"v\"=1:\"killed\"") != std::string::npos);
             EXPECT_EQ(replaced::Of(store), attributes);
             EXPECT_EQ(Entries().size(), kept.size() + 1); // the write's own folder
+            if (step == AStep::Named) { // the new file has it all before it takes the name
+                for (const std::string& left : replaced::LeftInFolders(dir_.string()))
+                    EXPECT_EQ(replaced::Of(left), attributes);
+            }
 
             // A value of its own, so that there is something to write.
             const std::string next = "next " + std::to_string(++writes);

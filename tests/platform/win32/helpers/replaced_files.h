@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -48,6 +49,17 @@ inline AAttributes Of(const std::string& path)
     }
     std::sort(a.extended.begin(), a.extended.end());
     return a;
+}
+
+// The files in the folders that killed replacements left in `folder`.
+inline std::vector<std::string> LeftInFolders(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& left : std::filesystem::directory_iterator(folder))
+        if (left.is_directory())
+            for (const auto& inside : std::filesystem::directory_iterator(left.path()))
+                files.push_back(inside.path().string());
+    return files;
 }
 
 // A list that lets `reader` read a 0640 file of its owner's and no one else but its group.
