@@ -464,17 +464,18 @@ bool AFileReplacement::Begin(mode_t newMode)
     }
     prefix_ = TemporaryPrefix(leaf_);
     RemoveStaleTemporaries(folder_.Get(), leaf_, prefix_);
-    if (!MakeAside()) {
-        Discard();
-        return false;
-    }
-    // Made as a new file in the target's folder would be (the replacement's folder inherits its default
-    // access list), so that a new target has the permissions the system gives new files there: the umask,
-    // or the folder's default list. Nobody else can reach it in the replacement's folder.
+    // Made as a new file in the target's folder is made, so that a new target has the permissions the
+    // system gives new files there: the umask, or the folder's default list (which the replacement's
+    // folder inherits). Nobody else can reach it while it has no name, nor in the replacement's folder,
+    // which an unnamed temporary needs only once it is to be named.
     const mode_t mode = newMode & 07777;
     if (unnamedTemporaries)
-        fd_.Reset(::openat(aside_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        fd_.Reset(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!fd_) {
+        if (!MakeAside()) {
+            Discard();
+            return false;
+        }
         fd_.Reset(::openat(aside_.Get(), kInside, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         named_ = static_cast<bool>(fd_);
     }
@@ -622,7 +623,7 @@ bool AFileReplacement::Replace()
         return false;
     Step(AStep::Prepared);
     if (!named_) {
-        if (!LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
+        if ((!aside_ && !MakeAside()) || !LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
             return false;
         named_ = true;
     }

@@ -1,7 +1,8 @@
-// Replacing a file as a whole, as saving a picture and writing the settings store do. Each replacement
-// makes a folder of its own beside the target, this user's alone and marked as the program's, and writes
-// the new content to a temporary file in it (unnamed where the file system offers that). Once the file is
-// whole it takes everything of the file it replaces (owner and group where the process may give them,
+// Replacing a file as a whole, as saving a picture and writing the settings store do. The new content
+// goes to a temporary file: an unnamed one in the target's folder where the file system offers that, else
+// one in a folder of the replacement's own beside the target, this user's alone and marked as the
+// program's, where an unnamed one is named too. Once the file is whole it takes everything of the file it
+// replaces (owner and group where the process may give them,
 // mode, access list, other extended attributes), and only then the target's name, by an exchanging rename
 // that proves which file it displaced: so at every instant the name holds the old file or the new one as
 // the old one was. The displaced file goes with the replacement's folder. A new target (nothing at the

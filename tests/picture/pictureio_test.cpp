@@ -376,8 +376,8 @@ APictureFileWriter::AStep killAt;
 }
 
 // A save killed at any step leaves the old file whole, or the new one once it replaced it; the folder of
-// its own that it leaves (with its temporary, or the old file it displaced) is gone after the next save of
-// the same file.
+// its own that it leaves (with its temporary, or the old file it displaced; an unnamed temporary needs it
+// only once it is named) is gone after the next save of the same file.
 TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
 {
     using AStep = APictureFileWriter::AStep;
@@ -411,7 +411,8 @@ TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
                 ASSERT_EQ(::waitpid(child, &status, 0), child);
                 ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not reach the step";
                 const Bytes left = Get(leaf);
-                EXPECT_EQ(FilesInDir(), 2u); // and the save's own folder
+                const bool folderLeft = !unnamed || step == AStep::Named || step == AStep::Replaced;
+                EXPECT_EQ(FilesInDir(), folderLeft ? 2u : 1u); // the save's own folder
 
                 APictureFileWriter::UseUnnamedTemporaries(unnamed);
                 TColorMode mode = 1;
@@ -615,8 +616,9 @@ TEST_F(PictureIo, ASaveTakesOwnerAndModeOnlyFromTheFileItDisplaced)
                 struct stat st;
                 ASSERT_EQ(::lstat(file.c_str(), &st), 0);
                 EXPECT_EQ(S_ISLNK(st.st_mode), change == kLinked);
-                if (change != kLinked)
+                if (change != kLinked) {
                     EXPECT_EQ(st.st_size, refused ? 3 : 54 + 8 * 24);
+                }
                 const bool theirs = refused || (change != kRemoved && saver == 0);
                 const uid_t owner = theirs ? kUserA : saver;
                 if (change != kLinked) {

@@ -69,7 +69,8 @@ TEST_F(RegistryReplacing, AWriteEndedAtAnyStepLeavesTheStoreWholeAndTheNextWrite
             })) << "the write did not reach the step";
             EXPECT_TRUE(FileText() == before || FileText().find("\"v\"=1:\"killed\"") != std::string::npos);
             EXPECT_EQ(replaced::Of(store), attributes);
-            EXPECT_EQ(Entries().size(), kept.size() + 1); // the write's own folder
+            const bool folderLeft = !unnamed || step == AStep::Named || step == AStep::Replaced;
+            EXPECT_EQ(Entries().size(), kept.size() + (folderLeft ? 1 : 0)); // the write's own folder
             if (step == AStep::Named) { // the new file has it all before it takes the name
                 for (const std::string& left : replaced::LeftInFolders(dir_.string()))
                     EXPECT_EQ(replaced::Of(left), attributes);
