@@ -15,56 +15,46 @@ namespace {
 
 constexpr char kDefaultList[] = "system.posix_acl_default";
 
-// The names of the extended attributes of the file at path, each ended by a zero.
-bool ListAttributes(const char* path, std::vector<char>& names)
+// Reads what `read` gives as listxattr and getxattr give it: its size when asked with no room, then the
+// bytes. What grew between the two calls is read again.
+template <typename ARead>
+bool ReadGrowing(std::vector<char>& out, ARead read)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::listxattr(path, nullptr, 0);
-        if (size < 0 && errno == ENOTSUP) {
-            names.clear();
-            return true;
-        }
+        const ssize_t size = read(nullptr, 0);
         if (size < 0)
             return false;
         try {
-            names.resize(static_cast<std::size_t>(size));
+            out.resize(static_cast<std::size_t>(size));
         } catch (const std::bad_alloc&) {
             errno = ENOMEM;
             return false;
         }
-        const ssize_t n = size == 0 ? 0 : ::listxattr(path, names.data(), names.size());
+        const ssize_t n = size == 0 ? 0 : read(out.data(), out.size());
         if (n >= 0) {
-            names.resize(static_cast<std::size_t>(n));
+            out.resize(static_cast<std::size_t>(n));
             return true;
         }
-        if (errno != ERANGE) // else one came meanwhile
+        if (errno != ERANGE)
             return false;
     }
     return false;
 }
 
+// The names of the extended attributes of the file at path, each ended by a zero; none where the file
+// system keeps none.
+bool ListAttributes(const char* path, std::vector<char>& names)
+{
+    if (ReadGrowing(names, [&](char* at, std::size_t size) { return ::listxattr(path, at, size); }))
+        return true;
+    names.clear();
+    return errno == ENOTSUP;
+}
+
 // The value of the extended attribute `name` of the file at path. False with errno (ENODATA: none).
 bool ReadAttribute(const char* path, const char* name, std::vector<char>& value)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::getxattr(path, name, nullptr, 0);
-        if (size < 0)
-            return false;
-        try {
-            value.resize(static_cast<std::size_t>(size));
-        } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            return false;
-        }
-        const ssize_t n = ::getxattr(path, name, value.data(), value.size());
-        if (n >= 0) {
-            value.resize(static_cast<std::size_t>(n));
-            return true;
-        }
-        if (errno != ERANGE) // else it grew meanwhile
-            return false;
-    }
-    return false;
+    return ReadGrowing(value, [&](char* at, std::size_t size) { return ::getxattr(path, name, at, size); });
 }
 
 template <typename AEach>
