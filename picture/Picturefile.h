@@ -50,8 +50,8 @@ public:
 class APictureFileWriter {
 public:
     // The points of a save that a test can stop it at: the temporary made (Open), its data synced, its
-    // name given just before the rename (not reached by a new target of an unnamed temporary, which is
-    // linked under the target's name at once), the target replaced and the file not yet closed.
+    // attributes and its name given before the rename (neither reached by a new target, which is linked
+    // under the target's name at once), the target replaced and the displaced file not yet removed.
     using AStep = w32::AFileReplacement::AStep;
     // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.
     static void UseUnnamedTemporaries(bool use) { w32::AFileReplacement::UseUnnamedTemporaries(use); }

@@ -2,11 +2,11 @@
 // goes to a temporary file: an unnamed one in the target's folder where the file system offers that, else
 // one in a folder of the replacement's own beside the target, this user's alone and marked as the
 // program's, where an unnamed one is named too. Once the file is whole it takes everything of the file it
-// replaces (owner and group where the process may give them,
-// mode, access list, other extended attributes), and only then the target's name, by an exchanging rename
-// that proves which file it displaced: so at every instant the name holds the old file or the new one as
-// the old one was. The displaced file goes with the replacement's folder. A new target (nothing at the
-// name) is linked there with the permissions the system gives any new file in that folder.
+// replaces (owner and group where the process may give them, mode, access list, other extended
+// attributes), and only then the target's name, by an exchanging rename that proves which file it
+// displaced: so at every instant the name holds the old file or the new one as the old one was. The
+// displaced file goes with the replacement's folder. A new target (nothing at the name) is linked there
+// with the permissions the system gives any new file in that folder. The new file takes no lock.
 //
 // What a killed replacement leaves (its folder, with the temporary or the displaced file in it) is removed
 // by a later replacement of the same target, and nothing else is: it must carry a name no user picks
