@@ -294,6 +294,21 @@ constexpr uint32_t kKeyR = 0x72;
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kLeft = 0xff51;
 
+// What the program is started with in a session: the session's display and fresh settings of its own.
+std::map<std::string, std::string> ProgramVariables(const ADesktopSession& session)
+{
+    const std::string folder = session.Folder();
+    return {
+        {"DISPLAY", session.Display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
+        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
+        {"XDG_RUNTIME_DIR", folder},
+        {"GLIMMERPRESS_DRIVES",
+         "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + fixture::Photos() + ";Z="},
+    };
+}
+
 struct ARow {
     const char* name;
     ADesktopRecipe desktop;
@@ -485,16 +500,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
-    const std::string folder = session.Folder();
     const std::string photos = fixture::Photos();
-    std::map<std::string, std::string> variables{
-        {"DISPLAY", session.Display()},
-        {"QT_QPA_PLATFORM", "xcb"},
-        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
-        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
-        {"XDG_RUNTIME_DIR", folder},
-        {"GLIMMERPRESS_DRIVES", "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + photos + ";Z="},
-    };
+    std::map<std::string, std::string> variables = ProgramVariables(session);
     if (row.scaling == ARow::kVariable)
         variables["QT_SCALE_FACTOR"] = "2";
     if (row.scaling == ARow::kFontResolution)
@@ -663,5 +670,170 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The program on a desktop whose manager comes after it (a session that starts its programs before its
+// manager), or is replaced while the program runs: the desktop of the row named first (none: the X server
+// alone), then the manager of the row named second, which takes the screen with the program's windows on it.
+struct AOrderRow {
+    const char* name;
+    const char* first; // nullptr: no manager at first
+    const char* then;
+};
+
+void PrintTo(const AOrderRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const AOrderRow kOrderRows[] = {
+    {"none_mutter", nullptr, "mutter_x11"},
+    {"none_kwin_x11", nullptr, "kwin_x11"},
+    {"openbox_mutter", "openbox", "mutter_x11"},
+    {"openbox_kwin_x11", "openbox", "kwin_x11"},
+    {"kwin_x11_openbox", "kwin_x11", "openbox"},
+};
+
+// The desktop of a row of the desktops test; the X server alone for none.
+ADesktopRecipe RecipeOf(const char* name)
+{
+    for (const ARow& row : kRows)
+        if (name && std::string(row.name) == name)
+            return row.desktop;
+    return {ADesktopRecipe::kOnXvfb, {}, {}, ""};
+}
+
+// The recipe's manager takes the screen from the one that runs.
+ADesktopRecipe Replacing(ADesktopRecipe recipe)
+{
+    if (std::find(recipe.command.begin(), recipe.command.end(), "--replace") == recipe.command.end())
+        recipe.command.insert(recipe.command.begin() + 1, "--replace");
+    return recipe;
+}
+
+struct DesktopsOrder : ::testing::TestWithParam<AOrderRow> {};
+
+TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatComes)
+{
+    const AOrderRow& row = GetParam();
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    const ADesktopRecipe then = Replacing(RecipeOf(row.then));
+    for (const std::string& program : then.programs)
+        if (AXServer::FindProgram(program.c_str()).empty())
+            GTEST_SKIP() << program << " is missing (package " << then.package
+                         << "; scripts/install-deps installs it)";
+    ADesktopSession session(RecipeOf(row.first), kWidth, kHeight);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    // The session's own Xvfb asks for no key.
+    unsetenv("XAUTHORITY");
+    AScreen screen(session.Display());
+    ASSERT_TRUE(screen.Ok()) << session.Output();
+
+    // The manager that runs: its check window, where it names itself there.
+    auto manager = [&]() -> xcb_window_t {
+        const std::vector<uint32_t> check = screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        if (check.empty())
+            return XCB_WINDOW_NONE;
+        const std::vector<uint32_t> itself = screen.Values(check[0], "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        return itself.size() == 1 && itself[0] == check[0] ? check[0] : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    auto workAreaTop = [&]() -> std::optional<int> {
+        const std::vector<uint32_t> area = screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+        return area.size() >= 4 ? std::optional<int>(int(area[1])) : std::nullopt;
+    };
+    // A first desktop is up once its manager names itself and, where it keeps a work area with no window on
+    // the screen, announces it.
+    if (row.first) {
+        ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE; }, 60000))
+            << "the first window manager took the screen\n"
+            << session.Output();
+        WaitUntil([&] { return workAreaTop().has_value(); }, 10000);
+    }
+
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"},
+                            ProgramVariables(session));
+    ASSERT_GT(program.pid, 0);
+
+    // The bar and the pictures as they stand, their frames with them.
+    struct AWindows {
+        std::optional<xcb_window_t> bar;
+        ARect barFrame;
+        std::vector<ARect> pictures;
+        std::optional<int> workAreaTop;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            if (found.overrideRedirect)
+                continue;
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            const ARect frame = screen.Frame(found.id).value_or(ARect{});
+            if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
+                w.bar = found.id;
+                w.barFrame = frame;
+            } else if (title.find(".jpg") != std::string::npos) {
+                w.pictures.push_back(frame);
+            }
+        }
+        w.workAreaTop = workAreaTop();
+        return w;
+    };
+    auto describe = [](const AWindows& w) {
+        std::string text = "bar " + Text(w.barFrame) + ", pictures";
+        for (const ARect& picture : w.pictures)
+            text += " " + Text(picture);
+        return text + ", work area's top " + (w.workAreaTop ? std::to_string(*w.workAreaTop) : "none");
+    };
+    // Waits for the windows to hold the condition and keep still a while.
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
+        AWindows last = read();
+        auto still = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                AWindows now = read();
+                if (!(now == last)) {
+                    last = now;
+                    still = std::chrono::steady_clock::now();
+                }
+                return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(1000);
+            },
+            90000);
+        return last;
+    };
+    const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
+
+    // The second manager takes the screen.
+    const xcb_window_t before = manager();
+    ASSERT_TRUE(session.StartManager(then));
+    ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE && manager() != before; }, 60000))
+        << "the second window manager took the screen\n"
+        << session.Output();
+
+    // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.
+    auto placed = [&](const AWindows& w) {
+        const bool picturesBelow = std::all_of(w.pictures.begin(), w.pictures.end(), [&](const ARect& p) {
+            return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
+        });
+        return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
+               w.workAreaTop == w.barFrame.bottom();
+    };
+    const AWindows after = settled(placed);
+    ASSERT_TRUE(after.bar) << describe(after);
+    ASSERT_EQ(after.pictures.size(), 2u) << describe(after);
+    EXPECT_EQ(after.barFrame.top, 0) << describe(after);
+    EXPECT_GE(after.barFrame.width, kWidth * 9 / 10) << "the bar spans the screen: " << describe(after);
+    for (const ARect& picture : after.pictures) {
+        EXPECT_GE(picture.top, after.barFrame.bottom()) << "a picture below the bar: " << describe(after);
+        EXPECT_LE(picture.bottom(), kHeight) << "a picture inside the screen: " << describe(after);
+    }
+    EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
+        << "the work area begins at the bar's bottom: " << describe(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsOrder, ::testing::ValuesIn(kOrderRows),
+                         [](const ::testing::TestParamInfo<AOrderRow>& row) { return std::string(row.param.name); });
 
 } // namespace

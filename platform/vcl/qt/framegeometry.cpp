@@ -359,9 +359,9 @@ void SetFrameChangeHandler(QWidget* window, std::function<void(const QMargins& e
     AFrameWatch::of(window)->onChange = std::move(handler);
 }
 
-void SetKnownFrame(QWidget* window, const QMargins& frame)
+void SetKnownFrame(QWidget* window, const std::optional<QMargins>& frame)
 {
-    window->setProperty(kKnownFrame, QVariant::fromValue(frame));
+    window->setProperty(kKnownFrame, frame ? QVariant::fromValue(*frame) : QVariant());
 }
 
 void SetFrameAnnouncer(AFrameAnnouncer a)

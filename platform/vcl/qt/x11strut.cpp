@@ -7,6 +7,7 @@
 #include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
 #include "platform/vcl/qt/x11stripkeeper.h"
+#include "platform/vcl/qt/x11wmwatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -70,6 +71,83 @@ std::optional<QRect> stripOf(QWidget* window)
     return QRect(QPoint(outer.left(), -PrimaryScreenOrigin().y()), outer.bottomRight());
 }
 
+// The strut a window reserves along the top edge: its depth from the root's top and its span.
+struct ATopStrip {
+    uint32_t depth = 0, from = 0, to = 0;
+};
+
+std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie_t partial,
+                                    xcb_get_property_cookie_t plain, uint32_t rootWidth)
+{
+    std::optional<ATopStrip> strip;
+    auto values = [&](xcb_get_property_cookie_t cookie, int count) -> std::vector<uint32_t> {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        std::vector<uint32_t> v;
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+            xcb_get_property_value_length(reply) >= count * 4) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            v.assign(p, p + count);
+        }
+        std::free(reply);
+        return v;
+    };
+    const std::vector<uint32_t> full = values(partial, 12);
+    const std::vector<uint32_t> old = values(plain, 4);
+    if (!full.empty())
+        strip = ATopStrip{full[kTop], full[kTopStartX], full[kTopEndX]};
+    else if (!old.empty() && rootWidth > 0)
+        strip = ATopStrip{old[kTop], 0, rootWidth - 1};
+    return strip;
+}
+
+// The top of the work area as the strips of the manager's other clients leave it, in the toolkit's scaled
+// pixels below the primary screen's top.
+int topOfOthers(xcb_connection_t* c, xcb_window_t own)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    std::vector<xcb_window_t> clients = X11ManagerClients(c);
+    std::erase(clients, own);
+    const QRect area = screen->geometry();
+    const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t client : clients)
+        asked.emplace_back(
+            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
+    // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
+                       QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
+    int64_t top = 0;
+    for (const auto& [partial, plain] : asked) {
+        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
+        // A strip counts where it spans part of the primary screen and reaches below its top.
+        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
+            int64_t(strip->from) > device.right())
+            continue;
+        const int64_t below = int64_t(strip->depth) - device.top();
+        top = std::clamp<int64_t>(below, top, device.height());
+    }
+    // A part of a scaled pixel that a strip covers counts whole.
+    return std::min(int(std::ceil(double(top) / ratio)), area.height());
+}
+
+// The strip the window reserves: down to its bottom as it stands at its place, at the top of the area the
+// other clients' strips leave. A manager that keeps ordinary windows out of every strip pushes a bar it
+// takes for one of them below the bar's own strip: a strip that followed the bar down would push it on,
+// every move deeper. Where the manager keeps no strips, nothing pushes the bar, and the strip reaches its
+// bottom wherever the manager put it.
+std::optional<QRect> reservedStrip(xcb_connection_t* c, QWidget* window, xcb_window_t id)
+{
+    std::optional<QRect> strip = stripOf(window);
+    if (strip && (X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL") || X11ManagerSupports(c, "_NET_WM_STRUT")))
+        strip->setBottom(std::min(strip->bottom(), topOfOthers(c, id) + OuterBounds(window).height() - 1));
+    return strip;
+}
+
 // Keeps the reservation in step with the window's outer bounds.
 class AEdgeReservation : public QObject {
 public:
@@ -120,7 +198,8 @@ private:
         if (!c || !window_->testAttribute(Qt::WA_WState_Created))
             return;
         AStrut strut{};
-        if (std::optional<QRect> strip = stripOf(window_)) {
+        const auto id = static_cast<xcb_window_t>(window_->winId());
+        if (std::optional<QRect> strip = reservedStrip(c, window_, id)) {
             // The server counts device pixels; the toolkit's scaled ones are these times the ratio.
             const qreal ratio = window_->devicePixelRatio();
             const QRect root = strip->translated(PrimaryScreenOrigin());
@@ -130,7 +209,6 @@ private:
             strut[kTopEndX] = uint32_t(std::max(qRound((root.right() + 1) * ratio) - 1, 0));
         }
         AHolder& h = holder();
-        const auto id = static_cast<xcb_window_t>(window_->winId());
         if (h.window == window_ && h.id == id && h.written == strut)
             return;
         write(c, id, strut);
@@ -141,35 +219,6 @@ private:
     bool queued_ = false;
     bool shown_ = false;
 };
-
-// The strut a window reserves along the top edge: its depth from the root's top and its span.
-struct ATopStrip {
-    uint32_t depth = 0, from = 0, to = 0;
-};
-
-std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie_t partial,
-                                    xcb_get_property_cookie_t plain, uint32_t rootWidth)
-{
-    std::optional<ATopStrip> strip;
-    auto values = [&](xcb_get_property_cookie_t cookie, int count) -> std::vector<uint32_t> {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        std::vector<uint32_t> v;
-        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-            xcb_get_property_value_length(reply) >= count * 4) {
-            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            v.assign(p, p + count);
-        }
-        std::free(reply);
-        return v;
-    };
-    const std::vector<uint32_t> full = values(partial, 12);
-    const std::vector<uint32_t> old = values(plain, 4);
-    if (!full.empty())
-        strip = ATopStrip{full[kTop], full[kTopStartX], full[kTopEndX]};
-    else if (!old.empty() && rootWidth > 0)
-        strip = ATopStrip{old[kTop], 0, rootWidth - 1};
-    return strip;
-}
 
 } // namespace
 
@@ -189,45 +238,9 @@ std::optional<int> WorkAreaTopOfOthers()
 {
     xcb_connection_t* c = X11Connection();
     const AHolder& h = holder();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!c || !h.window || h.written == AStrut{} || !screen)
+    if (!c || !h.window || h.written == AStrut{} || !QGuiApplication::primaryScreen())
         return std::nullopt;
-    // The other clients, as the window manager lists them (the list is outside input: a sane count).
-    const xcb_window_t root = X11Root(c);
-    xcb_get_property_reply_t* list = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    std::vector<xcb_window_t> clients;
-    if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
-        const auto* p = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
-        clients.assign(p, p + xcb_get_property_value_length(list) / 4);
-    }
-    std::free(list);
-
-    const QRect area = screen->geometry();
-    const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-    for (xcb_window_t client : clients)
-        if (client != h.id)
-            asked.emplace_back(
-                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
-                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
-    // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
-                       QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
-    int64_t top = 0;
-    for (const auto& [partial, plain] : asked) {
-        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
-        // A strip counts where it spans part of the primary screen and reaches below its top.
-        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
-            int64_t(strip->from) > device.right())
-            continue;
-        const int64_t below = int64_t(strip->depth) - device.top();
-        top = std::clamp<int64_t>(below, top, device.height());
-    }
-    // A part of a scaled pixel that a strip covers counts whole.
-    return std::min(int(std::ceil(double(top) / ratio)), area.height());
+    return topOfOthers(c, h.id);
 }
 
 QWidget* ReservationHolder()
