@@ -2,7 +2,7 @@
 // value) and of as many values in one key, and one of 1 M values filling the 16 MiB a store may have.
 // Load: the first call after the store's folder changed reads and parses the file (and frees the tree
 // read before). Save: one value changed in a batch of its own, which writes the whole store to a temporary
-// file and renames it.
+// file, syncs it and puts it in the store's place.
 // The process has the program's allocator settings: blocks of 128 KiB and more that the heap cannot give
 // are fresh mappings, and freed small blocks stay in the heap (up to 32 MiB), so that a load reuses the
 // pages of the tree it replaces. Files go to $TMPDIR, else /tmp.

@@ -5,8 +5,8 @@
 // it points to is replaced and the link stays; but a link in a sticky folder that every user may write (as
 // /tmp), in any part of the name, only where the system would follow it, the saver's own or the folder
 // owner's, and the save is refused otherwise. The new file has the owner, group, mode, access list and
-// other extended attributes of the very file it replaced; a new file is the saver's, with the mode the
-// umask leaves.
+// other extended attributes of the very file it replaced before it takes its name; a new file is the
+// saver's, with the permissions the system gives a new file in that folder.
 #pragma once
 
 #include "lib/Filename.h"
@@ -34,6 +34,8 @@ public:
         noSpace,      // the disk (or the user's share of it) is full
         noPermission, // the system refused: permissions, a read-only disk
         noFolder,     // the folder is not there
+        changed,      // another program put another file at the name during the save
+        othersFile,   // another user's file, which this file system cannot replace keeping it as it was
         reasons
     };
     explicit EPictureSaveRefused(AReason why) : reason(why) {}
@@ -48,8 +50,8 @@ public:
 class APictureFileWriter {
 public:
     // The points of a save that a test can stop it at: the temporary made (Open), its data synced, its
-    // name given just before the rename (not reached by a new target of an unnamed temporary, which is
-    // linked under the target's name at once), the target replaced and the file not yet closed.
+    // attributes and its name given before the rename (neither reached by a new target, which is linked
+    // under the target's name at once), the target replaced and the displaced file not yet removed.
     using AStep = w32::AFileReplacement::AStep;
     // For tests: false makes Open use a named temporary file, as on file systems without unnamed ones.
     static void UseUnnamedTemporaries(bool use) { w32::AFileReplacement::UseUnnamedTemporaries(use); }

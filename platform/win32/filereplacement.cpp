@@ -41,29 +41,6 @@ bool Same(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The path under /proc by which a descriptor's file is reached again (also one opened with O_PATH).
-struct AFdPath {
-    explicit AFdPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
-    char text[32];
-};
-
-// The umask, read where the system shows it: setting it to read it back would leave the other threads a
-// moment of umask 0.
-mode_t Umask()
-{
-    AFd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-    char text[4096];
-    const ssize_t n = status ? ::read(status.Get(), text, sizeof text - 1) : -1;
-    if (n > 0) {
-        text[n] = '\0';
-        if (const char* line = std::strstr(text, "\nUmask:"))
-            return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8)) & 0777;
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
 // The system's rule for links in sticky folders that every user may write (fs.protected_symlinks), which a
 // link read by hand would step past: there only a link of the follower's own or of the folder's owner is
 // followed, so that nobody can aim another user's writes through a link planted in /tmp.
@@ -168,15 +145,16 @@ bool Locate(const std::string& path, APlace& place)
     return false;
 }
 
-// What marks a temporary of the program's own: its name, the target's name cut to leave room within
-// NAME_MAX (at the start of a character), this marker and random letters; and an extended attribute that
-// holds the target's name, set while the file has no name or just after it is made.
+// What marks a replacement's own folder beside its target: its name, the target's name cut to leave room
+// within NAME_MAX (at the start of a character), this marker and random letters; and an extended attribute
+// that holds the target's name, set while the replacement holds the folder. Earlier versions made their
+// temporary files under such names, with the same mark.
 constexpr char kMarker[] = ".~glimmerpress-";
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 12;
 constexpr char kMark[] = "user.glimmerpress.temporary";
-constexpr char kAccessList[] = "system.posix_acl_access";
-constexpr char kDefaultList[] = "system.posix_acl_default";
+// The one name in a replacement's folder: the temporary, and once the exchange is made, the file replaced.
+constexpr char kInside[] = "file";
 // The names like a temporary's that one clean-up examines beyond their spelling, chosen at random among
 // all there: others may plant any number of them in a shared folder.
 constexpr std::size_t kExaminedPerCleanUp = 16;
@@ -199,15 +177,15 @@ bool IsTemporaryName(std::string_view name, std::string_view prefix)
     return true;
 }
 
-// Marks the temporary fd as one of the target named leaf. A file system that keeps no marks leaves the
-// name to tell it; a mark that cannot be set only keeps a clean-up from ever taking the file.
+// Marks fd as a replacement's of the target named leaf. A file system that keeps no marks leaves the name
+// to tell it; a mark that cannot be set only keeps a clean-up from ever taking what it marks.
 void Mark(int fd, const std::string& leaf)
 {
     ::fsetxattr(fd, kMark, leaf.data(), leaf.size(), 0);
 }
 
-// Whether the file fd carries the mark of a temporary of the target named leaf; on a file system that
-// keeps no marks, the name and the other checks decide alone.
+// Whether fd carries the mark of a replacement of the target named leaf; on a file system that keeps no
+// marks, the name and the other checks decide alone.
 bool Marked(int fd, const std::string& leaf)
 {
     std::string value(leaf.size() + 1, '\0');
@@ -217,11 +195,11 @@ bool Marked(int fd, const std::string& leaf)
     return static_cast<std::size_t>(n) == leaf.size() && value.compare(0, leaf.size(), leaf) == 0;
 }
 
-// What only a temporary that a killed replacement of this user left can be: a regular file of this user
+// What only a replacement of this user can have left: its folder, or (of an earlier version) a regular file
 // without a second name (a hard link made to another of the user's files keeps both).
 bool MayBeStale(const struct stat& st)
 {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    return st.st_uid == ::geteuid() && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1));
 }
 
 // Calls make with fresh temporary names (prefix and random letters) until one is made; false when make
@@ -244,28 +222,39 @@ bool WithTemporaryName(const std::string& prefix, const std::function<bool(const
 }
 
 // Gives the unnamed file fd the name `name` in folder (failing with EEXIST when the name is taken).
-bool LinkUnnamed(int fd, int folder, const std::string& name)
+bool LinkUnnamed(int fd, int folder, const char* name)
 {
-    if (::linkat(AT_FDCWD, AFdPath(fd).text, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, AFdPath(fd).text, folder, name, AT_SYMLINK_FOLLOW) == 0)
         return true;
-    return errno == ENOENT && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0;
+    return errno == ENOENT && ::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0;
 }
 
-// Every replacement holds an exclusive flock on its temporary from its making to its close, so that a
-// temporary nobody holds is one that a killed replacement left behind.
+// Every replacement holds an exclusive flock on its folder from its making to its removal, so that a
+// folder nobody holds is one that a killed replacement left behind. The file it writes takes no lock:
+// it becomes the picture, which any reader may lock.
 bool Hold(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// A replacement's hold on its own temporary. Where the file system has no locks the temporary goes unheld:
-// no clean-up there can hold, and so remove, anything.
+// A replacement's hold on its own folder. Where the file system has no locks the folder goes unheld: no
+// clean-up there can hold, and so remove, anything.
 bool HoldOwn(int fd)
 {
     return Hold(fd) || errno != EWOULDBLOCK;
 }
 
-// Removes the temporary of the target named leaf that a killed replacement left under `name`, if it is one.
+// Whether `name` in folder still stands for the file held as fd.
+bool StillNamed(int folder, const char* name, int fd)
+{
+    struct stat named, held;
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 && Same(named, held);
+}
+
+// Removes what a killed replacement of the target named leaf left under `name`, if it left it: its folder
+// with the one file in it (its temporary, or the file its exchange displaced), or an earlier version's
+// temporary file. Only this user can make anything in such a folder, which is this user's and not open to
+// others, so what is in it is what the replacement put there.
 void RemoveIfStale(int folder, const char* name, const std::string& leaf)
 {
     if (examinedHook)
@@ -275,18 +264,25 @@ void RemoveIfStale(int folder, const char* name, const std::string& leaf)
         return;
     const int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
     AFd fd(::openat(folder, name, O_RDONLY | flags));
-    if (!fd && errno == EACCES) // a temporary takes the target's permissions, which may deny reading
+    if (!fd && errno == EACCES && S_ISREG(named.st_mode)) // a temporary file took the target's permissions
         fd.Reset(::openat(folder, name, O_WRONLY | flags));
-    // Judged and removed only while held, and only if the name still stands for the file held.
+    // Judged and removed only while held, and only if the name still stands for what is held.
     struct stat held;
-    if (fd && Hold(fd.Get()) && ::fstat(fd.Get(), &held) == 0 && MayBeStale(held) && Marked(fd.Get(), leaf) &&
-        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && Same(named, held))
-        ::unlinkat(folder, name, 0);
+    if (!fd || !Hold(fd.Get()) || ::fstat(fd.Get(), &held) != 0 || !MayBeStale(held) ||
+        (held.st_mode & S_IFMT) != (named.st_mode & S_IFMT) || !Marked(fd.Get(), leaf))
+        return;
+    if (S_ISDIR(held.st_mode)) {
+        struct stat inside;
+        if (::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(inside.st_mode))
+            ::unlinkat(fd.Get(), kInside, 0);
+    }
+    if (StillNamed(folder, name, fd.Get()))
+        ::unlinkat(folder, name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0); // a folder only when empty
 }
 
-// Removes temporaries that killed replacements of the target left in its folder. Reading the names costs
-// little; of those spelt like the target's temporaries, a few chosen at random are examined further, so
-// that a stale temporary hidden among planted names still goes in time.
+// Removes what killed replacements of the target left in its folder. Reading the names costs little; of
+// those spelt like the target's temporaries, a few chosen at random are examined further, so that a stale
+// one hidden among planted names still goes in time.
 void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::string& prefix)
 {
     AFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -302,7 +298,8 @@ void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::stri
         random = static_cast<std::uint64_t>(::getpid());
     std::size_t seen = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !IsTemporaryName(entry->d_name, prefix))
+        if ((entry->d_type != DT_DIR && entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) ||
+            !IsTemporaryName(entry->d_name, prefix))
             continue;
         // Each name seen so far stays chosen with the same chance.
         if (++seen <= kExaminedPerCleanUp) {
@@ -317,55 +314,6 @@ void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::stri
     }
     for (const std::string& name : chosen)
         RemoveIfStale(folder, name.c_str(), leaf);
-}
-
-// The extended attribute `name` of the file at path (through /proc: a held O_PATH descriptor reads none
-// itself). False with errno; ENOMEM when the value's memory cannot be had.
-bool ReadAttribute(const char* path, const char* name, std::vector<char>& value)
-{
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const ssize_t size = ::getxattr(path, name, nullptr, 0);
-        if (size < 0)
-            return false;
-        try {
-            value.resize(static_cast<std::size_t>(size));
-        } catch (const std::bad_alloc&) {
-            errno = ENOMEM;
-            return false;
-        }
-        const ssize_t n = ::getxattr(path, name, value.data(), value.size());
-        if (n >= 0) {
-            value.resize(static_cast<std::size_t>(n));
-            return true;
-        }
-        if (errno != ERANGE) // else it grew meanwhile
-            return false;
-    }
-    return false;
-}
-
-// Gives the file fd the extended attributes of the file at path, but for the access lists and the mark of
-// a temporary. Those it cannot read or set are passed over, as a copy does.
-void CopyAttributes(const char* path, int fd)
-{
-    std::vector<char> names, value;
-    const ssize_t size = ::listxattr(path, nullptr, 0);
-    if (size <= 0)
-        return;
-    try {
-        names.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    const ssize_t n = ::listxattr(path, names.data(), names.size());
-    for (std::size_t at = 0; n > 0 && at < static_cast<std::size_t>(n);) {
-        const char* name = names.data() + at;
-        at += std::strlen(name) + 1;
-        if (std::strcmp(name, kMark) == 0 || std::strcmp(name, kAccessList) == 0 || std::strcmp(name, kDefaultList) == 0)
-            continue;
-        if (ReadAttribute(path, name, value))
-            ::fsetxattr(fd, name, value.data(), value.size(), 0);
-    }
 }
 
 } // namespace
@@ -424,17 +372,20 @@ AFileReplacement::~AFileReplacement()
     Discard();
 }
 
+// The replacement's folder goes with what is in it: the temporary, or the file an exchange displaced.
 void AFileReplacement::Discard()
 {
     const int saved = errno;
-    // The name goes while the temporary is still held, and only if it still names the temporary: once
-    // closed, the name may be another's.
-    struct stat named, own;
-    if (!temp_.empty() && fd_ && ::fstatat(folder_.Get(), temp_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fstat(fd_.Get(), &own) == 0 && Same(named, own))
-        ::unlinkat(folder_.Get(), temp_.c_str(), 0);
-    temp_.clear();
     fd_.Reset();
+    named_ = false;
+    if (aside_) {
+        ::unlinkat(aside_.Get(), kInside, 0);
+        // The name goes only if it still names the folder held: once let go, the name may be another's.
+        if (StillNamed(folder_.Get(), asideName_.c_str(), aside_.Get()))
+            ::unlinkat(folder_.Get(), asideName_.c_str(), AT_REMOVEDIR);
+    }
+    aside_.Reset();
+    asideName_.clear();
     errno = saved;
 }
 
@@ -472,6 +423,38 @@ bool AFileReplacement::Find(const std::string& path)
     return true;
 }
 
+// Makes the replacement's own folder beside the target, this user's alone, held and then marked: a
+// clean-up that held it first finds no mark and leaves it, and one made here that cannot be held is
+// given up for another name.
+bool AFileReplacement::MakeAside()
+{
+    const int folder = folder_.Get();
+    return WithTemporaryName(prefix_, [&](const std::string& name) {
+        if (::mkdirat(folder, name.c_str(), 0700) != 0)
+            return false;
+        AFd fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd) {
+            const int error = errno;
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR); // only ever an empty folder
+            errno = error == EEXIST ? EIO : error;
+            return false;
+        }
+        struct stat st;
+        const bool own = ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid();
+        if (!own || !HoldOwn(fd.Get())) {
+            if (own && StillNamed(folder, name.c_str(), fd.Get()))
+                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+            errno = EEXIST; // try another name
+            return false;
+        }
+        Mark(fd.Get(), leaf_);
+        // Named before it is held here: should that throw, the folder is let go, for a later clean-up.
+        asideName_ = name;
+        aside_ = std::move(fd);
+        return true;
+    });
+}
+
 bool AFileReplacement::Begin(mode_t newMode)
 {
     Discard();
@@ -479,45 +462,26 @@ bool AFileReplacement::Begin(mode_t newMode)
         errno = EBADF;
         return false;
     }
-    newMode_ = newMode & ~Umask() & 07777;
     prefix_ = TemporaryPrefix(leaf_);
     RemoveStaleTemporaries(folder_.Get(), leaf_, prefix_);
-    if (unnamedTemporaries) {
-        fd_.Reset(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (fd_) {
-            Mark(fd_.Get(), leaf_);
-            if (!HoldOwn(fd_.Get())) {
-                Discard();
-                return false;
-            }
-        }
-    }
+    // Made as a new file in the target's folder is made, so that a new target has the permissions the
+    // system gives new files there: the umask, or the folder's default list (which the replacement's
+    // folder inherits). Nobody else can reach it while it has no name, nor in the replacement's folder,
+    // which an unnamed temporary needs only once it is to be named.
+    const mode_t mode = newMode & 07777;
+    if (unnamedTemporaries)
+        fd_.Reset(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (!fd_) {
-        // No unnamed files here: a named one, made with a name nobody else has, and marked before it is
-        // held. One that another clean-up took between its making and its hold is given up for a new name.
-        const int folder = folder_.Get();
-        const bool made = WithTemporaryName(prefix_, [&](const std::string& name) {
-            AFd fd(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-            if (!fd)
-                return false;
-            Mark(fd.Get(), leaf_);
-            struct stat st, named;
-            if (!HoldOwn(fd.Get()) || ::fstat(fd.Get(), &st) != 0 || st.st_nlink == 0) {
-                // A clean-up that held it before it was marked keeps it: the name made here goes.
-                if (::fstat(fd.Get(), &st) == 0 && st.st_nlink != 0 &&
-                    ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && Same(named, st))
-                    ::unlinkat(folder, name.c_str(), 0);
-                errno = EEXIST; // try another name
-                return false;
-            }
-            fd_ = std::move(fd);
-            temp_ = name;
-            return true;
-        });
-        if (!made) {
+        if (!MakeAside()) {
             Discard();
             return false;
         }
+        fd_.Reset(::openat(aside_.Get(), kInside, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        named_ = static_cast<bool>(fd_);
+    }
+    if (!fd_) {
+        Discard();
+        return false;
     }
     Step(AStep::Created);
     return true;
@@ -545,149 +509,140 @@ bool AFileReplacement::Write(const void* data, std::size_t count)
     return true;
 }
 
-// Gives an unnamed temporary a name in the folder.
-bool AFileReplacement::NameTemporary()
+// Gives the temporary the attributes of the file `from` (held), the access list included or refused.
+bool AFileReplacement::TakeOver(int from)
 {
-    if (!temp_.empty())
-        return true;
-    const int fd = fd_.Get(), folder = folder_.Get();
-    return WithTemporaryName(prefix_, [&](const std::string& name) {
-        if (!LinkUnnamed(fd, folder, name))
-            return false;
-        temp_ = name;
-        return true;
-    });
-}
-
-// The new file, in the replaced file's place, takes what that file had: the mark of a temporary goes first
-// (a read-only mode would keep it), then its owner and group where the process may give them (else the
-// group alone, if it may), its extended attributes, its mode (the set-id bits only with the owner and group
-// both kept) and its access list. False when the access list cannot be given, which must not be lost: it
-// may shut someone out whom the mode lets in.
-bool AFileReplacement::TakeOver()
-{
-    const int fd = fd_.Get();
-    const AFdPath old(old_.Get());
-    ::fremovexattr(fd, kMark);
-    struct stat now;
-    bool idsKept = ::fstat(fd, &now) == 0;
-    if (idsKept && (now.st_uid != oldStat_.st_uid || now.st_gid != oldStat_.st_gid) &&
-        ::fchown(fd, oldStat_.st_uid, oldStat_.st_gid) != 0) {
-        idsKept = false;
-        (void)::fchown(fd, static_cast<uid_t>(-1), oldStat_.st_gid);
-    }
-    CopyAttributes(old.text, fd);
-    struct stat current;
-    const mode_t mode = (::stat(old.text, &current) == 0 ? current.st_mode : oldStat_.st_mode) & 07777;
-    ::fchmod(fd, idsKept ? mode : mode & ~mode_t(S_ISUID | S_ISGID));
-    std::vector<char> list;
-    if (!ReadAttribute(old.text, kAccessList, list)) {
-        if (errno != ENODATA && errno != ENOTSUP) {
-            refusal_ = ARefusal::accessList;
-            return false;
-        }
-        // None: none inherited from the folder either.
-        if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
-            refusal_ = ARefusal::accessList;
-            return false;
-        }
-        return true;
-    }
-    if (accessListFault != 0 || ::fsetxattr(fd, kAccessList, list.data(), list.size(), 0) != 0) {
-        if (accessListFault != 0)
-            errno = accessListFault;
+    AFileAttributes attributes;
+    if (!ReadFileAttributes(from, attributes, kMark) || !GiveFileAttributes(attributes, fd_.Get(), accessListFault)) {
         refusal_ = ARefusal::accessList;
         return false;
     }
     return true;
 }
 
-// A new file, or one whose predecessor is not the file found: this user's, with the mode the umask leaves.
-bool AFileReplacement::ReplaceAsNew()
+// Puts the temporary where nothing stands at the target's name: it is a new file, with the permissions it
+// was made with. EEXIST when something came there meanwhile.
+bool AFileReplacement::PlaceNew()
 {
-    const int fd = fd_.Get(), folder = folder_.Get();
-    bool named = false;
-    if (temp_.empty()) {
-        // A new target takes the unnamed file's link at once; one made meanwhile is replaced by a rename
-        // straight after the temporary is named.
-        named = LinkUnnamed(fd, folder, leaf_);
-        if (!named && errno != EEXIST)
-            return false;
+    if (!named_)
+        return LinkUnnamed(fd_.Get(), folder_.Get(), leaf_.c_str());
+    if (::renameat2(aside_.Get(), kInside, folder_.Get(), leaf_.c_str(), RENAME_NOREPLACE) == 0 ||
+        (errno == EINVAL && ::renameat(aside_.Get(), kInside, folder_.Get(), leaf_.c_str()) == 0)) {
+        named_ = false;
+        return true;
     }
-    if (!named) {
-        if (!NameTemporary())
+    return false;
+}
+
+// Whether the file that the exchange brought out of the target's name may stay replaced: the file found
+// at the start, or a regular file with the very owner, mode, list and attributes the new one has (another
+// save of the same file made it so). Anything else goes back, and the replacement is refused: a file the
+// new one would be wider open than, or one planted meanwhile, whose owner and mode the new file must not
+// take.
+bool AFileReplacement::MayStayDisplaced()
+{
+    AFd out(::openat(aside_.Get(), kInside, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!out || ::fstat(out.Get(), &st) != 0)
+        return false;
+    if (hasOld_ && Same(st, oldStat_))
+        return true;
+    AFileAttributes theirs, ours;
+    return S_ISREG(st.st_mode) && ReadFileAttributes(out.Get(), theirs, kMark) &&
+           ReadFileAttributes(fd_.Get(), ours, kMark) && theirs == ours;
+}
+
+// Puts the temporary in the target's place by an exchanging rename, which proves what it displaced.
+bool AFileReplacement::Exchange()
+{
+    const int folder = folder_.Get(), aside = aside_.Get();
+    if (MayStayDisplaced())
+        return true;
+    // The displaced file goes back to its name, and the new file with this replacement's folder. Should
+    // the name be gone meanwhile, the displaced file takes it again; should the exchange back fail, the new
+    // file keeps the name shut to all but its owner.
+    if (::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) != 0 &&
+        (errno != ENOENT || ::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_NOREPLACE) != 0))
+        ::fchmod(fd_.Get(), S_IRUSR | S_IWUSR);
+    refusal_ = ARefusal::changed;
+    errno = EBUSY;
+    return false;
+}
+
+// Without the exchanging rename nothing proves which file a rename displaces: what stands at the name is
+// judged just before a plain rename over it. Only the saver's own regular file is replaced, giving its
+// attributes (nobody else could make a file of the saver's); another user's file would become the saver's
+// or could not be told from one planted meanwhile, and the replacement is refused.
+bool AFileReplacement::ReplacePlainly(bool prepared)
+{
+    const int folder = folder_.Get();
+    AFd at(::openat(folder, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!at) {
+        if (errno != ENOENT)
             return false;
-        if (!hasOld_) // else named and told already
-            Step(AStep::Named);
-        if (::renameat(folder, temp_.c_str(), folder, leaf_.c_str()) != 0)
+        if (prepared) { // it has a gone file's attributes
+            refusal_ = ARefusal::changed;
+            errno = EBUSY;
             return false;
-        temp_.clear(); // the name is the target's now
+        }
+        return PlaceNew();
     }
-    ::fremovexattr(fd, kMark);
-    ::fchmod(fd, newMode_);
+    if (::fstat(at.Get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        refusal_ = S_ISREG(st.st_mode) ? ARefusal::othersFile : ARefusal::changed;
+        errno = EPERM;
+        return false;
+    }
+    if (!(prepared && Same(st, oldStat_)) && !TakeOver(at.Get()))
+        return false;
+    if (::renameat(aside_.Get(), kInside, folder, leaf_.c_str()) != 0)
+        return false;
+    named_ = false;
     return true;
 }
 
-// Replaces the file found, proving by an exchanging rename that it is the one displaced. `displaced`
-// false (and true returned) when it is no longer at the name: the new file is then to be made as new.
-bool AFileReplacement::ReplaceHeld(bool& displaced)
+// The new file takes everything of the file it replaces before it takes the name, so that the name holds
+// the old file or the new one as the old one was at every instant. Nothing at the name: a new file.
+bool AFileReplacement::Replace()
 {
-    displaced = false;
     const int folder = folder_.Get();
-    if (!NameTemporary())
+    struct stat st;
+    if (::fstatat(folder, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return false;
+        if (PlaceNew())
+            return true;
+        if (errno != EEXIST) // else something came meanwhile, replaced as anything else would be
+            return false;
+    }
+    // Only the file found gives the new file anything; what stands there now is judged by the exchange.
+    const bool prepared = hasOld_;
+    if (prepared && !TakeOver(old_.Get()))
         return false;
+    Step(AStep::Prepared);
+    if (!named_) {
+        if ((!aside_ && !MakeAside()) || !LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
+            return false;
+        named_ = true;
+    }
     Step(AStep::Named);
     if (exchanges) {
-        if (::renameat2(folder, temp_.c_str(), folder, leaf_.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat out;
-            if (::fstatat(folder, temp_.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && Same(out, oldStat_)) {
-                // The file found is out, under the temporary's name, until the new one has taken over
-                // from it; else it goes back.
-                if (!TakeOver()) {
-                    const int error = errno;
-                    if (::renameat2(folder, temp_.c_str(), folder, leaf_.c_str(), RENAME_EXCHANGE) != 0) {
-                        // The new file keeps the name: it is shut to all but its owner rather than opened to
-                        // those the list shut out, and the old file stays under the temporary's name.
-                        ::fchmod(fd_.Get(), S_IRUSR | S_IWUSR);
-                        temp_.clear();
-                    }
-                    errno = error;
-                    return false;
-                }
-                ::unlinkat(folder, temp_.c_str(), 0);
-                temp_.clear();
-                displaced = true;
-                return true;
-            }
-            // Another file stood there: it goes back to its name.
-            if (::renameat2(folder, temp_.c_str(), folder, leaf_.c_str(), RENAME_EXCHANGE) != 0) {
-                // It cannot: the new file keeps the name as a new one, and the other stays where it is.
-                temp_.clear();
-                ::fremovexattr(fd_.Get(), kMark);
-                ::fchmod(fd_.Get(), newMode_);
-                displaced = true;
-            }
-            return true;
+        if (::renameat2(aside_.Get(), kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) == 0)
+            return Exchange();
+        if (errno == ENOENT) {
+            // The name went meanwhile: a new file takes it, but not one with a gone file's attributes.
+            if (!prepared)
+                return PlaceNew();
+            refusal_ = ARefusal::changed;
+            errno = EBUSY;
+            return false;
         }
-        if (errno == ENOENT) // nothing at the name any more
-            return true;
         if (errno != EINVAL && errno != ENOSYS)
             return false;
     }
-    // Without the exchanging rename, the file at the name is judged just before a plain rename. What
-    // stands there then may go before the rename, and another take its place: the found file's owner and
-    // mode are taken only where they are this user's own, which nobody else could have put there.
-    struct stat now;
-    if (::fstatat(folder, leaf_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !Same(now, oldStat_) ||
-        oldStat_.st_uid != ::geteuid())
-        return true;
-    if (!TakeOver())
-        return false;
-    if (::renameat(folder, temp_.c_str(), folder, leaf_.c_str()) != 0)
-        return false;
-    temp_.clear();
-    displaced = true;
-    return true;
+    return ReplacePlainly(prepared);
 }
 
 bool AFileReplacement::Commit(bool sync)
@@ -698,23 +653,22 @@ bool AFileReplacement::Commit(bool sync)
         return false;
     }
     // The data is on disk before the file has the target's name.
-    bool ok = !sync || ::fdatasync(fd_.Get()) == 0;
-    if (ok)
+    if (sync) {
+        if (::fdatasync(fd_.Get()) != 0) {
+            Discard();
+            return false;
+        }
         Step(AStep::Synced);
-    bool replaced = false;
-    if (ok && hasOld_)
-        ok = ReplaceHeld(replaced);
-    if (ok && !replaced)
-        ok = ReplaceAsNew();
-    if (!ok) {
+    }
+    if (!Replace()) {
         Discard();
         return false;
     }
-    // Closed only now, the temporary is held until it is the target, so that no clean-up takes it for a
-    // killed replacement's.
     Step(AStep::Replaced);
-    temp_.clear();
-    return fd_.Reset();
+    // What the exchange displaced goes with the replacement's folder.
+    const bool closed = fd_.Reset();
+    Discard();
+    return closed;
 }
 
 } // namespace w32

@@ -1,22 +1,28 @@
-// Replacing a file as a whole, as saving a picture and writing the settings store do. The new content goes
-// to a temporary file in the target's folder, which replaces the target by a rename only once it is whole,
-// so that a failure or a kill never destroys the old file. Where the file system offers unnamed files the
-// temporary has no name until that moment: a new target is linked straight under its name, an existing one
-// replaced by a rename the moment the temporary is named. A temporary that a killed replacement left behind
-// is removed by a later replacement of the same target, and nothing else is: it must carry a name no user
-// picks ("<target>.~glimmerpress-" and twelve letters or digits), the program's mark where the file system
-// keeps marks (an extended attribute set before it has a name), be a regular file of this user with no other
-// name, and be held by no replacement still running. A clean-up examines a bounded number of such names, so
-// that names others plant in a shared folder cannot make every save slow.
+// Replacing a file as a whole, as saving a picture and writing the settings store do. The new content
+// goes to a temporary file: an unnamed one in the target's folder where the file system offers that, else
+// one in a folder of the replacement's own beside the target, this user's alone and marked as the
+// program's, where an unnamed one is named too. Once the file is whole it takes everything of the file it
+// replaces (owner and group where the process may give them, mode, access list, other extended
+// attributes), and only then the target's name, by an exchanging rename that proves which file it
+// displaced: so at every instant the name holds the old file or the new one as the old one was. The
+// displaced file goes with the replacement's folder. A new target (nothing at the name) is linked there
+// with the permissions the system gives any new file in that folder. The new file takes no lock.
 //
-// The target's folder is held from the start to the end, and every step (the temporary, its name, the
-// rename, a discard) is made in that folder, wherever its path leads meanwhile. The file replaced is held
-// too: the new file takes the owner, group, mode, access list and other extended attributes of exactly the
-// file that the rename displaced (an exchanging rename proves which one), and a new file (or one whose
-// predecessor went or changed meanwhile) is this user's, with the mode the umask leaves.
+// What a killed replacement leaves (its folder, with the temporary or the displaced file in it) is removed
+// by a later replacement of the same target, and nothing else is: it must carry a name no user picks
+// ("<target>.~glimmerpress-" and twelve letters or digits), the program's mark where the file system keeps
+// marks, be this user's, and be held by no replacement still running. A clean-up examines a bounded number
+// of such names, so that names others plant in a shared folder cannot make every save slow.
+//
+// The target's folder is held from the start to the end, and every step is made in that folder, wherever
+// its path leads meanwhile. Only the file found at the start gives the new file its attributes; another
+// file that stands at the name when it is replaced must have the very attributes the new file has (as
+// another save of the same file leaves it), else it goes back and the replacement is refused. Where the
+// file system has no exchanging rename, only the saver's own file is replaced, giving its attributes.
 #pragma once
 
 #include "platform/win32/fd.h"
+#include "platform/win32/fileattributes.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -34,16 +40,19 @@ int OpenFollowingLinks(const std::string& path, int flags);
 
 class AFileReplacement {
 public:
-    // The points of a replacement that a test can stop it at: the temporary made (Begin), its data synced,
-    // its name given just before the rename (not reached by a new target of an unnamed temporary, which is
-    // linked under the target's name at once), the target replaced and the file not yet closed.
-    enum class AStep { Created, Synced, Named, Replaced };
+    // The points of a replacement that a test can stop it at: the temporary made (Begin), its data synced
+    // (only where Commit syncs), its attributes given and its name given in the replacement's folder (neither
+    // reached by a new target, which is linked under the target's name at once), the target replaced and
+    // the displaced file not yet removed.
+    enum class AStep { Created, Synced, Prepared, Named, Replaced };
     // The program's own reasons for a failure, beside errno.
     enum class ARefusal {
         none,
         foreignLink, // a link another user planted in a shared folder, which is not followed
         notAFile,    // a folder or another kind of file stands at the name
-        accessList   // the replaced file's access list could not be given to the new one
+        accessList,  // the replaced file's access list could not be given to the new one
+        changed,     // another file, not as the new one would be, or none, stood at the name when replaced
+        othersFile   // another user's file, which cannot be kept as it was without the exchanging rename
     };
     // For tests: false makes Begin use a named temporary file, as on file systems without unnamed ones.
     static void UseUnnamedTemporaries(bool use);
@@ -69,40 +78,45 @@ public:
     const struct stat* Existing() const { return hasOld_ ? &oldStat_ : nullptr; }
     // Whether the path led through a link in its last part.
     bool FollowedALink() const { return followed_; }
-    // Removes the stale temporaries of the target found and makes the temporary that is to replace it.
-    // `newMode` is the mode a new file asks for (as open's), less the umask. False with errno.
+    // Removes what killed replacements of the target found left and makes the temporary that is to replace
+    // it. `newMode` is the mode a new file asks for (as open's: the umask or the folder's default access
+    // list applies). False with errno.
     bool Begin(mode_t newMode);
     bool Begin(const std::string& path, mode_t newMode) { return Find(path) && Begin(newMode); }
     // The temporary, open for reading and writing; -1 before Begin and after Commit or Discard.
     int Descriptor() const { return fd_.Get(); }
     // Appends to the temporary; false with errno (ENOSPC for a write that takes nothing).
     bool Write(const void* data, std::size_t count);
-    // Syncs the temporary's data when `sync`, moves it over the target and gives it the replaced file's
-    // owner, mode and attributes, then closes it. False with errno (and Refusal()) when the target was not
-    // replaced (nothing is left then), or when closing the new file failed.
+    // Syncs the temporary's data when `sync`, gives it the replaced file's owner, mode and attributes,
+    // moves it to the target's name and closes it. False with errno (and Refusal()) when the target was not
+    // replaced (the old file stays, and nothing else), or when closing the new file failed.
     bool Commit(bool sync);
-    // Drops the temporary, leaving the target as it was.
+    // Drops the temporary and the replacement's folder, leaving the target as it was.
     void Discard();
     // Why the last Find, Begin or Commit failed, where the program refused.
     ARefusal Refusal() const { return refusal_; }
 
 private:
-    bool NameTemporary();
-    bool ReplaceHeld(bool& displaced);
-    bool ReplaceAsNew();
-    bool TakeOver();
+    bool MakeAside();
+    bool TakeOver(int from);
+    bool PlaceNew();
+    bool MayStayDisplaced();
+    bool Exchange();
+    bool ReplacePlainly(bool prepared);
+    bool Replace();
     void Forget();
 
-    AFd folder_;          // the target's folder, from Find to the end
-    std::string leaf_;    // the target's name in it
-    AFd old_;             // the file found at that name, if any (O_PATH)
+    AFd folder_;            // the target's folder, from Find to the end
+    std::string leaf_;      // the target's name in it
+    AFd old_;               // the file found at that name, if any (O_PATH)
     struct stat oldStat_ {};
     bool hasOld_ = false;
     bool followed_ = false;
-    std::string prefix_;  // the temporary's name up to its random letters
-    std::string temp_;    // the temporary's name in the folder; empty while it is unnamed
-    AFd fd_;              // the temporary
-    mode_t newMode_ = 0600;
+    std::string prefix_;    // the names of the replacement's folders up to their random letters
+    AFd aside_;             // the replacement's own folder beside the target (held), from Begin to the end
+    std::string asideName_; // its name
+    AFd fd_;                // the temporary, in that folder
+    bool named_ = false;    // the temporary has a name in that folder
     ARefusal refusal_ = ARefusal::none;
 };
 

@@ -268,6 +268,13 @@ bool TryWrite(Root& r, std::string& why, const char*& reason)
         return false;
     if (!WriteStore(r.file, r.top, why)) {
         reason = why.c_str();
+        // A write can fail once its file holds the name (its close failed). That file is read while the lock
+        // still keeps other processes out: the changes it holds are written, and no longer made again over a
+        // name another process then sets back to the value a change replaced.
+        try {
+            (void)Refresh(r, true);
+        } catch (...) { // no memory to read it: the next call reads it
+        }
         return false;
     }
     r.unsaved.clear();

@@ -215,7 +215,9 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
             error = errno;
         return !tooLarge && error == 0;
     });
-    if (!tooLarge && error == 0 && !replacement.Commit(false))
+    // Synced before it takes the name, as a picture is: an exchanging rename leaves the file system no
+    // cause to flush the new file's data first, and a power cut would leave an empty store.
+    if (!tooLarge && error == 0 && !replacement.Commit(true))
         error = errno;
     if (!tooLarge && error == 0)
         return true;
@@ -223,6 +225,10 @@ bool WriteStore(const std::string& file, const AKey& top, std::string& reason)
         reason = "it would be larger than the 16 MiB a settings file may have";
     else if (replacement.Refusal() == w32::AFileReplacement::ARefusal::accessList)
         reason = std::string("its access list could not be kept (") + std::strerror(error) + ")";
+    else if (replacement.Refusal() == w32::AFileReplacement::ARefusal::changed)
+        reason = "another program replaced it meanwhile";
+    else if (replacement.Refusal() == w32::AFileReplacement::ARefusal::othersFile)
+        reason = "it is another user's, which this file system cannot replace keeping its owner and permissions";
     else
         reason = std::strerror(error);
     return false;

@@ -22,8 +22,8 @@ namespace w32 {
 std::string RuntimeDirectory();
 
 // Why RuntimeDirectory() is empty, naming the folders that were refused and the reason ("no private runtime
-// folder can be had: /tmp/glimmerpress-1000 belongs to user 1001, and /home/a/.cache/glimmerpress-run-pc
-// cannot be made (Permission denied)"); empty when the folder can be used.
+// folder can be had: /tmp/glimmerpress-1000 belongs to user 1001, and /home/a/.cache/glimmerpress-run-<the
+// machine's id> cannot be made (Permission denied)"); empty when the folder can be used.
 std::string RuntimeDirectoryProblem();
 
 // The next value of the folder's 32-bit serial counter, never 0. Window handles come from it, so they

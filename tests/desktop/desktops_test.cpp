@@ -305,6 +305,21 @@ constexpr uint32_t kKeyR = 0x72;
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kLeft = 0xff51;
 
+// What the program is started with in a session: the session's display and fresh settings of its own.
+std::map<std::string, std::string> ProgramVariables(const ADesktopSession& session)
+{
+    const std::string folder = session.Folder();
+    return {
+        {"DISPLAY", session.Display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
+        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
+        {"XDG_RUNTIME_DIR", folder},
+        {"GLIMMERPRESS_DRIVES",
+         "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + fixture::Photos() + ";Z="},
+    };
+}
+
 struct ARow {
     const char* name;
     ADesktopRecipe desktop;
@@ -365,6 +380,109 @@ const ARow kRows[] = {
      32},
 };
 
+// weston's own frame around a picture: a border of 6 and the close button at the title bar's right end,
+// the maximise button 4 to its left, each 26 wide and 17 high.
+constexpr int kWestonBorder = 6;
+constexpr int kWestonButton = 26;
+constexpr int kWestonButtonGap = 4;
+constexpr uint32_t kKeyH = 0x68;
+
+// Under weston: its frame's maximise button, which changes no window state, alone and mixed with a maximise
+// through the state (each fills the picture below the bar; the next gives its former size back), and the
+// Window menu's tiling side by side. The row's own helpers come in: settled waits for the program's windows
+// to keep still, openTheFirstMenu clicks the bar and opens its file menu.
+template <class ASettled, class AOpenMenu>
+void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, const ARect& bar,
+                 const std::vector<xcb_window_t>& pictures, ASettled settled, AOpenMenu openTheFirstMenu)
+{
+    auto frameOf = [&](xcb_window_t w) { return screen.Frame(w).value_or(ARect{}); };
+    // The pictures may stand one over the other: the one a click on the first one's title bar brings to the
+    // front (weston makes it the active window) is the one whose buttons the user then sees.
+    const ARect first = frameOf(pictures[0]);
+    user.Click(first.left + first.width / 3, first.top + kWestonBorder + 8);
+    auto active = [&] {
+        const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return std::count(pictures.begin(), pictures.end(), active()) > 0; }))
+        << "a click on a picture's title bar made it active";
+    const xcb_window_t picture = active();
+    auto expectInsideBelowTheBar = [&](xcb_window_t w, const std::string& what) {
+        const ARect f = frameOf(w);
+        EXPECT_GE(f.top, bar.bottom()) << what << " " << Text(f) << ", bar " << Text(bar);
+        EXPECT_GE(f.left, 0) << what << " " << Text(f);
+        EXPECT_LE(f.bottom(), row.height) << what << " " << Text(f);
+        EXPECT_LE(f.right(), row.width) << what << " " << Text(f);
+    };
+    const ARect before = frameOf(picture);
+    // Grown, and once weston has put it at the top, filled below the bar by the program.
+    auto grown = [&](const auto&) {
+        const ARect f = frameOf(picture);
+        return f.width > before.width && f.height > before.height && f.top >= bar.bottom() &&
+               f.bottom() <= row.height;
+    };
+    auto back = [&](const auto&) {
+        const ARect f = frameOf(picture);
+        return f.width == before.width && f.height == before.height;
+    };
+    auto expectFilled = [&](const char* what) {
+        expectInsideBelowTheBar(picture, what);
+        EXPECT_GT(frameOf(picture).height, row.height / 2) << what;
+    };
+    auto expectBack = [&](const char* what) {
+        const ARect f = frameOf(picture);
+        EXPECT_EQ(f.width, before.width) << what << " " << Text(f) << ", before " << Text(before);
+        EXPECT_EQ(f.height, before.height) << what << " " << Text(f) << ", before " << Text(before);
+    };
+    // Where weston draws the button on the frame as it stands.
+    auto pressTheButton = [&] {
+        const ARect f = frameOf(picture);
+        user.Click(f.right() - kWestonBorder - kWestonButton - kWestonButtonGap - kWestonButton / 2,
+                   f.top + kWestonBorder + 8);
+    };
+    const xcb_atom_t vertically = screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const xcb_atom_t horizontally = screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button");
+    pressTheButton();
+    settled(back);
+    expectBack("weston's button again");
+
+    screen.AskTheManager(picture, "_NET_WM_STATE", {1, vertically, horizontally, 2});
+    settled(grown);
+    expectFilled("maximised through the state");
+    pressTheButton();
+    settled(back);
+    expectBack("weston's button after a maximise through the state");
+
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button once more");
+    screen.AskTheManager(picture, "_NET_WM_STATE", {2, vertically, horizontally, 2});
+    settled(back);
+    expectBack("the state toggled after weston's button");
+
+    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H.
+    auto shown = openTheFirstMenu();
+    for (int menu = 0; menu < 3 && shown.popups.size() == 1; ++menu) {
+        user.Keys({kLeft});
+        const xcb_window_t open = shown.popups[0];
+        shown = settled([open](const auto& w) { return w.popups.size() == 1 && w.popups[0] != open; });
+    }
+    user.Keys({kKeyH});
+    settled([&](const auto& w) {
+        return w.popups.empty() && std::all_of(pictures.begin(), pictures.end(), [&](xcb_window_t p) {
+                   return frameOf(p).height > row.height / 2;
+               });
+    });
+    for (xcb_window_t p : pictures) {
+        expectInsideBelowTheBar(p, "tiled picture");
+        EXPECT_LE(frameOf(p).width, row.width / 2) << "tiled side by side " << Text(frameOf(p));
+    }
+}
+
 struct Desktops : ::testing::TestWithParam<ARow> {};
 
 TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
@@ -393,16 +511,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
-    const std::string folder = session.Folder();
     const std::string photos = fixture::Photos();
-    std::map<std::string, std::string> variables{
-        {"DISPLAY", session.Display()},
-        {"QT_QPA_PLATFORM", "xcb"},
-        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
-        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
-        {"XDG_RUNTIME_DIR", folder},
-        {"GLIMMERPRESS_DRIVES", "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + photos + ";Z="},
-    };
+    std::map<std::string, std::string> variables = ProgramVariables(session);
     if (row.scaling == ARow::kVariable)
         variables["QT_SCALE_FACTOR"] = "2";
     if (row.scaling == ARow::kFontResolution)
@@ -581,9 +691,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                                          screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
     const ARect before = screen.Frame(picture).value_or(ARect{});
     screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+    // Waited for below the bar: a manager may show it over the bar before the program has answered.
     settled([&](const AWindows&) {
         const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width > before.width && f.height > before.height;
+        return f.width > before.width && f.height > before.height && f.top >= frame.bottom() &&
+               f.bottom() <= row.height;
     });
     expectBelowTheBar(picture, "maximised picture");
     EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
@@ -598,9 +710,177 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     const ARect restored = screen.Frame(picture).value_or(ARect{});
     EXPECT_EQ(restored.width, before.width) << "restored " << Text(restored) << ", before " << Text(before);
     EXPECT_EQ(restored.height, before.height) << "restored " << Text(restored) << ", before " << Text(before);
+
+    if (std::string(row.name) == "weston")
+        WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The program on a desktop whose manager comes after it (a session that starts its programs before its
+// manager), or is replaced while the program runs: the desktop of the row named first (none: the X server
+// alone), then the manager of the row named second, which takes the screen with the program's windows on it.
+struct AOrderRow {
+    const char* name;
+    const char* first; // nullptr: no manager at first
+    const char* then;
+};
+
+void PrintTo(const AOrderRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const AOrderRow kOrderRows[] = {
+    {"none_mutter", nullptr, "mutter_x11"},
+    {"none_kwin_x11", nullptr, "kwin_x11"},
+    {"openbox_mutter", "openbox", "mutter_x11"},
+    {"openbox_kwin_x11", "openbox", "kwin_x11"},
+    {"kwin_x11_openbox", "kwin_x11", "openbox"},
+};
+
+// The desktop of a row of the desktops test; the X server alone for none.
+ADesktopRecipe RecipeOf(const char* name)
+{
+    for (const ARow& row : kRows)
+        if (name && std::string(row.name) == name)
+            return row.desktop;
+    return {ADesktopRecipe::kOnXvfb, {}, {}, ""};
+}
+
+// The recipe's manager takes the screen from the one that runs.
+ADesktopRecipe Replacing(ADesktopRecipe recipe)
+{
+    if (std::find(recipe.command.begin(), recipe.command.end(), "--replace") == recipe.command.end())
+        recipe.command.insert(recipe.command.begin() + 1, "--replace");
+    return recipe;
+}
+
+struct DesktopsOrder : ::testing::TestWithParam<AOrderRow> {};
+
+TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatComes)
+{
+    const AOrderRow& row = GetParam();
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    const ADesktopRecipe then = Replacing(RecipeOf(row.then));
+    for (const std::string& program : then.programs)
+        if (AXServer::FindProgram(program.c_str()).empty())
+            GTEST_SKIP() << program << " is missing (package " << then.package
+                         << "; scripts/install-deps installs it)";
+    ADesktopSession session(RecipeOf(row.first), kWidth, kHeight);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    // The session's own Xvfb asks for no key.
+    unsetenv("XAUTHORITY");
+    AScreen screen(session.Display());
+    ASSERT_TRUE(screen.Ok()) << session.Output();
+
+    // The manager that runs: its check window, where it names itself there.
+    auto manager = [&]() -> xcb_window_t {
+        const std::vector<uint32_t> check = screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        if (check.empty())
+            return XCB_WINDOW_NONE;
+        const std::vector<uint32_t> itself = screen.Values(check[0], "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        return itself.size() == 1 && itself[0] == check[0] ? check[0] : xcb_window_t(XCB_WINDOW_NONE);
+    };
+    auto workAreaTop = [&]() -> std::optional<int> {
+        const std::vector<uint32_t> area = screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+        return area.size() >= 4 ? std::optional<int>(int(area[1])) : std::nullopt;
+    };
+    // A first desktop is up once its manager names itself and, where it keeps a work area with no window on
+    // the screen, announces it.
+    if (row.first) {
+        ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE; }, 60000))
+            << "the first window manager took the screen\n"
+            << session.Output();
+        WaitUntil([&] { return workAreaTop().has_value(); }, 10000);
+    }
+
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"},
+                            ProgramVariables(session));
+    ASSERT_GT(program.pid, 0);
+
+    // The bar and the pictures as they stand, their frames with them.
+    struct AWindows {
+        std::optional<xcb_window_t> bar;
+        ARect barFrame;
+        std::vector<ARect> pictures;
+        std::optional<int> workAreaTop;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            if (found.overrideRedirect)
+                continue;
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            const ARect frame = screen.Frame(found.id).value_or(ARect{});
+            if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
+                w.bar = found.id;
+                w.barFrame = frame;
+            } else if (title.find(".jpg") != std::string::npos) {
+                w.pictures.push_back(frame);
+            }
+        }
+        w.workAreaTop = workAreaTop();
+        return w;
+    };
+    auto describe = [](const AWindows& w) {
+        std::string text = "bar " + Text(w.barFrame) + ", pictures";
+        for (const ARect& picture : w.pictures)
+            text += " " + Text(picture);
+        return text + ", work area's top " + (w.workAreaTop ? std::to_string(*w.workAreaTop) : "none");
+    };
+    // Waits for the windows to hold the condition and keep still a while.
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
+        AWindows last = read();
+        auto still = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                AWindows now = read();
+                if (!(now == last)) {
+                    last = now;
+                    still = std::chrono::steady_clock::now();
+                }
+                return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(1000);
+            },
+            90000);
+        return last;
+    };
+    const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
+
+    // The second manager takes the screen.
+    const xcb_window_t before = manager();
+    ASSERT_TRUE(session.StartManager(then));
+    ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE && manager() != before; }, 60000))
+        << "the second window manager took the screen\n"
+        << session.Output();
+
+    // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.
+    auto placed = [&](const AWindows& w) {
+        const bool picturesBelow = std::all_of(w.pictures.begin(), w.pictures.end(), [&](const ARect& p) {
+            return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
+        });
+        return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
+               w.workAreaTop == w.barFrame.bottom();
+    };
+    const AWindows after = settled(placed);
+    ASSERT_TRUE(after.bar) << describe(after);
+    ASSERT_EQ(after.pictures.size(), 2u) << describe(after);
+    EXPECT_EQ(after.barFrame.top, 0) << describe(after);
+    EXPECT_GE(after.barFrame.width, kWidth * 9 / 10) << "the bar spans the screen: " << describe(after);
+    for (const ARect& picture : after.pictures) {
+        EXPECT_GE(picture.top, after.barFrame.bottom()) << "a picture below the bar: " << describe(after);
+        EXPECT_LE(picture.bottom(), kHeight) << "a picture inside the screen: " << describe(after);
+    }
+    EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
+        << "the work area begins at the bar's bottom: " << describe(after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsOrder, ::testing::ValuesIn(kOrderRows),
+                         [](const ::testing::TestParamInfo<AOrderRow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -375,9 +375,9 @@ namespace {
 APictureFileWriter::AStep killAt;
 }
 
-// A save killed at any step leaves the old file whole, or the new one once it replaced it; a temporary it
-// leaves (named ones, or an unnamed one killed between its naming and the rename) is gone after the next
-// save of the same file.
+// A save killed at any step leaves the old file whole, or the new one once it replaced it; the folder of
+// its own that it leaves (with its temporary, or the old file it displaced; an unnamed temporary needs it
+// only once it is named) is gone after the next save of the same file.
 TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
 {
     using AStep = APictureFileWriter::AStep;
@@ -411,8 +411,8 @@ TEST_F(PictureIo, SaveKilledAtEachStepLeavesAWholeFileAndTheNextSaveNoTemporary)
                 ASSERT_EQ(::waitpid(child, &status, 0), child);
                 ASSERT_TRUE(WIFSIGNALED(status)) << "the save did not reach the step";
                 const Bytes left = Get(leaf);
-                const bool temporaryLeft = step == AStep::Named || (!unnamed && step != AStep::Replaced);
-                EXPECT_EQ(FilesInDir(), temporaryLeft ? 2u : 1u);
+                const bool folderLeft = !unnamed || step == AStep::Named || step == AStep::Replaced;
+                EXPECT_EQ(FilesInDir(), folderLeft ? 2u : 1u); // the save's own folder
 
                 APictureFileWriter::UseUnnamedTemporaries(unnamed);
                 TColorMode mode = 1;
@@ -450,9 +450,9 @@ std::string PictureIo::StaleTemporary(const std::string& leaf) const
     return made.size() == 1 ? made[0] : std::string();
 }
 
-// The clean-up of a save removes only what a killed save of the same target left: a file with the
-// program's name for a temporary and its mark (where the file system keeps marks), a regular file of this
-// user with no other name, which no save holds. The user's own files are kept whatever their names.
+// The clean-up of a save removes only what a killed save of the same target left: a folder (or an earlier
+// version's file with no other name) with the program's name for a temporary and its mark (where the file
+// system keeps marks), of this user, which no save holds. The user's own files are kept whatever their names.
 TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
 {
     const std::string like = "keep.bmp.~glimmerpress-"; // and twelve letters or digits
@@ -472,10 +472,15 @@ TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
     fs::create_symlink("linked", dir_ / (like + "Link00000000"));
     ASSERT_EQ(::mkfifo((dir_ / (like + "Fifo00000000")).c_str(), 0600), 0);
 
-    // Temporaries of the program's own: one with a second name, one of another target, one a save still
-    // running holds, one of another user (where this test may give one away). They are kept.
-    const std::string linked = StaleTemporary("keep.bmp");
-    ASSERT_FALSE(linked.empty());
+    // Temporaries of the program's own: one with a second name (an earlier version's, which was a file of
+    // its own, marked so), one of another target, one a save still running holds, one of another user
+    // (where this test may give one away). They are kept.
+    const auto earlier = [&](const std::string& leaf) {
+        Put(leaf, Bytes{'t'});
+        ::setxattr((dir_ / leaf).c_str(), "user.glimmerpress.temporary", "keep.bmp", 8, 0);
+        return leaf;
+    };
+    const std::string linked = earlier(like + "Earlier00001");
     fs::create_hard_link(dir_ / linked, dir_ / "second-name");
     const std::string other = StaleTemporary("other.bmp");
     const std::string held = StaleTemporary("keep.bmp");
@@ -491,10 +496,9 @@ TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
         ASSERT_EQ(::chown((dir_ / theirs).c_str(), kUserC, kUserC), 0);
         kept.push_back(theirs);
     }
-    // A stale one, write-only as a target's mode may leave it: removed.
-    const std::string stale = StaleTemporary("keep.bmp");
-    ASSERT_FALSE(stale.empty());
-    fs::permissions(dir_ / stale, fs::perms::owner_write, fs::perm_options::replace);
+    // A stale one, and an earlier version's write-only as a target's mode may have left it: removed.
+    ASSERT_FALSE(StaleTemporary("keep.bmp").empty());
+    fs::permissions(dir_ / earlier(like + "Earlier00002"), fs::perms::owner_write, fs::perm_options::replace);
 
     TColorMode mode = 1;
     EXPECT_EQ(SaveGraphicsFile(Name("keep.bmp"), Picture(8, 8, {1}), &mode, 100, false), 100);
@@ -549,8 +553,9 @@ void HoldAtTheStep(APictureFileWriter::AStep at)
 } // namespace
 
 // Another user's file stands at the name when a save begins and is removed, swapped for a link, or
-// replaced by another file of theirs while the save runs: the new file is the saver's, with the mode the
-// umask leaves, never that user's nor set-id nor 0. Left in place, the file gives the new one its owner
+// replaced by another file of theirs while the save runs: where it went, the new file is the saver's, with
+// the mode the umask leaves; a link, or a file the new one cannot be made alike, stays and the save is
+// refused; only a file alike in owner and mode to the one found is replaced as that one would have been. Left in place, the file gives the new one its owner
 // and mode (the set-id bits only with owner and group both kept). Savers: root, and the owner of the
 // sticky folder, who may replace any file in it.
 TEST_F(PictureIo, ASaveTakesOwnerAndModeOnlyFromTheFileItDisplaced)
@@ -604,16 +609,23 @@ TEST_F(PictureIo, ASaveTakesOwnerAndModeOnlyFromTheFileItDisplaced)
                 for (int fd : {toTest[0], toSaver[0], toSaver[1]})
                     ::close(fd);
                 ASSERT_TRUE(held) << "the save did not reach the step, or the change could not be made";
-                EXPECT_EQ(saved, 0);
+                // A file alike in owner and mode may be replaced as the one found would have been (root may
+                // give that owner; the folder owner may not, and leaves it); a link is left.
+                const bool refused = change == kLinked || (change == kReplaced && saver != 0);
+                EXPECT_EQ(saved, refused ? 1 : 0);
                 struct stat st;
                 ASSERT_EQ(::lstat(file.c_str(), &st), 0);
-                EXPECT_TRUE(S_ISREG(st.st_mode));
-                EXPECT_EQ(st.st_size, 54 + 8 * 24);
-                const bool kept = change == kLeft;
-                const uid_t owner = kept && saver == 0 ? kUserA : saver;
-                EXPECT_EQ(st.st_uid, owner);
-                EXPECT_EQ(st.st_gid, static_cast<gid_t>(owner));
-                EXPECT_EQ(st.st_mode & 07777, !kept ? 0644u : saver == 0 ? 06666u : 0666u);
+                EXPECT_EQ(S_ISLNK(st.st_mode), change == kLinked);
+                if (change != kLinked) {
+                    EXPECT_EQ(st.st_size, refused ? 3 : 54 + 8 * 24);
+                }
+                const bool theirs = refused || (change != kRemoved && saver == 0);
+                const uid_t owner = theirs ? kUserA : saver;
+                if (change != kLinked) {
+                    EXPECT_EQ(st.st_uid, owner);
+                    EXPECT_EQ(st.st_gid, static_cast<gid_t>(owner));
+                    EXPECT_EQ(st.st_mode & 07777, change == kRemoved ? 0644u : theirs ? 06666u : 0666u);
+                }
                 EXPECT_EQ(Get("theirs.bmp"), Bytes{'t'});
                 EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
             }

@@ -6,6 +6,7 @@
 #include "platform/win32/process_support.h"
 #include "support/x_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -80,6 +81,9 @@ public:
             if (stat("/tmp/.X11-unix", &sockets) == 0 && sockets.st_uid == getuid())
                 chmod("/tmp/.X11-unix", 01777);
         }
+        // No command: the X server alone, a manager to come later (StartManager).
+        if (recipe.command.empty())
+            return;
         std::ofstream(folder_ + "/session") << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > " << folder_
                                             << "/display.new && mv " << folder_ << "/display.new " << folder_
                                             << "/display\nexec sleep 600\n";
@@ -136,10 +140,14 @@ public:
             int status = 0;
             while (kill(-group_, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
                 waitpid(group_, &status, WNOHANG);
+                for (pid_t later : later_)
+                    waitpid(later, &status, WNOHANG);
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             kill(-group_, SIGKILL);
             waitpid(group_, &status, 0);
+            for (pid_t later : later_)
+                waitpid(later, &status, 0);
             for (const AHeldNumber& server : servers)
                 if (LockHolder(server.number) == server.pid) {
                     // The socket first: once the lock is gone another server may take the number.
@@ -167,6 +175,27 @@ public:
     {
         std::ifstream in(folder_ + "/output");
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Starts the manager of a recipe of kind kOnXvfb (its words as they are) on the session's X server while
+    // the session runs: one that comes after the programs, or one that replaces the running one. It ends
+    // with the session. False where it could not start.
+    bool StartManager(const ADesktopRecipe& recipe)
+    {
+        std::vector<std::string> words;
+        if (!AXServer::FindProgram("dbus-run-session").empty())
+            words = {AXServer::FindProgram("dbus-run-session"), "--"};
+        words.insert(words.end(), recipe.command.begin(), recipe.command.end());
+        if (words.front().front() != '/')
+            words.front() = AXServer::FindProgram(words.front().c_str());
+        const pid_t pid = start(words, {{"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_}, {"DISPLAY", input_}},
+                                folder_ + "/output", std::max(group_, pid_t(0)));
+        if (pid <= 0)
+            return false;
+        if (group_ <= 0)
+            group_ = pid;
+        else
+            later_.push_back(pid);
+        return true;
     }
     // Why the session could not be had; empty when it runs.
     std::string skip;
@@ -210,22 +239,24 @@ private:
             word.replace(at, from.size(), to);
     }
 
+    // In a group of its own, or in the session's (`group`), where a later start adds to the output.
     static pid_t start(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& variables,
-                       const std::string& output)
+                       const std::string& output, pid_t group = 0)
     {
         return testproc::Start(
             arguments, variables,
             [&](posix_spawn_file_actions_t& actions) {
                 posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-                posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                                 O_WRONLY | O_CREAT | (group ? O_APPEND : O_TRUNC), 0600);
                 posix_spawn_file_actions_adddup2(&actions, 1, 2);
             },
             // A desktop of the test's own: nothing of the one the test may run in.
             {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY"},
-            [](posix_spawnattr_t& attributes) {
+            [group](posix_spawnattr_t& attributes) {
                 // A group of its own, so that the session's end reaches every process it started.
                 posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-                posix_spawnattr_setpgroup(&attributes, 0);
+                posix_spawnattr_setpgroup(&attributes, group);
             });
     }
 
@@ -251,4 +282,6 @@ private:
     std::string input_;
     std::string authority_;
     pid_t group_ = -1;
+    // The managers started later (StartManager), in the group.
+    std::vector<pid_t> later_;
 };

@@ -4,11 +4,15 @@
 
 #include "support/child_process.h"
 
+#include <csignal>
 #include <functional>
 #include <string>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Accounts that need not exist in the password database: the kernel knows users by number alone.
@@ -50,3 +54,62 @@ inline bool MakeOwnFolder(const std::string& path, uid_t uid)
     return (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) &&
            ::chown(path.c_str(), uid, static_cast<gid_t>(uid)) == 0 && ::chmod(path.c_str(), 0755) == 0;
 }
+
+// An exclusive flock that the user `uid` holds on a file, as `flock -x` run by that user would, until the
+// object ends: a child process with that identity opens the file for reading, locks it and waits until it
+// is ended. Held() is false when the child could not take the identity, open the file or lock it.
+class AOtherUsersLock {
+public:
+    AOtherUsersLock(uid_t uid, const std::string& path)
+    {
+        int ready[2], release[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        if (::pipe2(release, O_CLOEXEC) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        const char* file = path.c_str();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const gid_t gid = static_cast<gid_t>(uid);
+            char held = 0;
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+                const int fd = ::open(file, O_RDONLY | O_NOCTTY);
+                held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            }
+            (void)!::write(ready[1], &held, 1);
+            char end;
+            (void)!::read(release[0], &end, 1); // ends with the parent, should it end first
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char held = 0;
+        held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 1;
+        ::close(ready[0]);
+    }
+    // Ends the holder, which a holder forked later may keep from seeing its side closed.
+    ~AOtherUsersLock()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        if (release_ >= 0)
+            ::close(release_);
+    }
+    AOtherUsersLock(const AOtherUsersLock&) = delete;
+    AOtherUsersLock& operator=(const AOtherUsersLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};

@@ -16,6 +16,8 @@ constexpr const char8_t* kTexts[EPictureSaveRefused::reasons] = {
     u8"ディスクの空き容量が足りません。",
     u8"書き込む権限がありません。",
     u8"フォルダーが見つかりません。",
+    u8"保存の間にほかのプログラムが別のファイルをその名前に置きました。ファイルはそのままです。",
+    u8"このファイル システムでは、ほかの利用者のファイルを持ち主とアクセス許可を保ったまま置き換えられません。ファイルはそのままです。",
 };
 
 int ReasonOf(const std::exception_ptr& failure)

@@ -68,8 +68,11 @@ TFileStream::TFileStream(const std::string& path, unsigned short mode)
         throw EFOpenError();
     struct stat st;
     bool ok = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    // The shared lock keeps this program's own exclusive writers out while the stream lives. Any account that
+    // can read the file can lock it too, so a lock refused decides nothing: the stream reads the file it
+    // opened (a save puts a new file at the name rather than writing into this one).
     if (ok && (mode & fmShareDenyWrite))
-        ok = ::flock(fd_, LOCK_SH | LOCK_NB) == 0;
+        (void)::flock(fd_, LOCK_SH | LOCK_NB);
     if (ok) {
         int flags = ::fcntl(fd_, F_GETFL);
         ok = flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;

@@ -17,7 +17,7 @@ enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 constexpr unsigned short fmOpenRead = 0x0000;
 constexpr unsigned short fmShareDenyWrite = 0x0020;
 
-// A file stream that could not be opened (missing, no access, locked, not a regular file).
+// A file stream that could not be opened (missing, no access, not a regular file).
 class EFOpenError : public std::exception {};
 // A read or write of a stream that failed.
 class EStreamError : public std::exception {};
@@ -44,8 +44,9 @@ public:
 
 class TFileStream : public TStream {
 public:
-    // Opens the file at a POSIX path. With fmShareDenyWrite a shared lock keeps this program's own exclusive
-    // writers out while the stream lives. Anything but a regular file is refused like a missing one.
+    // Opens the file at a POSIX path. With fmShareDenyWrite a shared lock, where the stream can have one, keeps
+    // this program's own exclusive writers out while the stream lives; a lock someone else holds never stops
+    // the open. Anything but a regular file is refused like a missing one.
     TFileStream(const std::string& path, unsigned short mode);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

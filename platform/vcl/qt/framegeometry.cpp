@@ -105,13 +105,16 @@ std::optional<QMargins> actualFrame(QWidget* window)
     if (std::optional<QMargins> known = knownFrameOf(window))
         return known;
     if (placesOnlyAtMap()) {
-        // Read from the window tree: the manager's frame window, less the shadow that reaches past what it draws.
+        // Read from the window tree: where the window stands in the manager's frame window, less the shadow
+        // that reaches past what the manager draws. The frame window's size follows the window's some time
+        // after a resize (either way), so its far sides are not read: the manager draws them as wide as the
+        // near side's border.
         const std::optional<QMargins> tree = X11FrameExtents(window, false);
         if (!tree)
             return std::nullopt;
         const QMargins s = X11FrameShadow();
-        return bounded(QMargins(std::max(tree->left() - s.left(), 0), std::max(tree->top() - s.top(), 0),
-                                std::max(tree->right() - s.right(), 0), std::max(tree->bottom() - s.bottom(), 0)));
+        const int border = std::max(tree->left() - s.left(), 0);
+        return bounded(QMargins(border, std::max(tree->top() - s.top(), 0), border, border));
     }
     if (onX11())
         return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : QMargins();
@@ -176,9 +179,12 @@ public:
             // A mapped window stays where the manager put it; one not mapped yet stands where its frame is to
             // begin, which is where the manager puts that frame.
             if (X11MappedOrigin(window_)) {
+                // Sized for where it stands, not where it was asked to stand: it is cut where it would
+                // reach past the work area's far edges from there (tiles below a lower window's top).
+                const QSize fitted = fittedWhereItStands(size);
                 // The toolkit may believe a size the manager has changed since.
-                window_->resize(size);
-                X11AskForSize(window_, size);
+                window_->resize(fitted);
+                X11AskForSize(window_, fitted);
             } else {
                 atFrame_ = true;
                 window_->setGeometry(QRect(outer.topLeft() + PrimaryScreenOrigin(), size));
@@ -239,6 +245,18 @@ private:
                 inside.translate(frame_.left(), frame_.top());
         }
         return inside;
+    }
+
+    QSize fittedWhereItStands(const QSize& size) const
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return size;
+        const QRect area = screen->availableGeometry().translated(-PrimaryScreenOrigin());
+        const QRect inside = client();
+        const QSize room(area.right() + 1 - frame_.right() - inside.left(),
+                         area.bottom() + 1 - frame_.bottom() - inside.top());
+        return size.boundedTo(room).expandedTo(window_->minimumSize()).expandedTo(QSize(1, 1));
     }
 
     void applyMinimum()
@@ -341,9 +359,9 @@ void SetFrameChangeHandler(QWidget* window, std::function<void(const QMargins& e
     AFrameWatch::of(window)->onChange = std::move(handler);
 }
 
-void SetKnownFrame(QWidget* window, const QMargins& frame)
+void SetKnownFrame(QWidget* window, const std::optional<QMargins>& frame)
 {
-    window->setProperty(kKnownFrame, QVariant::fromValue(frame));
+    window->setProperty(kKnownFrame, frame ? QVariant::fromValue(*frame) : QVariant());
 }
 
 void SetFrameAnnouncer(AFrameAnnouncer a)

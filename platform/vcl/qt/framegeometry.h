@@ -28,8 +28,8 @@ void SetOuterMinimumSize(QWidget* window, const QSize& size);
 void SetFrameChangeHandler(QWidget* window, std::function<void(const QMargins& expected)> handler);
 
 // The manager gives the window this frame whatever its flags say (none for a dock, which a manager may
-// still announce a frame for).
-void SetKnownFrame(QWidget* window, const QMargins& frame);
+// still announce a frame for); nothing: the frame is the manager's word again.
+void SetKnownFrame(QWidget* window, const std::optional<QMargins>& frame);
 
 // Where the frame a window will get comes from before it is mapped (tests simulate a window manager);
 // an empty function restores the platform's own. Forgets the frames remembered so far.

@@ -16,10 +16,11 @@ namespace {
 
 using AClock = std::chrono::steady_clock;
 
-// A manager answers a request within a millisecond as a rule; one that does not costs this wait once.
-constexpr auto kAnswerWait = std::chrono::milliseconds(200);
-// A manager maps a window within milliseconds, or a second on a busy machine.
-constexpr auto kMapWait = std::chrono::milliseconds(1000);
+// A manager answers a request within a millisecond as a rule, and within seconds on a busy machine; one
+// that does not answer costs this wait once.
+constexpr auto kAnswerWait = std::chrono::milliseconds(2000);
+// A manager maps a window within milliseconds, or seconds on a busy machine.
+constexpr auto kMapWait = std::chrono::milliseconds(3000);
 
 QMargins& shadow()
 {

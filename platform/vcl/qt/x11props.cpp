@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 xcb_connection_t* X11Connection()
@@ -99,19 +100,21 @@ std::string X11ManagerName(xcb_connection_t* c)
 
 namespace {
 
-// The window's list of atoms holds any of these names (one read of the property, at most `most` atoms).
-bool listHoldsAny(xcb_connection_t* c, xcb_window_t window, const char* property, uint32_t most,
-                  std::initializer_list<const char*> names)
+// The window's list of atoms holds any of these names (one read of the property, at most `most` atoms);
+// nothing where the window has no such list.
+std::optional<bool> listHoldsAny(xcb_connection_t* c, xcb_window_t window, const char* property, uint32_t most,
+                                 std::initializer_list<const char*> names)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, X11Atom(c, property), XCB_ATOM_ATOM, 0, most), nullptr);
-    bool found = false;
+    std::optional<bool> found;
     if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        found = false;
         const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
         const int n = xcb_get_property_value_length(reply) / 4;
         for (const char* name : names) {
             const xcb_atom_t wanted = X11Atom(c, name);
-            for (int i = 0; i < n && !found; ++i)
+            for (int i = 0; i < n && !*found; ++i)
                 found = wanted != XCB_ATOM_NONE && atoms[i] == wanted;
         }
     }
@@ -124,13 +127,15 @@ bool listHoldsAny(xcb_connection_t* c, xcb_window_t window, const char* property
 bool X11HasAnyState(xcb_connection_t* c, xcb_window_t window, std::initializer_list<const char*> states)
 {
     // A window holds a handful of states; 32 is plenty.
-    return listHoldsAny(c, window, "_NET_WM_STATE", 32, states);
+    return listHoldsAny(c, window, "_NET_WM_STATE", 32, states).value_or(false);
 }
 
 bool X11ManagerSupports(xcb_connection_t* c, const char* hint)
 {
-    // Managers announce a few hundred hints at most.
-    return listHoldsAny(c, X11Root(c), "_NET_SUPPORTED", 1024, {hint});
+    // Managers announce a few hundred hints at most. A manager that runs without a list has lost it to the
+    // one it replaced, which deleted its own as it ended, after the new one had written its list.
+    const std::optional<bool> listed = listHoldsAny(c, X11Root(c), "_NET_SUPPORTED", 1024, {hint});
+    return listed ? *listed : X11ManagerRuns(c);
 }
 
 void X11SetWindowType(xcb_connection_t* c, xcb_window_t window, const char* type)

@@ -22,7 +22,9 @@ xcb_window_t X11Parent(xcb_connection_t* c, xcb_window_t window);
 bool X11Mapped(xcb_connection_t* c, xcb_window_t window);
 // A manager that follows the desktop conventions runs on the screen.
 bool X11ManagerRuns(xcb_connection_t* c);
-// The manager announces support of the hint of this name (_NET_SUPPORTED).
+// The manager announces support of the hint of this name (_NET_SUPPORTED); a manager that runs without a
+// list (a manager that replaced another may find its list deleted by the one that ends) is taken to
+// support every hint.
 bool X11ManagerSupports(xcb_connection_t* c, const char* hint);
 // The name that manager gives itself (empty when none runs or it names none).
 std::string X11ManagerName(xcb_connection_t* c);

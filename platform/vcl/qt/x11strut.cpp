@@ -6,6 +6,8 @@
 #include "platform/vcl/qt/x11placeatmap.h"
 #include "platform/vcl/qt/x11popups.h"
 #include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11stripkeeper.h"
+#include "platform/vcl/qt/x11wmwatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -69,6 +71,83 @@ std::optional<QRect> stripOf(QWidget* window)
     return QRect(QPoint(outer.left(), -PrimaryScreenOrigin().y()), outer.bottomRight());
 }
 
+// The strut a window reserves along the top edge: its depth from the root's top and its span.
+struct ATopStrip {
+    uint32_t depth = 0, from = 0, to = 0;
+};
+
+std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie_t partial,
+                                    xcb_get_property_cookie_t plain, uint32_t rootWidth)
+{
+    std::optional<ATopStrip> strip;
+    auto values = [&](xcb_get_property_cookie_t cookie, int count) -> std::vector<uint32_t> {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        std::vector<uint32_t> v;
+        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+            xcb_get_property_value_length(reply) >= count * 4) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            v.assign(p, p + count);
+        }
+        std::free(reply);
+        return v;
+    };
+    const std::vector<uint32_t> full = values(partial, 12);
+    const std::vector<uint32_t> old = values(plain, 4);
+    if (!full.empty())
+        strip = ATopStrip{full[kTop], full[kTopStartX], full[kTopEndX]};
+    else if (!old.empty() && rootWidth > 0)
+        strip = ATopStrip{old[kTop], 0, rootWidth - 1};
+    return strip;
+}
+
+// The top of the work area as the strips of the manager's other clients leave it, in the toolkit's scaled
+// pixels below the primary screen's top.
+int topOfOthers(xcb_connection_t* c, xcb_window_t own)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    std::vector<xcb_window_t> clients = X11ManagerClients(c);
+    std::erase(clients, own);
+    const QRect area = screen->geometry();
+    const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t client : clients)
+        asked.emplace_back(
+            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
+    // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
+                       QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
+    int64_t top = 0;
+    for (const auto& [partial, plain] : asked) {
+        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
+        // A strip counts where it spans part of the primary screen and reaches below its top.
+        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
+            int64_t(strip->from) > device.right())
+            continue;
+        const int64_t below = int64_t(strip->depth) - device.top();
+        top = std::clamp<int64_t>(below, top, device.height());
+    }
+    // A part of a scaled pixel that a strip covers counts whole.
+    return std::min(int(std::ceil(double(top) / ratio)), area.height());
+}
+
+// The strip the window reserves: down to its bottom as it stands at its place, at the top of the area the
+// other clients' strips leave. A manager that keeps ordinary windows out of every strip pushes a bar it
+// takes for one of them below the bar's own strip: a strip that followed the bar down would push it on,
+// every move deeper. Where the manager keeps no strips, nothing pushes the bar, and the strip reaches its
+// bottom wherever the manager put it.
+std::optional<QRect> reservedStrip(xcb_connection_t* c, QWidget* window, xcb_window_t id)
+{
+    std::optional<QRect> strip = stripOf(window);
+    if (strip && (X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL") || X11ManagerSupports(c, "_NET_WM_STRUT")))
+        strip->setBottom(std::min(strip->bottom(), topOfOthers(c, id) + OuterBounds(window).height() - 1));
+    return strip;
+}
+
 // Keeps the reservation in step with the window's outer bounds.
 class AEdgeReservation : public QObject {
 public:
@@ -119,7 +198,8 @@ private:
         if (!c || !window_->testAttribute(Qt::WA_WState_Created))
             return;
         AStrut strut{};
-        if (std::optional<QRect> strip = stripOf(window_)) {
+        const auto id = static_cast<xcb_window_t>(window_->winId());
+        if (std::optional<QRect> strip = reservedStrip(c, window_, id)) {
             // The server counts device pixels; the toolkit's scaled ones are these times the ratio.
             const qreal ratio = window_->devicePixelRatio();
             const QRect root = strip->translated(PrimaryScreenOrigin());
@@ -129,7 +209,6 @@ private:
             strut[kTopEndX] = uint32_t(std::max(qRound((root.right() + 1) * ratio) - 1, 0));
         }
         AHolder& h = holder();
-        const auto id = static_cast<xcb_window_t>(window_->winId());
         if (h.window == window_ && h.id == id && h.written == strut)
             return;
         write(c, id, strut);
@@ -141,190 +220,13 @@ private:
     bool shown_ = false;
 };
 
-// The strut a window reserves along the top edge: its depth from the root's top and its span.
-struct ATopStrip {
-    uint32_t depth = 0, from = 0, to = 0;
-};
-
-std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie_t partial,
-                                    xcb_get_property_cookie_t plain, uint32_t rootWidth)
-{
-    std::optional<ATopStrip> strip;
-    auto values = [&](xcb_get_property_cookie_t cookie, int count) -> std::vector<uint32_t> {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        std::vector<uint32_t> v;
-        if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-            xcb_get_property_value_length(reply) >= count * 4) {
-            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            v.assign(p, p + count);
-        }
-        std::free(reply);
-        return v;
-    };
-    const std::vector<uint32_t> full = values(partial, 12);
-    const std::vector<uint32_t> old = values(plain, 4);
-    if (!full.empty())
-        strip = ATopStrip{full[kTop], full[kTopStartX], full[kTopEndX]};
-    else if (!old.empty() && rootWidth > 0)
-        strip = ATopStrip{old[kTop], 0, rootWidth - 1};
-    return strip;
-}
-
-// Where the manager places a window only as it maps it and keeps no strip (x11placeatmap.h), the program
-// keeps its other windows out of the bar's strip itself: a window it places is mapped where it placed it
-// (it passes the manager by from its making to its map, and names no window of the program as its owner), and
-// one the manager maximises over the strip is made normal again and filled out to the work area's far corner
-// from where it stands (once more, and it has its former size back).
-class AStripKeeper : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-        case QEvent::WindowStateChange:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWindow() || w == holder().window)
-            return false;
-        const Qt::WindowType type = w->windowType();
-        if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || !X11PlacesOnlyAtMap())
-            return false;
-        switch (event->type()) {
-        case QEvent::WinIdChange:
-            X11PassByUntilMapped(w);
-            break;
-        case QEvent::Show:
-            placeWhereAsked(w);
-            break;
-        case QEvent::WindowStateChange:
-            fillInsteadOfMaximise(w);
-            break;
-        default:
-            noteNormalBounds(w, event->type() == QEvent::Resize);
-            break;
-        }
-        return false;
-    }
-
-private:
-    static constexpr const char* kNormal = "normalBounds";
-    static constexpr const char* kFillPending = "fillPending";
-    static constexpr const char* kBeforeFill = "boundsBeforeFill";
-    static constexpr const char* kWanted = "wantedSize";
-    static constexpr const char* kWantedUntil = "wantedSizeUntil";
-    static constexpr const char* kTries = "wantedSizeTries";
-    static constexpr int kMostTries = 5;
-    static constexpr auto kWantedFor = std::chrono::seconds(2);
-
-    // The manager places a window that names another of the program as its owner itself; the window's owner
-    // is the program (its leader window) instead. Qt's modal windows block the whole program either way.
-    // A window the program did not place (or placed before the bar's frame was known) goes below the strip.
-    static void placeWhereAsked(QWidget* w)
-    {
-        if (QWindow* handle = w->windowHandle())
-            handle->setTransientParent(nullptr);
-        // The manager places a tool window (a utility) where its inside stands in its frame window; it
-        // places a dialog where asked.
-        if (w->windowType() == Qt::Tool && X11Connection())
-            X11SetWindowType(X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_WM_WINDOW_TYPE_DIALOG");
-        const QRect outer = OuterBounds(w);
-        QRect below = BelowReservedStrip(w, outer);
-        // One at the screen's corner (not placed at all) has its frame there.
-        below.moveLeft(std::max(below.left(), 0));
-        if (below != outer)
-            SetOuterBounds(w, below);
-    }
-
-    static void noteNormalBounds(QWidget* w, bool resized)
-    {
-        if (!w->isVisible() || (w->windowState() & Qt::WindowMaximized) || w->property(kFillPending).toBool() ||
-            X11ManagerMaximised(w))
-            return;
-        // A size the manager sends late (the one it maximised the window to) gives way to the one the
-        // program asked, for a moment and a few times at most (then the user's own wins).
-        if (const QVariant wanted = w->property(kWanted); wanted.isValid()) {
-            const QRect now = OuterBounds(w);
-            const int tries = w->property(kTries).toInt();
-            if (tries >= kMostTries || std::chrono::steady_clock::now().time_since_epoch().count() >
-                                           w->property(kWantedUntil).toLongLong()) {
-                w->setProperty(kWanted, QVariant());
-            } else if (resized && now.size() != wanted.toSize()) {
-                w->setProperty(kTries, tries + 1);
-                SetOuterBounds(w, QRect(now.topLeft(), wanted.toSize()));
-            }
-            return;
-        }
-        // The bounds the window has while the manager holds it normal: not while it is maximised, nor
-        // between the request to make it normal again and its answer (the manager's state on the server
-        // comes before the size that goes with it), nor before it is mapped. The manager moves its frame
-        // window into place some time after the map, which tells the window nothing: the bounds are read
-        // again whenever the window becomes active or inactive, as a user's click on it does.
-        if (X11MappedOrigin(w))
-            w->setProperty(kNormal, OuterBounds(w));
-    }
-
-    static void ask(QWidget* w, const QRect& bounds)
-    {
-        const auto until = std::chrono::steady_clock::now() + kWantedFor;
-        w->setProperty(kWanted, bounds.size());
-        w->setProperty(kTries, 0);
-        w->setProperty(kWantedUntil, qint64(until.time_since_epoch().count()));
-        SetOuterBounds(w, bounds);
-    }
-
-    static void fillInsteadOfMaximise(QWidget* w)
-    {
-        const Qt::WindowStates state = w->windowState();
-        if (state & Qt::WindowMaximized) {
-            const std::optional<QRect> strip = holder().window ? stripOf(holder().window) : std::nullopt;
-            if (strip && X11Unmaximise(w))
-                w->setProperty(kFillPending, true);
-            return;
-        }
-        if (!w->property(kFillPending).toBool() || (state & (Qt::WindowMinimized | Qt::WindowFullScreen)))
-            return;
-        w->setProperty(kFillPending, false);
-        // Made normal again, the window has its bounds from before the button; a filled one has its bounds
-        // from before the fill back.
-        const QVariant before = w->property(kBeforeFill);
-        w->setProperty(kBeforeFill, QVariant());
-        if (before.isValid()) {
-            ask(w, before.toRect());
-            return;
-        }
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QVariant normal = w->property(kNormal);
-        if (!screen || !normal.isValid())
-            return;
-        const QRect from = normal.toRect();
-        const QPoint corner = screen->availableGeometry().bottomRight() - PrimaryScreenOrigin();
-        w->setProperty(kBeforeFill, from);
-        ask(w, QRect(from.topLeft(), corner).normalized());
-    }
-};
-
 } // namespace
 
 void ReserveTopEdge(QWidget* window)
 {
     if (!window || !X11Connection())
         return;
-    static AStripKeeper* keeper = nullptr;
-    if (!keeper) {
-        keeper = new AStripKeeper(qApp);
-        qApp->installEventFilter(keeper);
-    }
+    KeepWindowsOutOfTheStrip();
     // The holder is known from its first show on.
     holder().window = window;
     new AEdgeReservation(window);
@@ -336,45 +238,19 @@ std::optional<int> WorkAreaTopOfOthers()
 {
     xcb_connection_t* c = X11Connection();
     const AHolder& h = holder();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!c || !h.window || h.written == AStrut{} || !screen)
+    if (!c || !h.window || h.written == AStrut{} || !QGuiApplication::primaryScreen())
         return std::nullopt;
-    // The other clients, as the window manager lists them (the list is outside input: a sane count).
-    const xcb_window_t root = X11Root(c);
-    xcb_get_property_reply_t* list = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    std::vector<xcb_window_t> clients;
-    if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
-        const auto* p = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
-        clients.assign(p, p + xcb_get_property_value_length(list) / 4);
-    }
-    std::free(list);
+    return topOfOthers(c, h.id);
+}
 
-    const QRect area = screen->geometry();
-    const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-    for (xcb_window_t client : clients)
-        if (client != h.id)
-            asked.emplace_back(
-                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
-                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
-    // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
-    const qreal ratio = screen->devicePixelRatio();
-    const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
-                       QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
-    int64_t top = 0;
-    for (const auto& [partial, plain] : asked) {
-        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
-        // A strip counts where it spans part of the primary screen and reaches below its top.
-        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
-            int64_t(strip->from) > device.right())
-            continue;
-        const int64_t below = int64_t(strip->depth) - device.top();
-        top = std::clamp<int64_t>(below, top, device.height());
-    }
-    // A part of a scaled pixel that a strip covers counts whole.
-    return std::min(int(std::ceil(double(top) / ratio)), area.height());
+QWidget* ReservationHolder()
+{
+    return holder().window;
+}
+
+std::optional<QRect> ReservedStrip()
+{
+    return holder().window ? stripOf(holder().window) : std::nullopt;
 }
 
 QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)

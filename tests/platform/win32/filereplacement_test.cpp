@@ -2,6 +2,7 @@
 // the path (for the settings store's read as for every write), what a clean-up of stale temporaries
 // takes and what names planted beside the target cost it.
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/helpers/replaced_files.h"
 #include "platform/win32/registry_file.h"
 #include "support/access_lists.h"
 #include "support/other_user.h"
@@ -18,6 +19,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using w32::AFileReplacement;
 using ARefusal = AFileReplacement::ARefusal;
+using AStep = AFileReplacement::AStep;
 
 constexpr char kMark[] = "user.glimmerpress.temporary";
 
@@ -45,6 +49,7 @@ protected:
         AFileReplacement::UseExchanges(true);
         AFileReplacement::RunAtEachExaminedName(nullptr);
         AFileReplacement::FailAccessListsWith(0);
+        AFileReplacement::RunAtEachStep(nullptr);
         fs::remove_all(dir_);
     }
 
@@ -171,27 +176,233 @@ TEST_F(FileReplacement, ACleanUpTakesOnlyTemporariesMarkedForItsOwnTarget)
     EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
 }
 
-// Without the exchanging rename nothing proves which file a rename displaced: the old file's mode is kept
-// where the file was the saver's own, and another user's file gives way to a file of the saver's.
-TEST_F(FileReplacement, WithoutTheExchangingRenameOnlyTheSaversOwnFileGivesItsMode)
+// A replacement ended at each of its steps, with and without the exchanging rename, by the file's owner
+// and by root over it: the name holds the old file or the new one, with the owner, mode, access list and
+// attributes of the old one, and the next replacement by the same saver leaves nothing else beside it.
+TEST_F(FileReplacement, AReplacementEndedAtAnyStepLeavesTheOldFileOrTheNewOneAsTheOldOneWas)
 {
-    AFileReplacement::UseExchanges(false);
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    const std::string file = Path("b/p");
+    Put(file, "old");
+    if (!replaced::GiveAListAndAnAttribute(file, kUserB))
+        GTEST_SKIP() << "the file system keeps no access lists or user attributes";
+    const replaced::AAttributes kept = replaced::Of(file);
+    const struct {
+        uid_t saver;
+        bool exchanges;
+    } savers[] = {{kUserB, true}, {kUserB, false}, {0, true}};
+    int saves = 0;
+    for (const auto& s : savers)
+        for (bool unnamed : {true, false})
+            for (AStep step : {AStep::Created, AStep::Synced, AStep::Prepared, AStep::Named, AStep::Replaced}) {
+                SCOPED_TRACE(std::string(s.saver == 0 ? "root" : "the owner") + (s.exchanges ? "" : ", no exchange") +
+                             (unnamed ? ", unnamed" : ", named") + ", step " + std::to_string(static_cast<int>(step)));
+                const std::string before = Text(file), text = "new " + std::to_string(++saves);
+                const auto save = [&](const std::string& content) {
+                    AFileReplacement::UseUnnamedTemporaries(unnamed);
+                    AFileReplacement::UseExchanges(s.exchanges);
+                    return Replace(file, content);
+                };
+                ASSERT_TRUE(replaced::EndedAtStep(s.saver, step, [&] { save(text); })) << "the step was not reached";
+                const std::string left = Text(file);
+                EXPECT_TRUE(left == before || left == text) << left;
+                EXPECT_EQ(replaced::Of(file), kept);
+                if (step == AStep::Named) { // the new file has it all before it takes the name
+                    for (const std::string& left : replaced::LeftInFolders(Path("b")))
+                        EXPECT_EQ(replaced::Of(left), kept);
+                }
+                EXPECT_EQ(RunAsUser(s.saver, [&] { return save(text + " again") ? 0 : 1; }), 0);
+                EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});
+                EXPECT_EQ(Text(file), text + " again");
+                EXPECT_EQ(replaced::Of(file), kept);
+            }
+}
+
+// Without the exchanging rename nothing proves which file a rename displaced: only the saver's own file is
+// replaced, keeping what it had. Another user's is refused and stays whole, never made the saver's nor
+// opened to those its list shuts out; so is one that is not the file found, unless it is the saver's own.
+TEST_F(FileReplacement, WithoutTheExchangingRenameAnotherUsersFileIsRefusedAndTheSaversOwnKept)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    const std::string file = Path("b/p");
+    const struct {
+        uid_t owner, saver;
+        mode_t mode;
+        bool kept;
+    } cases[] = {
+        {kUserB, 0, 0640, false},   // another user's, with a list
+        {kUserB, 0, 0600, false},   // another user's, private
+        {kUserA, 0, 06755, false},  // set-id, another user's
+        {kUserB, kUserB, 0640, true}, // the saver's own, with a list
+        {0, 0, 0640, true},         // root's own
+    };
+    for (const auto& c : cases)
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.owner) + " by " + std::to_string(c.saver) + " mode " + std::to_string(c.mode) +
+                         (unnamed ? ", unnamed" : ", named"));
+            Put(file, "old");
+            if (!replaced::GiveAListAndAnAttribute(file, c.owner))
+                GTEST_SKIP() << "the file system keeps no access lists or user attributes";
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            const replaced::AAttributes before = replaced::Of(file);
+            const ino_t old = Status(file).st_ino;
+            EXPECT_EQ(RunAsUser(c.saver,
+                                [&] {
+                                    AFileReplacement::UseUnnamedTemporaries(unnamed);
+                                    AFileReplacement::UseExchanges(false);
+                                    ARefusal refusal = ARefusal::none;
+                                    const bool saved = Replace(file, "new", &refusal);
+                                    return saved == c.kept && refusal == (c.kept ? ARefusal::none : ARefusal::othersFile) ? 0 : 1;
+                                }),
+                      0);
+            EXPECT_EQ(Text(file), c.kept ? "new" : "old");
+            EXPECT_EQ(replaced::Of(file), before);
+            if (!c.kept) {
+                EXPECT_EQ(Status(file).st_ino, old);
+            }
+            EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});
+        }
+}
+
+// Two saves of one file at once, with and without the exchanging rename: the one that comes second
+// replaces the first one's new file, not the file it found, and keeps it only as that file has it (0640,
+// with a list that shuts a user out). A file of other permissions put there meanwhile stays, and the save
+// is refused; without the exchange it is replaced, giving its permissions, as the saver's own. Then the
+// saves run freely against each other.
+TEST_F(FileReplacement, TwoSavesAtOnceNeverOpenTheFileWiderThanTheOneReplaced)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    const std::string file = Path("b/p"), other = Path("b/other");
+    const auto plant = [&] {
+        Put(file, "old");
+        using namespace acls;
+        return ::chown(file.c_str(), kUserB, kUserB) == 0 && ::chmod(file.c_str(), 0640) == 0 &&
+               Give(file, {{kUserObj, 6}, {kUser, 0, kUserC}, {kGroupObj, 4}, {kMask, 4}, {kOther, 0}});
+    };
+    if (!plant())
+        GTEST_SKIP() << "the file system keeps no access lists";
+    const replaced::AAttributes kept = replaced::Of(file);
+    for (bool exchanges : {true, false})
+        for (bool unnamed : {true, false})
+            for (bool anotherSave : {true, false}) {
+                SCOPED_TRACE(std::string(exchanges ? "" : "no exchange, ") + (unnamed ? "unnamed, " : "named, ") +
+                             (anotherSave ? "another save" : "another file"));
+                ASSERT_TRUE(plant());
+                Put(other, "other");
+                ASSERT_EQ(::chown(other.c_str(), kUserB, kUserB), 0);
+                ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+                const replaced::AAttributes others = replaced::Of(other);
+                const bool refused = exchanges && !anotherSave;
+                EXPECT_EQ(RunAsUser(kUserB,
+                                    [&] {
+                                        AFileReplacement::UseUnnamedTemporaries(unnamed);
+                                        AFileReplacement::UseExchanges(exchanges);
+                                        AFileReplacement r;
+                                        if (!r.Begin(file, 0666) || !r.Write("first", 5))
+                                            return 2;
+                                        // The other save, whole, while this one has its data written.
+                                        const bool second = anotherSave ? Replace(file, "second")
+                                                                        : ::rename(other.c_str(), file.c_str()) == 0;
+                                        const bool saved = r.Commit(true);
+                                        return second && saved != refused &&
+                                                       r.Refusal() == (refused ? ARefusal::changed : ARefusal::none)
+                                                   ? 0
+                                                   : 1;
+                                    }),
+                          0);
+                EXPECT_EQ(Text(file), refused ? "other" : "first");
+                EXPECT_EQ(replaced::Of(file), anotherSave ? kept : others);
+                ::unlink(other.c_str());
+                EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});
+            }
+    ASSERT_TRUE(plant());
+    for (bool exchanges : {true, false}) {
+        SCOPED_TRACE(exchanges ? "free race" : "free race, no exchange");
+        std::vector<pid_t> savers;
+        for (int saver = 0; saver < 3; ++saver) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserB, kUserB, kUserB) != 0 ||
+                    ::setresuid(kUserB, kUserB, kUserB) != 0)
+                    ::_exit(99);
+                AFileReplacement::UseExchanges(exchanges);
+                int saved = 0;
+                for (int i = 0; i < 20; ++i)
+                    saved += Replace(file, "raced") ? 1 : 0;
+                ::_exit(saved == 20 ? 0 : 1);
+            }
+            savers.push_back(pid);
+        }
+        for (pid_t pid : savers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+        }
+        EXPECT_EQ(replaced::Of(file), kept);
+        EXPECT_EQ(RunAsUser(kUserC, [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC) < 0 && errno == EACCES ? 0 : 1; }), 0);
+        EXPECT_EQ(Replace(file, "after"), true);
+        EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});
+    }
+}
+
+// A new file in a folder with a default access list gets what the system gives any new file there (the
+// list, and no umask), as a file the saver makes by hand.
+TEST_F(FileReplacement, ANewFileInAFolderWithADefaultListGetsWhatTheSystemGivesNewFilesThere)
+{
+    fs::create_directory(dir_ / "d");
+    using namespace acls;
+    const std::string list = Encode({{kUserObj, 7}, {kUser, 6, kUserC}, {kGroupObj, 5}, {kMask, 7}, {kOther, 5}});
+    if (::setxattr(Path("d").c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists";
     const mode_t mask = ::umask(022);
-    Put(Path("own"), "old");
-    ASSERT_EQ(::chmod(Path("own").c_str(), 0640), 0);
-    EXPECT_TRUE(Replace(Path("own"), "new"));
-    EXPECT_EQ(Status(Path("own")).st_mode & 07777, 0640u);
-    if (OtherUsersUnavailable().empty()) {
-        Put(Path("theirs"), "old");
-        ASSERT_EQ(::chown(Path("theirs").c_str(), kUserA, kUserA), 0);
-        ASSERT_EQ(::chmod(Path("theirs").c_str(), 0666), 0);
-        EXPECT_TRUE(Replace(Path("theirs"), "new"));
-        const struct stat st = Status(Path("theirs"));
-        EXPECT_EQ(st.st_uid, ::geteuid());
-        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ::close(::open(Path("d/by-hand").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    const replaced::AAttributes expected = replaced::Of(Path("d/by-hand"));
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        AFileReplacement::UseUnnamedTemporaries(unnamed);
+        const std::string file = Path(std::string("d/") + (unnamed ? "u" : "n"));
+        EXPECT_TRUE(Replace(file, "new"));
+        EXPECT_EQ(replaced::Of(file), expected);
+        EXPECT_EQ(Status(file).st_mode & 07777, 0664u);
     }
     ::umask(mask);
-    EXPECT_EQ(Entries().size(), OtherUsersUnavailable().empty() ? 2u : 1u); // no temporary left
+    EXPECT_EQ(Entries("d"), (std::vector<std::string>{"by-hand", "n", "u"}));
+}
+
+// A save takes no lock on the file it replaces nor on the one it makes: at each of its steps another
+// open of the name may lock it, and a lock held on the old file all along holds nothing back.
+TEST_F(FileReplacement, ASaveTakesNoLock)
+{
+    static std::string target;
+    static std::vector<int> lockedAt;
+    target = Path("p");
+    for (bool existing : {true, false})
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::string(existing ? "existing" : "new") + (unnamed ? ", unnamed" : ", named"));
+            ::unlink(target.c_str());
+            if (existing)
+                Put(target, "old");
+            lockedAt.clear();
+            AFileReplacement::UseUnnamedTemporaries(unnamed);
+            AFileReplacement::RunAtEachStep([](AStep step) {
+                w32::AFd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+                if (fd && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+                    lockedAt.push_back(static_cast<int>(step));
+            });
+            EXPECT_TRUE(Replace(target, "new"));
+            AFileReplacement::RunAtEachStep(nullptr);
+            EXPECT_EQ(lockedAt, std::vector<int>{});
+            w32::AFd holder(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+            EXPECT_TRUE(Replace(target, "again"));
+            EXPECT_EQ(Text(target), "again");
+        }
 }
 
 // A read-only file (a settings store kept so on purpose) replaced by its owner, whom the mode binds as it

@@ -1,5 +1,6 @@
 // The settings store when its file cannot be written or cannot be read just now: the run keeps its settings
 // in memory and says so once, the file keeps what it held, and what could not be written is written later.
+#include "platform/win32/filereplacement.h"
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_fixture.h"
 #include "support/child_process.h"
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -407,6 +409,70 @@ TEST_F(RegistryStore, ARetriedBatchDoesNotUndoANewerValueOfTheSameName)
         ASSERT_EQ(result, 0);
         EXPECT_EQ(Get("A", "v"), c.v) << FileText();
         EXPECT_EQ(Get("A", "n"), c.n) << FileText();
+        EXPECT_EQ(Get("B", "w"), "next") << FileText();
+    }
+}
+
+// The store a write is replacing; the step hook below closes the descriptor of the new file once it is there.
+std::string replacing;
+
+// Closes, under the replacement, the descriptor of the file that has just taken the store's name, so that its
+// close fails as a failing disk's may: the write fails with its file in place.
+void CloseTheNewFile(w32::AFileReplacement::AStep at)
+{
+    struct stat placed;
+    if (at != w32::AFileReplacement::AStep::Replaced || ::stat(replacing.c_str(), &placed) != 0)
+        return;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    std::vector<int> open;
+    while (const dirent* e = ::readdir(fds))
+        if (e->d_name[0] != '.')
+            open.push_back(std::atoi(e->d_name));
+    ::closedir(fds);
+    for (const int fd : open) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_dev == placed.st_dev && st.st_ino == placed.st_ino)
+            ::close(fd);
+    }
+}
+
+// A write that fails once its file holds the store's name (its close failed) wrote this run's change all the
+// same: another process that then sets the name back to the value the change replaced keeps it, and one that
+// writes another name keeps this run's value.
+TEST_F(RegistryStore, AWriteThatFailsWithItsFileInPlaceDoesNotUndoANameSetBackByAnother)
+{
+    const fs::path store = dir_ / "user.reg";
+    replacing = store.string();
+    const std::string header = storefiles::kHeader;
+    const struct {
+        const char* what;
+        std::string theirs; // the store the other process wrote after the failed write
+        const char* v;      // "A"/"v" afterwards (this run changed it from "old" to "mine")
+    } cases[] = {
+        {"the name set back", header + "[A]\n\"v\"=1:\"old\"\n", "old"},
+        {"another name written", header + "[A]\n\"v\"=3:\"mine\"\n\"t\"=1:\"1\"\n", "mine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(storefiles::Write(store, kOld));
+        const int result = RunInChild([&] {
+            SendErrorsTo(dir_ / "errors");
+            w32::AFileReplacement::RunAtEachStep(CloseTheNewFile);
+            const bool set = SetInABatch("mine");
+            w32::AFileReplacement::RunAtEachStep(nullptr);
+            if (!set || Lines(dir_ / "errors").size() != 1)
+                return 3; // the write did not fail
+            if (Text(store).find("\"mine\"") == std::string::npos)
+                return 4; // its file is not in place
+            if (!storefiles::Write(dir_ / "theirs", c.theirs) || ::rename((dir_ / "theirs").c_str(), store.c_str()) != 0)
+                return 5;
+            return SetInABatch("next", "B", "w") ? 0 : 6;
+        });
+        ASSERT_EQ(result, 0) << "3: the write did not fail, 4: its file is not in place, 5: no store of theirs, "
+                                "6: a call failed";
+        EXPECT_EQ(Get("A", "v"), c.v) << FileText();
         EXPECT_EQ(Get("B", "w"), "next") << FileText();
     }
 }

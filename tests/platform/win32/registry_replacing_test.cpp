@@ -2,6 +2,7 @@
 // write, nothing else beside the store is touched, and a link is written through only where a save would
 // follow it.
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/helpers/replaced_files.h"
 #include "platform/win32/registry_fixture.h"
 #include "support/access_lists.h"
 #include "support/other_user.h"
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,6 @@ namespace {
 
 using namespace regtest;
 using AStep = w32::AFileReplacement::AStep;
-
-AStep killAt;
 
 class RegistryReplacing : public RegistryStore {
 protected:
@@ -44,40 +43,38 @@ protected:
     }
 };
 
-// A write killed once its temporary is made, once it is synced and once it is named (an unnamed temporary
-// has a name only then) leaves the store as it was; the next write leaves no temporary. The store's lock
-// file and the user's files beside the store stay, also one named as earlier versions named temporaries,
-// which cannot be told from a user's.
-TEST_F(RegistryReplacing, AWriteKilledBeforeItsRenameLeavesNothingAfterTheNextWrite)
+// A write ended at each of its steps leaves the store as it was or as the write made it, with its owner,
+// mode, access list and attribute, and the next write leaves nothing else beside it. The store's lock file
+// and the user's files beside the store stay, also one named as earlier versions named temporaries, which
+// cannot be told from a user's.
+TEST_F(RegistryReplacing, AWriteEndedAtAnyStepLeavesTheStoreWholeAndTheNextWriteNothingElse)
 {
     SetInABatch("old");
     for (const char* leaf : {"user.reg.~backup", "user.reg.Ab12Cd"})
         std::ofstream(dir_ / leaf) << "mine";
     const std::vector<std::string> kept = Entries();
-    int writes = 0;
     ASSERT_EQ(kept, (std::vector<std::string>{"user.reg", "user.reg.Ab12Cd", "user.reg.lock", "user.reg.~backup"}));
+    const std::string store = (dir_ / "user.reg").string();
+    if (!replaced::GiveAListAndAnAttribute(store, ::geteuid()))
+        std::cout << "[ NOTE ] the file system keeps no access lists or user attributes: the mode alone is kept\n";
+    const replaced::AAttributes attributes = replaced::Of(store);
+    int writes = 0;
     for (bool unnamed : {true, false})
-        for (AStep step : {AStep::Created, AStep::Synced, AStep::Named}) {
+        for (AStep step : {AStep::Created, AStep::Synced, AStep::Prepared, AStep::Named, AStep::Replaced}) {
             SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " step " + std::to_string(static_cast<int>(step)));
             const std::string before = FileText();
-            killAt = step;
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            ASSERT_TRUE(replaced::EndedAtStep(::geteuid(), step, [&] {
                 w32::AFileReplacement::UseUnnamedTemporaries(unnamed);
-                w32::AFileReplacement::RunAtEachStep([](AStep at) {
-                    if (at == killAt)
-                        ::raise(SIGKILL);
-                });
                 SetInABatch("killed");
-                ::_exit(1);
+            })) << "the write did not reach the step";
+            EXPECT_TRUE(FileText() == before || FileText().find("\"v\"=1:\"killed\"") != std::string::npos);
+            EXPECT_EQ(replaced::Of(store), attributes);
+            const bool folderLeft = !unnamed || step == AStep::Named || step == AStep::Replaced;
+            EXPECT_EQ(Entries().size(), kept.size() + (folderLeft ? 1 : 0)); // the write's own folder
+            if (step == AStep::Named) { // the new file has it all before it takes the name
+                for (const std::string& left : replaced::LeftInFolders(dir_.string()))
+                    EXPECT_EQ(replaced::Of(left), attributes);
             }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status)) << "the write did not reach the step";
-            EXPECT_EQ(FileText(), before);
-            const bool temporaryLeft = step == AStep::Named || !unnamed;
-            EXPECT_EQ(Entries().size(), kept.size() + (temporaryLeft ? 1 : 0));
 
             // A value of its own, so that there is something to write.
             const std::string next = "next " + std::to_string(++writes);
@@ -86,7 +83,19 @@ TEST_F(RegistryReplacing, AWriteKilledBeforeItsRenameLeavesNothingAfterTheNextWr
             w32::AFileReplacement::UseUnnamedTemporaries(true);
             EXPECT_EQ(Entries(), kept);
             EXPECT_NE(FileText().find("\"v\"=1:\"" + next + "\""), std::string::npos) << FileText();
+            EXPECT_EQ(replaced::Of(store), attributes);
         }
+}
+
+// A write's data is synced before the new file takes the store's name, as a picture's is.
+TEST_F(RegistryReplacing, AWritesDataIsSyncedBeforeItTakesTheName)
+{
+    static std::vector<AStep> steps;
+    SetInABatch("old");
+    w32::AFileReplacement::RunAtEachStep([](AStep step) { steps.push_back(step); });
+    SetInABatch("new");
+    w32::AFileReplacement::RunAtEachStep(nullptr);
+    EXPECT_EQ(steps, (std::vector<AStep>{AStep::Created, AStep::Synced, AStep::Prepared, AStep::Named, AStep::Replaced}));
 }
 
 // A store whose access list shuts a user out keeps the list after a write, as the file it replaced had it.

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -263,6 +264,41 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
     EXPECT_TRUE(fs::is_regular_file(store)) << "the settings were written to a fresh store";
     ExpectNothingLeftBy(first, windows);
     ExpectNothingLeftBy(second, {});
+}
+
+// Pictures of 1002's, readable by all, on which 1001 holds an exclusive lock: the start opens its picture and a
+// second start hands its own over, which opens too.
+TEST_F(Program, PicturesAnotherAccountHoldsLockedOpenAtTheStartAndWhenHandedOver)
+{
+    if (const std::string why = OtherUsersUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    const std::string folder = root + "/pictures";
+    ASSERT_TRUE(MakeOwnFolder(folder, kUserB));
+    variables["GLIMMERPRESS_DRIVES"] += ";Q=" + folder;
+    std::vector<std::unique_ptr<AOtherUsersLock>> locks;
+    for (const char* leaf : {"boats.jpg", "cups.jpg"}) {
+        const std::string picture = folder + "/" + leaf;
+        fs::copy_file(kPhotos + "/" + leaf, picture);
+        ASSERT_EQ(chown(picture.c_str(), kUserB, kUserB), 0);
+        ASSERT_EQ(chmod(picture.c_str(), 0644), 0);
+        locks.push_back(std::make_unique<AOtherUsersLock>(kUserA, picture));
+        ASSERT_TRUE(locks.back()->Held()) << leaf;
+    }
+
+    const pid_t first = Spawn({GP_GLIMMERPRESS, folder + "/boats.jpg"}, variables, root + "/output");
+    ASSERT_GT(first, 0);
+    AEnd end{first};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << "at the start\n" << Output();
+    const pid_t second = Spawn({GP_GLIMMERPRESS, folder + "/cups.jpg"}, variables, root + "/output");
+    EXPECT_EQ(testproc::WaitForExit(second, 30000), 0) << Output();
+    EXPECT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << "handed over\n" << Output();
+    EXPECT_EQ(Output().find("message box"), std::string::npos) << "an open failed\n" << Output();
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
 }
 
 // Settings stores at the limits: a key too deep for the store is set aside; hundreds of thousands of keys or
