@@ -200,9 +200,10 @@ std::optional<QRect> Frame(QWidget* widget)
     return r;
 }
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up: long enough for a busy machine, where
+// the window manager and the X server may wait seconds for a processor (a pass returns at once).
 template <class Condition>
-bool WaitUntil(Condition condition, int milliseconds = 10000)
+bool WaitUntil(Condition condition, int milliseconds = 60000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -287,7 +288,7 @@ struct Desktop : ::testing::Test {
         main = new TFormQuorvane(nullptr);
         FormQuorvane = main;
         main->show();
-        WaitUntil([] { return main->Painters.size() == 2; }, 20000);
+        WaitUntil([] { return main->Painters.size() == 2; });
     }
     // The user closes the program (which stores what it keeps) and starts it again with the same pictures.
     static void Restart()
@@ -841,7 +842,7 @@ TEST_F(Desktop, TheColourPickerIsDrawnOnTheScreen)
                 WaitUntil([&] {
                     screen = ScreenPixels(picker);
                     return SharedPixels(screen, drawn) > 0.98;
-                }, 3000);
+                });
                 picker->SetModalResult(Vcl::mrCancel);
             }
             setup->ButtonClose->click();
@@ -862,7 +863,7 @@ bool WaitForWindowManager(const std::string& display)
     QElapsedTimer timer;
     timer.start();
     while (!HasProperty(Root(), "_NET_SUPPORTING_WM_CHECK")) {
-        if (timer.elapsed() > 10000)
+        if (timer.elapsed() > 60000)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

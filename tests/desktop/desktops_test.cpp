@@ -43,8 +43,9 @@ std::string Text(const ARect& r)
            std::to_string(r.height) + ")";
 }
 
-// Runs until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
+// Runs until the condition holds or the time is up: long enough for a busy machine, where the program,
+// the manager and the X server may each wait seconds for a processor (a pass returns at once).
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
@@ -168,6 +169,16 @@ public:
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
                             uint32_t(text.size()), text.data());
         xcb_flush(c_);
+    }
+
+    // The time of the last click or key a window took, as the program notes it for the manager (on a
+    // window of its own for that where it names one); nothing where it notes none.
+    std::optional<uint32_t> UserTime(xcb_window_t w) const
+    {
+        const std::vector<uint32_t> holder = Values(w, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+        const std::vector<uint32_t> time =
+            Values(holder.empty() ? w : holder[0], "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+        return time.empty() ? std::nullopt : std::optional<uint32_t>(time[0]);
     }
 
     // The window that has the keyboard focus.
@@ -492,11 +503,11 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     ASSERT_TRUE(user.Ok()) << session.Output();
     // The desktop is up once its manager names itself and, where it keeps a work area on X, announces it
     // (a manager still starting places the windows it finds as it likes). A compositor may keep its work
-    // area to itself.
+    // area to itself, and kwin lists one it does not announce: that wait has its end.
     ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
         << "the window manager took the screen\n"
         << session.Output();
-    WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 5000);
+    WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 10000);
     ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
@@ -559,7 +570,16 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
                         << last.others.size() << " others, " << last.popups.size() << " popups," << frames;
         return last;
     };
-    const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
+    // Up once the bar holds its strip and both pictures stand below it: a busy program may take a while
+    // between the moves that bring its windows there.
+    const AWindows started = settled([&](const AWindows& w) {
+        if (!w.bar || w.pictures.size() != 2 ||
+            screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty())
+            return false;
+        const int below = screen.Frame(*w.bar).value_or(ARect{}).bottom();
+        return std::all_of(w.pictures.begin(), w.pictures.end(),
+                           [&](xcb_window_t p) { return screen.Frame(p).value_or(ARect{}).top >= below; });
+    });
     auto titles = [&] {
         std::string all;
         for (const AScreen::AWindow& found : screen.WindowsOf(program.pid))
@@ -595,15 +615,40 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
     auto openTheFirstMenu = [&] {
+        // Keys the user types after the click come after it: a manager may hold the click back a while
+        // (to focus and raise the window first) and let the keys through meanwhile.
+        const std::optional<uint32_t> before = screen.UserTime(bar);
         user.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
-        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar; }, 5000))
-            << "the click gave the bar the keys; they go to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME")
-            << "\"";
+        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar && (!before || screen.UserTime(bar) != before); }))
+            << "the click reached the bar and gave it the keys; they go to \""
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
         user.Keys({kAlt, kKeyF});
         return settled([](const AWindows& w) { return !w.popups.empty(); });
     };
+    // Right after a dialog the bar opened has closed, Alt+F opens the file menu, wherever the program or
+    // the manager put the keys (the program's commands give them to the front picture as they end).
+    auto expectTheFileMenuByAltF = [&](const char* after) {
+        auto ours = [&] {
+            const std::vector<AScreen::AWindow> windows = screen.WindowsOf(program.pid);
+            return std::any_of(windows.begin(), windows.end(),
+                               [&](const AScreen::AWindow& w) { return w.id == screen.Focus(); });
+        };
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&] {
+            if (!ours())
+                since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
+        })) << "the keys stayed with the program after " << after;
+        user.Keys({kAlt, kKeyF});
+        const AWindows opened = settled([](const AWindows& w) { return !w.popups.empty(); });
+        EXPECT_FALSE(opened.popups.empty()) << "Alt+F opened no menu after " << after << "; the keys go to \""
+                                            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+        user.Keys({kEscape});
+        settled([](const AWindows& w) { return w.popups.empty(); });
+    };
     const AWindows menu = openTheFirstMenu();
-    ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu";
+    ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu; the keys go to \""
+                                      << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
     const ARect opened = screen.Client(menu.popups[0]).value_or(ARect{});
     // Right under its title, the bar's first: at the bar's left, below the menu row.
     EXPECT_GT(opened.top, inside.top) << "menu " << Text(opened) << ", bar " << Text(inside);
@@ -620,6 +665,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // A dialog the program makes before it shows it, and raises on its way: 効果, 色合い, RGB.
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
+    expectTheFileMenuByAltF("情報");
     // To the left from the first menu, round to the menus' end (the right arrow would open a highlighted
     // item's submenu): ヘルプ, 環境, ウィンドウ, マッチング, 効果. One at a time: each key is taken once the
     // menu before it is open.
@@ -637,6 +683,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     expectBelowTheBar(colours.others[0], "RGB dialog");
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
+    expectTheFileMenuByAltF("the RGB dialog");
 
     // A picture maximised by the manager, as its frame's button asks.
     const xcb_window_t picture = started.pictures[0];

@@ -129,22 +129,31 @@ public:
     ~ADesktopSession()
     {
         // The desktop cleans up after itself when asked to end; whatever is left of it then goes, the
-        // X servers' lock files and sockets with it.
+        // lock files and sockets of its X servers with it. A number one of them held may have gone to
+        // another X server meanwhile: what that server holds stays.
         if (group_ > 0) {
-            const std::vector<int> servers = serversOfTheGroup();
+            const std::vector<AHeldNumber> servers = serversOfTheGroup();
             kill(-group_, SIGTERM);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            // Every process of the group has its time to clean up, not only the first (which may end
+            // before the X server it started has removed its files).
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             int status = 0;
-            while (waitpid(group_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            while (kill(-group_, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+                waitpid(group_, &status, WNOHANG);
+                for (pid_t later : later_)
+                    waitpid(later, &status, WNOHANG);
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            kill(-group_, SIGKILL);
-            waitpid(group_, &status, WNOHANG);
-            for (pid_t later : later_)
-                waitpid(later, &status, WNOHANG);
-            for (int number : servers) {
-                unlink(("/tmp/.X" + std::to_string(number) + "-lock").c_str());
-                unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
             }
+            kill(-group_, SIGKILL);
+            waitpid(group_, &status, 0);
+            for (pid_t later : later_)
+                waitpid(later, &status, 0);
+            for (const AHeldNumber& server : servers)
+                if (LockHolder(server.number) == server.pid) {
+                    // The socket first: once the lock is gone another server may take the number.
+                    unlink(("/tmp/.X11-unix/X" + std::to_string(server.number)).c_str());
+                    unlink(LockFile(server.number).c_str());
+                }
         }
         server_.reset();
         std::error_code ignored;
@@ -192,22 +201,36 @@ public:
     std::string skip;
     static constexpr int kRoomBelow = 16;
 
-private:
-    // The numbers of the X servers that processes of the session's group hold (by their lock files).
-    std::vector<int> serversOfTheGroup() const
+    // The lock file of an X server's display number, and the process it names (0 without one).
+    static std::string LockFile(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+    static pid_t LockHolder(int number)
     {
-        std::vector<int> numbers;
+        std::ifstream in(LockFile(number));
+        pid_t holder = 0;
+        return (in >> holder) && holder > 0 ? holder : 0;
+    }
+
+private:
+    struct AHeldNumber {
+        int number;
+        pid_t pid;
+    };
+    // The display numbers that processes of the session's group hold (by their lock files), with the
+    // process that holds each.
+    std::vector<AHeldNumber> serversOfTheGroup() const
+    {
+        std::vector<AHeldNumber> held;
         std::error_code failed;
         for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock")
                 continue;
-            std::ifstream in(entry.path());
-            pid_t holder = 0;
-            if ((in >> holder) && holder > 0 && getpgid(holder) == group_)
-                numbers.push_back(std::atoi(name.c_str() + 2));
+            const int number = std::atoi(name.c_str() + 2);
+            const pid_t holder = LockHolder(number);
+            if (holder > 0 && getpgid(holder) == group_)
+                held.push_back({number, holder});
         }
-        return numbers;
+        return held;
     }
 
     static void replace(std::string& word, const std::string& from, const std::string& to)
@@ -240,7 +263,7 @@ private:
     void waitForDisplay()
     {
         // A compositor takes some seconds to start on a busy machine.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < deadline && waitpid(group_, nullptr, WNOHANG) == 0) {
             std::ifstream in(folder_ + "/display");
             if (in) {

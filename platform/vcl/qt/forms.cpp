@@ -5,6 +5,7 @@
 #include "platform/vcl/qt/windowmap.h"
 #include "platform/vcl/qt/x11dock.h"
 #include "platform/vcl/qt/x11frame.h"
+#include "platform/vcl/qt/x11keys.h"
 #include "platform/vcl/qt/x11strut.h"
 
 #include <QCloseEvent>
@@ -298,6 +299,7 @@ void TForm::BringToFront()
 
 void TForm::SetFocus()
 {
+    NoteKeysGiven();
     raise();
     activateWindow();
 }

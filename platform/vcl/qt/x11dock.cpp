@@ -2,6 +2,7 @@
 
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11keys.h"
 #include "platform/vcl/qt/x11placeatmap.h"
 #include "platform/vcl/qt/x11props.h"
 #include "platform/vcl/qt/x11wmwatch.h"
@@ -243,8 +244,10 @@ private:
 
 void DockWhereStripsNeedIt(QWidget* window)
 {
-    if (window && X11Connection())
+    if (window && X11Connection()) {
         new ADock(window);
+        KeepKeysWithTheirWindows(window);
+    }
 }
 
 void HoldActiveWhereFocused()

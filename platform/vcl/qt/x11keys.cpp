@@ -1,0 +1,148 @@
+#include "platform/vcl/qt/x11keys.h"
+
+#include "platform/vcl/qt/x11dock.h"
+#include "platform/vcl/qt/x11props.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+
+namespace {
+
+// How many times the program has given a window the keys.
+unsigned keysAsked = 0;
+
+// Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
+// does with the focus as another window goes, since it takes the two in the order they come), and a
+// dock, which a manager does not focus, takes the focus itself.
+void giveKeys(xcb_connection_t* c, QWidget* window)
+{
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    uint32_t type = XCB_ATOM_NONE;
+    if (X11ReadCardinals(c, id, X11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, &type, 1) &&
+        type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK")) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        return;
+    }
+    window->activateWindow();
+}
+
+class AKeys : public QObject {
+public:
+    explicit AKeys(QWidget* bar) : QObject(bar), bar_(bar) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            if (w->isWindow() && w->isModal())
+                openers_[w] = QApplication::activeWindow();
+            break;
+        case QEvent::Hide:
+            if (w->isWindow() && w->isModal())
+                giveBack(w);
+            break;
+        case QEvent::WindowActivate:
+            if (w == bar_ && pending_)
+                openPending();
+            break;
+        case QEvent::MouseButtonPress:
+            pending_ = nullptr;
+            break;
+        case QEvent::KeyPress: {
+            pending_ = nullptr;
+            // Once, as the key reaches its window's focus widget (where the toolkit holds another window
+            // active, that is not the program's focus widget).
+            const QWidget* first = w->window()->focusWidget();
+            return (first ? w == first : w->isWindow()) && openByAltKey(w, static_cast<QKeyEvent*>(event));
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Once the code that ran the dialog is done, unless it gave a window the keys itself (as the
+    // program's commands give them to the front picture).
+    void giveBack(QWidget* dialog)
+    {
+        const auto found = openers_.find(dialog);
+        if (found == openers_.end())
+            return;
+        const QPointer<QWidget> opener = found->second;
+        openers_.erase(found);
+        QTimer::singleShot(0, this, [opener, dialog, asked = keysAsked] {
+            xcb_connection_t* c = X11Connection();
+            if (c && asked == keysAsked && opener && opener != dialog && opener->isVisible() &&
+                !opener->isMinimized() && !QApplication::activeModalWidget())
+                giveKeys(c, opener);
+        });
+    }
+
+    // Alt and a menu title's letter in another window of the program: the bar takes the keys, and its
+    // menu opens once it has them (the bar's menu keys work while the toolkit holds the bar active). Such
+    // keys that reach the bar while the toolkit holds another window active (a manager that handed the
+    // focus on twice in a row) make it the active one and open the menu at once.
+    bool openByAltKey(QWidget* w, QKeyEvent* key)
+    {
+        xcb_connection_t* c = X11Connection();
+        if (!c || key->modifiers() != Qt::AltModifier || bar_->isActiveWindow() || !bar_->isVisible() ||
+            QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        auto* menus = bar_->findChild<QMenuBar*>();
+        if (!menus || !menus->isVisible())
+            return false;
+        const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+        for (QAction* title : menus->actions())
+            if (title->menu() && title->isVisible() && title->isEnabled() &&
+                QKeySequence::mnemonic(title->text()) == pressed) {
+                pending_ = title;
+                if (w->window() == bar_) {
+                    HoldActiveWhereFocused();
+                    openPending();
+                } else {
+                    giveKeys(c, bar_);
+                }
+                return true;
+            }
+        return false;
+    }
+
+    void openPending()
+    {
+        const QPointer<QAction> title = pending_;
+        pending_ = nullptr;
+        if (auto* menus = bar_->findChild<QMenuBar*>(); menus && title)
+            menus->setActiveAction(title);
+    }
+
+    QWidget* bar_;
+    std::map<QObject*, QPointer<QWidget>> openers_;
+    QPointer<QAction> pending_;
+};
+
+} // namespace
+
+void NoteKeysGiven()
+{
+    ++keysAsked;
+}
+
+void KeepKeysWithTheirWindows(QWidget* bar)
+{
+    if (bar && X11Connection())
+        new AKeys(bar);
+}

@@ -1,0 +1,18 @@
+// Where the program's keys go as a dialog closes, and the bar's menus by their Alt keys from the program's
+// other windows. As a modal window goes, a window manager gives the keyboard focus where it likes (the
+// front picture mostly, never a dock): the window that had the keys as it opened takes them back. The
+// program's commands end by giving the front picture the keys; the bar's menus still open by Alt and
+// their letter there, as a click on their title opens them.
+#pragma once
+
+class QWidget;
+
+// From now on, on X: a modal window of the program, as it is hidden, gives the keys back to the window
+// that had them as it was shown; and Alt with a letter of a title of the window's menu bar, pressed in
+// another window of the program while no modal window is up, gives the window the keys and opens that
+// menu. Nothing off X.
+void KeepKeysWithTheirWindows(QWidget* bar);
+
+// The program gives a window the keys itself (a form's SetFocus): a dialog that closed just before gives
+// its opener nothing.
+void NoteKeysGiven();
