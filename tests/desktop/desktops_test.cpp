@@ -387,6 +387,21 @@ constexpr int kWestonButton = 26;
 constexpr int kWestonButtonGap = 4;
 constexpr uint32_t kKeyH = 0x68;
 
+// Opens the file menu (openTheFirstMenu) and walks `menus` menus to the left of it, one at a time: each key
+// is taken once the menu before it is open. To the left from the first menu, round to the menus' end (the
+// right arrow would open a highlighted item's submenu).
+template <class ASettled, class AOpenMenu>
+auto OpenTheMenuLeftOfTheFirst(int menus, const AScreen& user, ASettled settled, AOpenMenu openTheFirstMenu)
+{
+    auto shown = openTheFirstMenu();
+    for (int menu = 0; menu < menus && shown.popups.size() == 1; ++menu) {
+        user.Keys({kLeft});
+        const xcb_window_t before = shown.popups[0];
+        shown = settled([before](const auto& w) { return w.popups.size() == 1 && w.popups[0] != before; });
+    }
+    return shown;
+}
+
 // Under weston: its frame's maximise button, which changes no window state, alone and mixed with a maximise
 // through the state (each fills the picture below the bar; the next gives its former size back), and the
 // Window menu's tiling side by side. The row's own helpers come in: settled waits for the program's windows
@@ -465,12 +480,7 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     expectBack("the state toggled after weston's button");
 
     // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H.
-    auto shown = openTheFirstMenu();
-    for (int menu = 0; menu < 3 && shown.popups.size() == 1; ++menu) {
-        user.Keys({kLeft});
-        const xcb_window_t open = shown.popups[0];
-        shown = settled([open](const auto& w) { return w.popups.size() == 1 && w.popups[0] != open; });
-    }
+    OpenTheMenuLeftOfTheFirst(3, user, settled, openTheFirstMenu);
     user.Keys({kKeyH});
     settled([&](const auto& w) {
         return w.popups.empty() && std::all_of(pictures.begin(), pictures.end(), [&](xcb_window_t p) {
@@ -666,15 +676,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
     expectTheFileMenuByAltF("情報");
-    // To the left from the first menu, round to the menus' end (the right arrow would open a highlighted
-    // item's submenu): ヘルプ, 環境, ウィンドウ, マッチング, 効果. One at a time: each key is taken once the
-    // menu before it is open.
-    AWindows shown = openTheFirstMenu();
-    for (int menu = 0; menu < 5 && shown.popups.size() == 1; ++menu) {
-        user.Keys({kLeft});
-        const xcb_window_t before = shown.popups[0];
-        shown = settled([before](const AWindows& w) { return w.popups.size() == 1 && w.popups[0] != before; });
-    }
+    // ヘルプ, 環境, ウィンドウ, マッチング, 効果.
+    OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFirstMenu);
     user.Keys({kKeyC});
     settled([](const AWindows& w) { return w.popups.size() == 2; });
     user.Keys({kKeyR});
