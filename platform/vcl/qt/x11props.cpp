@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -52,6 +53,20 @@ bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
         std::memcpy(out, xcb_get_property_value(reply), static_cast<std::size_t>(count) * 4);
     std::free(reply);
     return ok;
+}
+
+std::optional<std::vector<uint32_t>> X11ReadList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                                 xcb_atom_t type, uint32_t most)
+{
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, most), nullptr);
+    std::optional<std::vector<uint32_t>> values;
+    if (reply && reply->type == type && reply->format == 32) {
+        const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.emplace(p, p + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
 }
 
 xcb_window_t X11Parent(xcb_connection_t* c, xcb_window_t window)
@@ -105,21 +120,13 @@ namespace {
 std::optional<bool> listHoldsAny(xcb_connection_t* c, xcb_window_t window, const char* property, uint32_t most,
                                  std::initializer_list<const char*> names)
 {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, X11Atom(c, property), XCB_ATOM_ATOM, 0, most), nullptr);
-    std::optional<bool> found;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        found = false;
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int n = xcb_get_property_value_length(reply) / 4;
-        for (const char* name : names) {
-            const xcb_atom_t wanted = X11Atom(c, name);
-            for (int i = 0; i < n && !*found; ++i)
-                found = wanted != XCB_ATOM_NONE && atoms[i] == wanted;
-        }
-    }
-    std::free(reply);
-    return found;
+    const auto atoms = X11ReadList(c, window, X11Atom(c, property), XCB_ATOM_ATOM, most);
+    if (!atoms)
+        return std::nullopt;
+    return std::any_of(names.begin(), names.end(), [&](const char* name) {
+        const xcb_atom_t wanted = X11Atom(c, name);
+        return wanted != XCB_ATOM_NONE && std::find(atoms->begin(), atoms->end(), wanted) != atoms->end();
+    });
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The connection of the xcb platform; nullptr on any other platform.
 xcb_connection_t* X11Connection();
@@ -16,6 +18,10 @@ xcb_window_t X11Root(xcb_connection_t* c);
 // The window's property of 32-bit values, when it holds at least `count` of them.
 bool X11ReadCardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                       uint32_t* out, int count);
+// The window's property of 32-bit values of this type, at most `most` of them (a list is outside input);
+// nothing where the window has no such property.
+std::optional<std::vector<uint32_t>> X11ReadList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                                 xcb_atom_t type, uint32_t most);
 // The window's parent (none when the window is gone).
 xcb_window_t X11Parent(xcb_connection_t* c, xcb_window_t window);
 // The window is mapped (viewable, or mapped under an unmapped parent).

@@ -159,7 +159,6 @@ private:
         if (below != outer)
             SetOuterBounds(w, below);
     }
-
 };
 
 // The window has its size from before the fill back, or is filled out to the work area's far corner
@@ -222,7 +221,6 @@ void follow(QWidget* w)
     if (X11MappedOrigin(w) && !(strip && outer.intersects(*strip)))
         w->setProperty(kNormal, outer);
 }
-
 
 } // namespace
 

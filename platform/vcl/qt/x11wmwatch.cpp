@@ -79,16 +79,8 @@ xcb_window_t X11ManagerWindow(xcb_connection_t* c)
 
 std::vector<xcb_window_t> X11ManagerClients(xcb_connection_t* c)
 {
-    // The list is outside input: a sane count.
-    xcb_get_property_reply_t* list = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, X11Root(c), X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    std::vector<xcb_window_t> clients;
-    if (list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
-        const auto* p = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
-        clients.assign(p, p + xcb_get_property_value_length(list) / 4);
-    }
-    std::free(list);
-    return clients;
+    return X11ReadList(c, X11Root(c), X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096)
+        .value_or(std::vector<uint32_t>());
 }
 
 bool X11Withdrawn(xcb_connection_t* c, xcb_window_t window)
