@@ -8,7 +8,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/bar.h"
 #include "platform/win32/cmdline.h"
 #include "platform/win32/exceptions.h"
 #include "platform/win32/gui.h"
@@ -307,7 +307,7 @@ TFormQuorvane::TFormQuorvane(QWidget* owner) : TForm(owner, "TFormQuorvane")
     // A frame other than the window manager announced: the bar is laid out again across the work area.
     SetFrameChangeHandler(this, [this](const QMargins&) { SendMessageA(Handle(), WM_RELAYOUT, 0, 0); });
     // The bar reserves its strip of the screen, so that the window manager maximises windows below it.
-    ReserveTopEdge(this);
+    HoldTheTopEdge(this);
 
     // The design size: 788 wide (the work area's width replaces it at the first show).
     resize(788, 0);

@@ -6,7 +6,7 @@
 #include "platform/vcl/qt/messagebox.h"
 #include "platform/vcl/qt/qtext.h"
 #include "platform/vcl/qt/windowmap.h"
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/strut.h"
 #include "platform/win32/drives.h"
 
 #include <QApplication>

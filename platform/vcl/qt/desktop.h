@@ -20,6 +20,6 @@ public:
 void InstallQtDesktop();
 
 // The desktop metrics of Qt's primary screen: the work area is its available geometry (with the strip
-// that the program's own bar reserves counted in, x11strut.h) and the task bar the widest strip between
+// that the program's own bar reserves counted in, x11/strut.h) and the task bar the widest strip between
 // the two (a zero-thickness bar at the bottom when there is none).
 ADesktopMetrics QtScreenMetrics();

@@ -3,10 +3,10 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/windowmap.h"
-#include "platform/vcl/qt/x11dock.h"
-#include "platform/vcl/qt/x11frame.h"
-#include "platform/vcl/qt/x11keys.h"
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/dock.h"
+#include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/keys.h"
+#include "platform/vcl/qt/x11/strut.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -353,7 +353,7 @@ void TForm::changeEvent(QEvent* event)
     if (ShownState() == wsNormal && pendingNormal_ && !wantedState_)
         SetOuterBounds(this, *std::exchange(pendingNormal_, std::nullopt));
     // A manager that keeps the state places a maximised window in its work area, which the bar's
-    // reservation (x11strut.h) makes the window's maximised place; without one the layer places it.
+    // reservation (x11/strut.h) makes the window's maximised place; without one the layer places it.
     if (ShownState() == wsMaximized && !StateKeptByManager())
         QTimer::singleShot(0, this, [this] { ApplyMaximizedBounds(); });
 }

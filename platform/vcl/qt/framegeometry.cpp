@@ -1,7 +1,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 
-#include "platform/vcl/qt/x11frame.h"
-#include "platform/vcl/qt/x11placeatmap.h"
+#include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -52,7 +52,7 @@ bool onX11()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-// The manager places a window only as it is mapped, and announces no frames (x11placeatmap.h). Not while a
+// The manager places a window only as it is mapped, and announces no frames (x11/placeatmap.h). Not while a
 // test stands in for the manager.
 bool placesOnlyAtMap()
 {

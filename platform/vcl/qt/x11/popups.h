@@ -1,4 +1,4 @@
-// The popups of the program while one of its windows reserves the screen's top edge (x11strut.h). Qt keeps
+// The popups of the program while one of its windows reserves the screen's top edge (strut.h). Qt keeps
 // a popup inside its screen's available geometry, on X the window manager's work area, which leaves out
 // the program's own strip: a menu or list of any window of the program that stands over the strip would
 // open below it, away from what opened it. The program's menus, submenus, context menus and drop-down

@@ -1,6 +1,6 @@
-#include "platform/vcl/qt/x11placeatmap.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
 
-#include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11/props.h"
 
 #include <QWidget>
 #include <QWindow>

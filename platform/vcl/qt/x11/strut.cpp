@@ -1,13 +1,10 @@
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/strut.h"
 
 #include "platform/vcl/qt/framegeometry.h"
-#include "platform/vcl/qt/x11dock.h"
-#include "platform/vcl/qt/x11frame.h"
-#include "platform/vcl/qt/x11placeatmap.h"
-#include "platform/vcl/qt/x11popups.h"
-#include "platform/vcl/qt/x11props.h"
-#include "platform/vcl/qt/x11stripkeeper.h"
-#include "platform/vcl/qt/x11wmwatch.h"
+#include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -226,12 +223,9 @@ void ReserveTopEdge(QWidget* window)
 {
     if (!window || !X11Connection())
         return;
-    KeepWindowsOutOfTheStrip();
     // The holder is known from its first show on.
     holder().window = window;
     new AEdgeReservation(window);
-    DockWhereStripsNeedIt(window);
-    KeepPopupsAtTheirOpeners();
 }
 
 std::optional<int> WorkAreaTopOfOthers()

@@ -1,7 +1,6 @@
-#include "platform/vcl/qt/x11keys.h"
+#include "platform/vcl/qt/x11/keys.h"
 
-#include "platform/vcl/qt/x11dock.h"
-#include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11/props.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -145,4 +145,27 @@ void KeepKeysWithTheirWindows(QWidget* bar)
 {
     if (bar && X11Connection())
         new AKeys(bar);
+}
+
+void HoldActiveWhereFocused()
+{
+    xcb_connection_t* c = X11Connection();
+    // A modal window holds the program's keys while it is up, wherever the server puts the focus.
+    if (!c || QApplication::activeModalWidget())
+        return;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
+            static_cast<xcb_window_t>(window->winId()) == focus) {
+            if (QApplication::activeWindow() != window) {
+                // The toolkit's own way to be told which window is active; later versions keep it private.
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QApplication::setActiveWindow(window);
+                QT_WARNING_POP
+            }
+            return;
+        }
 }

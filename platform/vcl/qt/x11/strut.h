@@ -13,7 +13,7 @@ class QWidget;
 // while it is shown; the reservation follows its bounds, but no deeper than the window's height below
 // the other clients' strips (its place), where the manager keeps strips: a manager that pushes the window
 // down does not deepen it. One window of the program holds it. The program's popups still open at what
-// opened them (x11popups.h). Nothing happens off X.
+// opened them (popups.h, set up with the rest of the bar in bar.h). Nothing happens off X.
 void ReserveTopEdge(QWidget* window);
 
 // While the program holds a reservation: the top of the work area as the other clients' reservations

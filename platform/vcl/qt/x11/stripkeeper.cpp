@@ -1,10 +1,10 @@
-#include "platform/vcl/qt/x11stripkeeper.h"
+#include "platform/vcl/qt/x11/stripkeeper.h"
 
 #include "platform/vcl/qt/framegeometry.h"
-#include "platform/vcl/qt/x11frame.h"
-#include "platform/vcl/qt/x11placeatmap.h"
-#include "platform/vcl/qt/x11props.h"
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/strut.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The program's X connection and the window properties its X parts read, shared by the frame
-// (x11frame.h) and the screen edge the bar reserves (x11strut.h).
+// (frame.h) and the screen edge the bar reserves (strut.h).
 #pragma once
 
 #include <xcb/xcb.h>

@@ -1,4 +1,4 @@
-// The window that holds the top edge's strip (x11strut.h) as a dock, where the window manager keeps every
+// The window that holds the top edge's strip (strut.h) as a dock, where the window manager keeps every
 // ordinary window inside its work area and would push that window below its own strip. A manager gives
 // a dock no frame, no entry in its window list and no keyboard focus on a click: the program takes the
 // focus for the window itself when the user clicks it, so that its keys (Alt and a menu's letter, typing
@@ -9,8 +9,3 @@ class QWidget;
 
 // Makes the window a dock before it is mapped, where the manager asks for one; nothing off X.
 void DockWhereStripsNeedIt(QWidget* window);
-
-// The window of the program that holds the keyboard focus on the server becomes the one the program holds
-// active, where the program missed its arrival (Xfwm4 can hand the focus on twice in a row as a modal
-// dialog closes, and the toolkit is left holding the first). Nothing off X.
-void HoldActiveWhereFocused();

@@ -1,6 +1,6 @@
-#include "platform/vcl/qt/x11frame.h"
+#include "platform/vcl/qt/x11/frame.h"
 
-#include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11/props.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
-// Where the window manager places a window only as it maps it and keeps no strip (x11placeatmap.h), the
-// program keeps its other windows out of the strip its bar reserves (x11strut.h) itself: a window it places
+// Where the window manager places a window only as it maps it and keeps no strip (placeatmap.h), the
+// program keeps its other windows out of the strip its bar reserves (strut.h) itself: a window it places
 // is mapped where it placed it, and one the manager maximises over the strip, whether through the window's
 // state or by its own frame's button (which changes no state), is made normal again and filled out from
 // where it stands to the screen's far corner; maximised once more, it has its former size back.

@@ -1,6 +1,6 @@
-#include "platform/vcl/qt/x11wmwatch.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
-#include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11/props.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -16,3 +16,8 @@ void KeepKeysWithTheirWindows(QWidget* bar);
 // The program gives a window the keys itself (a form's SetFocus): a dialog that closed just before gives
 // its opener nothing.
 void NoteKeysGiven();
+
+// The window of the program that holds the keyboard focus on the server becomes the one the program holds
+// active, where the program missed its arrival (Xfwm4 can hand the focus on twice in a row as a modal
+// dialog closes, and the toolkit is left holding the first). Nothing off X.
+void HoldActiveWhereFocused();

@@ -1,6 +1,6 @@
-#include "platform/vcl/qt/x11popups.h"
+#include "platform/vcl/qt/x11/popups.h"
 
-#include "platform/vcl/qt/x11strut.h"
+#include "platform/vcl/qt/x11/strut.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

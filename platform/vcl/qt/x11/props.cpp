@@ -1,4 +1,4 @@
-#include "platform/vcl/qt/x11props.h"
+#include "platform/vcl/qt/x11/props.h"
 
 #include <QGuiApplication>
 

@@ -1,0 +1,19 @@
+#include "platform/vcl/qt/x11/bar.h"
+
+#include "platform/vcl/qt/x11/dock.h"
+#include "platform/vcl/qt/x11/keys.h"
+#include "platform/vcl/qt/x11/popups.h"
+#include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/stripkeeper.h"
+#include "platform/vcl/qt/x11/strut.h"
+
+void HoldTheTopEdge(QWidget* bar)
+{
+    if (!bar || !X11Connection())
+        return;
+    KeepWindowsOutOfTheStrip();
+    ReserveTopEdge(bar);
+    DockWhereStripsNeedIt(bar);
+    KeepKeysWithTheirWindows(bar);
+    KeepPopupsAtTheirOpeners();
+}
