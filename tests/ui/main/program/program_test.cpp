@@ -26,6 +26,7 @@
 #include <memory>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <string>
@@ -341,6 +342,62 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
         }
         ExpectNothingLeftBy(pid, {main});
     }
+}
+
+// The renames onto the store's name in its folder that a watch has seen since it was last asked: one a write
+// of the store, which replaces the file whole.
+int StoreWrites(int watch)
+{
+    int writes = 0;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            writes += (e->mask & IN_MOVED_TO) && e->len && std::strcmp(e->name, "user.reg") == 0;
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    return writes;
+}
+
+// A close stores the tool bars' layout, the preferences and the size matching's settings in one write of the
+// store, which a write replaces whole and syncs; the pictures' closing and the program's end add none. The
+// store holds none of the program's settings yet, beside 1,000 values of others: every one the close stores
+// is a change, and all of them reach the file beside what it held.
+TEST_F(Program, AClosingProgramWritesItsSettingsOnce)
+{
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const std::string folder = root + "/registry";
+    fs::create_directories(folder);
+    ASSERT_TRUE(storefiles::Write(folder + "/user.reg", storefiles::ManyValues(1000)));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    struct AClose {
+        int fd;
+        ~AClose() { close(fd); }
+    } closeWatch{watch};
+    // The other events of a write come between two of its renames: the watch's queue merges like events only
+    // when they follow one another.
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE), 0);
+
+    const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg", kPhotos + "/cups.jpg"}, variables,
+                            root + "/output");
+    ASSERT_GT(pid, 0);
+    AEnd end{pid};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    // The pictures open after the main window's showing, which has stored what the start stores.
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    (void)StoreWrites(watch);
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
+    EXPECT_EQ(StoreWrites(watch), 1);
+
+    std::ifstream in(folder + "/user.reg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const char* stored : {"\\\\Toolbars\\\\visible]", "\"allow multi open\"", "\\\\SizeMatching\\\\combos]",
+                               "\"3e7\"=1:\"x\""})
+        EXPECT_NE(text.find(stored), std::string::npos) << stored;
 }
 
 // A first instance that does not serve its messages (stopped here, as one busy in a long command): the
