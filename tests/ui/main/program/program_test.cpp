@@ -8,6 +8,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
 #include "support/child_process.h"
+#include "support/file_renames.h"
 #include "support/other_user.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
@@ -26,7 +27,6 @@
 #include <memory>
 #include <sched.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <string>
@@ -344,22 +344,6 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
     }
 }
 
-// The renames onto the store's name in its folder that a watch has seen since it was last asked: one a write
-// of the store, which replaces the file whole.
-int StoreWrites(int watch)
-{
-    int writes = 0;
-    alignas(inotify_event) char events[16384];
-    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
-        for (char* p = events; p < events + n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(p);
-            writes += (e->mask & IN_MOVED_TO) && e->len && std::strcmp(e->name, "user.reg") == 0;
-            p += sizeof(inotify_event) + e->len;
-        }
-    }
-    return writes;
-}
-
 // A close stores the tool bars' layout, the preferences and the size matching's settings in one write of the
 // store, which a write replaces whole and syncs; the pictures' closing and the program's end add none. The
 // store holds none of the program's settings yet, beside 1,000 values of others: every one the close stores
@@ -370,15 +354,8 @@ TEST_F(Program, AClosingProgramWritesItsSettingsOnce)
     const std::string folder = root + "/registry";
     fs::create_directories(folder);
     ASSERT_TRUE(storefiles::Write(folder + "/user.reg", storefiles::ManyValues(1000)));
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    struct AClose {
-        int fd;
-        ~AClose() { close(fd); }
-    } closeWatch{watch};
-    // The other events of a write come between two of its renames: the watch's queue merges like events only
-    // when they follow one another.
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE), 0);
+    AFileRenames writes(folder, "user.reg");
+    ASSERT_GE(writes.Count(), 0) << "the store's folder cannot be watched";
 
     const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg", kPhotos + "/cups.jpg"}, variables,
                             root + "/output");
@@ -388,10 +365,10 @@ TEST_F(Program, AClosingProgramWritesItsSettingsOnce)
     std::vector<HWND> painters;
     // The pictures open after the main window's showing, which has stored what the start stores.
     ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
-    (void)StoreWrites(watch);
+    const int started = writes.Count();
     SendMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
-    EXPECT_EQ(StoreWrites(watch), 1);
+    EXPECT_EQ(writes.Count() - started, 1);
 
     std::ifstream in(folder + "/user.reg", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
