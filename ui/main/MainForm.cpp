@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -583,6 +584,14 @@ bool TFormQuorvane::SaveAndCloseAll()
 void TFormQuorvane::FormClose(Vcl::TCloseAction&)
 {
     DragAcceptFiles(Handle(), FALSE);
+    // The layout and the preferences are stored below the program's settings key. Held open over both, that
+    // key makes them one batch, which the settings file takes in one write when it closes, rather than one
+    // write (the whole file, synced) for each of their three stores.
+    std::optional<_TK::ARegistry> batch;
+    try {
+        batch.emplace(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
+    } catch (...) { // each store is written as it closes then
+    }
     // The program ends whatever happens here: a layout or preferences that cannot be stored stay unstored.
     try {
         SaveToolbarLayout();

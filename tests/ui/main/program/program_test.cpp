@@ -8,6 +8,7 @@
 #include "platform/win32/window.h"
 #include "platform/win32/process_support.h"
 #include "support/child_process.h"
+#include "support/file_renames.h"
 #include "support/other_user.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
@@ -341,6 +342,39 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
         }
         ExpectNothingLeftBy(pid, {main});
     }
+}
+
+// A close stores the tool bars' layout, the preferences and the size matching's settings in one write of the
+// store, which a write replaces whole and syncs; the pictures' closing and the program's end add none. The
+// store holds none of the program's settings yet, beside 1,000 values of others: every one the close stores
+// is a change, and all of them reach the file beside what it held.
+TEST_F(Program, AClosingProgramWritesItsSettingsOnce)
+{
+    variables["QT_QPA_PLATFORM"] = "offscreen";
+    const std::string folder = root + "/registry";
+    fs::create_directories(folder);
+    ASSERT_TRUE(storefiles::Write(folder + "/user.reg", storefiles::ManyValues(1000)));
+    AFileRenames writes(folder, "user.reg");
+    ASSERT_GE(writes.Count(), 0) << "the store's folder cannot be watched";
+
+    const pid_t pid = Spawn({GP_GLIMMERPRESS, kPhotos + "/boats.jpg", kPhotos + "/cups.jpg"}, variables,
+                            root + "/output");
+    ASSERT_GT(pid, 0);
+    AEnd end{pid};
+    HWND main = 0;
+    std::vector<HWND> painters;
+    // The pictures open after the main window's showing, which has stored what the start stores.
+    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    const int started = writes.Count();
+    SendMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
+    EXPECT_EQ(writes.Count() - started, 1);
+
+    std::ifstream in(folder + "/user.reg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const char* stored : {"\\\\Toolbars\\\\visible]", "\"allow multi open\"", "\\\\SizeMatching\\\\combos]",
+                               "\"3e7\"=1:\"x\""})
+        EXPECT_NE(text.find(stored), std::string::npos) << stored;
 }
 
 // A first instance that does not serve its messages (stopped here, as one busy in a long command): the
