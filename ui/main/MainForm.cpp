@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
-#include <optional>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -552,7 +551,22 @@ void TFormQuorvane::OpenCommandLineFiles()
 
 void TFormQuorvane::FormCloseQuery(bool& canClose)
 {
+    HoldSettingsOverTheClose();
     canClose = SaveAndCloseAll();
+    // A close the user cancels writes what it changed now.
+    if (!canClose)
+        closingSettings_.reset();
+}
+
+void TFormQuorvane::HoldSettingsOverTheClose()
+{
+    if (closingSettings_)
+        return;
+    try {
+        closingSettings_ = std::make_unique<_TK::ARegistry>(_TK::rrCurrentUser, APreference::SettingsKey().CStr(),
+                                                            _TK::reSjis);
+    } catch (...) { // each store is written as it closes then
+    }
 }
 
 bool TFormQuorvane::SaveAndCloseAll()
@@ -584,14 +598,8 @@ bool TFormQuorvane::SaveAndCloseAll()
 void TFormQuorvane::FormClose(Vcl::TCloseAction&)
 {
     DragAcceptFiles(Handle(), FALSE);
-    // The layout and the preferences are stored below the program's settings key. Held open over both, that
-    // key makes them one batch, which the settings file takes in one write when it closes, rather than one
-    // write (the whole file, synced) for each of their three stores.
-    std::optional<_TK::ARegistry> batch;
-    try {
-        batch.emplace(_TK::rrCurrentUser, APreference::SettingsKey().CStr(), _TK::reSjis);
-    } catch (...) { // each store is written as it closes then
-    }
+    // A close without the question (the program's end) holds the key from here.
+    HoldSettingsOverTheClose();
     // The program ends whatever happens here: a layout or preferences that cannot be stored stay unstored.
     try {
         SaveToolbarLayout();
@@ -601,6 +609,7 @@ void TFormQuorvane::FormClose(Vcl::TCloseAction&)
         APreference::Release();
     } catch (...) {
     }
+    closingSettings_.reset();
 }
 
 void TFormQuorvane::ControlBarBandInfo(QWidget* band, const QRect& insets, int& preferredWidth)

@@ -17,6 +17,7 @@
 
 #include "lib/Containers.h"
 #include "lib/Filename.h"
+#include "lib/Registry.h"
 #include "platform/vcl/qt/actions.h"
 #include "platform/vcl/qt/controlbar.h"
 #include "platform/vcl/qt/filedialogs.h"
@@ -322,6 +323,12 @@ private:
     };
     ATiles tiles_;
     void FollowTiles();
+
+    // The program's settings key, held open from the close's question to its end: the settings that the
+    // close changes (the save selection's, the layout, the preferences) then reach the settings file in
+    // one write as it closes, rather than one write (the whole file, synced) for each store.
+    std::unique_ptr<_TK::ARegistry> closingSettings_;
+    void HoldSettingsOverTheClose();
 
     // Steps of the first show that run once the window is on the screen: the command line's files, then
     // dropped files accepted.

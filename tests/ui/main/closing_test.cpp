@@ -3,6 +3,7 @@
 #include "lib/SharedMem.h"
 #include "platform/win32/file.h"
 #include "platform/win32/message.h"
+#include "support/file_renames.h"
 #include "support/shown_form.h"
 #include "ui/main/SaveSelectForm.h"
 
@@ -135,6 +136,28 @@ TEST_F(Closing, CancelKeepsEveryPictureAndTheProgram)
     }
     EXPECT_EQ(Registry().find("allow multi open"), std::string::npos) << "nothing stored while the program runs";
 }
+
+// The save selection stores its place and columns, the main window its layout and the preferences: a
+// close takes all of them to the settings file in one write, and a cancelled one what it changed in one.
+struct ClosingWrites : Closing, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClosingWrites, AClosingThatAsksWhatToSaveWritesTheSettingsOnce)
+{
+    const bool ok = GetParam();
+    OpenThree();
+    std::filesystem::create_directories(root + "/registry");
+    AFileRenames writes(root + "/registry", "user.reg");
+    ASSERT_GE(writes.Count(), 0) << "the settings folder cannot be watched";
+    WhenShown<TFormSaveSelect>([ok](TFormSaveSelect& f) { (ok ? f.ButtonOk : f.ButtonCancel)->click(); });
+    form->Close();
+    Pump();
+    EXPECT_EQ(form->isVisible(), !ok);
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(Registry().find("allow multi open") != std::string::npos, ok) << "the preferences only at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingWrites, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ok" : "Cancel"; });
 
 TEST_F(Closing, CloseAllWithoutChangedPicturesAsksNothing)
 {
