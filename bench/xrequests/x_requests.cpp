@@ -1,9 +1,10 @@
 // Counts what X events cost a program: the requests it sends the X server and the processor time it
-// spends, for mouse moves over its largest window, for changes of a root-window property and for copies
-// by another program (and how soon it asks what the clipboard holds then), beside any other program
+// spends, for mouse moves over its largest window, for changes of a root-window property, for the keyboard
+// focus given to that window and taken away, and for copies by another program (and how soon it asks what
+// the clipboard holds then), beside any other program
 // measured the same way (a bare Qt window as the yardstick). Starts an X server of its own (Xvfb) with
 // openbox on it, then each program in turn, alone on the screen.
-//   x_requests [--moves n] [--changes n] [--copies n] [--rate per-second] name=command... [-- arguments]
+//   x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate per-second] name=command... [-- arguments]
 // Each name=command is one program to measure ("bare=build/bench/startup_bare_window"); the words after
 // "--" are given to every program whose name is not "bare" (the editor's picture files). The requests are
 // read from the server itself (its RECORD extension) for every connection of the program's process (found
@@ -379,6 +380,7 @@ struct AOptions {
     int moves = 400;
     int changes = 200;
     int copies = 20;
+    int focus = 100;
     int rate = 100;
 };
 
@@ -501,10 +503,17 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
                                                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, Root(c), property,
                                                                     XCB_ATOM_CARDINAL, 32, 1, &value);
                                             });
+            // The keyboard focus given to the window and taken away again, twenty times a second: each change
+            // repaints the window.
+            const AResult focus = Measure(std::to_string(options.focus) + " focus changes", options.focus, 20, pid,
+                                          recorder, copier, [&](int i) {
+                                              xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, i % 2 ? XCB_NONE : w.id,
+                                                                  XCB_CURRENT_TIME);
+                                          });
             // Copies ten a second: each one answered before the next.
             const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
                                            recorder, copier, [&](int) { copier.Copy(); });
-            for (const AResult* r : {&std::as_const(idle), &moves, &changes, &copies})
+            for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
                 Print(name, *r, extensions);
             std::vector<double> delays = copier.delays;
             std::sort(delays.begin(), delays.end());
@@ -528,8 +537,8 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
 
 int main(int argc, char** argv)
 {
-    const char* const kUsage = "usage: x_requests [--moves n] [--changes n] [--copies n] [--rate n] name=command... "
-                               "[-- arguments]\n";
+    const char* const kUsage = "usage: x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate n] "
+                               "name=command... [-- arguments]\n";
     AOptions options;
     std::vector<std::pair<std::string, std::string>> programs;
     std::vector<std::string> arguments;
@@ -539,10 +548,11 @@ int main(int argc, char** argv)
             arguments.assign(argv + i + 1, argv + argc);
             break;
         }
-        if ((a == "--moves" || a == "--changes" || a == "--copies" || a == "--rate") && i + 1 < argc) {
-            const int n = std::max(1, std::atoi(argv[++i]));
-            (a == "--moves" ? options.moves : a == "--changes" ? options.changes : a == "--copies" ? options.copies
-                                                                                                 : options.rate) = n;
+        const std::map<std::string, int*> counts{{"--moves", &options.moves},   {"--changes", &options.changes},
+                                                 {"--copies", &options.copies}, {"--focus", &options.focus},
+                                                 {"--rate", &options.rate}};
+        if (counts.count(a) && i + 1 < argc) {
+            *counts.at(a) = std::max(1, std::atoi(argv[++i]));
         } else if (a.find('=') != std::string::npos) {
             programs.push_back({a.substr(0, a.find('=')), a.substr(a.find('=') + 1)});
         } else {
