@@ -513,6 +513,8 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
             // Copies ten a second: each one answered before the next.
             const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
                                            recorder, copier, [&](int) { copier.Copy(); });
+            std::printf("%-12s   %zu window(s); the mouse moved over the largest, %d x %d\n", name.c_str(),
+                        windows.size(), w.width, w.height);
             for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
                 Print(name, *r, extensions);
             std::vector<double> delays = copier.delays;
