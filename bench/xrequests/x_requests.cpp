@@ -444,6 +444,57 @@ void Print(const std::string& program, const AResult& r, const std::map<int, std
         std::printf("%-12s   %s: %s\n", "", r.count ? "per stimulus" : "in all", line.c_str());
 }
 
+// Gives the running program each stimulus in turn and prints what it cost.
+void Stimulate(const std::string& name, const std::vector<AWindow>& windows, pid_t pid, ARecorder& recorder,
+               xcb_connection_t* c, const AOptions& options, const std::map<int, std::string>& extensions)
+{
+    const AWindow& w = windows.front();
+    // A path inside the middle of the window, every step a few pixels from the last.
+    const int spanX = std::min(200, w.width - 20);
+    const int spanY = std::min(200, w.height - 20);
+    const int left = w.x + (w.width - spanX) / 2;
+    const int top = w.y + (w.height - spanY) / 2;
+    auto moveTo = [&](int i) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(c), int16_t(left + (i * 7) % spanX),
+                            int16_t(top + (i * 5) % spanY), 0);
+    };
+    moveTo(0);
+    const xcb_atom_t property = Atom(c, "_GP_X_REQUESTS");
+    ACopier copier(c);
+    // Two seconds alone: what the program does by itself.
+    AResult idle = Measure("left alone 2 s", options.rate * 2, options.rate, pid, recorder, copier, [](int) {});
+    idle.count = 0;
+    const AResult moves = Measure(std::to_string(options.moves) + " mouse moves", options.moves, options.rate,
+                                  pid, recorder, copier, [&](int i) { moveTo(i + 1); });
+    const AResult changes = Measure(std::to_string(options.changes) + " root properties", options.changes,
+                                    options.rate, pid, recorder, copier, [&](int i) {
+                                        const uint32_t value = uint32_t(i);
+                                        xcb_change_property(c, XCB_PROP_MODE_REPLACE, Root(c), property,
+                                                            XCB_ATOM_CARDINAL, 32, 1, &value);
+                                    });
+    // The keyboard focus given to the window and taken away again, twenty times a second.
+    const AResult focus = Measure(std::to_string(options.focus) + " focus changes", options.focus, 20, pid,
+                                  recorder, copier, [&](int i) {
+                                      xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, i % 2 ? XCB_NONE : w.id,
+                                                          XCB_CURRENT_TIME);
+                                  });
+    // Copies ten a second: each one answered before the next.
+    const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
+                                   recorder, copier, [&](int) { copier.Copy(); });
+    std::printf("%-12s   %zu window(s); the mouse moved over the largest, %d x %d\n", name.c_str(),
+                windows.size(), w.width, w.height);
+    for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
+        Print(name, *r, extensions);
+    std::vector<double> delays = copier.delays;
+    std::sort(delays.begin(), delays.end());
+    if (delays.empty())
+        std::printf("%-12s   asked nothing of %d copies\n", "", options.copies);
+    else
+        std::printf("%-12s   asked what the clipboard holds after %d of %d copies, %.1f ms after the copy "
+                    "(median; at most %.1f)\n",
+                    "", int(delays.size()), options.copies, delays[delays.size() / 2], delays.back());
+}
+
 // Starts one program on the display, measures it and ends it. False when it could not be measured.
 bool MeasureProgram(const std::string& name, std::vector<std::string> command, const AOptions& options,
                     const std::string& display, xcb_connection_t* c, const std::map<int, std::string>& extensions)
@@ -479,52 +530,7 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
         if (!recorder.Ok()) {
             std::fprintf(stderr, "x_requests: the X server records no requests (RECORD extension)\n");
         } else {
-            const AWindow& w = windows[0];
-            // A path inside the middle of the window, every step a few pixels from the last.
-            const int spanX = std::min(200, w.width - 20);
-            const int spanY = std::min(200, w.height - 20);
-            const int left = w.x + (w.width - spanX) / 2;
-            const int top = w.y + (w.height - spanY) / 2;
-            auto moveTo = [&](int i) {
-                xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, Root(c), int16_t(left + (i * 7) % spanX),
-                                    int16_t(top + (i * 5) % spanY), 0);
-            };
-            moveTo(0);
-            const xcb_atom_t property = Atom(c, "_GP_X_REQUESTS");
-            ACopier copier(c);
-            // Two seconds alone: what the program does by itself.
-            AResult idle = Measure("left alone 2 s", options.rate * 2, options.rate, pid, recorder, copier, [](int) {});
-            idle.count = 0;
-            const AResult moves = Measure(std::to_string(options.moves) + " mouse moves", options.moves, options.rate,
-                                          pid, recorder, copier, [&](int i) { moveTo(i + 1); });
-            const AResult changes = Measure(std::to_string(options.changes) + " root properties", options.changes,
-                                            options.rate, pid, recorder, copier, [&](int i) {
-                                                const uint32_t value = uint32_t(i);
-                                                xcb_change_property(c, XCB_PROP_MODE_REPLACE, Root(c), property,
-                                                                    XCB_ATOM_CARDINAL, 32, 1, &value);
-                                            });
-            // The keyboard focus given to the window and taken away again, twenty times a second: each change
-            // repaints the window.
-            const AResult focus = Measure(std::to_string(options.focus) + " focus changes", options.focus, 20, pid,
-                                          recorder, copier, [&](int i) {
-                                              xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, i % 2 ? XCB_NONE : w.id,
-                                                                  XCB_CURRENT_TIME);
-                                          });
-            // Copies ten a second: each one answered before the next.
-            const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
-                                           recorder, copier, [&](int) { copier.Copy(); });
-            std::printf("%-12s   %zu window(s); the mouse moved over the largest, %d x %d\n", name.c_str(),
-                        windows.size(), w.width, w.height);
-            for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
-                Print(name, *r, extensions);
-            std::vector<double> delays = copier.delays;
-            std::sort(delays.begin(), delays.end());
-            if (delays.empty())
-                std::printf("%-12s   asked nothing of %d copies\n", "", options.copies);
-            else
-                std::printf("%-12s   asked what the clipboard holds after %d of %d copies, %.1f ms after the copy "
-                            "(median; at most %.1f)\n",
-                            "", int(delays.size()), options.copies, delays[delays.size() / 2], delays.back());
+            Stimulate(name, windows, pid, recorder, c, options, extensions);
             measured = true;
         }
     }
