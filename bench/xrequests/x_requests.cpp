@@ -1,10 +1,11 @@
 // Counts what X events cost a program: the requests it sends the X server and the processor time it
-// spends, for mouse moves over its largest window, for changes of a root-window property, for the keyboard
-// focus given to that window and taken away, and for copies by another program (and how soon it asks what
-// the clipboard holds then), beside any other program
-// measured the same way (a bare Qt window as the yardstick). Starts an X server of its own (Xvfb) with
-// openbox on it, then each program in turn, alone on the screen.
-//   x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate per-second] name=command... [-- arguments]
+// spends, for mouse moves over its main window (the editor's picture), for changes of a root-window
+// property, for the keyboard focus given to that window and taken away, and for copies by another program
+// (and how soon it asks what the clipboard holds then), beside any other program measured the same way (a
+// bare Qt window as the yardstick). Starts an X server of its own (Xvfb) with openbox on it, then each
+// program in turn, alone on the screen.
+//   x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate per-second] name=command...
+//              [-- arguments]
 // Each name=command is one program to measure ("bare=build/bench/startup_bare_window"); the words after
 // "--" are given to every program whose name is not "bare" (the editor's picture files). The requests are
 // read from the server itself (its RECORD extension) for every connection of the program's process (found
@@ -346,7 +347,8 @@ struct AWindow {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The process's managed windows (the window manager's client list), the largest first.
+// The process's managed windows (the window manager's client list), the one with the most room both ways
+// first.
 std::vector<AWindow> WindowsOf(xcb_connection_t* c, pid_t pid)
 {
     const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
@@ -362,8 +364,10 @@ std::vector<AWindow> WindowsOf(xcb_connection_t* c, pid_t pid)
         std::free(g);
         std::free(at);
     }
-    std::sort(windows.begin(), windows.end(),
-              [](const AWindow& a, const AWindow& b) { return a.width * a.height > b.width * b.height; });
+    // The editor's picture window before its bar, which is wider but much lower.
+    std::sort(windows.begin(), windows.end(), [](const AWindow& a, const AWindow& b) {
+        return std::min(a.width, a.height) > std::min(b.width, b.height);
+    });
     return windows;
 }
 
@@ -481,7 +485,7 @@ void Stimulate(const std::string& name, const std::vector<AWindow>& windows, pid
     // Copies ten a second: each one answered before the next.
     const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
                                    recorder, copier, [&](int) { copier.Copy(); });
-    std::printf("%-12s   %zu window(s); the mouse moved over the largest, %d x %d\n", name.c_str(),
+    std::printf("%-12s   %zu window(s); the mouse moved over one of %d x %d\n", name.c_str(),
                 windows.size(), w.width, w.height);
     for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
         Print(name, *r, extensions);
@@ -511,7 +515,7 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
                                        {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
                                        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}});
     bool measured = false;
-    // Up when its windows stand still: as many as a second later, the largest at least 100 x 100.
+    // Up when its windows stand still: as many as a second later, the first at least 100 x 100.
     std::vector<AWindow> windows;
     for (auto end = Clock::now() + 60s; pid > 0 && Clock::now() < end;) {
         std::this_thread::sleep_for(1s);
