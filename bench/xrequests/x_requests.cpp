@@ -127,8 +127,9 @@ public:
         range.ext_requests = {{128, 255}, {0, 65535}};
         range.delivered_events = {2, 255};
         std::vector<xcb_record_client_spec_t> specs(clients.begin(), clients.end());
-        xcb_generic_error_t* error = xcb_request_check(
-            control_, xcb_record_create_context_checked(control_, context_, 0, uint32_t(specs.size()), 1, specs.data(), &range));
+        const xcb_void_cookie_t created = xcb_record_create_context_checked(
+            control_, context_, 0, uint32_t(specs.size()), 1, specs.data(), &range);
+        xcb_generic_error_t* error = xcb_request_check(control_, created);
         ok_ = !error;
         std::free(error);
         if (!ok_)
@@ -437,9 +438,9 @@ void Print(const std::string& program, const AResult& r, const std::map<int, std
     std::string line;
     for (size_t i = 0; i < kinds.size() && i < 6; ++i) {
         const auto [major, minor] = kinds[i].second;
-        std::string name = major < 128 ? CoreName(major)
-                                       : (extensions.count(major) ? extensions.at(major) : "ext " + std::to_string(major)) +
-                                             ":" + std::to_string(minor);
+        const std::string extension =
+            extensions.count(major) ? extensions.at(major) : "ext " + std::to_string(major);
+        const std::string name = major < 128 ? CoreName(major) : extension + ":" + std::to_string(minor);
         char count[32];
         std::snprintf(count, sizeof count, " %.2f", double(kinds[i].first) / std::max(r.count, 1));
         line += (line.empty() ? "" : ", ") + name + count;
