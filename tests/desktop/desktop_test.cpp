@@ -9,6 +9,7 @@
 #include "platform/win32/cmdline.h"
 #include "platform/win32/drives.h"
 #include "platform/win32/startup.h"
+#include "support/counting_clipboard.h"
 #include "support/shown_form.h"
 #include "support/test_data.h"
 #include "support/x_server.h"
@@ -852,6 +853,35 @@ TEST_F(Desktop, TheColourPickerIsDrawnOnTheScreen)
     main->ActionPreferenceSetup->Execute();
     ASSERT_FALSE(drawn.isNull()) << "the picker was shown";
     EXPECT_GT(SharedPixels(screen, drawn), 0.98) << "the screen shows what the picker drew";
+}
+
+TEST_F(Desktop, PasteFollowsWhatAnotherProgramCopiesWithoutAskingTheServerAtEachWait)
+{
+    ACountingClipboard clipboard;
+    TAction* const paste = main->ActionSelPasteFromClipboardNew;
+    // The enabling as the program runs it whenever it is about to wait for events.
+    auto pasteOn = [&] {
+        RunIdleHandlers();
+        return paste->isEnabled();
+    };
+    {
+        testproc::Child picture({GP_CLIPBOARD_OWNER});
+        ASSERT_TRUE(WaitUntil(pasteOn)) << "another program's picture";
+        testproc::Child text({GP_CLIPBOARD_OWNER, "text"});
+        EXPECT_TRUE(WaitUntil([&] { return !pasteOn(); })) << "another program's text after it";
+    }
+    testproc::Child picture({GP_CLIPBOARD_OWNER});
+    ASSERT_TRUE(WaitUntil(pasteOn)) << "another program's picture again";
+    // While nothing changes, the waits ask the server nothing of the clipboard.
+    const int asked = clipboard.asked;
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pasteOn());
+    }
+    EXPECT_EQ(clipboard.asked, asked);
+    // The program that copied ends, and its picture with it.
+    picture.KillNow();
+    EXPECT_TRUE(WaitUntil([&] { return !pasteOn(); })) << "the copying program ended";
 }
 
 // The window manager has taken the screen once it names its check window on the root window.

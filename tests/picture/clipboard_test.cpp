@@ -13,10 +13,17 @@
 
 namespace {
 
-// An in-process clipboard: a picture of 32-bit pixels, or text (no picture).
+// An in-process clipboard: a picture of 32-bit pixels, or text (no picture). It counts the questions
+// whether it holds a picture, and reports another owner's picture as the toolkit reports a change.
 class FakeClipboard : public Vcl::TClipboardBackend {
 public:
-    bool HasBitmap() override { return hasPicture; }
+    bool HasBitmap() override
+    {
+        ++asked;
+        if (refuse)
+            throw std::runtime_error("toolkit");
+        return hasPicture;
+    }
     bool GetBitmap(Graphics::TBitmap& bitmap) override
     {
         if (onRead)
@@ -45,9 +52,11 @@ public:
         pixels.resize(std::size_t(w) * h * 4);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = i % 4 == 3 ? alpha : static_cast<unsigned char>(i * 7);
+        Vcl::ClipboardChanged();
     }
 
     bool hasPicture = false, refuse = false;
+    int asked = 0;
     int w = 0, h = 0;
     std::vector<unsigned char> pixels;
     std::function<void()> onRead;
@@ -110,6 +119,32 @@ TEST_F(Clipboard, PasteFailuresAreLogicErrorsExceptMemory)
     EXPECT_THROW(PasteFromClipboard(dst), _TK::ALogicError);
     fake.onRead = [] { throw std::bad_alloc(); };
     EXPECT_THROW(PasteFromClipboard(dst), std::bad_alloc);
+}
+
+TEST_F(Clipboard, ThePictureStateIsTakenAtEachChangeNotAtEachQuestion)
+{
+    const int installed = fake.asked;
+    EXPECT_EQ(installed, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Vcl::ClipboardHasBitmap());
+    fake.Put(8, 8, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Vcl::ClipboardHasBitmap());
+    EXPECT_EQ(fake.asked, installed + 1);
+    // Text from another program; then the program's own copy, which counts without a question.
+    fake.hasPicture = false;
+    Vcl::ClipboardChanged();
+    EXPECT_FALSE(Vcl::ClipboardHasBitmap());
+    PMemBitmap src = Sized(8, 8);
+    CopyToClipboard(src);
+    EXPECT_TRUE(Vcl::ClipboardHasBitmap());
+    EXPECT_EQ(fake.asked, installed + 2);
+    // A backend that cannot answer at a change offers nothing to paste.
+    fake.refuse = true;
+    Vcl::ClipboardChanged();
+    EXPECT_FALSE(Vcl::ClipboardHasBitmap());
+    Vcl::SetClipboardBackend(nullptr);
+    EXPECT_FALSE(Vcl::ClipboardHasBitmap());
 }
 
 TEST_F(Clipboard, CopyReplacesTheContentAndPastesBackTheSamePixels)

@@ -3,19 +3,38 @@
 namespace Vcl {
 
 namespace {
+
 TClipboardBackend* backend = nullptr;
+bool hasBitmap = false;
+
+// A backend that fails to answer offers nothing to paste; the next change asks again.
+void TakeState() noexcept
+{
+    try {
+        hasBitmap = backend && backend->HasBitmap();
+    } catch (...) {
+        hasBitmap = false;
+    }
+}
+
 } // namespace
 
 TClipboardBackend* SetClipboardBackend(TClipboardBackend* b)
 {
     TClipboardBackend* old = backend;
     backend = b;
+    TakeState();
     return old;
+}
+
+void ClipboardChanged()
+{
+    TakeState();
 }
 
 bool ClipboardHasBitmap()
 {
-    return backend && backend->HasBitmap();
+    return hasBitmap;
 }
 
 bool GetClipboardBitmap(Graphics::TBitmap& bitmap)
@@ -25,7 +44,11 @@ bool GetClipboardBitmap(Graphics::TBitmap& bitmap)
 
 bool SetClipboardBitmap(const Graphics::TBitmap& bitmap)
 {
-    return backend && backend->SetBitmap(bitmap);
+    if (!backend || !backend->SetBitmap(bitmap))
+        return false;
+    // The program's own copy is a picture, whether or not the backend reported the change.
+    hasBitmap = true;
+    return true;
 }
 
 } // namespace Vcl

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 
 #include <cstring>
 #include <new>
@@ -58,5 +59,14 @@ bool TQtClipboard::SetBitmap(const Graphics::TBitmap& bitmap)
 void InstallQtClipboard()
 {
     static TQtClipboard clipboard;
+    // Qt reports every change of the clipboard, also another program's copy (under X it follows the
+    // server's notices of a new owner): the state is taken then, not each time the commands are enabled.
+    // Watched once for each application's clipboard.
+    static QPointer<QClipboard> watched;
+    QClipboard* system = QGuiApplication::clipboard();
+    if (system && system != watched) {
+        QObject::connect(system, &QClipboard::dataChanged, system, [] { Vcl::ClipboardChanged(); });
+        watched = system;
+    }
     Vcl::SetClipboardBackend(&clipboard);
 }

@@ -13,5 +13,6 @@ public:
     bool SetBitmap(const Graphics::TBitmap& bitmap) override;
 };
 
-// Installs one TQtClipboard as the program's clipboard (needs a QGuiApplication).
+// Installs one TQtClipboard as the program's clipboard and passes Qt's notices of its changes on to
+// Vcl::ClipboardChanged (needs a QGuiApplication).
 void InstallQtClipboard();

@@ -1,6 +1,8 @@
 #include "mainform_fixture.h"
 
+#include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/clipboard.h"
+#include "support/counting_clipboard.h"
 #include "platform/win32/gui.h"
 
 #include <QClipboard>
@@ -119,6 +121,26 @@ TEST_F(Enabling, WithoutPicturesOnlyThePrinterSetupAndAPictureOnTheClipboard)
     PutPictureOnTheClipboard();
     EXPECT_ACTIONS(Enabled(), (std::set<TAction*>{form->ActionFileSetupPrinter, form->ActionSelPasteFromClipboardNew}));
     EXPECT_TRUE(Checked().empty());
+}
+
+TEST_F(Enabling, PasteFollowsTheClipboardsChangesWithoutAskingIt)
+{
+    ACountingClipboard clipboard;
+    TAction* const paste = form->ActionSelPasteFromClipboardNew;
+    // Another owner of the clipboard than the copy command puts a picture there, then text, then a picture.
+    PutPictureOnTheClipboard();
+    EXPECT_TRUE(Enabled().count(paste));
+    QGuiApplication::clipboard()->setText(QStringLiteral("text again"));
+    EXPECT_FALSE(Enabled().count(paste));
+    PutPictureOnTheClipboard();
+    // The state is taken once a change; the enabling, which runs whenever the program waits, asks nothing.
+    const int asked = clipboard.asked;
+    EXPECT_GE(asked, 3);
+    for (int i = 0; i < 10; ++i) {
+        RunIdleHandlers();
+        EXPECT_TRUE(Enabled().count(paste));
+    }
+    EXPECT_EQ(clipboard.asked, asked);
 }
 
 TEST_F(Enabling, OnePictureByItsColourMode)
