@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // The file name the loader and saver take: the program's drive-letter form.
 using APictureFileName = AFileName;
@@ -36,10 +37,14 @@ public:
         noFolder,     // the folder is not there
         changed,      // another program put another file at the name during the save
         othersFile,   // another user's file, which this file system cannot replace keeping it as it was
+        keptSaved,    // another program's file that could not go back to the name stays as `kept`; the
+                      // name holds the new file, open to its owner alone
+        kept,         // as keptSaved, but the name holds neither
         reasons
     };
-    explicit EPictureSaveRefused(AReason why) : reason(why) {}
+    explicit EPictureSaveRefused(AReason why, std::string keptAs = {}) : reason(why), keptAs(std::move(keptAs)) {}
     AReason reason;
+    std::string keptAs; // with kept and keptSaved: the name in the file's folder (UTF-8, '/' between parts)
 };
 
 // Writes one file: Open makes the temporary file (a read-only target is refused, as the file layer

@@ -136,9 +136,12 @@ bool GiveFileAttributes(const AFileAttributes& from, int fd, int listFault)
     };
     // The file's own (a list inherited from its folder's default, a mark) go unless `from` has them.
     std::vector<char> names;
+    bool hasList = false;
     if (ListAttributes(AAttributeSource(fd), names))
         ForEachName(names, [&](const char* name) {
-            if (std::strcmp(name, kAccessListAttribute) != 0 && !has(name))
+            if (std::strcmp(name, kAccessListAttribute) == 0)
+                hasList = true;
+            else if (!has(name))
                 ::fremovexattr(fd, name);
         });
     const std::vector<char>* list = nullptr;
@@ -157,7 +160,9 @@ bool GiveFileAttributes(const AFileAttributes& from, int fd, int listFault)
         }
         return true;
     }
-    return ::fremovexattr(fd, kAccessListAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
+    // A list to take away only where there is one: a file system of one owner refuses anyone else even
+    // the removal of none.
+    return !hasList || ::fremovexattr(fd, kAccessListAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
 } // namespace w32

@@ -65,6 +65,7 @@ struct APlace {
     AFd folder;
     std::string leaf;
     AFd file;
+    struct stat status {}; // the file's, as found
     bool followed = false; // the path's last part was a link
     bool refused = false;  // a link was not followed by the rule
 };
@@ -99,7 +100,19 @@ bool Locate(const std::string& path, APlace& place)
         std::string name = std::move(pending.back());
         pending.pop_back();
         const bool last = pending.empty();
-        AFd at(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // A file system that finds a file by its name may lose one opened just as another save replaces
+        // it: the name is looked up again.
+        AFd at;
+        struct stat st;
+        bool found = false;
+        for (int attempt = 0; attempt < 4 && !found; ++attempt) {
+            at.Reset(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!at)
+                break;
+            found = ::fstat(at.Get(), &st) == 0;
+            if (!found && errno != ENOENT)
+                return false;
+        }
         if (!at) {
             if (!last || errno != ENOENT)
                 return false;
@@ -107,8 +120,7 @@ bool Locate(const std::string& path, APlace& place)
             place.leaf = std::move(name);
             return true;
         }
-        struct stat st;
-        if (::fstat(at.Get(), &st) != 0)
+        if (!found)
             return false;
         if (S_ISLNK(st.st_mode)) {
             struct stat in;
@@ -142,6 +154,7 @@ bool Locate(const std::string& path, APlace& place)
             place.folder = std::move(folder);
             place.leaf = std::move(name);
             place.file = std::move(at);
+            place.status = st;
             return true;
         }
         if (!S_ISDIR(st.st_mode)) {
@@ -413,10 +426,10 @@ int OpenFollowingLinks(const std::string& path, int flags)
     if (fd >= 0 || errno != ENOENT)
         return fd;
     AFd named(::openat(place.folder.Get(), place.leaf.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
-    struct stat found, opened;
-    if (!named || ::fstat(place.file.Get(), &found) != 0 || ::fstat(named.Get(), &opened) != 0)
+    struct stat opened;
+    if (!named || ::fstat(named.Get(), &opened) != 0)
         return -1;
-    if (!Same(found, opened)) {
+    if (!Same(place.status, opened)) {
         errno = ENOENT;
         return -1;
     }
@@ -476,7 +489,7 @@ void AFileReplacement::Discard()
     }
     aside_.Reset();
     asideName_.clear();
-    marked_ = listed_ = given_ = false;
+    marked_ = listed_ = given_ = oldGone_ = false;
     mayGo_.clear();
     errno = saved;
 }
@@ -501,8 +514,7 @@ bool AFileReplacement::Find(const std::string& path)
             refusal_ = ARefusal::foreignLink;
         return false;
     }
-    if (place.file && ::fstat(place.file.Get(), &oldStat_) != 0)
-        return false;
+    oldStat_ = place.status;
     if (place.file && !S_ISREG(oldStat_.st_mode)) {
         refusal_ = ARefusal::notAFile;
         errno = S_ISDIR(oldStat_.st_mode) ? EISDIR : EINVAL;
@@ -793,15 +805,16 @@ bool AFileReplacement::Replace()
                 return false;
             continue;
         }
-        // Only the file found gives the new file anything; what stands there now is judged by the exchange.
-        // Should the file found be out of reach of its own descriptor (a file system that lets a replaced
-        // file go), another program replaced it meanwhile.
-        if (hasOld_ && !given_ && !TakeOver(old_.Get())) {
-            if (errno == ENOENT || errno == ESTALE) {
-                refusal_ = ARefusal::changed;
-                errno = EBUSY;
-            }
-            return false;
+        // Only the file found gives the new file anything; what stands there now is judged by the exchange,
+        // or without it by its owner. Should the file found be out of reach of its own descriptor (a file
+        // system that lets a replaced file go), it gives nothing: another save replaced it meanwhile.
+        if (hasOld_ && !given_ && !oldGone_ && !TakeOver(old_.Get())) {
+            if (errno != ENOENT && errno != ESTALE)
+                return false;
+            oldGone_ = true;
+            refusal_ = ARefusal::none;
+            if (!GiveFresh())
+                return false;
         }
         if (!prepared)
             Step(AStep::Prepared);

@@ -150,6 +150,7 @@ private:
     struct stat new_ {};    // the temporary's status as made
     AFileAttributes fresh_; // the attributes the system gave it, as any new file there
     bool given_ = false;    // it has another file's attributes instead
+    bool oldGone_ = false;  // the file found could not be read any more
     std::vector<ino_t> mayGo_; // the files the replacement may drop from its folder (all on its device)
     std::string kept_;
     bool newAtName_ = false;
