@@ -1,7 +1,7 @@
 // How the picture code reaches files: the name type it takes and the two file accesses of loading and
 // saving. Saving replaces the file as a whole through a temporary file in its folder
-// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and a later
-// save of the same file removes what a killed one left. A symbolic link in the name is followed: the file
+// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and the same
+// user's later save of the same file removes what a killed one left, where the file system keeps marks. A symbolic link in the name is followed: the file
 // it points to is replaced and the link stays; but a link in a sticky folder that every user may write (as
 // /tmp), in any part of the name, only where the system would follow it, the saver's own or the folder
 // owner's, and the save is refused otherwise. The new file has the owner, group, mode, access list and

@@ -476,12 +476,14 @@ AFileReplacement::~AFileReplacement()
 void AFileReplacement::Discard()
 {
     const int saved = errno;
+    const bool temporaryInside = aside_ && fd_ && StillNamed(aside_.Get(), kInside, fd_.Get());
     fd_.Reset();
     named_ = false;
     if (aside_) {
         struct stat held, inside;
-        if (::fstat(aside_.Get(), &held) == 0 && ::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
-            Listed(inside, held.st_dev, mayGo_))
+        if (temporaryInside ||
+            (::fstat(aside_.Get(), &held) == 0 && ::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
+             Listed(inside, held.st_dev, mayGo_)))
             ::unlinkat(aside_.Get(), kInside, 0);
         // The name goes only if it still names the folder held: once let go, the name may be another's.
         if (StillNamed(folder_.Get(), asideName_.c_str(), aside_.Get()))
