@@ -92,7 +92,10 @@ void APictureFileWriter::ThrowFailure() const
     case ARefusal::foreignLink: throw E(E::foreignLink);
     case ARefusal::notAFile: throw E(E::notAFile);
     case ARefusal::accessList: throw E(E::accessList);
-    case ARefusal::changed: throw E(E::changed);
+    case ARefusal::changed:
+        if (!file_.KeptAside().empty())
+            throw E(file_.NewFileAtName() ? E::keptSaved : E::kept, file_.KeptAside());
+        throw E(E::changed);
     case ARefusal::othersFile: throw E(E::othersFile);
     case ARefusal::none: break;
     }

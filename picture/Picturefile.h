@@ -1,7 +1,7 @@
 // How the picture code reaches files: the name type it takes and the two file accesses of loading and
 // saving. Saving replaces the file as a whole through a temporary file in its folder
-// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and a later
-// save of the same file removes what a killed one left. A symbolic link in the name is followed: the file
+// (platform/win32/filereplacement.h), so a failed or killed save never destroys the old file and the same
+// user's later save of the same file removes what a killed one left, where the file system keeps marks. A symbolic link in the name is followed: the file
 // it points to is replaced and the link stays; but a link in a sticky folder that every user may write (as
 // /tmp), in any part of the name, only where the system would follow it, the saver's own or the folder
 // owner's, and the save is refused otherwise. The new file has the owner, group, mode, access list and
@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // The file name the loader and saver take: the program's drive-letter form.
 using APictureFileName = AFileName;
@@ -36,10 +37,14 @@ public:
         noFolder,     // the folder is not there
         changed,      // another program put another file at the name during the save
         othersFile,   // another user's file, which this file system cannot replace keeping it as it was
+        keptSaved,    // another program's file that could not go back to the name stays as `kept`; the
+                      // name holds the new file, open to its owner alone
+        kept,         // as keptSaved, but the name holds neither
         reasons
     };
-    explicit EPictureSaveRefused(AReason why) : reason(why) {}
+    explicit EPictureSaveRefused(AReason why, std::string keptAs = {}) : reason(why), keptAs(std::move(keptAs)) {}
     AReason reason;
+    std::string keptAs; // with kept and keptSaved: the name in the file's folder (UTF-8, '/' between parts)
 };
 
 // Writes one file: Open makes the temporary file (a read-only target is refused, as the file layer

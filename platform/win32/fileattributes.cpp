@@ -1,5 +1,6 @@
 #include "platform/win32/fileattributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -41,20 +42,39 @@ bool ReadGrowing(std::vector<char>& out, ARead read)
     return false;
 }
 
-// The names of the extended attributes of the file at path, each ended by a zero; none where the file
-// system keeps none.
-bool ListAttributes(const char* path, std::vector<char>& names)
+// Where the extended attributes of the file fd are read: through fd itself, or, for one opened with O_PATH
+// (whose descriptor reads none), through its path under /proc, which a system without /proc or a file
+// system that cannot find a file gone from its name may not serve.
+struct AAttributeSource {
+    int fd;
+    AFdPath path;
+    bool byPath;
+
+    explicit AAttributeSource(int f) : fd(f), path(f), byPath((::fcntl(f, F_GETFL) & O_PATH) != 0) {}
+    ssize_t List(char* at, std::size_t size) const
+    {
+        return byPath ? ::listxattr(path.text, at, size) : ::flistxattr(fd, at, size);
+    }
+    ssize_t Get(const char* name, char* at, std::size_t size) const
+    {
+        return byPath ? ::getxattr(path.text, name, at, size) : ::fgetxattr(fd, name, at, size);
+    }
+};
+
+// The names of the extended attributes of the file, each ended by a zero; none where the file system
+// keeps none.
+bool ListAttributes(const AAttributeSource& file, std::vector<char>& names)
 {
-    if (ReadGrowing(names, [&](char* at, std::size_t size) { return ::listxattr(path, at, size); }))
+    if (ReadGrowing(names, [&](char* at, std::size_t size) { return file.List(at, size); }))
         return true;
     names.clear();
     return errno == ENOTSUP;
 }
 
-// The value of the extended attribute `name` of the file at path. False with errno (ENODATA: none).
-bool ReadAttribute(const char* path, const char* name, std::vector<char>& value)
+// The value of the extended attribute `name` of the file. False with errno (ENODATA: none).
+bool ReadAttribute(const AAttributeSource& file, const char* name, std::vector<char>& value)
 {
-    return ReadGrowing(value, [&](char* at, std::size_t size) { return ::getxattr(path, name, at, size); });
+    return ReadGrowing(value, [&](char* at, std::size_t size) { return file.Get(name, at, size); });
 }
 
 template <typename AEach>
@@ -78,9 +98,9 @@ bool ReadFileAttributes(int fd, AFileAttributes& out, const char* ignored)
     out.gid = st.st_gid;
     out.mode = st.st_mode & 07777;
     out.extended.clear();
-    const AFdPath path(fd);
+    const AAttributeSource file(fd);
     std::vector<char> names;
-    if (!ListAttributes(path.text, names))
+    if (!ListAttributes(file, names))
         return false;
     bool ok = true;
     try {
@@ -88,7 +108,7 @@ bool ReadFileAttributes(int fd, AFileAttributes& out, const char* ignored)
             if (!ok || std::strcmp(name, kDefaultList) == 0 || (ignored && std::strcmp(name, ignored) == 0))
                 return;
             std::vector<char> value;
-            if (ReadAttribute(path.text, name, value))
+            if (ReadAttribute(file, name, value))
                 out.extended.emplace_back(name, std::move(value));
             else if (errno != ENODATA) // gone meanwhile
                 ok = false;
@@ -116,9 +136,12 @@ bool GiveFileAttributes(const AFileAttributes& from, int fd, int listFault)
     };
     // The file's own (a list inherited from its folder's default, a mark) go unless `from` has them.
     std::vector<char> names;
-    if (ListAttributes(AFdPath(fd).text, names))
+    bool hasList = false;
+    if (ListAttributes(AAttributeSource(fd), names))
         ForEachName(names, [&](const char* name) {
-            if (std::strcmp(name, kAccessListAttribute) != 0 && !has(name))
+            if (std::strcmp(name, kAccessListAttribute) == 0)
+                hasList = true;
+            else if (!has(name))
                 ::fremovexattr(fd, name);
         });
     const std::vector<char>* list = nullptr;
@@ -137,7 +160,9 @@ bool GiveFileAttributes(const AFileAttributes& from, int fd, int listFault)
         }
         return true;
     }
-    return ::fremovexattr(fd, kAccessListAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
+    // A list to take away only where there is one: a file system of one owner refuses anyone else even
+    // the removal of none.
+    return !hasList || ::fremovexattr(fd, kAccessListAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
 } // namespace w32

@@ -23,7 +23,8 @@ struct AFileAttributes {
 };
 
 // The path under /proc by which a descriptor's file is reached again (also one opened with O_PATH, whose
-// own descriptor reads no extended attributes).
+// own descriptor reads no extended attributes). Only where the descriptor itself cannot serve: a system
+// may have no /proc, and a file system may not find by it a file that lost its name.
 struct AFdPath {
     explicit AFdPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
     char text[32];
@@ -32,8 +33,8 @@ struct AFdPath {
 // The name of the access list among the extended attributes.
 inline constexpr char kAccessListAttribute[] = "system.posix_acl_access";
 
-// Reads the attributes of the file fd (also one opened with O_PATH), leaving out `ignored` among the
-// extended ones. False with errno when they cannot all be read (ENOMEM for want of memory).
+// Reads the attributes of the file fd, leaving out `ignored` among the extended ones: through fd itself,
+// through /proc only for one opened with O_PATH. False with errno when they cannot all be read (ENOMEM for want of memory).
 bool ReadFileAttributes(int fd, AFileAttributes& out, const char* ignored);
 
 // Gives the file fd the attributes `from`: its owner and group where the process may give them (else the

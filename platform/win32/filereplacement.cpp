@@ -29,11 +29,20 @@ bool exchanges = true;
 void (*stepHook)(AFileReplacement::AStep) = nullptr;
 void (*examinedHook)() = nullptr;
 int accessListFault = 0;
+int (*callHook)(AFileReplacement::ACall) = nullptr;
 
 void Step(AFileReplacement::AStep step)
 {
     if (stepHook)
         stepHook(step);
+}
+
+// Whether a test lets the call go on: false with errno when it makes it fail.
+bool Proceed(AFileReplacement::ACall call)
+{
+    const int error = callHook ? callHook(call) : 0;
+    errno = error;
+    return error == 0;
 }
 
 bool Same(const struct stat& a, const struct stat& b)
@@ -56,6 +65,7 @@ struct APlace {
     AFd folder;
     std::string leaf;
     AFd file;
+    struct stat status {}; // the file's, as found
     bool followed = false; // the path's last part was a link
     bool refused = false;  // a link was not followed by the rule
 };
@@ -90,7 +100,19 @@ bool Locate(const std::string& path, APlace& place)
         std::string name = std::move(pending.back());
         pending.pop_back();
         const bool last = pending.empty();
-        AFd at(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // A file system that finds a file by its name may lose one opened just as another save replaces
+        // it: the name is looked up again.
+        AFd at;
+        struct stat st;
+        bool found = false;
+        for (int attempt = 0; attempt < 4 && !found; ++attempt) {
+            at.Reset(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!at)
+                break;
+            found = ::fstat(at.Get(), &st) == 0;
+            if (!found && errno != ENOENT)
+                return false;
+        }
         if (!at) {
             if (!last || errno != ENOENT)
                 return false;
@@ -98,8 +120,7 @@ bool Locate(const std::string& path, APlace& place)
             place.leaf = std::move(name);
             return true;
         }
-        struct stat st;
-        if (::fstat(at.Get(), &st) != 0)
+        if (!found)
             return false;
         if (S_ISLNK(st.st_mode)) {
             struct stat in;
@@ -133,6 +154,7 @@ bool Locate(const std::string& path, APlace& place)
             place.folder = std::move(folder);
             place.leaf = std::move(name);
             place.file = std::move(at);
+            place.status = st;
             return true;
         }
         if (!S_ISDIR(st.st_mode)) {
@@ -147,14 +169,18 @@ bool Locate(const std::string& path, APlace& place)
 
 // What marks a replacement's own folder beside its target: its name, the target's name cut to leave room
 // within NAME_MAX (at the start of a character), this marker and random letters; and an extended attribute
-// that holds the target's name, set while the replacement holds the folder. Earlier versions made their
-// temporary files under such names, with the same mark.
+// that holds the target's name and what the replacement may drop from the folder, set while the
+// replacement holds it. Earlier versions made their temporary files under such names, with the target's
+// name alone as their mark.
 constexpr char kMarker[] = ".~glimmerpress-";
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 12;
 constexpr char kMark[] = "user.glimmerpress.temporary";
 // The one name in a replacement's folder: the temporary, and once the exchange is made, the file replaced.
 constexpr char kInside[] = "file";
+// What a file another program put at the target's name is kept under beside it, when it cannot go back:
+// as long as a temporary's name, but never spelt like one.
+constexpr char kKept[] = "kept-";
 // The names like a temporary's that one clean-up examines beyond their spelling, chosen at random among
 // all there: others may plant any number of them in a shared folder.
 constexpr std::size_t kExaminedPerCleanUp = 16;
@@ -177,48 +203,97 @@ bool IsTemporaryName(std::string_view name, std::string_view prefix)
     return true;
 }
 
-// Marks fd as a replacement's of the target named leaf. A file system that keeps no marks leaves the name
-// to tell it; a mark that cannot be set only keeps a clean-up from ever taking what it marks.
-void Mark(int fd, const std::string& leaf)
+// The mark's value: the target's name, a zero, and the files the replacement may drop from its folder:
+// "*" for any (before its exchange, only it puts anything there), else their numbers.
+std::string MarkValue(const std::string& leaf, const std::vector<ino_t>* mayGo)
 {
-    ::fsetxattr(fd, kMark, leaf.data(), leaf.size(), 0);
+    std::string value = leaf;
+    value += '\0';
+    if (!mayGo)
+        return value + '*';
+    for (ino_t ino : *mayGo)
+        value += std::to_string(ino) + ' ';
+    return value;
 }
 
-// Whether fd carries the mark of a replacement of the target named leaf; on a file system that keeps no
-// marks, the name and the other checks decide alone.
-bool Marked(int fd, const std::string& leaf)
+// What a folder's mark says to a clean-up of the target named leaf.
+struct AMark {
+    bool ours = false;     // marked for this target (else unmarked, or another target's)
+    bool other = false;    // another target's
+    bool anything = false; // whatever is in it may go
+    bool earlier = false;  // an earlier version's mark, which tells nothing of what is in a folder
+    std::vector<ino_t> mayGo;
+};
+
+AMark ReadMark(int fd, const std::string& leaf)
 {
-    std::string value(leaf.size() + 1, '\0');
-    const ssize_t n = ::fgetxattr(fd, kMark, value.data(), value.size());
+    AMark mark;
+    char buffer[1024];
+    const ssize_t n = ::fgetxattr(fd, kMark, buffer, sizeof buffer);
     if (n < 0)
-        return errno == ENOTSUP;
-    return static_cast<std::size_t>(n) == leaf.size() && value.compare(0, leaf.size(), leaf) == 0;
+        return mark; // none, or no marks on this file system
+    const std::string_view value(buffer, static_cast<std::size_t>(n));
+    const std::size_t end = value.find('\0');
+    mark.other = value.substr(0, end) != leaf;
+    mark.ours = !mark.other;
+    if (end == std::string_view::npos) {
+        mark.earlier = true;
+        return mark;
+    }
+    std::string_view rest = value.substr(end + 1);
+    mark.anything = rest == "*";
+    while (!mark.anything && !rest.empty()) {
+        const std::size_t space = rest.find(' ');
+        ino_t ino = 0;
+        for (char c : rest.substr(0, space))
+            ino = ino * 10 + static_cast<ino_t>(c - '0');
+        mark.mayGo.push_back(ino);
+        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    return mark;
 }
 
-// What only a replacement of this user can have left: its folder, or (of an earlier version) a regular file
-// without a second name (a hard link made to another of the user's files keeps both).
-bool MayBeStale(const struct stat& st)
+// Whether `inside`, in a replacement's folder on device `dev`, is one of the files listed as its to drop.
+bool Listed(const struct stat& inside, dev_t dev, const std::vector<ino_t>& mayGo)
 {
-    return st.st_uid == ::geteuid() && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1));
+    return S_ISREG(inside.st_mode) && inside.st_dev == dev &&
+           std::find(mayGo.begin(), mayGo.end(), inside.st_ino) != mayGo.end();
 }
 
-// Calls make with fresh temporary names (prefix and random letters) until one is made; false when make
+// What only a replacement can have left: its folder, or (of an earlier version) a regular file without a
+// second name (a hard link made to another of the user's files keeps both), of the owner its files get.
+bool MayBeStale(const struct stat& st, uid_t owner)
+{
+    return st.st_uid == owner && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1));
+}
+
+// Calls make with fresh names (prefix and `letters` random letters) until one is made; false when make
 // fails for another reason than a name already taken, or a hundred names were taken.
-bool WithTemporaryName(const std::string& prefix, const std::function<bool(const std::string&)>& make)
+bool WithTemporaryName(const std::string& prefix, std::size_t letters,
+                       const std::function<bool(const std::string&)>& make)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[kRandomLetters];
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        if (::getrandom(random, letters, 0) != static_cast<ssize_t>(letters))
             return false;
         std::string name = prefix;
-        for (unsigned char r : random)
-            name += kLetters[r % (sizeof kLetters - 1)];
+        for (std::size_t i = 0; i < letters; ++i)
+            name += kLetters[random[i] % (sizeof kLetters - 1)];
         if (make(name))
             return true;
         if (errno != EEXIST)
             return false;
     }
     return false;
+}
+
+// Whether the unnamed file fd can be given a name later: through its path under /proc, or by a process
+// allowed to name a descriptor itself.
+bool Nameable(int fd)
+{
+    struct stat byPath, held;
+    return (::stat(AFdPath(fd).text, &byPath) == 0 && ::fstat(fd, &held) == 0 && Same(byPath, held)) ||
+           ::geteuid() == 0;
 }
 
 // Gives the unnamed file fd the name `name` in folder (failing with EEXIST when the name is taken).
@@ -252,15 +327,15 @@ bool StillNamed(int folder, const char* name, int fd)
 }
 
 // Removes what a killed replacement of the target named leaf left under `name`, if it left it: its folder
-// with the one file in it (its temporary, or the file its exchange displaced), or an earlier version's
-// temporary file. Only this user can make anything in such a folder, which is this user's and not open to
-// others, so what is in it is what the replacement put there.
-void RemoveIfStale(int folder, const char* name, const std::string& leaf)
+// with what its mark lets go (its temporary, or the file it replaced), or an earlier version's temporary
+// file. An empty folder of the owner goes unmarked too: a replacement killed before it marked its folder
+// leaves one, and nothing is lost with it. Nothing else that is in a folder goes.
+void RemoveIfStale(int folder, const char* name, const std::string& leaf, uid_t owner)
 {
     if (examinedHook)
         examinedHook();
     struct stat named;
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !MayBeStale(named))
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !MayBeStale(named, owner))
         return;
     const int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
     AFd fd(::openat(folder, name, O_RDONLY | flags));
@@ -268,14 +343,16 @@ void RemoveIfStale(int folder, const char* name, const std::string& leaf)
         fd.Reset(::openat(folder, name, O_WRONLY | flags));
     // Judged and removed only while held, and only if the name still stands for what is held.
     struct stat held;
-    if (!fd || !Hold(fd.Get()) || ::fstat(fd.Get(), &held) != 0 || !MayBeStale(held) ||
-        (held.st_mode & S_IFMT) != (named.st_mode & S_IFMT) || !Marked(fd.Get(), leaf))
+    if (!fd || !Hold(fd.Get()) || ::fstat(fd.Get(), &held) != 0 || !MayBeStale(held, owner) ||
+        (held.st_mode & S_IFMT) != (named.st_mode & S_IFMT))
         return;
-    if (S_ISDIR(held.st_mode)) {
-        struct stat inside;
-        if (::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(inside.st_mode))
-            ::unlinkat(fd.Get(), kInside, 0);
-    }
+    const AMark mark = ReadMark(fd.Get(), leaf);
+    if (mark.other || (S_ISREG(held.st_mode) && !(mark.ours && mark.earlier)))
+        return;
+    struct stat inside;
+    if (S_ISDIR(held.st_mode) && mark.ours && ::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (mark.anything ? !S_ISDIR(inside.st_mode) : Listed(inside, held.st_dev, mark.mayGo)))
+        ::unlinkat(fd.Get(), kInside, 0);
     if (StillNamed(folder, name, fd.Get()))
         ::unlinkat(folder, name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0); // a folder only when empty
 }
@@ -283,7 +360,7 @@ void RemoveIfStale(int folder, const char* name, const std::string& leaf)
 // Removes what killed replacements of the target left in its folder. Reading the names costs little; of
 // those spelt like the target's temporaries, a few chosen at random are examined further, so that a stale
 // one hidden among planted names still goes in time.
-void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::string& prefix)
+void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::string& prefix, uid_t owner)
 {
     AFd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* dir = listing ? ::fdopendir(listing.Get()) : nullptr;
@@ -313,7 +390,24 @@ void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::stri
             chosen[slot] = entry->d_name;
     }
     for (const std::string& name : chosen)
-        RemoveIfStale(folder, name.c_str(), leaf);
+        RemoveIfStale(folder, name.c_str(), leaf, owner);
+}
+
+// Opens the regular file `name` in folder to read its attributes: for reading where the process may (its
+// own descriptor then serves them, on any file system), else with O_PATH. `st` is its status; an invalid
+// descriptor with errno when nothing is there.
+AFd OpenToRead(int folder, const char* name, struct stat& st)
+{
+    AFd at(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!at || ::fstat(at.Get(), &st) != 0)
+        return AFd();
+    if (!S_ISREG(st.st_mode))
+        return at;
+    AFd readable(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened;
+    if (readable && ::fstat(readable.Get(), &opened) == 0 && Same(opened, st))
+        return readable;
+    return at;
 }
 
 } // namespace
@@ -332,10 +426,10 @@ int OpenFollowingLinks(const std::string& path, int flags)
     if (fd >= 0 || errno != ENOENT)
         return fd;
     AFd named(::openat(place.folder.Get(), place.leaf.c_str(), flags | O_CLOEXEC | O_NOFOLLOW));
-    struct stat found, opened;
-    if (!named || ::fstat(place.file.Get(), &found) != 0 || ::fstat(named.Get(), &opened) != 0)
+    struct stat opened;
+    if (!named || ::fstat(named.Get(), &opened) != 0)
         return -1;
-    if (!Same(found, opened)) {
+    if (!Same(place.status, opened)) {
         errno = ENOENT;
         return -1;
     }
@@ -367,25 +461,38 @@ void AFileReplacement::FailAccessListsWith(int error)
     accessListFault = error;
 }
 
+void AFileReplacement::RunAtEachCall(int (*hook)(ACall))
+{
+    callHook = hook;
+}
+
 AFileReplacement::~AFileReplacement()
 {
     Discard();
 }
 
-// The replacement's folder goes with what is in it: the temporary, or the file an exchange displaced.
+// The replacement's folder goes with what of it is its own: the temporary, or the file it replaced. A file
+// that is not (another program's, which could not go back to its name) stays, and the folder with it.
 void AFileReplacement::Discard()
 {
     const int saved = errno;
+    const bool temporaryInside = aside_ && fd_ && StillNamed(aside_.Get(), kInside, fd_.Get());
     fd_.Reset();
     named_ = false;
     if (aside_) {
-        ::unlinkat(aside_.Get(), kInside, 0);
+        struct stat held, inside;
+        if (temporaryInside ||
+            (::fstat(aside_.Get(), &held) == 0 && ::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
+             Listed(inside, held.st_dev, mayGo_)))
+            ::unlinkat(aside_.Get(), kInside, 0);
         // The name goes only if it still names the folder held: once let go, the name may be another's.
         if (StillNamed(folder_.Get(), asideName_.c_str(), aside_.Get()))
             ::unlinkat(folder_.Get(), asideName_.c_str(), AT_REMOVEDIR);
     }
     aside_.Reset();
     asideName_.clear();
+    marked_ = listed_ = given_ = oldGone_ = false;
+    mayGo_.clear();
     errno = saved;
 }
 
@@ -395,7 +502,8 @@ void AFileReplacement::Forget()
     folder_.Reset();
     old_.Reset();
     leaf_.clear();
-    hasOld_ = followed_ = false;
+    kept_.clear();
+    hasOld_ = followed_ = newAtName_ = false;
     refusal_ = ARefusal::none;
 }
 
@@ -408,12 +516,21 @@ bool AFileReplacement::Find(const std::string& path)
             refusal_ = ARefusal::foreignLink;
         return false;
     }
-    if (place.file && ::fstat(place.file.Get(), &oldStat_) != 0)
-        return false;
+    oldStat_ = place.status;
     if (place.file && !S_ISREG(oldStat_.st_mode)) {
         refusal_ = ARefusal::notAFile;
         errno = S_ISDIR(oldStat_.st_mode) ? EISDIR : EINVAL;
         return false;
+    }
+    // The file found is held open for reading where it may be, so that its attributes are read from its
+    // own descriptor: a file system may not serve them through /proc, least of all once the file has lost
+    // its name to another save.
+    if (place.file) {
+        AFd readable(::openat(place.folder.Get(), place.leaf.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened;
+        if (readable && ::fstat(readable.Get(), &opened) == 0 && Same(opened, oldStat_))
+            place.file = std::move(readable);
     }
     folder_ = std::move(place.folder);
     leaf_ = std::move(place.leaf);
@@ -423,36 +540,42 @@ bool AFileReplacement::Find(const std::string& path)
     return true;
 }
 
-// Makes the replacement's own folder beside the target, this user's alone, held and then marked: a
-// clean-up that held it first finds no mark and leaves it, and one made here that cannot be held is
-// given up for another name.
+// Makes the replacement's own folder beside the target, held and then marked. A clean-up removes such a
+// folder unmarked only while it holds it and finds it empty: one that went so before it was held here is
+// given up for another name, as is one that someone else holds.
 bool AFileReplacement::MakeAside()
 {
     const int folder = folder_.Get();
-    return WithTemporaryName(prefix_, [&](const std::string& name) {
+    return WithTemporaryName(prefix_, kRandomLetters, [&](const std::string& name) {
         if (::mkdirat(folder, name.c_str(), 0700) != 0)
             return false;
         AFd fd(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd) {
-            const int error = errno;
-            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR); // only ever an empty folder
-            errno = error == EEXIST ? EIO : error;
-            return false;
-        }
-        struct stat st;
-        const bool own = ::fstat(fd.Get(), &st) == 0 && st.st_uid == ::geteuid();
-        if (!own || !HoldOwn(fd.Get())) {
-            if (own && StillNamed(folder, name.c_str(), fd.Get()))
-                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        if (!fd || !HoldOwn(fd.Get()) || !StillNamed(folder, name.c_str(), fd.Get())) {
+            if (!fd && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                return false;
             errno = EEXIST; // try another name
             return false;
         }
-        Mark(fd.Get(), leaf_);
         // Named before it is held here: should that throw, the folder is let go, for a later clean-up.
         asideName_ = name;
         aside_ = std::move(fd);
         return true;
-    });
+    }) && MarkAside();
+}
+
+// Marks the replacement's folder with what it may drop: anything while only it puts files there, its
+// temporary and the file found once an exchange may bring another file in. A file system without marks
+// leaves its folder unmarked; a mark that fails otherwise fails the replacement, which a kill could
+// otherwise leave there for good.
+bool AFileReplacement::MarkAside()
+{
+    const std::string value = MarkValue(leaf_, mayGo_.empty() ? nullptr : &mayGo_);
+    if (Proceed(ACall::mark) && ::fsetxattr(aside_.Get(), kMark, value.data(), value.size(), 0) == 0) {
+        marked_ = true;
+        listed_ = !mayGo_.empty();
+        return true;
+    }
+    return errno == ENOTSUP && !marked_;
 }
 
 bool AFileReplacement::Begin(mode_t newMode)
@@ -462,15 +585,19 @@ bool AFileReplacement::Begin(mode_t newMode)
         errno = EBADF;
         return false;
     }
+    kept_.clear();
+    newAtName_ = false;
     prefix_ = TemporaryPrefix(leaf_);
-    RemoveStaleTemporaries(folder_.Get(), leaf_, prefix_);
     // Made as a new file in the target's folder is made, so that a new target has the permissions the
     // system gives new files there: the umask, or the folder's default list (which the replacement's
     // folder inherits). Nobody else can reach it while it has no name, nor in the replacement's folder,
     // which an unnamed temporary needs only once it is to be named.
     const mode_t mode = newMode & 07777;
-    if (unnamedTemporaries)
+    if (unnamedTemporaries) {
         fd_.Reset(::openat(folder_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (fd_ && !Nameable(fd_.Get()))
+            fd_.Reset();
+    }
     if (!fd_) {
         if (!MakeAside()) {
             Discard();
@@ -479,10 +606,16 @@ bool AFileReplacement::Begin(mode_t newMode)
         fd_.Reset(::openat(aside_.Get(), kInside, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         named_ = static_cast<bool>(fd_);
     }
-    if (!fd_) {
+    if (!fd_ || ::fstat(fd_.Get(), &new_) != 0 || !ReadFileAttributes(fd_.Get(), fresh_, kMark)) {
         Discard();
         return false;
     }
+    mayGo_.assign(1, new_.st_ino);
+    if (hasOld_)
+        mayGo_.push_back(oldStat_.st_ino);
+    // What killed replacements left goes now, judged by the owner that this file system gives the saver's
+    // new files (the saver, but on a file system that gives every file one owner, that owner).
+    RemoveStaleTemporaries(folder_.Get(), leaf_, prefix_, new_.st_uid);
     Step(AStep::Created);
     return true;
 }
@@ -513,10 +646,23 @@ bool AFileReplacement::Write(const void* data, std::size_t count)
 bool AFileReplacement::TakeOver(int from)
 {
     AFileAttributes attributes;
+    given_ = true;
     if (!ReadFileAttributes(from, attributes, kMark) || !GiveFileAttributes(attributes, fd_.Get(), accessListFault)) {
         refusal_ = ARefusal::accessList;
         return false;
     }
+    return true;
+}
+
+// Gives the temporary back the attributes the system gave it, for a name found empty: the file there is
+// gone, and the new file must not keep what it had.
+bool AFileReplacement::GiveFresh()
+{
+    if (!given_)
+        return true;
+    if (!GiveFileAttributes(fresh_, fd_.Get(), 0))
+        return false;
+    given_ = false;
     return true;
 }
 
@@ -541,113 +687,172 @@ bool AFileReplacement::PlaceNew()
 // take.
 bool AFileReplacement::MayStayDisplaced()
 {
-    AFd out(::openat(aside_.Get(), kInside, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!out || ::fstat(out.Get(), &st) != 0)
+    AFd out = OpenToRead(aside_.Get(), kInside, st);
+    if (!out)
         return false;
     if (hasOld_ && Same(st, oldStat_))
         return true;
     AFileAttributes theirs, ours;
-    return S_ISREG(st.st_mode) && ReadFileAttributes(out.Get(), theirs, kMark) &&
-           ReadFileAttributes(fd_.Get(), ours, kMark) && theirs == ours;
+    if (!S_ISREG(st.st_mode) || !ReadFileAttributes(out.Get(), theirs, kMark) ||
+        !ReadFileAttributes(fd_.Get(), ours, kMark) || theirs != ours)
+        return false;
+    // It goes with the folder; so it does should this replacement be killed now, where the mark holds.
+    mayGo_.push_back(st.st_ino);
+    if (marked_)
+        MarkAside();
+    return true;
 }
 
 // Puts the temporary in the target's place by an exchanging rename, which proves what it displaced.
 bool AFileReplacement::Exchange()
 {
-    const int folder = folder_.Get(), aside = aside_.Get();
     if (MayStayDisplaced())
         return true;
-    // The displaced file goes back to its name, and the new file with this replacement's folder. Should
-    // the name be gone meanwhile, the displaced file takes it again; should the exchange back fail, the new
-    // file keeps the name shut to all but its owner.
-    if (::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) != 0 &&
-        (errno != ENOENT || ::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_NOREPLACE) != 0))
-        ::fchmod(fd_.Get(), S_IRUSR | S_IWUSR);
+    PutBack();
     refusal_ = ARefusal::changed;
     errno = EBUSY;
     return false;
 }
 
-// Without the exchanging rename nothing proves which file a rename displaces: what stands at the name is
-// judged just before a plain rename over it. Only the saver's own regular file is replaced, giving its
-// attributes (nobody else could make a file of the saver's); another user's file would become the saver's
-// or could not be told from one planted meanwhile, and the replacement is refused.
-bool AFileReplacement::ReplacePlainly(bool prepared)
+// The displaced file goes back to its name, by an exchange again: what that brings out is the new file,
+// or a file that a third program put at the name meanwhile, which is kept as the displaced one would be.
+// Should the name be empty, the displaced file takes it, unless it is filled again meanwhile.
+void AFileReplacement::PutBack()
+{
+    const int folder = folder_.Get(), aside = aside_.Get();
+    for (int attempt = 0; attempt < 3 && Proceed(ACall::putBack); ++attempt) {
+        if (::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) == 0) {
+            if (!StillNamed(aside, kInside, fd_.Get()))
+                KeepAside();
+            return;
+        }
+        if (errno != ENOENT)
+            break;
+        if (::renameat2(aside, kInside, folder, leaf_.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EEXIST)
+            break;
+    }
+    KeepAside();
+}
+
+// A file in the replacement's folder that is not its own, which could not go back to the target's name,
+// moves beside it under a name of its own; should that fail too, it stays in the folder, and the folder
+// with it. The new file, should it hold the target's name, is shut to all but its owner: it has the
+// attributes of a file that is no longer there.
+void AFileReplacement::KeepAside()
 {
     const int folder = folder_.Get();
-    AFd at(::openat(folder, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    kept_.clear();
+    const bool moved = Proceed(ACall::keepAside) &&
+                       WithTemporaryName(prefix_ + kKept, kRandomLetters - (sizeof kKept - 1), [&](const std::string& name) {
+                           if (::renameat2(aside_.Get(), kInside, folder, name.c_str(), RENAME_NOREPLACE) != 0)
+                               return false;
+                           kept_ = name;
+                           return true;
+                       });
+    if (!moved)
+        kept_ = asideName_ + "/" + kInside;
+    newAtName_ = StillNamed(folder, leaf_.c_str(), fd_.Get());
+    if (newAtName_)
+        ::fchmod(fd_.Get(), S_IRUSR | S_IWUSR);
+}
+
+// Without the exchanging rename nothing proves which file a rename displaces: what stands at the name is
+// judged just before a plain rename over it. Only a file of the owner that the file system gives the
+// saver's new files is replaced, giving its attributes (nobody else could make such a file, but where the
+// file system gives every file one owner); another user's file would become the saver's or could not be
+// told from one planted meanwhile, and the replacement is refused.
+AFileReplacement::AOutcome AFileReplacement::ReplacePlainly()
+{
+    const int folder = folder_.Get();
     struct stat st;
-    if (!at) {
-        if (errno != ENOENT)
-            return false;
-        if (prepared) { // it has a gone file's attributes
-            refusal_ = ARefusal::changed;
-            errno = EBUSY;
-            return false;
-        }
-        return PlaceNew();
-    }
-    if (::fstat(at.Get(), &st) != 0)
-        return false;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    AFd at = OpenToRead(folder, leaf_.c_str(), st);
+    if (!at)
+        return errno == ENOENT ? AOutcome::gone : AOutcome::failed;
+    if (!S_ISREG(st.st_mode) || st.st_uid != new_.st_uid) {
         refusal_ = S_ISREG(st.st_mode) ? ARefusal::othersFile : ARefusal::changed;
         errno = EPERM;
-        return false;
+        return AOutcome::failed;
     }
-    if (!(prepared && Same(st, oldStat_)) && !TakeOver(at.Get()))
-        return false;
+    if (!(given_ && hasOld_ && Same(st, oldStat_)) && !TakeOver(at.Get())) {
+        if (errno != ENOENT) // else the file went meanwhile, and the name is judged again
+            return AOutcome::failed;
+        refusal_ = ARefusal::none;
+        return AOutcome::gone;
+    }
     if (::renameat(aside_.Get(), kInside, folder, leaf_.c_str()) != 0)
-        return false;
+        return AOutcome::failed;
     named_ = false;
-    return true;
+    return AOutcome::done;
 }
 
 // The new file takes everything of the file it replaces before it takes the name, so that the name holds
-// the old file or the new one as the old one was at every instant. Nothing at the name: a new file.
+// the old file or the new one as the old one was at every instant. A name found empty, at the start or at
+// any later look, gets a new file, with what the system gives new files there; another file found there
+// is judged again, a few times at most.
 bool AFileReplacement::Replace()
 {
     const int folder = folder_.Get();
-    struct stat st;
-    if (::fstatat(folder, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT)
-            return false;
-        if (PlaceNew())
-            return true;
-        if (errno != EEXIST) // else something came meanwhile, replaced as anything else would be
-            return false;
-    }
-    // Only the file found gives the new file anything; what stands there now is judged by the exchange.
-    const bool prepared = hasOld_;
-    if (prepared && !TakeOver(old_.Get()))
-        return false;
-    Step(AStep::Prepared);
-    if (!named_) {
-        if ((!aside_ && !MakeAside()) || !LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
-            return false;
-        named_ = true;
-    }
-    Step(AStep::Named);
-    if (exchanges) {
-        if (::renameat2(aside_.Get(), kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) == 0)
-            return Exchange();
-        if (errno == ENOENT) {
-            // The name went meanwhile: a new file takes it, but not one with a gone file's attributes.
-            if (!prepared)
-                return PlaceNew();
-            refusal_ = ARefusal::changed;
-            errno = EBUSY;
-            return false;
+    bool prepared = false, named = false;
+    for (int look = 0; look < 4; ++look) {
+        struct stat st;
+        if (::fstatat(folder, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !GiveFresh())
+                return false;
+            if (PlaceNew())
+                return true;
+            if (errno != EEXIST) // else something came meanwhile, judged as anything else would be
+                return false;
+            continue;
         }
-        if (errno != EINVAL && errno != ENOSYS)
+        // Only the file found gives the new file anything; what stands there now is judged by the exchange,
+        // or without it by its owner. Should the file found be out of reach of its own descriptor (a file
+        // system that lets a replaced file go), it gives nothing: another save replaced it meanwhile.
+        if (hasOld_ && !given_ && !oldGone_ && !TakeOver(old_.Get())) {
+            if (errno != ENOENT && errno != ESTALE)
+                return false;
+            oldGone_ = true;
+            refusal_ = ARefusal::none;
+            if (!GiveFresh())
+                return false;
+        }
+        if (!prepared)
+            Step(AStep::Prepared);
+        prepared = true;
+        if (!named_) {
+            if ((!aside_ && !MakeAside()) || !LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
+                return false;
+            named_ = true;
+        }
+        if (!named)
+            Step(AStep::Named);
+        named = true;
+        AOutcome outcome = AOutcome::failed;
+        if (exchanges && marked_ && !listed_ && !MarkAside()) // from anything to the files it may drop
             return false;
+        if (exchanges && ::renameat2(aside_.Get(), kInside, folder, leaf_.c_str(), RENAME_EXCHANGE) == 0)
+            return Exchange();
+        if (exchanges && errno == ENOENT)
+            outcome = AOutcome::gone;
+        else if (exchanges && errno != EINVAL && errno != ENOSYS)
+            return false;
+        else
+            outcome = ReplacePlainly();
+        if (outcome != AOutcome::gone)
+            return outcome == AOutcome::done;
     }
-    return ReplacePlainly(prepared);
+    refusal_ = ARefusal::changed;
+    errno = EBUSY;
+    return false;
 }
 
 bool AFileReplacement::Commit(bool sync)
 {
     refusal_ = ARefusal::none;
+    kept_.clear();
+    newAtName_ = false;
     if (!fd_) {
         errno = EBADF;
         return false;
@@ -660,7 +865,9 @@ bool AFileReplacement::Commit(bool sync)
         }
         Step(AStep::Synced);
     }
-    if (!Replace()) {
+    const bool replaced = Replace();
+    old_.Reset(); // a file system that keeps a replaced file while it is open may let it go
+    if (!replaced) {
         Discard();
         return false;
     }

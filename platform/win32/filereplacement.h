@@ -1,24 +1,32 @@
 // Replacing a file as a whole, as saving a picture and writing the settings store do. The new content
-// goes to a temporary file: an unnamed one in the target's folder where the file system offers that, else
-// one in a folder of the replacement's own beside the target, this user's alone and marked as the
-// program's, where an unnamed one is named too. Once the file is whole it takes everything of the file it
-// replaces (owner and group where the process may give them, mode, access list, other extended
-// attributes), and only then the target's name, by an exchanging rename that proves which file it
-// displaced: so at every instant the name holds the old file or the new one as the old one was. The
-// displaced file goes with the replacement's folder. A new target (nothing at the name) is linked there
-// with the permissions the system gives any new file in that folder. The new file takes no lock.
+// goes to a temporary file: an unnamed one in the target's folder where the file system offers that (and
+// the process can name it later), else one in a folder of the replacement's own beside the target, held
+// and marked as the program's, where an unnamed one is named too. Once the file is whole it takes
+// everything of the file it replaces (owner and group where the process may give them, mode, access
+// list, other extended attributes), read from the held file itself, and only then the target's name, by
+// an exchanging rename that proves which file it displaced: so at every instant the name holds the old
+// file or the new one as the old one was. The displaced file goes with the replacement's folder. A new
+// target (nothing at the name, or nothing any more) is linked there with the permissions the system gives
+// any new file in that folder.
 //
-// What a killed replacement leaves (its folder, with the temporary or the displaced file in it) is removed
-// by a later replacement of the same target, and nothing else is: it must carry a name no user picks
-// ("<target>.~glimmerpress-" and twelve letters or digits), the program's mark where the file system keeps
-// marks, be this user's, and be held by no replacement still running. A clean-up examines a bounded number
-// of such names, so that names others plant in a shared folder cannot make every save slow.
+// A file that the replacement did not write nor found at the name is never removed: one the exchange
+// brought out that may not stay replaced goes back to the name, or, should that fail, stays beside it
+// under a name of its own (KeptAside). The folder's mark lists the files in it that the replacement may
+// drop, so that a later replacement of the same target by the same user removes what a killed one left
+// (its folder, with its temporary or the file it replaced) and nothing else: the folder must carry a name
+// no user picks ("<target>.~glimmerpress-" and twelve letters or digits), be of the owner this user's new
+// files get there, and be held by no replacement still running; what is in it goes only as its mark says.
+// Where the file system keeps no marks, only an empty folder goes: nothing proves whose the rest is. A
+// clean-up examines a bounded number of such names, so that names others plant in a shared folder cannot
+// make every save slow. The new file takes no lock.
 //
 // The target's folder is held from the start to the end, and every step is made in that folder, wherever
 // its path leads meanwhile. Only the file found at the start gives the new file its attributes; another
 // file that stands at the name when it is replaced must have the very attributes the new file has (as
 // another save of the same file leaves it), else it goes back and the replacement is refused. Where the
-// file system has no exchanging rename, only the saver's own file is replaced, giving its attributes.
+// file system has no exchanging rename, only a file of the owner that the file system gives the saver's
+// new files is replaced, giving its attributes (on a file system that gives every file one owner, any
+// file there). A name found empty at any step gets the new file as a new file.
 #pragma once
 
 #include "platform/win32/fd.h"
@@ -29,6 +37,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace w32 {
 
@@ -64,6 +73,13 @@ public:
     static void RunAtEachExaminedName(void (*hook)());
     // For tests: giving a file an access list fails with this error (0: never), as a full disk makes it.
     static void FailAccessListsWith(int error);
+    // The calls of a replacement at which a test can act or make the call fail: marking its folder, just
+    // made; putting back a file that the exchange brought out and that may not stay replaced; moving such
+    // a file out of the folder, beside the target, when it cannot go back.
+    enum class ACall { mark, putBack, keepAside };
+    // For tests: every replacement calls `hook` (null: nothing) before each such call; a result other than
+    // 0 makes the call fail with that error.
+    static void RunAtEachCall(int (*hook)(ACall));
 
     AFileReplacement() = default;
     AFileReplacement(const AFileReplacement&) = delete;
@@ -95,20 +111,32 @@ public:
     void Discard();
     // Why the last Find, Begin or Commit failed, where the program refused.
     ARefusal Refusal() const { return refusal_; }
+    // After a refused Commit: the name, in the target's folder, under which a file that another program
+    // put at the target's name meanwhile stays because it could not go back there ("folder/file" when it
+    // could not leave the replacement's folder, which then stays with it); empty when none.
+    const std::string& KeptAside() const { return kept_; }
+    // With KeptAside: whether the target's name holds the new file (then open to its owner alone).
+    bool NewFileAtName() const { return newAtName_; }
 
 private:
+    enum class AOutcome { done, failed, gone }; // gone: the name was found empty, to be judged again
+
     bool MakeAside();
+    bool MarkAside();
     bool TakeOver(int from);
+    bool GiveFresh();
     bool PlaceNew();
     bool MayStayDisplaced();
     bool Exchange();
-    bool ReplacePlainly(bool prepared);
+    void PutBack();
+    void KeepAside();
+    AOutcome ReplacePlainly();
     bool Replace();
     void Forget();
 
     AFd folder_;            // the target's folder, from Find to the end
     std::string leaf_;      // the target's name in it
-    AFd old_;               // the file found at that name, if any (O_PATH)
+    AFd old_;               // the file found at that name, if any (open for reading where it may be)
     struct stat oldStat_ {};
     bool hasOld_ = false;
     bool followed_ = false;
@@ -117,6 +145,15 @@ private:
     std::string asideName_; // its name
     AFd fd_;                // the temporary, in that folder
     bool named_ = false;    // the temporary has a name in that folder
+    bool marked_ = false;   // the folder carries the program's mark
+    bool listed_ = false;   // which lists the files it may drop (else: anything in it)
+    struct stat new_ {};    // the temporary's status as made
+    AFileAttributes fresh_; // the attributes the system gave it, as any new file there
+    bool given_ = false;    // it has another file's attributes instead
+    bool oldGone_ = false;  // the file found could not be read any more
+    std::vector<ino_t> mayGo_; // the files the replacement may drop from its folder (all on its device)
+    std::string kept_;
+    bool newAtName_ = false;
     ARefusal refusal_ = ARefusal::none;
 };
 

@@ -466,9 +466,12 @@ TEST_F(PictureIo, ASaveRemovesOnlyStaleTemporariesOfItsTarget)
         kept.push_back(like + "Abc123Xyz789");
     // A second name of a file of the user's, given as a temporary's name.
     fs::create_hard_link(dir_ / "mine.bmp", dir_ / (like + "Hardlink0000"));
-    // Not a regular file.
+    // Not a regular file; a folder unmarked that holds a file. An empty one goes: a save killed before it
+    // marked its folder leaves one, and nothing is lost with it.
     kept.insert(kept.end(), {like + "Directory000", like + "Link00000000", like + "Fifo00000000"});
     fs::create_directory(dir_ / (like + "Directory000"));
+    Put(like + "Directory000/file", Bytes{'k'});
+    fs::create_directory(dir_ / (like + "EmptyFolder0"));
     fs::create_symlink("linked", dir_ / (like + "Link00000000"));
     ASSERT_EQ(::mkfifo((dir_ / (like + "Fifo00000000")).c_str(), 0600), 0);
 

@@ -3,7 +3,9 @@
 #include "lib/Sjistext.h"
 #include "picture/Picturefile.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -18,28 +20,48 @@ constexpr const char8_t* kTexts[EPictureSaveRefused::reasons] = {
     u8"フォルダーが見つかりません。",
     u8"保存の間にほかのプログラムが別のファイルをその名前に置きました。ファイルはそのままです。",
     u8"このファイル システムでは、ほかの利用者のファイルを持ち主とアクセス許可を保ったまま置き換えられません。ファイルはそのままです。",
+    u8"保存の間にほかのプログラムがその名前に置いたファイルを元に戻せませんでした。その名前には保存したファイルがあり、持ち主だけが読み書きできます。ほかのプログラムのファイルは同じフォルダーの「%s」にあります。",
+    u8"保存の間にほかのプログラムがその名前に置いたファイルを元に戻せませんでした。その名前には保存したファイルはなく、別のファイルがあります。ほかのプログラムのファイルは同じフォルダーの「%s」にあります。",
 };
 
-int ReasonOf(const std::exception_ptr& failure)
+int ReasonOf(const std::exception_ptr& failure, std::string& keptAs)
 {
     try {
         if (failure)
             std::rethrow_exception(failure);
     } catch (const EPictureSaveRefused& refused) {
+        keptAs = refused.keptAs;
         return refused.reason;
     } catch (...) {
     }
     return -1;
 }
 
+// A text with the name a file is kept under in place of its "%s", the parts of the name divided as the
+// program divides them.
+AMString WithName(const char8_t* text, std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    std::u8string whole(text);
+    const std::size_t at = whole.find(u8"%s");
+    whole.replace(at, 2, std::u8string(name.begin(), name.end()));
+    return _TK::SjisFromUtf8(whole);
+}
+
 } // namespace
 
 const AMString* SaveFailureReason(const std::exception_ptr& failure) noexcept
 {
-    const int reason = ReasonOf(failure);
+    std::string keptAs;
+    const int reason = ReasonOf(failure, keptAs);
     if (reason < 0)
         return nullptr;
     try {
+        if (reason == EPictureSaveRefused::kept || reason == EPictureSaveRefused::keptSaved) {
+            static AMString named;
+            named = WithName(kTexts[reason], keptAs);
+            return &named;
+        }
         static const std::array<AMString, EPictureSaveRefused::reasons> texts = [] {
             std::array<AMString, EPictureSaveRefused::reasons> converted;
             for (int i = 0; i < EPictureSaveRefused::reasons; ++i)

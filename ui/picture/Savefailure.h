@@ -6,5 +6,6 @@
 
 #include <exception>
 
-// The line for the failure, as Shift-JIS; null for a failure without a reason of its own.
+// The line for the failure, as Shift-JIS; null for a failure without a reason of its own. A line that
+// names a file is valid until the next call.
 const AMString* SaveFailureReason(const std::exception_ptr& failure) noexcept;

@@ -1,25 +1,32 @@
 // Replacing a file: what the new file takes from the file it replaces, where links lead in every part of
 // the path (for the settings store's read as for every write), what a clean-up of stale temporaries
-// takes and what names planted beside the target cost it.
+// takes and what names planted beside the target cost it, what another program's file put at the name
+// meanwhile keeps, and what saves leave on file systems of other kinds.
 #include "platform/win32/filereplacement.h"
 #include "platform/win32/helpers/replaced_files.h"
 #include "platform/win32/registry_file.h"
 #include "support/access_lists.h"
+#include "support/mounted_fs.h"
 #include "support/other_user.h"
 #include "support/store_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -50,6 +57,7 @@ protected:
         AFileReplacement::RunAtEachExaminedName(nullptr);
         AFileReplacement::FailAccessListsWith(0);
         AFileReplacement::RunAtEachStep(nullptr);
+        AFileReplacement::RunAtEachCall(nullptr);
         fs::remove_all(dir_);
     }
 
@@ -101,6 +109,21 @@ bool KeepsMarks(const std::string& path)
     const bool keeps = ::setxattr(path.c_str(), "user.test", "1", 1, 0) == 0;
     ::unlink(path.c_str());
     return keeps;
+}
+
+// The contents of every file under folder, in every folder within.
+std::vector<std::string> AllTexts(const std::string& folder)
+{
+    std::vector<std::string> texts;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            texts.push_back(Text(e.path().string()));
+    return texts;
+}
+
+bool Holds(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 std::string Kana(int count)
@@ -573,6 +596,296 @@ TEST_F(FileReplacement, NamesPlantedLikeTemporariesCostACleanUpABoundedNumberOfL
     }
     EXPECT_LT(looks[0], 20u);
     EXPECT_EQ(looks[1], looks[0]);
+}
+
+// A file that another program puts at the name while a save runs goes back when the exchange brought it
+// out; when it cannot (the rename back fails, a third program fills the name meanwhile, the save is
+// killed there), it is kept, beside the target under the name the refusal gives or in the save's folder,
+// and neither the save nor the next one removes it. Each text stays in a file.
+enum class AGoingBack { fails, thirdFillsTheName, neitherBackNorOut, killed };
+std::string target, other, moved;
+AGoingBack goingBack;
+
+TEST_F(FileReplacement, AFileAnotherProgramPutAtTheNameIsNeverRemoved)
+{
+    target = Path("p.bmp"), other = Path("other"), moved = Path("moved");
+    AFileReplacement::RunAtEachStep([](AStep step) {
+        if (step == AStep::Named) // the other program's file takes the name just before the exchange
+            ::rename(other.c_str(), target.c_str());
+    });
+    AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
+        if (call == AFileReplacement::ACall::keepAside)
+            return goingBack == AGoingBack::neitherBackNorOut ? EIO : 0;
+        if (call != AFileReplacement::ACall::putBack)
+            return 0;
+        switch (goingBack) {
+        case AGoingBack::thirdFillsTheName:
+            ::rename(target.c_str(), moved.c_str());
+            Put(target, "third");
+            return 0;
+        case AGoingBack::killed: ::raise(SIGKILL); return 0;
+        default: return EIO;
+        }
+    });
+    for (AGoingBack fault : {AGoingBack::fails, AGoingBack::thirdFillsTheName, AGoingBack::neitherBackNorOut,
+                             AGoingBack::killed})
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + (unnamed ? ", unnamed" : ", named"));
+            for (const std::string& name : Entries())
+                fs::remove_all(dir_ / name);
+            Put(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            Put(other, "theirs");
+            ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+            goingBack = fault;
+            AFileReplacement::UseUnnamedTemporaries(unnamed);
+            if (fault == AGoingBack::killed) {
+                EXPECT_EQ(RunInChild([] { return Replace(target, "new") ? 0 : 1; }), -1);
+            } else {
+                AFileReplacement r;
+                ASSERT_TRUE(r.Begin(target, 0666) && r.Write("new", 3));
+                EXPECT_FALSE(r.Commit(true));
+                EXPECT_EQ(r.Refusal(), ARefusal::changed);
+                ASSERT_FALSE(r.KeptAside().empty());
+                EXPECT_EQ(Text(Path(r.KeptAside())), fault == AGoingBack::thirdFillsTheName ? "third" : "theirs");
+                EXPECT_EQ(r.NewFileAtName(), fault != AGoingBack::thirdFillsTheName);
+                EXPECT_EQ(Text(target), r.NewFileAtName() ? "new" : "theirs");
+                if (r.NewFileAtName()) {
+                    EXPECT_EQ(Status(target).st_mode & 07777, 0600u);
+                }
+            }
+            EXPECT_TRUE(Holds(AllTexts(dir_.string()), "theirs"));
+            // The next save replaces what the name holds, and nothing else.
+            const std::string kept = fault == AGoingBack::thirdFillsTheName ? "third" : "theirs";
+            AFileReplacement::RunAtEachStep(nullptr);
+            EXPECT_TRUE(Replace(target, "next"));
+            EXPECT_TRUE(Holds(AllTexts(dir_.string()), kept));
+            AFileReplacement::RunAtEachStep([](AStep step) {
+                if (step == AStep::Named)
+                    ::rename(other.c_str(), target.c_str());
+            });
+        }
+}
+
+// A name that goes while a save runs, at any step, with and without the exchanging rename, gets the new
+// file as a new file: with what the system gives any new file there, not what the file gone had.
+AStep removedAt;
+
+TEST_F(FileReplacement, ANameRemovedAtAnyStepGetsTheNewFileAsANewFile)
+{
+    target = Path("p");
+    Put(Path("by-hand"), "");
+    const replaced::AAttributes fresh = replaced::Of(Path("by-hand"));
+    AFileReplacement::RunAtEachStep([](AStep step) {
+        if (step == removedAt)
+            ::unlink(target.c_str());
+    });
+    for (bool exchanges : {true, false})
+        for (bool unnamed : {true, false})
+            for (AStep step : {AStep::Created, AStep::Synced, AStep::Prepared, AStep::Named}) {
+                SCOPED_TRACE(std::string(exchanges ? "" : "no exchange, ") + (unnamed ? "unnamed" : "named") +
+                             ", step " + std::to_string(static_cast<int>(step)));
+                Put(target, "old");
+                ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+                (void)::setxattr(target.c_str(), "user.comment", "harbour", 7, 0); // where kept
+                removedAt = step;
+                AFileReplacement::UseExchanges(exchanges);
+                AFileReplacement::UseUnnamedTemporaries(unnamed);
+                ARefusal refusal = ARefusal::changed;
+                EXPECT_TRUE(Replace(target, "new", &refusal));
+                EXPECT_EQ(refusal, ARefusal::none);
+                EXPECT_EQ(Text(target), "new");
+                EXPECT_EQ(replaced::Of(target), fresh);
+                EXPECT_EQ(Entries(), (std::vector<std::string>{"by-hand", "p"}));
+            }
+}
+
+// Without /proc the attributes still come from the files held, and unnamed temporaries are used only
+// where they can be named: a save over a file with a list and an attribute keeps them, as root and as
+// the file's owner.
+TEST_F(FileReplacement, WithoutProcASaveOverAFileKeepsWhatItHad)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
+    const std::string file = Path("b/p");
+    Put(file, "old");
+    if (!replaced::GiveAListAndAnAttribute(file, kUserB))
+        GTEST_SKIP() << "the file system keeps no access lists or user attributes";
+    const replaced::AAttributes kept = replaced::Of(file);
+    for (uid_t saver : {uid_t(0), kUserB}) {
+        SCOPED_TRACE(saver);
+        const int result = RunInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::umount2("/proc", MNT_DETACH) != 0)
+                return 98;
+            if (::access("/proc/self/fd", F_OK) == 0)
+                return 97;
+            const gid_t gid = static_cast<gid_t>(saver);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(saver, saver, saver) != 0)
+                return 99;
+            return Replace(file, "new") ? 0 : 1;
+        });
+        if (result == 98 || result == 97)
+            GTEST_SKIP() << "/proc cannot be taken away here";
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Text(file), "new");
+        EXPECT_EQ(replaced::Of(file), kept);
+        EXPECT_EQ(Entries("b"), std::vector<std::string>{"p"});
+    }
+}
+
+// Saves on file systems of other kinds: a save killed at any point (its folder made and not yet marked,
+// its temporary named, the target replaced) leaves nothing the next save does not remove, but where the
+// file system keeps no marks, which proves nothing of a folder that holds data; a mark that fails fails
+// the save and leaves nothing; a folder spelt like a save's, unmarked, keeps what it holds; three users'
+// saves (on exfat, whose files are all one user's) and three saves at once succeed and leave nothing.
+AFileReplacement::ACall failedCall;
+int failure;
+
+TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSavesRemoved)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    std::string unavailable;
+    int mountedKinds = 0;
+    for (AFsKind kind : {AFsKind::tmpfs, AFsKind::ramfs, AFsKind::ext2, AFsKind::exfat, AFsKind::bindfs}) {
+        SCOPED_TRACE(AMountedFs::Name(kind));
+        AMountedFs mounted(kind, dir_.string());
+        if (!mounted.Unavailable().empty()) {
+            unavailable += mounted.Unavailable() + "; ";
+            continue;
+        }
+        ++mountedKinds;
+        const std::string folder = mounted.Path() + "/b", file = folder + "/p";
+        ::mkdir(folder.c_str(), 0755);
+        const bool oneOwner = kind == AFsKind::exfat; // every file is kUserB's there, and open to all
+        if (!oneOwner) {
+            ASSERT_TRUE(MakeOwnFolder(folder, kUserB));
+        }
+        const bool marks = KeepsMarks(folder + "/probe");
+        const auto entries = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const auto save = [&](uid_t saver, const std::string& text, bool unnamed) {
+            return RunAsUser(saver, [&] {
+                AFileReplacement::UseUnnamedTemporaries(unnamed);
+                ARefusal refusal = ARefusal::none;
+                if (Replace(file, text, &refusal))
+                    return 0;
+                std::cerr << "refused (" << static_cast<int>(refusal) << "): " << std::strerror(errno) << "\n";
+                return 1;
+            });
+        };
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed" : "named");
+            ASSERT_EQ(save(kUserB, "old", unnamed), 0);
+            // Killed with its folder made and not marked, with its temporary named, with the target replaced.
+            for (int at = 0; at < 3; ++at) {
+                SCOPED_TRACE(at);
+                const auto killed = [&] {
+                    AFileReplacement::UseUnnamedTemporaries(unnamed);
+                    if (at == 0)
+                        AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
+                            if (call == AFileReplacement::ACall::mark)
+                                ::raise(SIGKILL);
+                            return 0;
+                        });
+                    Replace(file, "killed");
+                };
+                if (at == 0) {
+                    EXPECT_EQ(RunAsUser(kUserB, [&] { killed(); return 0; }), -1);
+                } else {
+                    EXPECT_TRUE(replaced::EndedAtStep(kUserB, at == 1 ? AStep::Named : AStep::Replaced, killed));
+                }
+                const std::vector<std::string> left = entries();
+                bool data = false;
+                for (const std::string& name : left)
+                    data = data || (name != "p" && !fs::is_empty(folder + "/" + name));
+                ASSERT_EQ(save(kUserB, "next", unnamed), 0);
+                EXPECT_EQ(Text(file), "next");
+                if (marks || !data) {
+                    EXPECT_EQ(entries(), std::vector<std::string>{"p"});
+                } else { // the folder stays with what it holds
+                    EXPECT_EQ(entries(), left);
+                    for (const std::string& name : left)
+                        if (name != "p")
+                            fs::remove_all(folder + "/" + name);
+                }
+            }
+            // A mark that fails.
+            failedCall = AFileReplacement::ACall::mark;
+            failure = ENOSPC;
+            EXPECT_EQ(RunAsUser(kUserB, [&] {
+                          AFileReplacement::UseUnnamedTemporaries(unnamed);
+                          AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
+                              return call == failedCall ? failure : 0;
+                          });
+                          return !Replace(file, "unmarked") && errno == ENOSPC ? 0 : 1;
+                      }),
+                      0);
+            EXPECT_EQ(Text(file), "next");
+            EXPECT_EQ(entries(), std::vector<std::string>{"p"});
+        }
+        // A folder spelt like a save's that holds a file named as its temporary, unmarked, as one renamed
+        // there would be: the saver's own, and another's.
+        for (uid_t owner : {kUserB, uid_t(0)}) {
+            const std::string planted = folder + "/p.~glimmerpress-AAAAAAAAAAAA";
+            ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+            Put(planted + "/file", "planted");
+            ASSERT_TRUE(::chown(planted.c_str(), owner, owner) == 0 || oneOwner);
+            ASSERT_TRUE(::chown((planted + "/file").c_str(), owner, owner) == 0 || oneOwner);
+            EXPECT_EQ(save(kUserB, "over planted", true), 0);
+            EXPECT_EQ(Text(planted + "/file"), "planted");
+            fs::remove_all(planted);
+        }
+        // Three users' saves where all may write, over the file and as a new one.
+        if (oneOwner)
+            for (uid_t saver : {uid_t(0), kUserA, kUserB})
+                for (bool existing : {true, false}) {
+                    SCOPED_TRACE(std::to_string(saver) + (existing ? " over the file" : " as a new file"));
+                    if (!existing)
+                        ::unlink(file.c_str());
+                    EXPECT_EQ(save(saver, "by " + std::to_string(saver), true), 0);
+                    EXPECT_EQ(Text(file), "by " + std::to_string(saver));
+                    EXPECT_EQ(entries(), std::vector<std::string>{"p"});
+                }
+        // Three saves at once, each twenty times.
+        std::vector<pid_t> savers;
+        for (int saver = 0; saver < 3; ++saver) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserB, kUserB, kUserB) != 0 ||
+                    ::setresuid(kUserB, kUserB, kUserB) != 0)
+                    ::_exit(99);
+                int saved = 0;
+                for (int i = 0; i < 20; ++i) {
+                    ARefusal refusal = ARefusal::none;
+                    if (Replace(file, "raced", &refusal))
+                        ++saved;
+                    else
+                        std::cerr << "refused (" << static_cast<int>(refusal) << "): " << std::strerror(errno) << "\n";
+                }
+                ::_exit(saved);
+            }
+            savers.push_back(pid);
+        }
+        for (pid_t pid : savers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 20) << "saved " << WEXITSTATUS(status) << " of 20";
+        }
+        EXPECT_EQ(Text(file), "raced");
+        EXPECT_EQ(entries(), std::vector<std::string>{"p"});
+    }
+    if (mountedKinds == 0)
+        GTEST_SKIP() << unavailable;
+    if (!unavailable.empty())
+        std::cout << "[ NOTE ] " << unavailable << "\n";
 }
 
 } // namespace

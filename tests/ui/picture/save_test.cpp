@@ -310,6 +310,42 @@ TEST_F(ASaveFailure, WhenTheAccessListCannotBeKept)
     EXPECT_EQ(Entries(), std::vector<std::string>{"old.bmp"});
 }
 
+// Another program puts its file at the name during the save and it cannot go back (the rename back fails):
+// the box says that the name holds the saved file and names where the other file is kept.
+std::string otherFile, savedFile;
+
+TEST_F(ASaveFailure, WhenAnotherProgramsFileCannotGoBack)
+{
+    WriteText(Path("old.bmp"), "old");
+    ::chmod(Path("old.bmp").c_str(), 0600); // the other file, 0644, may not take the place of this one
+    WriteText(Path("other"), "theirs");
+    ::chmod(Path("other").c_str(), 0644);
+    otherFile = Path("other"), savedFile = Path("old.bmp");
+    TFormPainter* w = NewWindow();
+    Hold(w, Bitmap(8, 8), 1, Name("old.bmp"));
+    boxes.clear();
+    w32::AFileReplacement::RunAtEachStep([](w32::AFileReplacement::AStep step) {
+        if (step == w32::AFileReplacement::AStep::Named)
+            ::rename(otherFile.c_str(), savedFile.c_str());
+    });
+    w32::AFileReplacement::RunAtEachCall(
+        [](w32::AFileReplacement::ACall call) { return call == w32::AFileReplacement::ACall::putBack ? EIO : 0; });
+    EXPECT_FALSE(w->SaveFile(Name("old.bmp")));
+    w32::AFileReplacement::RunAtEachCall(nullptr);
+    w32::AFileReplacement::RunAtEachStep(nullptr);
+    std::string kept;
+    for (const std::string& name : Entries())
+        if (name != "old.bmp")
+            kept = name;
+    ASSERT_EQ(Content(kept), "theirs");
+    Check(w, "old.bmp",
+          u8"ファイルに書き出せませんでした。\n保存の間にほかのプログラムがその名前に置いたファイルを元に戻せませんでした。"
+          u8"その名前には保存したファイルがあり、持ち主だけが読み書きできます。ほかのプログラムのファイルは同じフォルダーの「" +
+              std::u8string(kept.begin(), kept.end()) + u8"」にあります。",
+          "");
+    EXPECT_EQ(Entries().size(), 2u);
+}
+
 // Saves through links in a folder shared by every user (mode 1777, as /tmp) and in the saver's own. A link
 // that another user planted there is not followed, whoever saves and wherever it leads (the system would
 // not follow it either): the save says it could not write the file and changes nothing. The saver's own

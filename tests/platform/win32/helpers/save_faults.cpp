@@ -1,0 +1,344 @@
+// Counts what saves get wrong in the cases where the system itself fails or another program acts during a
+// save: a file put at the name that cannot go back, a folder planted where no marks prove anything, a
+// file system of one owner, a kill before the save's folder is marked, FUSE and no /proc, a name that goes
+// during the save. Built by scripts/save-faults against any version of the platform layer (it uses only
+// the calls every version has); the faults come from renameat2 and fsetxattr defined here, which the
+// layer linked into this program calls instead of the C library's. Run as root: it mounts file systems
+// and acts as the accounts 1001 and 1002.
+#include "platform/win32/filereplacement.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using w32::AFileReplacement;
+using AStep = AFileReplacement::AStep;
+
+// Faults.
+int exchangeCount = 0, failExchangeAt = 0, failExchangeErrno = 0;
+std::function<void()> beforeExchange2;
+bool killAtMark = false;
+int markErrno = 0;
+
+extern "C" int renameat2(int a, const char* b, int c, const char* d, unsigned flags)
+{
+    using F = int (*)(int, const char*, int, const char*, unsigned);
+    static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, "renameat2"));
+    if (flags & RENAME_EXCHANGE) {
+        ++exchangeCount;
+        if (exchangeCount == 2 && beforeExchange2)
+            beforeExchange2();
+        if (exchangeCount == failExchangeAt) {
+            errno = failExchangeErrno;
+            return -1;
+        }
+    }
+    return real(a, b, c, d, flags);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    using F = int (*)(int, const char*, const void*, size_t, int);
+    static F real = reinterpret_cast<F>(dlsym(RTLD_NEXT, "fsetxattr"));
+    if (std::strcmp(name, "user.glimmerpress.temporary") == 0) {
+        if (killAtMark)
+            ::raise(SIGKILL);
+        if (markErrno) {
+            errno = markErrno;
+            return -1;
+        }
+    }
+    return real(fd, name, value, size, flags);
+}
+
+void Put(const std::string& p, const std::string& t) { std::ofstream(p, std::ios::binary) << t; }
+std::string Text(const std::string& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+bool Replace(const std::string& path, const std::string& text)
+{
+    AFileReplacement r;
+    return r.Begin(path, 0666) && r.Write(text.data(), text.size()) && r.Commit(true);
+}
+bool AnyHolds(const std::string& dir, const std::string& text)
+{
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && Text(e.path()) == text)
+            return true;
+    return false;
+}
+int Entries(const std::string& dir)
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++n;
+    return n;
+}
+int Child(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+int As(uid_t uid, const std::function<int()>& body)
+{
+    return Child([&] {
+        if (setgroups(0, nullptr) || setresgid(uid, uid, uid) || setresuid(uid, uid, uid))
+            return 99;
+        return body();
+    });
+}
+int Run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+void Row(const char* name, int tries, int wrong) { std::printf("%-58s %5d %5d\n", name, tries, wrong); }
+
+std::string stepTarget;
+AStep removeAt;
+
+int main(int argc, char** argv)
+{
+    const std::string base = argc > 1 ? argv[1] : "/tmp/sv/scen";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    chmod(base.c_str(), 0755);
+    const std::string d = base + "/d", p = d + "/p.bmp", other = d + "/other";
+    std::printf("%-58s %5s %5s\n", "case", "tries", "wrong");
+
+    // 1. The displaced file cannot go back: the exchange back fails (EIO) / a third file fills the name.
+    for (int variant = 0; variant < 2; ++variant) {
+        int wrong = 0, tries = 0;
+        for (int i = 0; i < 10; ++i, ++tries) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            Put(p, "old");
+            chmod(p.c_str(), 0600);
+            Put(other, "theirs");
+            chmod(other.c_str(), 0644);
+            AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+            stepTarget = p;
+            AFileReplacement::RunAtEachStep([](AStep s) {
+                if (s == AStep::Named)
+                    rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
+            });
+            exchangeCount = 0;
+            if (variant == 0) {
+                failExchangeAt = 2;
+                failExchangeErrno = EIO;
+            } else {
+                failExchangeAt = 0;
+                beforeExchange2 = [&] {
+                    rename(p.c_str(), (d + "/moved").c_str());
+                    Put(p, "third");
+                };
+            }
+            Replace(p, "new");
+            failExchangeAt = 0;
+            beforeExchange2 = nullptr;
+            AFileReplacement::RunAtEachStep(nullptr);
+            const bool lost = !AnyHolds(d, variant == 0 ? "theirs" : "third") ||
+                              (variant == 1 && !AnyHolds(d, "theirs"));
+            wrong += lost;
+        }
+        Row(variant == 0 ? "1 exchange back fails (EIO): other's file lost"
+                         : "1 third file fills the name: a file lost",
+            tries, wrong);
+    }
+    // 1b. Killed before the exchange back: the next save removes the other's file.
+    {
+        int wrong = 0, tries = 0;
+        for (int i = 0; i < 10; ++i, ++tries) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            Put(p, "old");
+            chmod(p.c_str(), 0600);
+            Put(other, "theirs");
+            AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+            stepTarget = p;
+            Child([&] {
+                AFileReplacement::RunAtEachStep([](AStep s) {
+                    if (s == AStep::Named)
+                        rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
+                });
+                exchangeCount = 0;
+                beforeExchange2 = [] { raise(SIGKILL); };
+                Replace(p, "new");
+                return 0;
+            });
+            Replace(p, "next");
+            wrong += !AnyHolds(d, "theirs");
+        }
+        Row("1 killed before the exchange back, next save: file lost", tries, wrong);
+    }
+    // 2. ramfs: a root folder with data renamed into the save folders' spelling; root's save.
+    {
+        const std::string r = base + "/ram";
+        fs::create_directories(r);
+        int wrong = 0, tries = 0;
+        if (Run("mount -t ramfs ramfs " + r) == 0) {
+            for (int i = 0; i < 10; ++i, ++tries) {
+                Put(r + "/p", "old");
+                const std::string planted = r + "/p.~glimmerpress-AAAAAAAAAAAA";
+                fs::create_directories(planted);
+                Put(planted + "/file", "root's data");
+                AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+                Replace(r + "/p", "new");
+                wrong += !AnyHolds(r, "root's data");
+                fs::remove_all(planted);
+            }
+            Run("umount " + r);
+        }
+        Row("2 ramfs: planted folder with root's file, root saves: lost", tries, wrong);
+    }
+    // 3. exfat mounted uid=1002 umask=0: saves by root and 1001 (new and over a file).
+    {
+        const std::string e = base + "/ex", img = base + "/ex.img";
+        fs::create_directories(e);
+        int failed = 0, left = 0, tries = 0;
+        if (Run("truncate -s 64M " + img + " && mkfs.exfat " + img) == 0 &&
+            Run("mount -t exfat-fuse -o loop,uid=1002,gid=1002,umask=0 " + img + " " + e) == 0) {
+            for (int i = 0; i < 8; ++i, ++tries) {
+                const uid_t saver = i % 2 ? 1001 : 0;
+                if (i % 4 < 2)
+                    unlink((e + "/p").c_str());
+                failed += As(saver, [&] { return Replace(e + "/p", "x") ? 0 : 1; }) != 0;
+            }
+            left = Entries(e) - 1;
+            Run("umount " + e);
+        }
+        Row("3 exfat uid=1002: saves by root and 1001 failed", tries, failed);
+        Row("3 exfat uid=1002: folders left behind after them", tries, left);
+    }
+    // 4. Killed between making the folder and marking it / the mark fails: folders left after the next save.
+    for (int variant = 0; variant < 2; ++variant) {
+        int wrong = 0, tries = 0;
+        for (int i = 0; i < 10; ++i, ++tries) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            Put(p, "old");
+            AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+            if (variant == 0)
+                Child([&] {
+                    killAtMark = true;
+                    Replace(p, "killed");
+                    return 0;
+                });
+            else
+                Child([&] {
+                    markErrno = ENOSPC;
+                    AFileReplacement::RunAtEachStep([](AStep s) {
+                        if (s == AStep::Named)
+                            raise(SIGKILL);
+                    });
+                    Replace(p, "unmarked");
+                    return 0;
+                });
+            Replace(p, "next");
+            wrong += Entries(d) != 1;
+        }
+        Row(variant == 0 ? "4 killed before the mark: folder left after next save"
+                         : "4 mark fails (ENOSPC), killed later: folder left after next",
+            tries, wrong);
+    }
+    // 5. bindfs: three saves at once by 1002, 30 each; and saves without /proc.
+    {
+        const std::string src = base + "/bsrc", b = base + "/bind";
+        fs::create_directories(src);
+        fs::create_directories(b);
+        if (chown(src.c_str(), 1002, 1002) != 0)
+            return 1;
+        int failed = 0, tries = 0;
+        if (Run("bindfs " + src + " " + b) == 0) {
+            As(1002, [&] { return Replace(b + "/p", "first") ? 0 : 1; });
+            std::vector<pid_t> pids;
+            for (int k = 0; k < 3; ++k) {
+                const pid_t pid = fork();
+                if (pid == 0) {
+                    if (setgroups(0, nullptr) || setresgid(1002, 1002, 1002) || setresuid(1002, 1002, 1002))
+                        _exit(30);
+                    int f = 0;
+                    for (int i = 0; i < 30; ++i)
+                        f += !Replace(b + "/p", "raced");
+                    _exit(f);
+                }
+                pids.push_back(pid);
+            }
+            for (pid_t pid : pids) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                failed += WIFEXITED(status) ? WEXITSTATUS(status) : 30;
+                tries += 30;
+            }
+            Run("umount " + b);
+        }
+        Row("5 bindfs: three saves at once, failed", tries, failed);
+        int noProc = 0;
+        fs::remove_all(d);
+        fs::create_directories(d);
+        Put(p, "old");
+        if (chown(d.c_str(), 1002, 1002) != 0 || chown(p.c_str(), 1002, 1002) != 0)
+            return 1;
+        for (uid_t saver : {uid_t(0), uid_t(1002)})
+            noProc += Child([&] {
+                if (unshare(CLONE_NEWNS) || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+                    umount2("/proc", MNT_DETACH))
+                    return 0; // no namespace here: not counted
+                if (setgroups(0, nullptr) || setresgid(saver, saver, saver) || setresuid(saver, saver, saver))
+                    return 1;
+                return Replace(p, "new") ? 0 : 1;
+            }) != 0;
+        Row("5 without /proc: save over a file (root, owner) failed", 2, noProc);
+    }
+    // 6. The name removed at each step (exchange or not, named or unnamed): refused, or new file with
+    // the gone file's mode (0600).
+    {
+        int refused = 0, oldMode = 0, tries = 0;
+        stepTarget = p;
+        for (bool exchanges : {true, false})
+            for (bool unnamed : {true, false})
+                for (AStep step : {AStep::Created, AStep::Synced, AStep::Prepared, AStep::Named}) {
+                    ++tries;
+                    fs::remove_all(d);
+                    fs::create_directories(d);
+                    Put(p, "old");
+                    chmod(p.c_str(), 0600);
+                    removeAt = step;
+                    AFileReplacement::UseExchanges(exchanges);
+                    AFileReplacement::UseUnnamedTemporaries(unnamed);
+                    AFileReplacement::RunAtEachStep([](AStep s) {
+                        if (s == removeAt)
+                            unlink(stepTarget.c_str());
+                    });
+                    const bool ok = Replace(p, "new");
+                    AFileReplacement::RunAtEachStep(nullptr);
+                    struct stat st {};
+                    refused += !ok;
+                    oldMode += ok && stat(p.c_str(), &st) == 0 && (st.st_mode & 0777) == 0600;
+                }
+        AFileReplacement::UseExchanges(true);
+        Row("6 name removed at a step: refused", tries, refused);
+        Row("6 name removed at a step: new file has the gone file's mode", tries, oldMode);
+    }
+    fs::remove_all(base);
+    return 0;
+}
