@@ -46,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -870,7 +871,10 @@ int main(int argc, char** argv)
         SetGuiDesktop(&desktop);
         InstallQtCursors();
         // The program's windows answer while a test waits.
-        testwait::Meanwhile() = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+        testwait::Meanwhile() = [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
         result = RUN_ALL_TESTS();
         testwait::Meanwhile() = nullptr;
     }

@@ -219,13 +219,17 @@ public:
             xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(at.first),
                                 int16_t(at.second), 0);
             // Each step once the server has the pointer there, so the windows it crossed have had their
-            // notices before the next.
-            WaitUntil([&] { return Pointer() == at; });
+            // notices before the next; the last once the desktop this screen shows has it there too (the
+            // compositor has taken the moves), where it stands over the desktop.
+            const bool last = at == std::pair{x, y};
+            WaitUntil([&] { return Pointer() == at && (!last || !shown_ || shown_->Pointer() == at); });
         }
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
     }
+    // The desktop whose screen this one shows in a window at its top left corner (a nested compositor's).
+    void Shows(const AScreen& desktop) { shown_ = &desktop; }
     // Where the pointer stands on the screen.
     std::pair<int, int> Pointer() const
     {
@@ -301,6 +305,7 @@ private:
     int shadow_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     bool ok_ = false;
+    const AScreen* shown_ = nullptr;
 };
 
 // A manager that has named itself is up once it has announced what it found on the screen (before that it
@@ -537,6 +542,8 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // The user's mouse and keyboard.
     AScreen user(session.InputDisplay());
     ASSERT_TRUE(user.Ok()) << session.Output();
+    if (session.InputDisplay() != session.Display())
+        user.Shows(screen);
     ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
         << "the window manager took the screen\n"
         << session.Output();

@@ -9,8 +9,8 @@
 
 namespace testwait {
 
-// Run between two reads of a condition, before a short sleep: a test program whose windows live in its own
-// event loop sets it to run that loop, so that they go on answering while the test waits.
+// Run between two reads of a condition instead of a short sleep: a test program whose windows live in its own
+// event loop sets it to run that loop a moment, so that they go on answering while the test waits.
 inline std::function<void()>& Meanwhile()
 {
     static std::function<void()> meanwhile;
@@ -31,7 +31,8 @@ bool WaitUntil(Condition condition, int milliseconds = 60000)
             return false;
         if (testwait::Meanwhile())
             testwait::Meanwhile()();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
 }
