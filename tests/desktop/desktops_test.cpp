@@ -215,15 +215,16 @@ public:
         // the pointer's place as it enters that window, and follows its moves from there.
         const xcb_setup_t* setup = xcb_get_setup(c_);
         const int bottom = xcb_setup_roots_iterator(setup).data->height_in_pixels - 1;
-        for (const std::pair<int, int>& at : {std::pair{0, bottom}, std::pair{x, y}}) {
-            xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(at.first),
-                                int16_t(at.second), 0);
-            // Each step once the server has the pointer there, so the windows it crossed have had their
-            // notices before the next; the last once the desktop this screen shows has it there too (the
-            // compositor has taken the moves), where it stands over the desktop.
-            const bool last = at == std::pair{x, y};
-            WaitUntil([&] { return Pointer() == at && (!last || !shown_ || shown_->Pointer() == at); });
+        for (const auto& [atX, atY] : {std::pair{0, bottom}, std::pair{x, y}}) {
+            xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(atX), int16_t(atY), 0);
+            // Each move taken before the next: the server has once it answers a request sent after it
+            // (where it put the pointer: a window that holds the pointer keeps it inside).
+            Pointer();
         }
+        // The click once the desktop this screen shows has the pointer there too (its compositor has taken
+        // the moves).
+        if (shown_)
+            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y}; });
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
