@@ -1,12 +1,15 @@
-// The desktop session's end: it removes the lock file and socket that an X server of its own left, and
-// leaves those of another server that took the display number as the session's own ended. The session's
-// "server" here is a shell that holds a number as an X server does (its process id in the lock file, a
-// socket beside it).
+// The end of a test's X servers: the desktop session's and the tests' own (AXServer) leave no lock file or
+// socket behind, and the session's end leaves those of another server that took the display number as the
+// session's own ended. The session's "server" in the second test is a shell that holds a number as an X
+// server does (its process id in the lock file, a socket beside it).
 #include "support/desktop_session.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +21,54 @@ namespace fs = std::filesystem;
 int FreeNumber()
 {
     for (int number = 30000 + getpid() % 20000;; ++number)
-        if (!fs::exists(ADesktopSession::LockFile(number)) && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        if (!fs::exists(AXServer::LockFile(number)) && !fs::exists(AXServer::Socket(number)))
             return number;
+}
+
+// The number of an X server's display (":n").
+int NumberOf(const std::string& display)
+{
+    return std::atoi(display.c_str() + 1);
+}
+
+TEST(DesktopSession, ATestsXServerLeavesNoLockFileOrSocket)
+{
+    const struct {
+        const char* name;
+        // Starts the server, and a manager on it where the case has one; the display, or empty.
+        std::function<std::string(std::unique_ptr<AXServer>&, std::unique_ptr<ADesktopSession>&)> start;
+    } cases[] = {
+        {"a test's own server",
+         [](std::unique_ptr<AXServer>& server, std::unique_ptr<ADesktopSession>&) {
+             server = std::make_unique<AXServer>("640x480x24");
+             return server->Display();
+         }},
+        {"a test's own server with its manager",
+         [](std::unique_ptr<AXServer>& server, std::unique_ptr<ADesktopSession>&) {
+             server = std::make_unique<AXServer>("640x480x24");
+             return server->StartWindowManager() ? server->Display() : std::string();
+         }},
+        {"a desktop session's server with a manager started later",
+         [](std::unique_ptr<AXServer>&, std::unique_ptr<ADesktopSession>& session) {
+             const ADesktopRecipe openbox{ADesktopRecipe::kOnXvfb, {"openbox", "--sm-disable"}, {"openbox"}, "openbox"};
+             session = std::make_unique<ADesktopSession>(ADesktopRecipe{ADesktopRecipe::kOnXvfb, {}, {}, ""}, 640, 480);
+             return session->skip.empty() && session->StartManager(openbox) ? session->Display() : std::string();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<AXServer> server;
+        std::unique_ptr<ADesktopSession> session;
+        const std::string display = c.start(server, session);
+        if (display.empty())
+            GTEST_SKIP() << "Xvfb or openbox could not start (scripts/install-deps installs them)";
+        const int number = NumberOf(display);
+        ASSERT_TRUE(fs::exists(AXServer::Socket(number)));
+        session.reset();
+        server.reset();
+        EXPECT_FALSE(fs::exists(AXServer::LockFile(number)));
+        EXPECT_FALSE(fs::exists(AXServer::Socket(number)));
+    }
 }
 
 TEST(DesktopSession, ItsEndRemovesWhatItsOwnServersLeftAndNothingOfAnotherServers)
@@ -40,8 +89,8 @@ TEST(DesktopSession, ItsEndRemovesWhatItsOwnServersLeftAndNothingOfAnotherServer
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int number = FreeNumber();
-        const std::string lock = ADesktopSession::LockFile(number);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const std::string lock = AXServer::LockFile(number);
+        const std::string socket = AXServer::Socket(number);
         const std::string script = "lock=" + lock + " socket=" + socket + "\n" +
                                    "printf '%10d\\n' $$ > \"$lock\"; : > \"$socket\"\n" + "trap '" + c.onEnd +
                                    "' TERM\n" + "DISPLAY=:" + std::to_string(number) + " {session} &\nwait\n";
@@ -55,7 +104,7 @@ TEST(DesktopSession, ItsEndRemovesWhatItsOwnServersLeftAndNothingOfAnotherServer
         EXPECT_EQ(fs::exists(lock), !c.removed);
         EXPECT_EQ(fs::exists(socket), !c.removed);
         if (!c.removed) {
-            EXPECT_EQ(ADesktopSession::LockHolder(number), getpid()) << "the other server's lock file is as it wrote it";
+            EXPECT_EQ(AXServer::LockHolder(number), getpid()) << "the other server's lock file is as it wrote it";
         }
         fs::remove(lock);
         fs::remove(socket);

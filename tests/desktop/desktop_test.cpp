@@ -12,6 +12,7 @@
 #include "support/counting_clipboard.h"
 #include "support/shown_form.h"
 #include "support/test_data.h"
+#include "support/wait_until.h"
 #include "support/x_server.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,27 +201,10 @@ std::optional<QRect> Frame(QWidget* widget)
     return r;
 }
 
-// Runs the event loop until the condition holds or the time is up: long enough for a busy machine, where
-// the window manager and the X server may wait seconds for a processor (a pass returns at once).
-template <class Condition>
-bool WaitUntil(Condition condition, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// The frames of the windows once the manager has framed them and they have kept still for a while (the
-// program may still move them once their frame is known).
+// The frames of the windows once the manager has framed them and they have kept still (the program may
+// still move them once their frame is known).
 std::vector<QRect> SettledFrames(const std::vector<QWidget*>& windows)
 {
-    std::vector<QRect> last;
     auto read = [&] {
         std::vector<QRect> now;
         for (QWidget* w : windows)
@@ -230,17 +213,9 @@ std::vector<QRect> SettledFrames(const std::vector<QWidget*>& windows)
         return now;
     };
     EXPECT_TRUE(WaitUntil([&] { return read().size() == windows.size(); })) << "windows framed";
-    QElapsedTimer still;
-    still.start();
-    WaitUntil([&] {
-        std::vector<QRect> now = read();
-        if (now != last) {
-            last = now;
-            still.restart();
-        }
-        return still.elapsed() > 150;
-    });
-    return last;
+    AStillness<std::vector<QRect>> frames;
+    EXPECT_TRUE(WaitUntil([&] { return frames.Take(read()); })) << "windows kept still";
+    return frames.Last();
 }
 
 QRect SettledFrame(QWidget* window)
@@ -888,16 +863,7 @@ TEST_F(Desktop, PasteFollowsWhatAnotherProgramCopiesWithoutAskingTheServerAtEach
 bool WaitForWindowManager(const std::string& display)
 {
     x = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(x))
-        return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (!HasProperty(Root(), "_NET_SUPPORTING_WM_CHECK")) {
-        if (timer.elapsed() > 60000)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return !xcb_connection_has_error(x) && WaitUntil([] { return HasProperty(Root(), "_NET_SUPPORTING_WM_CHECK"); });
 }
 
 } // namespace
@@ -934,7 +900,13 @@ int main(int argc, char** argv)
         app.setQuitOnLastWindowClosed(false);
         SetGuiDesktop(&desktop);
         InstallQtCursors();
+        // The program's windows answer while a test waits.
+        testwait::Meanwhile() = [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
         result = RUN_ALL_TESTS();
+        testwait::Meanwhile() = nullptr;
     }
     xcb_disconnect(x);
     std::error_code ignored;

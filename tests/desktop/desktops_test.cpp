@@ -5,6 +5,7 @@
 // from, as a user's mouse and keyboard do, so the keys go wherever the desktop has put the keyboard focus.
 #include "support/desktop_session.h"
 #include "support/test_data.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,6 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,19 +40,6 @@ std::string Text(const ARect& r)
 {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + " x " +
            std::to_string(r.height) + ")";
-}
-
-// Runs until the condition holds or the time is up: long enough for a busy machine, where the program,
-// the manager and the X server may each wait seconds for a processor (a pass returns at once).
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The X server as a test sees it.
@@ -82,9 +68,10 @@ public:
         return atom;
     }
 
+    // A list of 32-bit values, whole (a manager's list of what it supports may run to a few hundred).
     std::vector<uint32_t> Values(xcb_window_t window, const char* name, xcb_atom_t type) const
     {
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), type, 0, 64), nullptr);
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), type, 0, 4096), nullptr);
         std::vector<uint32_t> values;
         if (reply && reply->type == type && reply->format == 32) {
             const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -92,6 +79,15 @@ public:
         }
         std::free(reply);
         return values;
+    }
+
+    // Whether the window has the property, of the type (an empty list counts).
+    bool Has(xcb_window_t window, const char* name, xcb_atom_t type) const
+    {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), type, 0, 0), nullptr);
+        const bool has = reply && reply->type == type;
+        std::free(reply);
+        return has;
     }
 
     std::string TextOf(xcb_window_t window, const char* name) const
@@ -221,12 +217,27 @@ public:
         const int bottom = xcb_setup_roots_iterator(setup).data->height_in_pixels - 1;
         for (const auto& [atX, atY] : {std::pair{0, bottom}, std::pair{x, y}}) {
             xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(atX), int16_t(atY), 0);
-            xcb_flush(c_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // Each move taken before the next: the server has once it answers a request sent after it
+            // (where it put the pointer: a window that holds the pointer keeps it inside).
+            Pointer();
         }
+        // The click once the desktop this screen shows has the pointer there too (its compositor has taken
+        // the moves).
+        if (shown_)
+            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y}; });
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
+    }
+    // The desktop whose screen this one shows in a window at its top left corner (a nested compositor's).
+    void Shows(const AScreen& desktop) { shown_ = &desktop; }
+    // Where the pointer stands on the screen.
+    std::pair<int, int> Pointer() const
+    {
+        auto* reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+        const std::pair<int, int> at = reply ? std::pair<int, int>(reply->root_x, reply->root_y) : std::pair{-1, -1};
+        std::free(reply);
+        return at;
     }
     // Presses the keys of the symbols in turn and lets them go in the reverse order.
     void Keys(std::initializer_list<uint32_t> symbols) const
@@ -295,7 +306,28 @@ private:
     int shadow_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     bool ok_ = false;
+    const AScreen* shown_ = nullptr;
 };
+
+// A manager that has named itself is up once it has announced what it found on the screen (before that it
+// places the windows it finds as it likes): its work area, or its list of windows where it keeps no work
+// area while no window is there (kwin lists one, and announces it only once a window comes), of those of
+// the two it lists as supported; at once where it lists neither (a compositor's X window manager may keep
+// both to itself).
+bool DesktopAnnounced(const AScreen& screen)
+{
+    const std::vector<uint32_t> supported = screen.Values(screen.Root(), "_NET_SUPPORTED", XCB_ATOM_ATOM);
+    bool listsAny = false;
+    for (const auto& [name, type] :
+         {std::pair{"_NET_WORKAREA", XCB_ATOM_CARDINAL}, std::pair{"_NET_CLIENT_LIST", XCB_ATOM_WINDOW}}) {
+        if (std::find(supported.begin(), supported.end(), screen.Atom(name)) == supported.end())
+            continue;
+        listsAny = true;
+        if (screen.Has(screen.Root(), name, type))
+            return true;
+    }
+    return !listsAny;
+}
 
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kKeyF = 0x66;
@@ -511,13 +543,13 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // The user's mouse and keyboard.
     AScreen user(session.InputDisplay());
     ASSERT_TRUE(user.Ok()) << session.Output();
-    // The desktop is up once its manager names itself and, where it keeps a work area on X, announces it
-    // (a manager still starting places the windows it finds as it likes). A compositor may keep its work
-    // area to itself, and kwin lists one it does not announce: that wait has its end.
+    if (session.InputDisplay() != session.Display())
+        user.Shows(screen);
     ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
         << "the window manager took the screen\n"
         << session.Output();
-    WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL).empty(); }, 10000);
+    ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen); })) << "the manager announced its desktop\n"
+                                                                   << session.Output();
     ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
@@ -530,7 +562,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
     ASSERT_GT(program.pid, 0);
 
-    // The bar, the pictures and any other window of the program, once they have kept still a while.
+    // The bar, the pictures and any other window of the program, once they have kept still.
     struct AWindows {
         std::optional<xcb_window_t> bar;
         std::vector<xcb_window_t> pictures, others, popups;
@@ -562,17 +594,12 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         return w;
     };
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
-        AWindows last;
-        auto still = std::chrono::steady_clock::now();
+        AStillness<AWindows> windows;
         const bool ok = WaitUntil([&] {
-            AWindows now = read();
-            if (now != last) {
-                last = now;
-                still = std::chrono::steady_clock::now();
-            }
-            return ready(last) && last.unplaced == 0 &&
-                   std::chrono::steady_clock::now() - still > std::chrono::milliseconds(400);
+            const bool still = windows.Take(read());
+            return still && windows.Last().unplaced == 0 && ready(windows.Last());
         });
+        const AWindows& last = windows.Last();
         std::string frames;
         for (const ARect& f : last.frames)
             frames += " " + Text(f);
@@ -638,17 +665,14 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     // Right after a dialog the bar opened has closed, Alt+F opens the file menu, wherever the program or
     // the manager put the keys (the program's commands give them to the front picture as they end).
     auto expectTheFileMenuByAltF = [&](const char* after) {
-        auto ours = [&] {
+        auto ours = [&](xcb_window_t focus) {
             const std::vector<AScreen::AWindow> windows = screen.WindowsOf(program.pid);
             return std::any_of(windows.begin(), windows.end(),
-                               [&](const AScreen::AWindow& w) { return w.id == screen.Focus(); });
+                               [&](const AScreen::AWindow& w) { return w.id == focus; });
         };
-        auto since = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitUntil([&] {
-            if (!ours())
-                since = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
-        })) << "the keys stayed with the program after " << after;
+        AStillness<xcb_window_t> focus(XCB_WINDOW_NONE);
+        EXPECT_TRUE(WaitUntil([&] { return focus.Take(screen.Focus()) && ours(focus.Last()); }))
+            << "the keys stayed with the program after " << after;
         user.Keys({kAlt, kKeyF});
         const AWindows opened = settled([](const AWindows& w) { return !w.popups.empty(); });
         EXPECT_FALSE(opened.popups.empty()) << "Alt+F opened no menu after " << after << "; the keys go to \""
@@ -792,13 +816,12 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         const std::vector<uint32_t> area = screen.Values(screen.Root(), "_NET_WORKAREA", XCB_ATOM_CARDINAL);
         return area.size() >= 4 ? std::optional<int>(int(area[1])) : std::nullopt;
     };
-    // A first desktop is up once its manager names itself and, where it keeps a work area with no window on
-    // the screen, announces it.
     if (row.first) {
         ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE; }, 60000))
             << "the first window manager took the screen\n"
             << session.Output();
-        WaitUntil([&] { return workAreaTop().has_value(); }, 10000);
+        ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen); })) << "the first manager announced its desktop\n"
+                                                                       << session.Output();
     }
 
     testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"},
@@ -836,21 +859,11 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
             text += " " + Text(picture);
         return text + ", work area's top " + (w.workAreaTop ? std::to_string(*w.workAreaTop) : "none");
     };
-    // Waits for the windows to hold the condition and keep still a while.
+    // Waits for the windows to hold the condition and keep still.
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
-        AWindows last = read();
-        auto still = std::chrono::steady_clock::now();
-        WaitUntil(
-            [&] {
-                AWindows now = read();
-                if (!(now == last)) {
-                    last = now;
-                    still = std::chrono::steady_clock::now();
-                }
-                return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(1000);
-            },
-            90000);
-        return last;
+        AStillness<AWindows> windows;
+        WaitUntil([&] { return windows.Take(read()) && ready(windows.Last()); }, 90000);
+        return windows.Last();
     };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();

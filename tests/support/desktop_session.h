@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/process_support.h"
+#include "support/wait_until.h"
 #include "support/x_server.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -129,31 +129,11 @@ public:
     ~ADesktopSession()
     {
         // The desktop cleans up after itself when asked to end; whatever is left of it then goes, the
-        // lock files and sockets of its X servers with it. A number one of them held may have gone to
-        // another X server meanwhile: what that server holds stays.
+        // lock files and sockets of its X servers with it.
         if (group_ > 0) {
-            const std::vector<AHeldNumber> servers = serversOfTheGroup();
-            kill(-group_, SIGTERM);
-            // Every process of the group has its time to clean up, not only the first (which may end
-            // before the X server it started has removed its files).
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            int status = 0;
-            while (kill(-group_, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-                waitpid(group_, &status, WNOHANG);
-                for (pid_t later : later_)
-                    waitpid(later, &status, WNOHANG);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(-group_, SIGKILL);
-            waitpid(group_, &status, 0);
-            for (pid_t later : later_)
-                waitpid(later, &status, 0);
-            for (const AHeldNumber& server : servers)
-                if (LockHolder(server.number) == server.pid) {
-                    // The socket first: once the lock is gone another server may take the number.
-                    unlink(("/tmp/.X11-unix/X" + std::to_string(server.number)).c_str());
-                    unlink(LockFile(server.number).c_str());
-                }
+            std::vector<pid_t> children = later_;
+            children.push_back(group_);
+            AXServer::End(-group_, children);
         }
         server_.reset();
         std::error_code ignored;
@@ -201,38 +181,7 @@ public:
     std::string skip;
     static constexpr int kRoomBelow = 16;
 
-    // The lock file of an X server's display number, and the process it names (0 without one).
-    static std::string LockFile(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
-    static pid_t LockHolder(int number)
-    {
-        std::ifstream in(LockFile(number));
-        pid_t holder = 0;
-        return (in >> holder) && holder > 0 ? holder : 0;
-    }
-
 private:
-    struct AHeldNumber {
-        int number;
-        pid_t pid;
-    };
-    // The display numbers that processes of the session's group hold (by their lock files), with the
-    // process that holds each.
-    std::vector<AHeldNumber> serversOfTheGroup() const
-    {
-        std::vector<AHeldNumber> held;
-        std::error_code failed;
-        for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock")
-                continue;
-            const int number = std::atoi(name.c_str() + 2);
-            const pid_t holder = LockHolder(number);
-            if (holder > 0 && getpgid(holder) == group_)
-                held.push_back({number, holder});
-        }
-        return held;
-    }
-
     static void replace(std::string& word, const std::string& from, const std::string& to)
     {
         for (size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
@@ -262,17 +211,18 @@ private:
 
     void waitForDisplay()
     {
-        // A compositor takes some seconds to start on a busy machine.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline && waitpid(group_, nullptr, WNOHANG) == 0) {
-            std::ifstream in(folder_ + "/display");
-            if (in) {
-                std::getline(in, display_);
-                std::getline(in, authority_);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        // A compositor takes some seconds to start on a busy machine; one that ends has given up.
+        WaitUntil(
+            [&] {
+                std::ifstream in(folder_ + "/display");
+                if (in) {
+                    std::getline(in, display_);
+                    std::getline(in, authority_);
+                    return true;
+                }
+                return waitpid(group_, nullptr, WNOHANG) != 0;
+            },
+            90000);
     }
 
     std::string folder_;

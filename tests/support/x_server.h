@@ -4,10 +4,19 @@
 #pragma once
 
 #include "platform/win32/process_support.h"
+#include "support/wait_until.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class AXServer {
 public:
@@ -19,8 +28,11 @@ public:
     }
     ~AXServer()
     {
-        Stop(manager_);
-        Stop(server_);
+        if (manager_ > 0)
+            End(manager_, {manager_});
+        // The server keeps no lock file: its number is told.
+        if (server_ > 0)
+            End(server_, {server_}, {{std::atoi(display_.c_str() + 1), server_}});
     }
     AXServer(const AXServer&) = delete;
     AXServer& operator=(const AXServer&) = delete;
@@ -39,6 +51,56 @@ public:
         return manager_ > 0;
     }
 
+    // The display number an X server holds, and the server's process.
+    struct AHeldNumber {
+        int number;
+        pid_t pid;
+    };
+    // Ends a process, or every process of a group (a negative `target`), as a desktop ends: each is asked to
+    // end and has its time to clean up (not only the first, which may end before an X server it started has
+    // removed its files), then is killed; the `children` are reaped. The lock files and sockets that X
+    // servers among them left go too: those of the numbers their lock files name and of the `servers` named
+    // (a server told to write its number where the caller reads it keeps no lock file), while the lock still
+    // names the server that held the number, or, without a lock, while no server answers on the socket:
+    // another server may have taken the number meanwhile, and what that one holds stays.
+    static void End(pid_t target, const std::vector<pid_t>& children, std::vector<AHeldNumber> servers = {})
+    {
+        const std::vector<AHeldNumber> locked = HeldBy(target);
+        servers.insert(servers.end(), locked.begin(), locked.end());
+        kill(target, SIGTERM);
+        int status = 0;
+        WaitUntil(
+            [&] {
+                for (pid_t child : children)
+                    waitpid(child, &status, WNOHANG);
+                return kill(target, 0) != 0;
+            },
+            5000);
+        kill(target, SIGKILL);
+        for (pid_t child : children)
+            waitpid(child, &status, 0);
+        for (const AHeldNumber& server : servers) {
+            const pid_t holder = LockHolder(server.number);
+            if (holder == server.pid || (holder == 0 && !Answers(server.number))) {
+                // The socket first: once the lock is gone another server may take the number.
+                unlink(Socket(server.number).c_str());
+                if (holder)
+                    unlink(LockFile(server.number).c_str());
+            }
+        }
+    }
+
+    // The lock file and socket of an X server's display number, and the process the lock names (0 without
+    // one).
+    static std::string LockFile(int number) { return "/tmp/.X" + std::to_string(number) + "-lock"; }
+    static std::string Socket(int number) { return "/tmp/.X11-unix/X" + std::to_string(number); }
+    static pid_t LockHolder(int number)
+    {
+        std::ifstream in(LockFile(number));
+        pid_t holder = 0;
+        return (in >> holder) && holder > 0 ? holder : 0;
+    }
+
     static std::string FindProgram(const char* name)
     {
         for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
@@ -48,6 +110,38 @@ public:
     }
 
 private:
+    // The display numbers that the process, or processes of the group, hold (by their lock files), with the
+    // process that holds each.
+    static std::vector<AHeldNumber> HeldBy(pid_t target)
+    {
+        std::vector<AHeldNumber> held;
+        std::error_code failed;
+        for (const auto& entry : std::filesystem::directory_iterator("/tmp", failed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock")
+                continue;
+            const int number = std::atoi(name.c_str() + 2);
+            const pid_t holder = LockHolder(number);
+            if (holder > 0 && (target > 0 ? holder == target : getpgid(holder) == -target))
+                held.push_back({number, holder});
+        }
+        return held;
+    }
+
+    // Whether a server takes connections on the number's socket.
+    static bool Answers(int number)
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = Socket(number);
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        const bool answers = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            close(fd);
+        return answers;
+    }
+
     static void quiet(posix_spawn_file_actions_t& actions)
     {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -72,16 +166,12 @@ private:
         while (server_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             written += c;
         close(fds[0]);
-        if (written.empty())
-            Stop(server_);
-        else
+        if (!written.empty()) {
             display_ = ":" + written;
-    }
-    static void Stop(pid_t& pid)
-    {
-        if (pid > 0)
-            testproc::Kill(pid);
-        pid = -1;
+        } else if (server_ > 0) {
+            End(server_, {server_});
+            server_ = -1;
+        }
     }
 
     pid_t server_ = -1;

@@ -12,6 +12,7 @@
 #include "support/other_user.h"
 #include "support/store_files.h"
 #include "support/test_data.h"
+#include "support/wait_until.h"
 #include "support/x_server.h"
 
 #include <gtest/gtest.h>
@@ -81,19 +82,6 @@ std::vector<AWindow> Windows()
     std::vector<AWindow> all;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
     return all;
-}
-
-// Waits up to the time for the condition; true when it held.
-template <class Condition>
-bool WaitFor(Condition condition, int milliseconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // The main window and the picture windows it owns, once there are that many.
@@ -210,11 +198,11 @@ TEST_F(Program, SecondStartHandsItsPictureToTheFirstUnderARealDisplay)
     ASSERT_GT(first, 0);
     HWND main = 0;
     std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
 
     const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/forest.jpg"}, variables, root + "/output");
     EXPECT_EQ(testproc::WaitForExit(second, 20000), 0) << Output();
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(3, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(3, main, painters); }, 20000)) << Output();
     size_t mains = 0;
     for (const AWindow& w : Windows())
         mains += w.className == "TFormQuorvane";
@@ -243,7 +231,7 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
     AEnd end{first}; // a failed step leaves no program running
     HWND main = 0;
     std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
     EXPECT_TRUE(fs::is_fifo(store + ".damaged")) << "set aside as it was";
 
     char entry[16];
@@ -252,7 +240,7 @@ TEST_F(Program, HostileSettingsFileAndDamagedWindowEntryStillGiveOneMainWindow)
 
     const pid_t second = Spawn({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, variables, root + "/output");
     EXPECT_EQ(testproc::WaitForExit(second, 30000), 0) << Output();
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
     size_t mains = 0;
     for (const AWindow& w : Windows())
         mains += w.className == "TFormQuorvane";
@@ -293,10 +281,10 @@ TEST_F(Program, PicturesAnotherAccountHoldsLockedOpenAtTheStartAndWhenHandedOver
     AEnd end{first};
     HWND main = 0;
     std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << "at the start\n" << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(1, main, painters); }, 20000)) << "at the start\n" << Output();
     const pid_t second = Spawn({GP_GLIMMERPRESS, folder + "/cups.jpg"}, variables, root + "/output");
     EXPECT_EQ(testproc::WaitForExit(second, 30000), 0) << Output();
-    EXPECT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << "handed over\n" << Output();
+    EXPECT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << "handed over\n" << Output();
     EXPECT_EQ(Output().find("message box"), std::string::npos) << "an open failed\n" << Output();
     SendMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(testproc::WaitForExit(first, 20000), 0) << Output();
@@ -327,7 +315,7 @@ TEST_F(Program, StartsAndEndsOnHugeSettingsStores)
         ASSERT_GT(pid, 0);
         HWND main = 0;
         std::vector<HWND> painters;
-        if (!WaitFor([&] { return ProgramWindows(0, main, painters); }, 30000)) {
+        if (!WaitUntil([&] { return ProgramWindows(0, main, painters); }, 30000)) {
             testproc::Kill(pid);
             FAIL() << "no main window\n" << Output();
         }
@@ -388,7 +376,7 @@ TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswe
     AEnd end{first};
     HWND main = 0;
     std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(1, main, painters); }, 20000)) << Output();
 
     kill(first, SIGSTOP);
     const auto started = std::chrono::steady_clock::now();
@@ -404,7 +392,7 @@ TEST_F(Program, ASecondStartNeverLosesItsPictureToAFirstInstanceThatDoesNotAnswe
     // The first serves what reached it while it was stopped before it answers this.
     IsIconic(main);
     if (status == 0) {
-        EXPECT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << said;
+        EXPECT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << said;
     } else {
         EXPECT_EQ(status, 1) << said;
         EXPECT_NE(said.find("message box"), std::string::npos) << said;
@@ -442,7 +430,7 @@ TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictur
         AEnd endFirst{first};
         HWND main = 0;
         std::vector<HWND> painters;
-        ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+        ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
         kill(first, SIGSTOP);
         if (entryRemoved) {
             char entry[16];
@@ -473,7 +461,7 @@ TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictur
 
         pid_t ended = 0;
         int status = 0;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             for (pid_t p : {a, b})
                 if (waitpid(p, &status, WNOHANG) == p)
                     ended = p;
@@ -481,7 +469,7 @@ TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictur
         }, 30000)) << Output();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
         const pid_t instance = ended == a ? b : a;
-        ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+        ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
         size_t mains = 0;
         for (const AWindow& w : Windows())
             mains += w.className == "TFormQuorvane";
@@ -562,7 +550,7 @@ TEST_F(Program, AStartThatStartsNoPlatformSaysWhyInOneLineAndEndsWithOne)
     AEnd end{pid};
     HWND main = 0;
     std::vector<HWND> painters;
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(0, main, painters); }, 20000)) << Output();
     SendMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
     EXPECT_EQ(Output().find("no display"), std::string::npos) << Output();
@@ -670,12 +658,12 @@ TEST_F(Program, StartsWithoutTheSessionsRuntimeFolderRunOrSayWhichFolderFailedAn
         return std::count(classes.begin(), classes.end(), "TFormQuorvane") == 1 &&
                std::count(classes.begin(), classes.end(), "TFormPainter") == static_cast<long>(pictures);
     };
-    ASSERT_TRUE(WaitFor([&] { return registered(1); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return registered(1); }, 20000)) << Output();
     EXPECT_EQ(cache.rfind(over["HOME"] + "/.cache/glimmerpress-run-", 0), 0u) << cache;
     EXPECT_GT((cache + "/sock-" + std::to_string(first)).size(), sizeof(sockaddr_un::sun_path));
     pid_t second = 0;
     EXPECT_EQ(RunToEnd({GP_GLIMMERPRESS, kPhotos + "/cups.jpg"}, over, root + "/output", second), 0) << Output();
-    EXPECT_TRUE(WaitFor([&] { return registered(2); }, 20000)) << "handed over\n" << Output();
+    EXPECT_TRUE(WaitUntil([&] { return registered(2); }, 20000)) << "handed over\n" << Output();
     // The host renamed while the instance runs (in a namespace of the start's own): the start still finds
     // the instance's folder and hands its picture over.
     const std::string unshare = "/usr/bin/unshare";
@@ -686,7 +674,7 @@ TEST_F(Program, StartsWithoutTheSessionsRuntimeFolderRunOrSayWhichFolderFailedAn
                            over, root + "/output", second),
                   0)
             << Output();
-        EXPECT_TRUE(WaitFor([&] { return registered(3); }, 20000)) << "handed over from a renamed host\n" << Output();
+        EXPECT_TRUE(WaitUntil([&] { return registered(3); }, 20000)) << "handed over from a renamed host\n" << Output();
     }
 
     // The user's own, as root passes over every permission.
@@ -775,7 +763,7 @@ TEST_F(Program, AStartShortOfFileDescriptorsEndsWithOneLineOrShowsItsPicture)
         ASSERT_GT(r.pid, 0);
     }
     // Each row until it has ended or shown what it must; a process still without it then is a fault.
-    const bool decided = WaitFor(
+    const bool decided = WaitUntil(
         [&] {
             bool all = true;
             for (ARow& r : rows) {
