@@ -352,7 +352,7 @@ TEST_F(Program, AClosingProgramWritesItsSettingsOnce)
     HWND main = 0;
     std::vector<HWND> painters;
     // The pictures open after the main window's showing, which has stored what the start stores.
-    ASSERT_TRUE(WaitFor([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
+    ASSERT_TRUE(WaitUntil([&] { return ProgramWindows(2, main, painters); }, 20000)) << Output();
     const int started = writes.Count();
     SendMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_EQ(testproc::WaitForExit(pid, 20000), 0) << Output();
