@@ -76,19 +76,24 @@ protected:
 
 private:
     // Once the code that ran the dialog is done, unless it gave a window the keys itself (as the
-    // program's commands give them to the front picture).
+    // program's commands give them to the front picture). Where no window takes them back, the window the
+    // manager gave them to is held active. Never both: the server's focus read while a request for the
+    // keys is on its way is the manager's passing choice, and holding that window active would ask the
+    // manager for it again, after the request.
     void giveBack(QWidget* dialog)
     {
         const auto found = openers_.find(dialog);
-        if (found == openers_.end())
-            return;
-        const QPointer<QWidget> opener = found->second;
-        openers_.erase(found);
+        const QPointer<QWidget> opener = found != openers_.end() ? found->second : nullptr;
+        if (found != openers_.end())
+            openers_.erase(found);
         QTimer::singleShot(0, this, [opener, dialog, asked = keysAsked] {
             xcb_connection_t* c = X11Connection();
-            if (c && asked == keysAsked && opener && opener != dialog && opener->isVisible() &&
-                !opener->isMinimized() && !QApplication::activeModalWidget())
+            if (!c || asked != keysAsked || QApplication::activeModalWidget())
+                return;
+            if (opener && opener != dialog && opener->isVisible() && !opener->isMinimized())
                 giveKeys(c, opener);
+            else
+                HoldActiveWhereFocused();
         });
     }
 
