@@ -19,6 +19,15 @@ namespace {
 // How many times the program has given a window the keys.
 unsigned keysAsked = 0;
 
+// The window that has the keyboard focus on the server.
+xcb_window_t focusOnTheServer(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
 // Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
 // does with the focus as another window goes, since it takes the two in the order they come), and a
 // dock, which a manager does not focus, takes the focus itself.
@@ -99,8 +108,10 @@ private:
 
     // Alt and a menu title's letter in another window of the program: the bar takes the keys, and its
     // menu opens once it has them (the bar's menu keys work while the toolkit holds the bar active). Such
-    // keys that reach the bar while the toolkit holds another window active (a manager that handed the
-    // focus on twice in a row) make it the active one and open the menu at once.
+    // keys typed while the server has the keys at the bar make it the active one and open the menu at once:
+    // they reach the bar while the toolkit holds another window active (a manager that handed the focus on
+    // twice in a row), or the window the toolkit took to have them (a manager that refused a request for
+    // the keys, or ignores them all as weston's does, while the toolkit counts its own request as done).
     bool openByAltKey(QWidget* w, QKeyEvent* key)
     {
         xcb_connection_t* c = X11Connection();
@@ -115,7 +126,7 @@ private:
             if (title->menu() && title->isVisible() && title->isEnabled() &&
                 QKeySequence::mnemonic(title->text()) == pressed) {
                 pending_ = title;
-                if (w->window() == bar_) {
+                if (w->window() == bar_ || focusOnTheServer(c) == static_cast<xcb_window_t>(bar_->winId())) {
                     HoldActiveWhereFocused();
                     openPending();
                 } else {
@@ -158,9 +169,7 @@ void HoldActiveWhereFocused()
     // A modal window holds the program's keys while it is up, wherever the server puts the focus.
     if (!c || QApplication::activeModalWidget())
         return;
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
+    const xcb_window_t focus = focusOnTheServer(c);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
             static_cast<xcb_window_t>(window->winId()) == focus) {
