@@ -973,6 +973,31 @@ TEST_F(Desktop, TheBarsMenuOpensByItsAltKeyWhileTheToolkitHoldsAnotherWindowActi
     EXPECT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
 }
 
+// Alt and a menu's letter typed while the server has the keys at the bar, which the toolkit delivers to
+// the window it takes to have them (a manager refused the program's request for the keys, or ignores them
+// all as weston's does, and the toolkit counted its own request as done) open the menu there.
+TEST_F(Desktop, TheBarsMenuOpensByItsAltKeyWhereTheToolkitDeliversTheKeysElsewhere)
+{
+    GiveTheKeys(main);
+    // The program's request for a picture, as it reaches the toolkit alone (the manager does nothing).
+    TFormPainter* picture = main->Painters[0];
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(picture->winId());
+    message.type = Atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    xcb_send_event(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == picture; })) << KeysHolder();
+    ASSERT_EQ(InputFocus(), static_cast<xcb_window_t>(main->winId())) << KeysHolder();
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    main->MenuFile->hide();
+    EXPECT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
+}
+
 // The window manager has taken the screen once it names its check window on the root window.
 bool WaitForWindowManager(const std::string& display)
 {
