@@ -16,6 +16,7 @@
 #include "support/x_server.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
+#include "ui/main/AboutDialog.h"
 #include "ui/main/ColorMatchingForm.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/SetupDialog.h"
@@ -25,11 +26,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -857,6 +861,147 @@ TEST_F(Desktop, PasteFollowsWhatAnotherProgramCopiesWithoutAskingTheServerAtEach
     // The program that copied ends, and its picture with it.
     picture.KillNow();
     EXPECT_TRUE(WaitUntil([&] { return !pasteOn(); })) << "the copying program ended";
+}
+
+// The window that holds the keyboard focus on the X server: where the keyboard's keys go.
+xcb_window_t InputFocus()
+{
+    auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// The window has the keys: the server's keyboard focus, and the toolkit holds it active.
+bool HasTheKeys(QWidget* window)
+{
+    return InputFocus() == static_cast<xcb_window_t>(window->winId()) && QApplication::activeWindow() == window;
+}
+
+std::string KeysHolder()
+{
+    const QWidget* active = QApplication::activeWindow();
+    return "the server's focus is on window " + std::to_string(InputFocus()) + ", the toolkit holds " +
+           (active ? active->objectName().toStdString() + " (" + std::to_string(active->winId()) + ")" : "none") +
+           " active";
+}
+
+// Returns once the window manager has done what the program asked of it so far: the program's turns that
+// were due have run, the server has its requests (a round trip on its connection), and the manager has
+// answered a request of the test's that came after them (the frame it would give a window it does not
+// manage).
+void WaitForTheManager()
+{
+    QCoreApplication::processEvents();
+    xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+    const xcb_window_t probe = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    EXPECT_TRUE(WaitUntil([&] { return HasProperty(probe, "_NET_FRAME_EXTENTS"); })) << "the manager answered";
+    xcb_destroy_window(x, probe);
+    xcb_flush(x);
+}
+
+// Gives a window the keys as the program's commands do, and waits until it has them.
+void GiveTheKeys(Vcl::TForm* window)
+{
+    window->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(window); })) << KeysHolder();
+}
+
+// A modal dialog of a window's, shown while another window has the keys (a dialog of the front picture's
+// opened from the bar's menu) and closed by its button; `after` runs once it has gone, as the code that ran
+// it goes on.
+void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>& after)
+{
+    GiveTheKeys(keys);
+    bool shown = false;
+    WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
+        shown = true;
+        EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(&dialog); })) << "the dialog has the keys; " << KeysHolder();
+        dialog.ButtonOk->click();
+    });
+    TDialogAbout::Execute(owner);
+    EXPECT_TRUE(shown);
+    after();
+}
+
+// The manager gives the keys to the dialog's owner as it goes (openbox does); the window that had them as
+// the dialog opened takes them back.
+TEST_F(Desktop, AClosingDialogGivesTheKeysBackToTheWindowThatHadThemAsItOpened)
+{
+    RunADialog(main, main->Painters[0], [] {});
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(main)) << "and keeps them; " << KeysHolder();
+}
+
+// The code that ran the dialog gives a window the keys itself, as every command of the program ends: they
+// stay there.
+TEST_F(Desktop, AClosingDialogLeavesTheKeysWhereTheCodeThatRanItGaveThem)
+{
+    TFormPainter* picture = main->Painters[0];
+    RunADialog(main, main, [&] { GiveTheKeys(picture); });
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(picture)) << KeysHolder();
+}
+
+// Alt and a menu's letter that reach the bar while the toolkit holds another window active (a manager that
+// handed the keys on twice in a row as a dialog closed: xfwm4) open the menu there.
+TEST_F(Desktop, TheBarsMenuOpensByItsAltKeyWhileTheToolkitHoldsAnotherWindowActive)
+{
+    GiveTheKeys(main);
+    // The toolkit holds a picture active, which it would ask the manager to activate: that one refuses.
+    TFormPainter* picture = main->Painters[0];
+    picture->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    // The toolkit's own way to be told which window is active; later versions keep it private.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(picture);
+    QT_WARNING_POP
+    picture->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    ASSERT_EQ(QApplication::activeWindow(), picture);
+    ASSERT_EQ(InputFocus(), static_cast<xcb_window_t>(main->winId())) << KeysHolder();
+    // The keys arrive where the server has the focus: the bar's window.
+    QTest::keyClick(main->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    main->MenuFile->hide();
+    EXPECT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
+}
+
+// Alt and a menu's letter typed while the server has the keys at the bar, which the toolkit delivers to
+// the window it takes to have them (a manager refused the program's request for the keys, or ignores them
+// all as weston's does, and the toolkit counted its own request as done) open the menu there.
+TEST_F(Desktop, TheBarsMenuOpensByItsAltKeyWhereTheToolkitDeliversTheKeysElsewhere)
+{
+    GiveTheKeys(main);
+    // The program's request for a picture, as it reaches the toolkit alone (the manager does nothing).
+    TFormPainter* picture = main->Painters[0];
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(picture->winId());
+    message.type = Atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 1;
+    xcb_send_event(x, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == picture; })) << KeysHolder();
+    ASSERT_EQ(InputFocus(), static_cast<xcb_window_t>(main->winId())) << KeysHolder();
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    EXPECT_EQ(QApplication::activeWindow(), main);
+    main->MenuFile->hide();
+    EXPECT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
 }
 
 // The window manager has taken the screen once it names its check window on the root window.

@@ -334,6 +334,8 @@ constexpr uint32_t kKeyF = 0x66;
 constexpr uint32_t kKeyI = 0x69;
 constexpr uint32_t kKeyC = 0x63;
 constexpr uint32_t kKeyR = 0x72;
+constexpr uint32_t kKeyS = 0x73;
+constexpr uint32_t kKeyT = 0x74;
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kLeft = 0xff51;
 
@@ -680,6 +682,20 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         user.Keys({kEscape});
         settled([](const AWindows& w) { return w.popups.empty(); });
     };
+    // The command that ran a dialog of the front picture's ends by giving that picture the keys: the
+    // server's focus is there and stays (the bar the dialog was opened from does not take it back). weston's
+    // window manager takes no program's request for the keys: there the server's focus stays where weston
+    // puts it. (After a dialog of no window's, as 情報 is, xfwm4 gives the keys back to the bar.)
+    auto expectTheKeysInAPicture = [&](const char* after) {
+        if (std::string(row.name) == "weston")
+            return;
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&] {
+            if (std::count(started.pictures.begin(), started.pictures.end(), screen.Focus()) == 0)
+                since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
+        })) << "the keys went to \"" << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\" after " << after;
+    };
     const AWindows menu = openTheFirstMenu();
     ASSERT_FALSE(menu.popups.empty()) << "Alt+F opened no menu; the keys go to \""
                                       << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
@@ -710,7 +726,27 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     expectBelowTheBar(colours.others[0], "RGB dialog");
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
+    expectTheKeysInAPicture("the RGB dialog");
     expectTheFileMenuByAltF("the RGB dialog");
+
+    // 変更's サイズ and カラーモード, closed by Escape as soon as they are up: the command gives the front
+    // picture the keys, and the first Alt+F opens the file menu.
+    const struct {
+        const char* name;
+        uint32_t key;
+    } changes[] = {{"サイズ", kKeyS}, {"カラーモード", kKeyC}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& change : changes) {
+            user.Keys({kAlt, kKeyT});
+            settled([](const AWindows& w) { return w.popups.size() == 1; });
+            user.Keys({change.key});
+            const AWindows up = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+            ASSERT_FALSE(up.others.empty()) << "変更, " << change.name << " opened no dialog";
+            user.Keys({kEscape});
+            settled([](const AWindows& w) { return w.others.empty(); });
+            expectTheKeysInAPicture(change.name);
+            expectTheFileMenuByAltF(change.name);
+        }
 
     // A picture maximised by the manager, as its frame's button asks.
     const xcb_window_t picture = started.pictures[0];

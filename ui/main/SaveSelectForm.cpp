@@ -156,8 +156,8 @@ TFormSaveSelect::TFormSaveSelect(QWidget* owner) : TForm(owner, "TFormSaveSelect
     ButtonSelectAll = Vcl::NewButton(PanelButtons, "ButtonSelectAll", QStringLiteral("全て選択"), QRect(0, 0, 150, 21));
     ButtonDiselectAll =
         Vcl::NewButton(PanelButtons, "ButtonDiselectAll", QStringLiteral("全ての選択を解除"), QRect(151, 0, 150, 21));
-    ButtonOk = Vcl::NewButton(PanelBottomRight, "ButtonOk", QStringLiteral("OK"), QRect(0, 0, 88, 21));
-    ButtonOk->SetModalResult(Vcl::mrOk);
+    // The default button: Return presses it from the list too (the list passes Return on to the form).
+    ButtonOk = Vcl::NewOkButton(PanelBottomRight, QRect(0, 0, 88, 21));
     ButtonCancel = Vcl::NewCancelButton(PanelBottomRight, QRect(90, 0, 88, 21));
     SetCancelButton(ButtonCancel);
     static_cast<QHBoxLayout*>(PanelBottom->layout())->insertWidget(0, PanelButtons);

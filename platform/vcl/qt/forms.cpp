@@ -235,8 +235,6 @@ int TForm::ShowModal()
     loop_ = nullptr;
     hide();
     setWindowModality(Qt::NonModal);
-    // The window the manager gives the focus to as the dialog goes is the one the program holds active.
-    QTimer::singleShot(0, qApp, [] { HoldActiveWhereFocused(); });
     return modalResult_;
 }
 

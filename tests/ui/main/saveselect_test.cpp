@@ -79,7 +79,6 @@ TEST_F(SaveSelect, RowsOfTheChangedPicturesUncheckedWithTheirTexts)
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(f.ListView->Item(i)->Checked());
         EXPECT_EQ(f.LabelInfo->text().toStdString(), "選択: 0 (チェックマークをつけた画像は上書き保存されます。)");
-        EXPECT_FALSE(f.ButtonOk->Default()) << "Enter does not save";
         if (const char* keep = std::getenv("GP_SCREENSHOT_DIR"); keep && *keep)
             f.grab().save(QString(keep) + "/saveselect.png");
         f.ButtonOk->click();
@@ -132,6 +131,26 @@ TEST_F(SaveSelect, CheckingCountsAndHandsBackTheCheckedRowsInTheirOrder)
         f.ButtonOk->click();
     }));
     EXPECT_EQ(std::vector<TFormPainter*>(forms.begin(), forms.end()), (std::vector<TFormPainter*>{c, b}));
+}
+
+// Return or Enter where the dialog opens (in the list) presses OK, its default button, as in every dialog
+// with one.
+TEST_F(SaveSelect, ReturnInTheListPressesOk)
+{
+    TFormPainter* a = Window("a.bmp", 16, 12);
+    TFormPainter* b = Window("b.bmp", 16, 12);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        AForms forms = Forms({a, b});
+        EXPECT_TRUE(Run(forms, [&](TFormSaveSelect& f) {
+            f.ListView->SetItemIndex(1);
+            QTest::keyClick(f.ListView, Qt::Key_Space);
+            QTest::keyClick(f.ListView, key);
+            EXPECT_EQ(f.ModalResult(), Vcl::mrOk) << key;
+            if (f.ModalResult() == Vcl::mrNone)
+                f.ButtonCancel->click();
+        })) << key;
+        EXPECT_EQ(std::vector<TFormPainter*>(forms.begin(), forms.end()), (std::vector<TFormPainter*>{b})) << key;
+    }
 }
 
 TEST_F(SaveSelect, EachColumnSorts)

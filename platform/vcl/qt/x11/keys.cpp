@@ -19,6 +19,15 @@ namespace {
 // How many times the program has given a window the keys.
 unsigned keysAsked = 0;
 
+// The window that has the keyboard focus on the server.
+xcb_window_t focusOnTheServer(xcb_connection_t* c)
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
 // Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
 // does with the focus as another window goes, since it takes the two in the order they come), and a
 // dock, which a manager does not focus, takes the focus itself.
@@ -76,26 +85,33 @@ protected:
 
 private:
     // Once the code that ran the dialog is done, unless it gave a window the keys itself (as the
-    // program's commands give them to the front picture).
+    // program's commands give them to the front picture). Where no window takes them back, the window the
+    // manager gave them to is held active. Never both: the server's focus read while a request for the
+    // keys is on its way is the manager's passing choice, and holding that window active would ask the
+    // manager for it again, after the request.
     void giveBack(QWidget* dialog)
     {
         const auto found = openers_.find(dialog);
-        if (found == openers_.end())
-            return;
-        const QPointer<QWidget> opener = found->second;
-        openers_.erase(found);
+        const QPointer<QWidget> opener = found != openers_.end() ? found->second : nullptr;
+        if (found != openers_.end())
+            openers_.erase(found);
         QTimer::singleShot(0, this, [opener, dialog, asked = keysAsked] {
             xcb_connection_t* c = X11Connection();
-            if (c && asked == keysAsked && opener && opener != dialog && opener->isVisible() &&
-                !opener->isMinimized() && !QApplication::activeModalWidget())
+            if (!c || asked != keysAsked || QApplication::activeModalWidget())
+                return;
+            if (opener && opener != dialog && opener->isVisible() && !opener->isMinimized())
                 giveKeys(c, opener);
+            else
+                HoldActiveWhereFocused();
         });
     }
 
     // Alt and a menu title's letter in another window of the program: the bar takes the keys, and its
     // menu opens once it has them (the bar's menu keys work while the toolkit holds the bar active). Such
-    // keys that reach the bar while the toolkit holds another window active (a manager that handed the
-    // focus on twice in a row) make it the active one and open the menu at once.
+    // keys typed while the server has the keys at the bar make it the active one and open the menu at once:
+    // they reach the bar while the toolkit holds another window active (a manager that handed the focus on
+    // twice in a row), or the window the toolkit took to have them (a manager that refused a request for
+    // the keys, or ignores them all as weston's does, while the toolkit counts its own request as done).
     bool openByAltKey(QWidget* w, QKeyEvent* key)
     {
         xcb_connection_t* c = X11Connection();
@@ -110,7 +126,7 @@ private:
             if (title->menu() && title->isVisible() && title->isEnabled() &&
                 QKeySequence::mnemonic(title->text()) == pressed) {
                 pending_ = title;
-                if (w->window() == bar_) {
+                if (w->window() == bar_ || focusOnTheServer(c) == static_cast<xcb_window_t>(bar_->winId())) {
                     HoldActiveWhereFocused();
                     openPending();
                 } else {
@@ -153,9 +169,7 @@ void HoldActiveWhereFocused()
     // A modal window holds the program's keys while it is up, wherever the server puts the focus.
     if (!c || QApplication::activeModalWidget())
         return;
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
+    const xcb_window_t focus = focusOnTheServer(c);
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
             static_cast<xcb_window_t>(window->winId()) == focus) {

@@ -8,7 +8,8 @@
 class QWidget;
 
 // From now on, on X: a modal window of the program, as it is hidden, gives the keys back to the window
-// that had them as it was shown; and Alt with a letter of a title of the window's menu bar, pressed in
+// that had them as it was shown (where there was none, the window the manager gives them to is held
+// active); and Alt with a letter of a title of the window's menu bar, pressed in
 // another window of the program while no modal window is up, gives the window the keys and opens that
 // menu. Nothing off X.
 void KeepKeysWithTheirWindows(QWidget* bar);
