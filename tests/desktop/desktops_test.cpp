@@ -638,6 +638,14 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     };
     for (xcb_window_t picture : started.pictures)
         expectBelowTheBar(picture, "picture");
+    // The highest right under it, from the desktop's first start on: the program opens its first picture
+    // there (a frame a title bar lower is the manager's push of a window whose frame it had not announced).
+    std::vector<int> tops;
+    for (xcb_window_t picture : started.pictures)
+        tops.push_back(screen.Frame(picture).value_or(ARect{}).top);
+    // (Scaled, the bar may end inside a pixel of the program's, and the picture on the next whole one.)
+    EXPECT_LT(*std::min_element(tops.begin(), tops.end()) - frame.bottom(), row.Scale())
+        << "the first picture's frame flush under the bar " << Text(frame) << "; " << titles();
 
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
