@@ -68,29 +68,36 @@ xcb_window_t Owned(xcb_connection_t* c, xcb_atom_t pidAtom, pid_t pid, xcb_windo
     return found;
 }
 
-// Whether the middle 32 x 32 pixels of the window hold more than a few colours: a photograph, not the
-// empty view's flat background.
+// Whether 32 x 32 pixels of the window, in its middle or a quarter in from its top left, hold more than a
+// few colours: a photograph, not the empty view's flat background (a manager that tiles the window makes it
+// larger than the photograph, which stands at its top left).
 bool ShowsPicture(xcb_connection_t* c, xcb_window_t window)
 {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     if (!g)
         return false;
-    const int x = g->width / 2 - 16;
-    const int y = g->height / 2 - 16;
+    const int width = g->width;
+    const int height = g->height;
     free(g);
-    if (x < 0 || y < 0)
-        return false;
-    xcb_get_image_reply_t* image =
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 32, 32, ~0u), nullptr);
-    if (!image)
-        return false;
-    const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-    const int count = xcb_get_image_data_length(image) / 4;
-    std::set<uint32_t> colours;
-    for (int i = 0; i < count && colours.size() <= 4; ++i)
-        colours.insert(pixels[i] & 0xFFFFFF);
-    free(image);
-    return colours.size() > 4;
+    for (const int part : {2, 4}) {
+        const int x = width / part - 16;
+        const int y = height / part - 16;
+        if (x < 0 || y < 0)
+            continue;
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 32, 32, ~0u), nullptr);
+        if (!image)
+            continue;
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        const int count = xcb_get_image_data_length(image) / 4;
+        std::set<uint32_t> colours;
+        for (int i = 0; i < count && colours.size() <= 4; ++i)
+            colours.insert(pixels[i] & 0xFFFFFF);
+        free(image);
+        if (colours.size() > 4)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
