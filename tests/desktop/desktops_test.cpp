@@ -489,6 +489,14 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     settled(back);
     expectBack("weston's button after a maximise through the state");
 
+    // A pager takes the maximised state away: weston holds the filled picture normal and acts on nothing.
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button, to be taken back by a pager");
+    screen.AskTheManager(picture, "_NET_WM_STATE", {0, vertically, horizontally, 2});
+    settled(back);
+    expectBack("the maximised state removed after weston's button");
+
     pressTheButton();
     settled(grown);
     expectFilled("maximised by weston's button once more");
