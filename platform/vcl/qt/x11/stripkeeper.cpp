@@ -136,6 +136,7 @@ public:
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
         auto* readable = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
         connect(readable, &QSocketNotifier::activated, this, [this] { read(); });
+        // What came with the answer above is read from the socket already, and wakes no notifier.
         read();
     }
 
