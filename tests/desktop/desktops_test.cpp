@@ -366,6 +366,8 @@ struct ARow {
     // windows reach past the frames it draws.
     int panel = 0;
     int shadow = 0;
+    // The manager maximises a window a program or a pager asks it to (a tiling manager lists no such state).
+    bool maximises = true;
 };
 
 void PrintTo(const ARow& row, std::ostream* out)
@@ -412,6 +414,21 @@ const ARow kRows[] = {
      ARow::kNone,
      32,
      32},
+    // A tiling manager: the bar in its dock area at the top, the pictures side by side below it. Settings of
+    // its own, as a user's: Debian's take Alt and letters for the manager, and start a bar of its own.
+    {"i3",
+     {ADesktopRecipe::kOnXvfb,
+      {"i3", "-c", "{config}"},
+      {"i3"},
+      "i3-wm",
+      false,
+      "# i3 config file (v4)\nfont pango:monospace 8\n"},
+     1920,
+     1080,
+     ARow::kNone,
+     0,
+     0,
+     false},
 };
 
 // weston's own frame around a picture: a border of 6 and the close button at the title bar's right end,
@@ -505,6 +522,14 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     pressTheButton();
     settled(back);
     expectBack("weston's button after a maximise through the state");
+
+    // A pager takes the maximised state away: weston holds the filled picture normal and acts on nothing.
+    pressTheButton();
+    settled(grown);
+    expectFilled("maximised by weston's button, to be taken back by a pager");
+    screen.AskTheManager(picture, "_NET_WM_STATE", {0, vertically, horizontally, 2});
+    settled(back);
+    expectBack("the maximised state removed after weston's button");
 
     pressTheButton();
     settled(grown);
@@ -650,6 +675,14 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     };
     for (xcb_window_t picture : started.pictures)
         expectBelowTheBar(picture, "picture");
+    // The highest right under it, from the desktop's first start on: the program opens its first picture
+    // there (a frame a title bar lower is the manager's push of a window whose frame it had not announced).
+    std::vector<int> tops;
+    for (xcb_window_t picture : started.pictures)
+        tops.push_back(screen.Frame(picture).value_or(ARect{}).top);
+    // (Scaled, the bar may end inside a pixel of the program's, and the picture on the next whole one.)
+    EXPECT_LT(*std::min_element(tops.begin(), tops.end()) - frame.bottom(), row.Scale())
+        << "the first picture's frame flush under the bar " << Text(frame) << "; " << titles();
 
     // The user clicks the bar (its menu row, right of the menus) and opens its first menu by Alt and F.
     const ARect inside = screen.Client(bar).value_or(ARect{});
@@ -749,30 +782,32 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         }
 
     // A picture maximised by the manager, as its frame's button asks.
-    const xcb_window_t picture = started.pictures[0];
-    const std::vector<uint32_t> maximise{1, screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                                         screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
-    const ARect before = screen.Frame(picture).value_or(ARect{});
-    screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
-    // Waited for below the bar: a manager may show it over the bar before the program has answered.
-    settled([&](const AWindows&) {
-        const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width > before.width && f.height > before.height && f.top >= frame.bottom() &&
-               f.bottom() <= row.height;
-    });
-    expectBelowTheBar(picture, "maximised picture");
-    EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
+    if (row.maximises) {
+        const xcb_window_t picture = started.pictures[0];
+        const std::vector<uint32_t> maximise{1, screen.Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                             screen.Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2};
+        const ARect before = screen.Frame(picture).value_or(ARect{});
+        screen.AskTheManager(picture, "_NET_WM_STATE", maximise);
+        // Waited for below the bar: a manager may show it over the bar before the program has answered.
+        settled([&](const AWindows&) {
+            const ARect f = screen.Frame(picture).value_or(ARect{});
+            return f.width > before.width && f.height > before.height && f.top >= frame.bottom() &&
+                   f.bottom() <= row.height;
+        });
+        expectBelowTheBar(picture, "maximised picture");
+        EXPECT_GT(screen.Frame(picture).value_or(ARect{}).height, row.height / 2) << "maximised";
 
-    // The button again: the picture has its former size back.
-    const std::vector<uint32_t> toggle{2, maximise[1], maximise[2], 2};
-    screen.AskTheManager(picture, "_NET_WM_STATE", toggle);
-    settled([&](const AWindows&) {
-        const ARect f = screen.Frame(picture).value_or(ARect{});
-        return f.width == before.width && f.height == before.height;
-    });
-    const ARect restored = screen.Frame(picture).value_or(ARect{});
-    EXPECT_EQ(restored.width, before.width) << "restored " << Text(restored) << ", before " << Text(before);
-    EXPECT_EQ(restored.height, before.height) << "restored " << Text(restored) << ", before " << Text(before);
+        // The button again: the picture has its former size back.
+        const std::vector<uint32_t> toggle{2, maximise[1], maximise[2], 2};
+        screen.AskTheManager(picture, "_NET_WM_STATE", toggle);
+        settled([&](const AWindows&) {
+            const ARect f = screen.Frame(picture).value_or(ARect{});
+            return f.width == before.width && f.height == before.height;
+        });
+        const ARect restored = screen.Frame(picture).value_or(ARect{});
+        EXPECT_EQ(restored.width, before.width) << "restored " << Text(restored) << ", before " << Text(before);
+        EXPECT_EQ(restored.height, before.height) << "restored " << Text(restored) << ", before " << Text(before);
+    }
 
     if (std::string(row.name) == "weston")
         WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -172,6 +173,8 @@ public:
 
     void Place(const QRect& outer)
     {
+        if (!window_->isVisible())
+            askedBeforeShown_ = outer;
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
         const QSize size(std::max(client.width(), 0), std::max(client.height(), 0));
@@ -273,6 +276,7 @@ private:
         std::optional<QMargins> actual = actualFrame(window_);
         if (!actual)
             return;
+        const std::optional<QRect> asked = std::exchange(askedBeforeShown_, std::nullopt);
         // Mapped, the window's geometry is the server's again.
         atFrame_ = false;
         if (placesOnlyAtMap() && *actual != QMargins())
@@ -292,7 +296,10 @@ private:
         if (*actual == frame_)
             return;
         const QMargins expected = frame_;
-        const QRect outer = client().marginsAdded(expected);
+        // Where the program placed the window before showing it, whatever the manager did with it meanwhile
+        // (a manager that keeps windows out of a panel's strip pushes a window whose frame it had not
+        // announced yet down by that frame, inside and all).
+        const QRect outer = asked.value_or(client().marginsAdded(expected));
         frame_ = *actual;
         applyMinimum();
         if (byStateChange)
@@ -314,6 +321,8 @@ private:
     // Its frame was read, or waited for, since it was last shown.
     bool awaited_ = false;
     std::optional<QSize> minimum_;
+    // The outer bounds the program gave the window before it was shown, kept up to its real frame.
+    std::optional<QRect> askedBeforeShown_;
 };
 
 } // namespace

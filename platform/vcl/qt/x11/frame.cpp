@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/frame.h"
 
+#include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
 
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
-#include <thread>
 
 namespace {
 
@@ -112,20 +112,19 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
         return scaled(frame);
     }
 
+    // A manager that announces no frames (i3) does not answer the request either.
+    if (!X11ManagerSupports(c, "_NET_FRAME_EXTENTS") && !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
     // An answer to an earlier request may be there: it was for the window as it was then.
     xcb_delete_property(c, id, extents);
+    AX11Notice notice(id, XCB_EVENT_MASK_PROPERTY_CHANGE);
     askManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
     // The manager answers by setting the property, as a rule within a millisecond; one that does not
     // answer costs this wait once per kind of window.
     constexpr auto kAnswerWait = std::chrono::milliseconds(200);
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    for (;;) {
-        if (std::optional<QMargins> answer = readExtents(c, id, extents))
-            return scaled(answer);
-        if (std::chrono::steady_clock::now() > deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    if (!notice.Await(XCB_PROPERTY_NOTIFY, kAnswerWait, extents))
+        return std::nullopt;
+    return scaled(readExtents(c, id, extents));
 }
 
 bool X11ManagerMaximised(QWidget* window)

@@ -13,9 +13,10 @@ bool X11FramesAnnounced();
 
 // The frame of the window (which gets its native window here if it has none yet), in the toolkit's scaled
 // pixels. A mapped window's frame is the one the manager announces, or else the one the window tree
-// shows (the manager's window that holds it). With `ask`, for a window that is not mapped the manager is
-// asked for the frame it would give it as the window stands now (_NET_REQUEST_FRAME_EXTENTS), and the
-// answer is waited for a moment. Nothing when X11FramesAnnounced is false or the manager did not answer.
+// shows (the manager's window that holds it). With `ask`, for a window that is not mapped a manager that
+// lists frame extents (or their request) is asked for the frame it would give it as the window stands now
+// (_NET_REQUEST_FRAME_EXTENTS), and the answer is waited for until the server tells it, 0.2 seconds at
+// most. Nothing when X11FramesAnnounced is false or the manager did not answer.
 std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
 
 // The manager has the window maximised (either way) or full screen, whatever Qt has learnt of it yet.

@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/placeatmap.h"
 
+#include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -81,7 +81,11 @@ bool X11PlacesOnlyAtMap()
     static bool places = false;
     const AClock::time_point now = AClock::now();
     if (askedAt == AClock::time_point() || now - askedAt > std::chrono::seconds(1)) {
-        places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS");
+        // A manager that keeps panels' strips (a tiling one, i3) places every window itself, mapped or not,
+        // and frames it in its own way: it gets the handling of managers that announce frames, the frames
+        // read from the window tree.
+        places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS") &&
+                 !X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL");
         askedAt = now;
     }
     return places;
@@ -94,25 +98,20 @@ void X11AskForTheCorner(QWidget* window)
     // Only a window the manager has not framed yet is answered so.
     if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || X11Parent(c, id) != X11Root(c))
         return;
+    // The answer is the manager's move of the window, told by its notice: one that leaves the window at
+    // the corner answers too.
+    AX11Notice notice(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     const uint32_t corner[] = {0, 0};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
     xcb_flush(c);
-    const AClock::time_point deadline = AClock::now() + kAnswerWait;
-    for (;;) {
-        const std::optional<QPoint> at = positionOf(c, id);
-        if (!at)
-            return;
-        if (!at->isNull()) {
-            // The server counts device pixels; the layer counts the toolkit's scaled ones.
-            const qreal ratio = window->devicePixelRatio();
-            const int x = qRound(at->x() / ratio);
-            const int y = qRound(at->y() / ratio);
-            shadow() = QMargins(x, y, x, y);
-            return;
-        }
-        if (AClock::now() > deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!notice.Await(XCB_CONFIGURE_NOTIFY, kAnswerWait))
+        return;
+    if (const std::optional<QPoint> at = positionOf(c, id)) {
+        // The server counts device pixels; the layer counts the toolkit's scaled ones.
+        const qreal ratio = window->devicePixelRatio();
+        const int x = qRound(at->x() / ratio);
+        const int y = qRound(at->y() / ratio);
+        shadow() = QMargins(x, y, x, y);
     }
 }
 
@@ -154,13 +153,11 @@ bool X11AwaitMapped(QWidget* window)
     const xcb_window_t id = idOf(window);
     if (!c || id == XCB_WINDOW_NONE)
         return false;
-    const AClock::time_point deadline = AClock::now() + kMapWait;
-    while (!X11Mapped(c, id)) {
-        if (AClock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    if (X11Mapped(c, id))
+        return true;
+    AX11Notice notice(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    // Mapped between the look above and the listening.
+    return X11Mapped(c, id) || notice.Await(XCB_MAP_NOTIFY, kMapWait);
 }
 
 std::optional<QPoint> X11MappedOrigin(QWidget* window)

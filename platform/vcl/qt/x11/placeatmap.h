@@ -14,11 +14,12 @@
 
 class QWidget;
 
-// Such a manager runs (asked again after a second at most).
+// Such a manager runs: one that lists neither frame extents nor panels' strips among the hints it supports
+// (asked again after a second at most).
 bool X11PlacesOnlyAtMap();
 
-// The window, not mapped yet, asks for the screen's corner; the manager's answer, waited for a moment, is
-// where the window stands at its map, and tells the width of the manager's shadow, kept for the program's
+// The window, not mapped yet, asks for the screen's corner; the manager's answer (waited for until the
+// server tells it, 2 seconds at most) is where the window stands at its map, and tells the width of the manager's shadow, kept for the program's
 // windows. Nothing where no such manager runs or it does not answer.
 void X11AskForTheCorner(QWidget* window);
 // The shadow around the frames the manager draws (none until it is known).
@@ -34,7 +35,8 @@ void X11PassByUntilMapped(QWidget* window);
 // size the toolkit believes it has now.
 void X11AskForSize(QWidget* window, const QSize& size);
 
-// Waits a moment for the manager to map a window whose map was asked; true once it is mapped.
+// Waits for the manager to map a window whose map was asked, until the server tells the map (3 seconds at
+// most); true once it is mapped.
 bool X11AwaitMapped(QWidget* window);
 // Where the window's inside stands, as the server has it, in the toolkit's scaled pixels of the root window;
 // nothing while the window is not mapped.

@@ -12,10 +12,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -27,6 +29,8 @@ constexpr const char* kNormal = "normalBounds";
 constexpr const char* kFillPending = "fillPending";
 // The window is filled out; these are its bounds from before.
 constexpr const char* kBeforeFill = "boundsBeforeFill";
+// The program's own requests to make the window normal that have not come back to it yet (AStateRequests).
+constexpr const char* kOwnRemovals = "ownRemovals";
 
 // How far the frame of a window the manager maximised may fall short of the screen's width as the program
 // reads it.
@@ -101,6 +105,83 @@ AFrameNotices& frameNotices()
     return notices;
 }
 
+void fillOrGiveBack(QWidget* w, const QRect& outer);
+
+// The manager acts on no request to make a window normal that it holds normal: a filled window is one, and a
+// pager's request to take its maximised state away (`wmctrl -b remove`) would leave it filled. The request
+// is a message to the root window, which reaches the clients that follow the root's children too: the
+// program follows them on a connection of its own (the toolkit's is left as it asks), reads the requests
+// about its filled windows and gives them their size back itself.
+class AStateRequests : public QObject {
+public:
+    using QObject::QObject;
+    ~AStateRequests() override
+    {
+        if (c_)
+            xcb_disconnect(c_);
+    }
+
+    // Starts following the requests (once).
+    void Listen()
+    {
+        if (c_ || !X11Connection())
+            return;
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root, XCB_CW_EVENT_MASK,
+                                     &mask);
+        // Following once the server has taken the mask: the program's own requests from now on come here.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        auto* readable = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read, this);
+        connect(readable, &QSocketNotifier::activated, this, [this] { read(); });
+        // What came with the answer above is read from the socket already, and wakes no notifier.
+        read();
+    }
+
+private:
+    void read()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+                take(reinterpret_cast<const xcb_client_message_event_t*>(event));
+            std::free(event);
+        }
+    }
+
+    void take(const xcb_client_message_event_t* m)
+    {
+        xcb_connection_t* c = X11Connection();
+        // A removal (0) of either maximised state.
+        if (!c || m->format != 32 || m->type != X11Atom(c, "_NET_WM_STATE") || m->data.data32[0] != 0)
+            return;
+        const xcb_atom_t vertically = X11Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+        const xcb_atom_t horizontally = X11Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+        auto maximised = [&](uint32_t state) { return state == vertically || state == horizontally; };
+        if (!maximised(m->data.data32[1]) && !maximised(m->data.data32[2]))
+            return;
+        QWidget* w = QWidget::find(WId(m->window));
+        if (!w)
+            return;
+        // The program's own requests come here too, in the order it sent them.
+        if (const int own = w->property(kOwnRemovals).toInt(); own > 0) {
+            w->setProperty(kOwnRemovals, own - 1);
+            return;
+        }
+        if (w->property(kBeforeFill).isValid() && !w->property(kFillPending).toBool() && X11PlacesOnlyAtMap())
+            fillOrGiveBack(w, OuterBounds(w));
+    }
+
+    xcb_connection_t* c_ = nullptr;
+};
+
+AStateRequests& stateRequests()
+{
+    static auto* requests = new AStateRequests(qApp);
+    return *requests;
+}
+
 class AStripKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -126,6 +207,7 @@ protected:
         const Qt::WindowType type = w->windowType();
         if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || !X11PlacesOnlyAtMap())
             return false;
+        stateRequests().Listen();
         switch (event->type()) {
         case QEvent::WinIdChange:
             X11PassByUntilMapped(w);
@@ -202,8 +284,10 @@ void follow(QWidget* w)
     if (maximised) {
         // Asked again while it stays so: a request the manager has answered already changes nothing, and
         // one maximised anew (the button pressed again before the answer) is made normal all the same.
-        if (strip && outer.intersects(*strip) && X11Unmaximise(w))
+        if (strip && outer.intersects(*strip) && X11Unmaximise(w)) {
             w->setProperty(kFillPending, true);
+            w->setProperty(kOwnRemovals, w->property(kOwnRemovals).toInt() + 1);
+        }
         return;
     }
     if (w->property(kFillPending).toBool()) {

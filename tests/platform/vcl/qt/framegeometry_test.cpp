@@ -63,6 +63,21 @@ TEST_F(FrameGeometry, OuterBoundsSetBeforeTheWindowIsShownHoldWhateverFrameWasAn
     }
 }
 
+TEST_F(FrameGeometry, AWindowMovedBeforeItsUnannouncedFrameShowsGetsTheOuterBoundsAskedBack)
+{
+    // The manager announced no frame, and pushes the window down before its frame shows (as one that keeps
+    // windows out of a panel's strip does with a window it takes for frameless): once the frame is known,
+    // the frame stands where the program placed it, not where the pushed inside stood.
+    SetFrameAnnouncer([](QWidget*) { return std::optional<QMargins>(); });
+    Vcl::TForm form(nullptr);
+    form.SetBounds(100, 120, 300, 200);
+    form.show();
+    form.move(form.pos() + QPoint(0, 37));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(QRect(form.Left(), form.Top(), form.Width(), form.Height()), QRect(100, 120, 300, 200));
+    EXPECT_EQ(QtFrame(form), QRect(100, 120, 300, 200));
+}
+
 TEST_F(FrameGeometry, AWindowWithAHandlerDecidesWhatAnUnexpectedFrameChanges)
 {
     Announce(QMargins(3, 24, 3, 5));
