@@ -62,6 +62,9 @@ protected:
     }
 
     std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
+    // "old" in a file of user B's, in a folder of B's below the test's, with an access list and a user
+    // attribute; else why the machine cannot make it.
+    std::string MakeBsFileWithAListAndAnAttribute(const std::string& file) const;
     std::vector<std::string> Entries(const std::string& folder = ".") const
     {
         std::vector<std::string> names;
@@ -90,6 +93,18 @@ struct stat Status(const std::string& path)
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st;
+}
+
+std::string FileReplacement::MakeBsFileWithAListAndAnAttribute(const std::string& file) const
+{
+    if (!OtherUsersUnavailable().empty())
+        return OtherUsersUnavailable();
+    if (!MakeOwnFolder(fs::path(file).parent_path().string(), kUserB))
+        return "a folder of another user cannot be made";
+    Put(file, "old");
+    if (!replaced::GiveAListAndAnAttribute(file, kUserB))
+        return "the file system keeps no access lists or user attributes";
+    return {};
 }
 
 // Replaces the file of path with text as a save does; the refusal in `refusal` where asked.
@@ -204,13 +219,9 @@ TEST_F(FileReplacement, ACleanUpTakesOnlyTemporariesMarkedForItsOwnTarget)
 // attributes of the old one, and the next replacement by the same saver leaves nothing else beside it.
 TEST_F(FileReplacement, AReplacementEndedAtAnyStepLeavesTheOldFileOrTheNewOneAsTheOldOneWas)
 {
-    if (!OtherUsersUnavailable().empty())
-        GTEST_SKIP() << OtherUsersUnavailable();
-    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
     const std::string file = Path("b/p");
-    Put(file, "old");
-    if (!replaced::GiveAListAndAnAttribute(file, kUserB))
-        GTEST_SKIP() << "the file system keeps no access lists or user attributes";
+    if (const std::string unavailable = MakeBsFileWithAListAndAnAttribute(file); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
     const replaced::AAttributes kept = replaced::Of(file);
     const struct {
         uid_t saver;
@@ -705,13 +716,9 @@ TEST_F(FileReplacement, ANameRemovedAtAnyStepGetsTheNewFileAsANewFile)
 // the file's owner.
 TEST_F(FileReplacement, WithoutProcASaveOverAFileKeepsWhatItHad)
 {
-    if (!OtherUsersUnavailable().empty())
-        GTEST_SKIP() << OtherUsersUnavailable();
-    ASSERT_TRUE(MakeOwnFolder(Path("b"), kUserB));
     const std::string file = Path("b/p");
-    Put(file, "old");
-    if (!replaced::GiveAListAndAnAttribute(file, kUserB))
-        GTEST_SKIP() << "the file system keeps no access lists or user attributes";
+    if (const std::string unavailable = MakeBsFileWithAListAndAnAttribute(file); !unavailable.empty())
+        GTEST_SKIP() << unavailable;
     const replaced::AAttributes kept = replaced::Of(file);
     for (uid_t saver : {uid_t(0), kUserB}) {
         SCOPED_TRACE(saver);

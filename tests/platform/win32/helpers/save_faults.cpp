@@ -116,6 +116,17 @@ void Row(const char* name, int tries, int wrong) { std::printf("%-58s %5d %5d\n"
 std::string stepTarget;
 AStep removeAt;
 
+// A fresh folder with the picture (0600) and another program's file beside it (0644).
+void Lay(const std::string& d, const std::string& p, const std::string& other)
+{
+    fs::remove_all(d);
+    fs::create_directories(d);
+    Put(p, "old");
+    chmod(p.c_str(), 0600);
+    Put(other, "theirs");
+    chmod(other.c_str(), 0644);
+}
+
 int main(int argc, char** argv)
 {
     const std::string base = argc > 1 ? argv[1] : "/tmp/sv/scen";
@@ -129,12 +140,7 @@ int main(int argc, char** argv)
     for (int variant = 0; variant < 2; ++variant) {
         int wrong = 0, tries = 0;
         for (int i = 0; i < 10; ++i, ++tries) {
-            fs::remove_all(d);
-            fs::create_directories(d);
-            Put(p, "old");
-            chmod(p.c_str(), 0600);
-            Put(other, "theirs");
-            chmod(other.c_str(), 0644);
+            Lay(d, p, other);
             AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
             stepTarget = p;
             AFileReplacement::RunAtEachStep([](AStep s) {
@@ -168,11 +174,7 @@ int main(int argc, char** argv)
     {
         int wrong = 0, tries = 0;
         for (int i = 0; i < 10; ++i, ++tries) {
-            fs::remove_all(d);
-            fs::create_directories(d);
-            Put(p, "old");
-            chmod(p.c_str(), 0600);
-            Put(other, "theirs");
+            Lay(d, p, other);
             AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
             stepTarget = p;
             Child([&] {
