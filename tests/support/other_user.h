@@ -26,6 +26,14 @@ inline std::string OtherUsersUnavailable()
     return ::geteuid() == 0 ? std::string() : "only root can act as another user";
 }
 
+// This process becomes the user `uid`: its group of the same number, no other groups. False when it
+// could not (then it may be part way).
+inline bool BecomeUser(uid_t uid)
+{
+    const gid_t gid = static_cast<gid_t>(uid);
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
 // Runs body in a child process as the user `uid` (its group of the same number, no other groups), with
 // the ordinary file permissions of that user. The child's result as RunInChild gives it; 99 when the
 // identity could not be taken.
@@ -33,10 +41,7 @@ inline int RunAsUser(uid_t uid, const std::function<int()>& body, int timeoutMs 
 {
     return RunInChild(
         [&] {
-            const gid_t gid = static_cast<gid_t>(uid);
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0)
-                return 99;
-            return body();
+            return BecomeUser(uid) ? body() : 99;
         },
         timeoutMs);
 }
@@ -75,9 +80,8 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
-            const gid_t gid = static_cast<gid_t>(uid);
             char held = 0;
-            if (::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0) {
+            if (BecomeUser(uid)) {
                 const int fd = ::open(file, O_RDONLY | O_NOCTTY);
                 held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             }

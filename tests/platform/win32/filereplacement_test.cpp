@@ -362,8 +362,7 @@ TEST_F(FileReplacement, TwoSavesAtOnceNeverOpenTheFileWiderThanTheOneReplaced)
         for (int saver = 0; saver < 3; ++saver) {
             const pid_t pid = ::fork();
             if (pid == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserB, kUserB, kUserB) != 0 ||
-                    ::setresuid(kUserB, kUserB, kUserB) != 0)
+                if (!BecomeUser(kUserB))
                     ::_exit(99);
                 AFileReplacement::UseExchanges(exchanges);
                 int saved = 0;
@@ -728,8 +727,7 @@ TEST_F(FileReplacement, WithoutProcASaveOverAFileKeepsWhatItHad)
                 return 98;
             if (::access("/proc/self/fd", F_OK) == 0)
                 return 97;
-            const gid_t gid = static_cast<gid_t>(saver);
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(saver, saver, saver) != 0)
+            if (!BecomeUser(saver))
                 return 99;
             return Replace(file, "new") ? 0 : 1;
         });
@@ -866,8 +864,7 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         for (int saver = 0; saver < 3; ++saver) {
             const pid_t pid = ::fork();
             if (pid == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setresgid(kUserB, kUserB, kUserB) != 0 ||
-                    ::setresuid(kUserB, kUserB, kUserB) != 0)
+                if (!BecomeUser(kUserB))
                     ::_exit(99);
                 int saved = 0;
                 for (int i = 0; i < 20; ++i) {
