@@ -117,6 +117,36 @@ bool Replace(const std::string& path, const std::string& text, ARefusal* refusal
     return ok;
 }
 
+// Three processes of user B save the file twenty times each, all at once; how many saves each made (99:
+// it could not become B; -1: it did not end by itself). Refusals are told on the error stream.
+std::vector<int> ThreeSaversAtOnce(const std::string& file, const std::string& text)
+{
+    std::vector<pid_t> savers;
+    for (int saver = 0; saver < 3; ++saver) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!BecomeUser(kUserB))
+                ::_exit(99);
+            int saved = 0;
+            for (int i = 0; i < 20; ++i) {
+                ARefusal refusal = ARefusal::none;
+                if (Replace(file, text, &refusal))
+                    ++saved;
+                else
+                    std::cerr << "refused (" << static_cast<int>(refusal) << "): " << std::strerror(errno) << "\n";
+            }
+            ::_exit(saved);
+        }
+        savers.push_back(pid);
+    }
+    std::vector<int> saved;
+    for (pid_t pid : savers) {
+        int status = 0;
+        saved.push_back(::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    return saved;
+}
+
 // Whether the file system of path keeps user attributes (the program's marks).
 bool KeepsMarks(const std::string& path)
 {
@@ -358,25 +388,9 @@ TEST_F(FileReplacement, TwoSavesAtOnceNeverOpenTheFileWiderThanTheOneReplaced)
     ASSERT_TRUE(plant());
     for (bool exchanges : {true, false}) {
         SCOPED_TRACE(exchanges ? "free race" : "free race, no exchange");
-        std::vector<pid_t> savers;
-        for (int saver = 0; saver < 3; ++saver) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                if (!BecomeUser(kUserB))
-                    ::_exit(99);
-                AFileReplacement::UseExchanges(exchanges);
-                int saved = 0;
-                for (int i = 0; i < 20; ++i)
-                    saved += Replace(file, "raced") ? 1 : 0;
-                ::_exit(saved == 20 ? 0 : 1);
-            }
-            savers.push_back(pid);
-        }
-        for (pid_t pid : savers) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
-        }
+        AFileReplacement::UseExchanges(exchanges);
+        EXPECT_EQ(ThreeSaversAtOnce(file, "raced"), (std::vector<int>{20, 20, 20}));
+        AFileReplacement::UseExchanges(true);
         EXPECT_EQ(replaced::Of(file), kept);
         EXPECT_EQ(RunAsUser(kUserC, [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC) < 0 && errno == EACCES ? 0 : 1; }), 0);
         EXPECT_EQ(Replace(file, "after"), true);
@@ -860,29 +874,7 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
                     EXPECT_EQ(entries(), std::vector<std::string>{"p"});
                 }
         // Three saves at once, each twenty times.
-        std::vector<pid_t> savers;
-        for (int saver = 0; saver < 3; ++saver) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                if (!BecomeUser(kUserB))
-                    ::_exit(99);
-                int saved = 0;
-                for (int i = 0; i < 20; ++i) {
-                    ARefusal refusal = ARefusal::none;
-                    if (Replace(file, "raced", &refusal))
-                        ++saved;
-                    else
-                        std::cerr << "refused (" << static_cast<int>(refusal) << "): " << std::strerror(errno) << "\n";
-                }
-                ::_exit(saved);
-            }
-            savers.push_back(pid);
-        }
-        for (pid_t pid : savers) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 20) << "saved " << WEXITSTATUS(status) << " of 20";
-        }
+        EXPECT_EQ(ThreeSaversAtOnce(file, "raced"), (std::vector<int>{20, 20, 20}));
         EXPECT_EQ(Text(file), "raced");
         EXPECT_EQ(entries(), std::vector<std::string>{"p"});
     }
