@@ -945,6 +945,8 @@ struct AScriptedRow {
     bool pushed = false;
     // What the managers say once they have done what the row is for.
     const char* provoked = nullptr;
+    // Once the bar stands at the top, the manager moves it to the screen's middle.
+    bool centredLater = false;
 };
 
 void PrintTo(const AScriptedRow& row, std::ostream* out)
@@ -957,8 +959,8 @@ const AScriptedRow kScriptedRows[] = {
     // let go (xfwm4 → mutter).
     {"swallowed_map", {"--name", "Xfwm4", "--swallow-while-going"}, std::vector<std::string>{"--replace", "--dock"},
      false, "swallowed the map"},
-    // A dock taken late stands at the screen's middle, and the bar is told nothing of it (kwin's first start).
-    {"centred_dock", {"--dock", "--centre-docks", "--silent"}, std::nullopt},
+    // A dock the manager takes late stands at the screen's middle (kwin's first start on a busy machine).
+    {"centred_dock", {"--dock"}, std::nullopt, false, "centred the docks", true},
     // The same after the program ran without a manager: the toolkit is told where the bar stands.
     {"centred_dock_after_none", {}, std::vector<std::string>{"--dock", "--centre-docks", "--silent"}},
     // An ordinary bar pushed below its own strip.
@@ -1065,6 +1067,10 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
         ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == keys; })) << "the manager gave the picture the keys";
     }
     const auto sizes = SizesOf(settled(placed).pictureFrames);
+    if (row.centredLater) {
+        screen.AskTheManager(*started.bar, "GP_CENTRE_DOCKS", {});
+        WaitUntil([&] { return session.Output().find(row.provoked) != std::string::npos; });
+    }
     if (row.then) {
         const xcb_window_t before = manager();
         ASSERT_TRUE(session.StartManager(ScriptedManager(*row.then)));

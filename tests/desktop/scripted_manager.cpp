@@ -11,7 +11,8 @@
 //   --swallow-while-going   replaced, it stays a while: lets go of windows their programs withdraw and
 //                           answers no request to map a window; it ends once it has swallowed one
 //   --centre-docks          puts each dock it takes at the screen's middle, as kwin does with a dock it
-//                           takes late (a later request to move it is kept)
+//                           takes late (a later request to move it is kept); a message of the type
+//                           GP_CENTRE_DOCKS to the root window puts the docks it holds there at once
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
 #include <xcb/xcb.h>
@@ -386,6 +387,14 @@ private:
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (message->type == atom("_NET_ACTIVE_WINDOW") && clients_.count(message->window))
                 activate(message->window);
+            if (message->type == atom("GP_CENTRE_DOCKS")) {
+                for (auto& [w, client] : clients_)
+                    if (client.dock) {
+                        client.y = (height_ - client.height) / 2;
+                        place(w, !o_.silent);
+                    }
+                std::fprintf(stderr, "scripted manager: centred the docks\n");
+            }
             // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
             if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS"))
                 setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, kTitle, 0});

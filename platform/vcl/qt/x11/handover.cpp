@@ -304,6 +304,9 @@ private:
         const std::optional<QPoint> at = X11MappedOrigin(bar_);
         if (!at || X11PlacesOnlyAtMap())
             return;
+        // Wherever it stands, the toolkit (and the strip, which follows the bar) knows it: a manager that
+        // moves the bar back where the toolkit last heard it was tells it nothing new.
+        tellWhereTheyStand({bar_});
         const int top = at->y() - FrameMargins(bar_).top();
         const int wanted = PrimaryScreenOrigin().y() + WorkAreaTopOfOthers().value_or(0);
         if (top == wanted) {
