@@ -961,8 +961,12 @@ const AScriptedRow kScriptedRows[] = {
      false, "swallowed the map"},
     // A dock the manager takes late stands at the screen's middle (kwin's first start on a busy machine).
     {"centred_dock", {"--dock"}, std::nullopt, false, "centred the docks", true},
-    // The same after the program ran without a manager: the toolkit is told where the bar stands.
+    // The same after the program ran without a manager.
     {"centred_dock_after_none", {}, std::vector<std::string>{"--dock", "--centre-docks", "--silent"}},
+    // A manager that replaces another frames the windows it finds lower down, and tells them nothing: the
+    // toolkit, which believes the bar still at the top, is told where it stands before it is placed again.
+    {"dropped_without_a_word", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--drop", "45", "--silent"}},
     // An ordinary bar pushed below its own strip.
     {"pushed_bar", {"--push-down"}, std::nullopt, true},
 };

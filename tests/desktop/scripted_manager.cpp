@@ -14,6 +14,7 @@
 //                           takes late (a later request to move it is kept); a message of the type
 //                           GP_CENTRE_DOCKS to the root window puts the docks it holds there at once
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
+//   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
 #include <xcb/xcb.h>
 
@@ -32,6 +33,7 @@ constexpr int kTitle = 20;
 struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
+    int drop = 0;
 };
 
 struct AClient {
@@ -197,6 +199,8 @@ private:
             // place, by the north-west gravity, has the frame there).
             if (client.staticGravity)
                 client.y -= kTitle;
+            if (mapped)
+                client.y += o_.drop;
             client.frame = xcb_generate_id(c_);
             const uint32_t frameEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
             xcb_create_window(c_, XCB_COPY_FROM_PARENT, client.frame, root_, int16_t(client.x), int16_t(client.y),
@@ -440,6 +444,8 @@ int main(int argc, char** argv)
             options.push = true;
         else if (word == "--silent")
             options.silent = true;
+        else if (word == "--drop" && i + 1 < argc)
+            options.drop = std::atoi(argv[++i]);
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
