@@ -757,7 +757,7 @@ const AOrderRow kOrderRows[] = {
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
     {"xfwm4_mutter", "xfwm4", "mutter_x11"},
     {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
-    {"kwin_x11_openbox_kwin_x11", "kwin_x11", "openbox", "kwin_x11", "KWin"},
+    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
 };
 
 // The desktop of a row of the desktops test; the X server alone for none.
@@ -897,7 +897,8 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
                    (!row.nextName || screen.TextOf(manager(), "_NET_WM_NAME") == row.nextName);
         },
         60000))
-        << "the second window manager took the screen\n"
+        << "the second window manager took the screen; \"" << screen.TextOf(manager(), "_NET_WM_NAME")
+        << "\" runs\n"
         << session.Output();
 
     // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.

@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/application.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/x11/dock.h"
+#include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/keys.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/props.h"
@@ -148,9 +149,8 @@ private:
     {
         switch (notice) {
         case AManagerNotice::kStirring:
-            // Only a list the coming manager writes tells that it has taken the program's windows.
             if (!stirring_)
-                listed_ = false;
+                listedSinceStirring_ = false;
             stirring_ = true;
             break;
         case AManagerNotice::kChanged:
@@ -158,7 +158,7 @@ private:
             changed();
             break;
         case AManagerNotice::kListed:
-            listed_ = true;
+            listed_ = listedSinceStirring_ = true;
             break;
         }
         schedule(true);
@@ -195,6 +195,9 @@ private:
         if (manager == manager_ && !retyped)
             return;
         manager_ = manager;
+        // Only a list the coming manager wrote (since its announcements began) tells that it has taken the
+        // program's windows.
+        listed_ = listedSinceStirring_;
         places_ = kPlacesPerManager;
         askedAt_.reset();
         if (!bar_->isVisible())
@@ -227,6 +230,17 @@ private:
 
     void map(xcb_connection_t* c)
     {
+        // A manager takes a dock where it stands as it maps (it stood inside the frame the manager before gave
+        // it as an ordinary window): at the top, and the toolkit knows it. An ordinary window is placed again
+        // once it is framed.
+        if (X11Docked(bar_) && !X11PlacesOnlyAtMap()) {
+            const QPoint at(PrimaryScreenOrigin().x(), PrimaryScreenOrigin().y() + WorkAreaTopOfOthers().value_or(0));
+            // The server counts device pixels; the toolkit may believe the bar there already.
+            const qreal ratio = bar_->devicePixelRatio();
+            const uint32_t device[] = {uint32_t(qRound(at.x() * ratio)), uint32_t(qRound(at.y() * ratio))};
+            xcb_configure_window(c, idOf(bar_), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, device);
+            bar_->setGeometry(QRect(at, bar_->size()));
+        }
         xcb_map_window(c, idOf(bar_));
         xcb_flush(c);
         step_ = AStep::kMapping;
@@ -269,7 +283,7 @@ private:
             placeAgain();
             if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
                 GiveKeys(keys_);
-        } else if (step_ == AStep::kSettled && mapped) {
+        } else if (step_ == AStep::kSettled && mapped && !stirring_) {
             keepAtTheTop(c);
         }
     }
@@ -307,7 +321,9 @@ private:
         // Wherever it stands, the toolkit (and the strip, which follows the bar) knows it: a manager that
         // moves the bar back where the toolkit last heard it was tells it nothing new.
         tellWhereTheyStand({bar_});
-        const int top = at->y() - FrameMargins(bar_).top();
+        // The frame as the manager has it now (the toolkit learns a new one as the bar is next exposed).
+        const int frameTop = X11Docked(bar_) ? 0 : X11FrameExtents(bar_, false).value_or(QMargins()).top();
+        const int top = at->y() - frameTop;
         const int wanted = PrimaryScreenOrigin().y() + WorkAreaTopOfOthers().value_or(0);
         if (top == wanted) {
             askedAt_.reset();
@@ -342,6 +358,7 @@ private:
     // clients since they began.
     bool stirring_ = false;
     bool listed_ = false;
+    bool listedSinceStirring_ = false;
     bool queued_ = false;
     bool managerSpoke_ = false;
     // The window that had the keys before the change.
