@@ -28,6 +28,9 @@ namespace {
 // From one manager's arrival to the next, how many times the bar is put back at the top after the manager
 // moved it elsewhere: one that keeps it elsewhere has its way after that.
 constexpr int kPlacesPerManager = 4;
+// An attempt the manager answered by keeping the bar where it was is made again this long times the
+// attempts made so far plus one (2, 3 and 4 seconds), on the event loop.
+constexpr int kRetryAfterMs = 1000;
 
 // How far the bar has come over a change of manager.
 enum class AStep {
@@ -151,6 +154,8 @@ private:
         case AManagerNotice::kStirring:
             if (!stirring_)
                 listedSinceStirring_ = false;
+            if (!stirring_ && step_ == AStep::kSettled)
+                noteSizes();
             stirring_ = true;
             break;
         case AManagerNotice::kChanged:
@@ -280,6 +285,8 @@ private:
         }
         if (step_ == AStep::kTaking && takenAll(c)) {
             step_ = AStep::kSettled;
+            tellWhereTheyStand(shownWindows());
+            giveSizesBack();
             placeAgain();
             if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
                 GiveKeys(keys_);
@@ -300,6 +307,29 @@ private:
         return std::all_of(shown.begin(), shown.end(), [&](QWidget* w) {
             return std::find(clients.begin(), clients.end(), idOf(w)) != clients.end();
         });
+    }
+
+    // The sizes of the program's windows as a change begins. Between two managers a window stands without a
+    // frame a while, and the toolkit may take what it reads then for the window's new frame.
+    void noteSizes()
+    {
+        sizes_.clear();
+        for (QWidget* w : shownWindows())
+            if (w != bar_ && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+                sizes_.emplace_back(w, OuterBounds(w).size());
+    }
+
+    // Once the new manager has taken them, each window has its size from before the change again.
+    void giveSizesBack()
+    {
+        for (const auto& [w, size] : sizes_)
+            if (w && w->isVisible() &&
+                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+                const QRect outer = OuterBounds(w);
+                if (outer.size() != size)
+                    SetOuterBounds(w, QRect(outer.topLeft(), size));
+            }
+        sizes_.clear();
     }
 
     // The bar and the windows below it are placed as for a new work area, the toolkit told first where
@@ -329,8 +359,23 @@ private:
             askedAt_.reset();
             return;
         }
-        if (places_ <= 0 || askedAt_ == top)
+        if (places_ <= 0)
             return;
+        // A manager that answers by putting the bar back where it was may still be placing it (kwin places a
+        // dock it takes late once it is done starting, over a request that came before): asked again a while
+        // later, longer each time, as long as the attempts last.
+        if (askedAt_ == top && !retryDue_) {
+            if (!retryQueued_) {
+                retryQueued_ = true;
+                QTimer::singleShot(kRetryAfterMs * (kPlacesPerManager + 1 - places_), this, [this] {
+                    retryQueued_ = false;
+                    retryDue_ = true;
+                    schedule(false);
+                });
+            }
+            return;
+        }
+        retryDue_ = false;
         askedAt_ = top;
         --places_;
         placeAgain();
@@ -361,11 +406,15 @@ private:
     bool listedSinceStirring_ = false;
     bool queued_ = false;
     bool managerSpoke_ = false;
-    // The window that had the keys before the change.
+    // The window that had the keys before the change, and the windows' sizes then.
     QPointer<QWidget> keys_;
+    std::vector<std::pair<QPointer<QWidget>, QSize>> sizes_;
     int places_ = kPlacesPerManager;
-    // The bar's top as the manager put it when the program last placed it again.
+    // The bar's top as the manager put it when the program last placed it again; an attempt at that place
+    // again is queued, or due.
     std::optional<int> askedAt_;
+    bool retryQueued_ = false;
+    bool retryDue_ = false;
 };
 
 } // namespace
