@@ -154,8 +154,6 @@ private:
         case AManagerNotice::kStirring:
             if (!stirring_)
                 listedSinceStirring_ = false;
-            if (!stirring_ && step_ == AStep::kSettled)
-                noteSizes();
             stirring_ = true;
             break;
         case AManagerNotice::kChanged:
@@ -285,8 +283,6 @@ private:
         }
         if (step_ == AStep::kTaking && takenAll(c)) {
             step_ = AStep::kSettled;
-            tellWhereTheyStand(shownWindows());
-            giveSizesBack();
             placeAgain();
             if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
                 GiveKeys(keys_);
@@ -307,29 +303,6 @@ private:
         return std::all_of(shown.begin(), shown.end(), [&](QWidget* w) {
             return std::find(clients.begin(), clients.end(), idOf(w)) != clients.end();
         });
-    }
-
-    // The sizes of the program's windows as a change begins. Between two managers a window stands without a
-    // frame a while, and the toolkit may take what it reads then for the window's new frame.
-    void noteSizes()
-    {
-        sizes_.clear();
-        for (QWidget* w : shownWindows())
-            if (w != bar_ && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-                sizes_.emplace_back(w, OuterBounds(w).size());
-    }
-
-    // Once the new manager has taken them, each window has its size from before the change again.
-    void giveSizesBack()
-    {
-        for (const auto& [w, size] : sizes_)
-            if (w && w->isVisible() &&
-                !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
-                const QRect outer = OuterBounds(w);
-                if (outer.size() != size)
-                    SetOuterBounds(w, QRect(outer.topLeft(), size));
-            }
-        sizes_.clear();
     }
 
     // The bar and the windows below it are placed as for a new work area, the toolkit told first where
@@ -406,9 +379,8 @@ private:
     bool listedSinceStirring_ = false;
     bool queued_ = false;
     bool managerSpoke_ = false;
-    // The window that had the keys before the change, and the windows' sizes then.
+    // The window that had the keys before the change.
     QPointer<QWidget> keys_;
-    std::vector<std::pair<QPointer<QWidget>, QSize>> sizes_;
     int places_ = kPlacesPerManager;
     // The bar's top as the manager put it when the program last placed it again; an attempt at that place
     // again is queued, or due.
