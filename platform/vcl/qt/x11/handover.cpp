@@ -313,9 +313,8 @@ private:
         SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
     }
 
-    // A manager moved the bar off the top (or took it there late): it is placed again, once for each place
-    // the manager puts it at, a few times at most per manager. A manager that places a window only as it
-    // maps it keeps no later move (placeatmap.h).
+    // A manager moved the bar off the top (or took it there late): it is placed again, a few times at most
+    // per manager. A manager that places a window only as it maps it keeps no later move (placeatmap.h).
     void keepAtTheTop(xcb_connection_t*)
     {
         const std::optional<QPoint> at = X11MappedOrigin(bar_);
