@@ -816,6 +816,16 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
+// The sizes of windows' frames, whatever order the manager stacks them in.
+std::vector<std::pair<int, int>> SizesOf(const std::vector<ARect>& frames)
+{
+    std::vector<std::pair<int, int>> sizes;
+    for (const ARect& f : frames)
+        sizes.emplace_back(f.width, f.height);
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
 // The program on a desktop whose manager comes after it (a session that starts its programs before its
 // manager), or is replaced while the program runs: the desktop of the row named first (none: the X server
 // alone), then the manager of the row named second, which takes the screen with the program's windows on it.
@@ -823,6 +833,10 @@ struct AOrderRow {
     const char* name;
     const char* first; // nullptr: no manager at first
     const char* then;
+    // A third manager that replaces the second half a second after it started, whatever it has done by then,
+    // and the name it gives itself.
+    const char* next = nullptr;
+    const char* nextName = nullptr;
 };
 
 void PrintTo(const AOrderRow& row, std::ostream* out)
@@ -836,6 +850,9 @@ const AOrderRow kOrderRows[] = {
     {"openbox_mutter", "openbox", "mutter_x11"},
     {"openbox_kwin_x11", "openbox", "kwin_x11"},
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
+    {"xfwm4_mutter", "xfwm4", "mutter_x11"},
+    {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
+    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
 };
 
 // The desktop of a row of the desktops test; the X server alone for none.
@@ -938,12 +955,34 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
+    const auto sizes = SizesOf(started.pictures);
 
-    // The second manager takes the screen.
+    // The user has the keys in a picture, as a pager gives them (where a manager runs to give them).
+    std::optional<xcb_window_t> keys;
+    if (row.first) {
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid))
+            if (!found.overrideRedirect && screen.TextOf(found.id, "_NET_WM_NAME").find(".jpg") != std::string::npos)
+                keys = found.id;
+        ASSERT_TRUE(keys);
+        screen.AskTheManager(*keys, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; })) << "the first manager gave a picture the keys";
+    }
+
+    // The second manager takes the screen (and a third takes it from the second half a second later).
     const xcb_window_t before = manager();
     ASSERT_TRUE(session.StartManager(then));
-    ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE && manager() != before; }, 60000))
-        << "the second window manager took the screen\n"
+    if (row.next) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(session.StartManager(Replacing(RecipeOf(row.next))));
+    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return manager() != XCB_WINDOW_NONE && manager() != before &&
+                   (!row.nextName || screen.TextOf(manager(), "_NET_WM_NAME") == row.nextName);
+        },
+        60000))
+        << "the second window manager took the screen; \"" << screen.TextOf(manager(), "_NET_WM_NAME")
+        << "\" runs\n"
         << session.Output();
 
     // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.
@@ -965,9 +1004,188 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     }
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
+    EXPECT_EQ(SizesOf(after.pictures), sizes) << "each picture keeps its size: " << describe(after);
+    if (keys) {
+        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
+            << "the picture that had the keys has them again; they go to \""
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsOrder, ::testing::ValuesIn(kOrderRows),
                          [](const ::testing::TestParamInfo<AOrderRow>& row) { return std::string(row.param.name); });
+
+
+// The program under a manager written for this test (scripted_manager.cpp), which does on purpose what
+// real managers do now and then, and perhaps another that replaces it: its options for each. The bar ends
+// mapped at the top, its strip as deep as the bar, the pictures below it with their sizes, and the window
+// that had the keys before a change has them again.
+struct AScriptedRow {
+    const char* name;
+    std::vector<std::string> first;
+    // None: no change.
+    std::optional<std::vector<std::string>> then;
+    // The manager keeps ordinary windows below every strip, the bar's own too: the bar stands one bar's
+    // height down, and its strip stays that deep.
+    bool pushed = false;
+    // What the managers say once they have done what the row is for.
+    const char* provoked = nullptr;
+    // Once the bar stands at the top, the manager moves it to the screen's middle.
+    bool centredLater = false;
+};
+
+void PrintTo(const AScriptedRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const AScriptedRow kScriptedRows[] = {
+    // Replaced as the bar needs another type, the going manager swallows the request to map the bar it
+    // let go (xfwm4 → mutter).
+    {"swallowed_map", {"--name", "Xfwm4", "--swallow-while-going"}, std::vector<std::string>{"--replace", "--dock"},
+     false, "swallowed the map"},
+    // A dock the manager takes late stands at the screen's middle (kwin's first start on a busy machine).
+    {"centred_dock", {"--dock"}, std::nullopt, false, "centred the docks", true},
+    // The same after the program ran without a manager.
+    {"centred_dock_after_none", {}, std::vector<std::string>{"--dock", "--centre-docks", "--silent"}},
+    // A manager that replaces another frames the windows it finds lower down, and tells them nothing: the
+    // toolkit, which believes the bar still at the top, is told where it stands before it is placed again.
+    {"dropped_without_a_word", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--drop", "45", "--silent"}},
+    // An ordinary bar pushed below its own strip.
+    {"pushed_bar", {"--push-down"}, std::nullopt, true},
+};
+
+ADesktopRecipe ScriptedManager(std::vector<std::string> options)
+{
+    options.insert(options.begin(), GP_SCRIPTED_MANAGER);
+    return {ADesktopRecipe::kOnXvfb, options, {"Xvfb"}, "xvfb"};
+}
+
+struct ScriptedManagers : ::testing::TestWithParam<AScriptedRow> {};
+
+TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
+{
+    const AScriptedRow& row = GetParam();
+    constexpr int kWidth = 1280;
+    constexpr int kHeight = 1024;
+    const ADesktopRecipe first =
+        row.first.empty() ? ADesktopRecipe{ADesktopRecipe::kOnXvfb, {}, {}, ""} : ScriptedManager(row.first);
+    ADesktopSession session(first, kWidth, kHeight);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    unsetenv("XAUTHORITY");
+    AScreen screen(session.Display());
+    ASSERT_TRUE(screen.Ok()) << session.Output();
+    auto manager = [&] {
+        const std::vector<uint32_t> check = screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        return check.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(check[0]);
+    };
+    if (!row.first.empty()) {
+        ASSERT_TRUE(WaitUntil([&] { return manager() != XCB_WINDOW_NONE; })) << session.Output();
+    }
+
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"},
+                            ProgramVariables(session));
+    ASSERT_GT(program.pid, 0);
+
+    struct AWindows {
+        std::optional<xcb_window_t> bar;
+        ARect barFrame;
+        std::vector<xcb_window_t> pictures;
+        std::vector<ARect> pictureFrames;
+        std::vector<uint32_t> strut;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            if (found.overrideRedirect)
+                continue;
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
+                w.bar = found.id;
+                w.barFrame = screen.Frame(found.id).value_or(ARect{});
+                w.strut = screen.Values(found.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+            } else if (title.find(".jpg") != std::string::npos) {
+                w.pictures.push_back(found.id);
+                w.pictureFrames.push_back(screen.Frame(found.id).value_or(ARect{}));
+            }
+        }
+        return w;
+    };
+    auto describe = [](const AWindows& w) {
+        std::string text = std::string(w.bar ? "bar " : "no bar mapped, last ") + Text(w.barFrame) + ", strip " +
+                           (w.strut.size() > 2 ? std::to_string(w.strut[2]) : "none") + ", pictures";
+        for (const ARect& picture : w.pictureFrames)
+            text += " " + Text(picture);
+        return text;
+    };
+    // Where the bar is to stand, and everything else as it is to be once the managers are done.
+    auto placed = [&](const AWindows& w) {
+        if (!w.bar || w.pictures.size() != 2 || w.strut.size() != 12)
+            return false;
+        const int top = row.pushed ? w.barFrame.height : 0;
+        return w.barFrame.top == top && int(w.strut[2]) == w.barFrame.height &&
+               std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
+                   return row.pushed || p.top >= w.barFrame.bottom();
+               });
+    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
+        AWindows last = read();
+        auto still = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                AWindows now = read();
+                if (!(now == last)) {
+                    last = now;
+                    still = std::chrono::steady_clock::now();
+                }
+                return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(1000);
+            },
+            60000);
+        return last;
+    };
+    const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
+
+    // The user has the keys in a picture, as a pager gives them.
+    const xcb_window_t keys = started.pictures[0];
+    if (!row.first.empty()) {
+        screen.AskTheManager(keys, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == keys; })) << "the manager gave the picture the keys";
+    }
+    const auto sizes = SizesOf(settled(placed).pictureFrames);
+    if (row.centredLater) {
+        screen.AskTheManager(*started.bar, "GP_CENTRE_DOCKS", {});
+        WaitUntil([&] { return session.Output().find(row.provoked) != std::string::npos; });
+    }
+    if (row.then) {
+        const xcb_window_t before = manager();
+        ASSERT_TRUE(session.StartManager(ScriptedManager(*row.then)));
+        ASSERT_TRUE(WaitUntil([&] { return manager() != before; })) << session.Output();
+    }
+
+    const AWindows after = settled(placed);
+    ASSERT_TRUE(after.bar) << "the bar is mapped: " << describe(after) << "\n" << session.Output();
+    ASSERT_EQ(after.strut.size(), 12u) << describe(after);
+    EXPECT_EQ(after.barFrame.top, row.pushed ? after.barFrame.height : 0) << describe(after);
+    EXPECT_EQ(int(after.strut[2]), after.barFrame.height) << "the strip is as deep as the bar: " << describe(after);
+    ASSERT_EQ(after.pictureFrames.size(), 2u) << describe(after);
+    for (const ARect& picture : after.pictureFrames)
+        EXPECT_TRUE(row.pushed || picture.top >= after.barFrame.bottom()) << "a picture below the bar: " << describe(after);
+    EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    if (row.provoked) {
+        EXPECT_NE(session.Output().find(row.provoked), std::string::npos) << session.Output();
+    }
+    if (row.then && !row.first.empty()) {
+        EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == keys; }, 10000))
+            << "the picture that had the keys has them again; they go to \""
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ScriptedManagers, ::testing::ValuesIn(kScriptedRows),
+                         [](const ::testing::TestParamInfo<AScriptedRow>& row) { return std::string(row.param.name); });
 
 } // namespace

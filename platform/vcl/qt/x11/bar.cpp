@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/x11/bar.h"
 
 #include "platform/vcl/qt/x11/dock.h"
+#include "platform/vcl/qt/x11/handover.h"
 #include "platform/vcl/qt/x11/keys.h"
 #include "platform/vcl/qt/x11/popups.h"
 #include "platform/vcl/qt/x11/props.h"
@@ -14,6 +15,7 @@ void HoldTheTopEdge(QWidget* bar)
     KeepWindowsOutOfTheStrip();
     ReserveTopEdge(bar);
     DockWhereStripsNeedIt(bar);
+    FollowManagersWithTheBar(bar);
     KeepKeysWithTheirWindows(bar);
     KeepPopupsAtTheirOpeners();
 }

@@ -163,6 +163,12 @@ void KeepKeysWithTheirWindows(QWidget* bar)
         new AKeys(bar);
 }
 
+void GiveKeys(QWidget* window)
+{
+    if (xcb_connection_t* c = X11Connection(); c && window && window->testAttribute(Qt::WA_WState_Created))
+        giveKeys(c, window);
+}
+
 void HoldActiveWhereFocused()
 {
     xcb_connection_t* c = X11Connection();

@@ -18,6 +18,10 @@ void KeepKeysWithTheirWindows(QWidget* bar);
 // its opener nothing.
 void NoteKeysGiven();
 
+// Gives a shown window of the program the keys, as a manager lets a program (a dock takes them itself).
+// Nothing off X.
+void GiveKeys(QWidget* window);
+
 // The window of the program that holds the keyboard focus on the server becomes the one the program holds
 // active, where the program missed its arrival (Xfwm4 can hand the focus on twice in a row as a modal
 // dialog closes, and the toolkit is left holding the first). Nothing off X.

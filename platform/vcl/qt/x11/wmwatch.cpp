@@ -4,9 +4,12 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -14,24 +17,34 @@ namespace {
 // once they have come.
 constexpr int kSettleMs = 100;
 
+// Adds event kinds to those the connection takes from a window (the toolkit asks for others: keep them).
+void listenTo(xcb_connection_t* c, xcb_window_t window, uint32_t events)
+{
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (a && (a->your_event_mask & events) != events) {
+        const uint32_t mask = a->your_event_mask | events;
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    std::free(a);
+}
+
 class AManagerWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    AManagerWatch(QObject* owner, xcb_connection_t* c, std::function<void()> changed)
-        : QObject(owner), root_(X11Root(c)), check_(X11Atom(c, "_NET_SUPPORTING_WM_CHECK")),
-          supported_(X11Atom(c, "_NET_SUPPORTED")), changed_(std::move(changed))
+    AManagerWatch(QObject* owner, xcb_connection_t* c, std::function<void(AManagerNotice)> notice)
+        : QObject(owner), c_(c), root_(X11Root(c)), check_(X11Atom(c, "_NET_SUPPORTING_WM_CHECK")),
+          supported_(X11Atom(c, "_NET_SUPPORTED")), clients_(X11Atom(c, "_NET_CLIENT_LIST")),
+          notice_(std::move(notice))
     {
-        // The root's property changes reach the connection (the toolkit asks for them too: keep its mask).
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr);
-        if (a && !(a->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
-            const uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(c);
-        }
-        std::free(a);
+        listenTo(c, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        watchCheckWindow();
         settle_.setSingleShot(true);
         settle_.setInterval(kSettleMs);
-        connect(&settle_, &QTimer::timeout, this, [this] { changed_(); });
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            watchCheckWindow();
+            notice_(AManagerNotice::kChanged);
+        });
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~AManagerWatch() override
@@ -45,27 +58,62 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
-        if (notice->window == root_ && (notice->atom == check_ || notice->atom == supported_))
-            settle_.start();
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+            if (notice->window != root_)
+                return false;
+            if (notice->atom == check_ || notice->atom == supported_)
+                stir();
+            else if (notice->atom == clients_)
+                tell(AManagerNotice::kListed);
+        } else if (kind == XCB_DESTROY_NOTIFY) {
+            // A manager that ends (or is killed) takes its check window with it, whatever it leaves on the root.
+            const auto* notice = static_cast<const xcb_destroy_notify_event_t*>(message);
+            if (checkWindows_.erase(notice->window))
+                stir();
+        }
         return false;
     }
 
 private:
+    void stir()
+    {
+        tell(AManagerNotice::kStirring);
+        settle_.start();
+    }
+
+    void tell(AManagerNotice notice)
+    {
+        QPointer<AManagerWatch> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, notice] { if (self) self->notice_(notice); }, Qt::QueuedConnection);
+    }
+
+    // The going of each manager's check window is heard.
+    void watchCheckWindow()
+    {
+        const xcb_window_t check = X11ManagerWindow(c_);
+        if (check == XCB_WINDOW_NONE || checkWindows_.count(check))
+            return;
+        checkWindows_.insert(check);
+        listenTo(c_, check, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    }
+
+    xcb_connection_t* c_;
     xcb_window_t root_;
-    xcb_atom_t check_, supported_;
-    std::function<void()> changed_;
+    xcb_atom_t check_, supported_, clients_;
+    std::function<void(AManagerNotice)> notice_;
+    std::set<xcb_window_t> checkWindows_;
     QTimer settle_;
 };
 
 } // namespace
 
-void FollowWindowManager(QObject* owner, std::function<void()> changed)
+void FollowWindowManager(QObject* owner, std::function<void(AManagerNotice)> notice)
 {
     if (xcb_connection_t* c = X11Connection(); c && owner)
-        new AManagerWatch(owner, c, std::move(changed));
+        new AManagerWatch(owner, c, std::move(notice));
 }
 
 xcb_window_t X11ManagerWindow(xcb_connection_t* c)
@@ -87,9 +135,13 @@ bool X11Withdrawn(xcb_connection_t* c, xcb_window_t window)
 {
     if (X11Parent(c, window) != X11Root(c))
         return false;
-    // A manager gives the windows it holds a state (normal or iconic), and takes it away or makes it
-    // "withdrawn" (0) as it lets them go.
+    // A manager gives the windows it holds a state (normal 1 or iconic 3), and takes it away or makes it
+    // "withdrawn" (0) as it lets them go; one that leaves the state as it was still takes the window off its
+    // list of clients.
     const xcb_atom_t state = X11Atom(c, "WM_STATE");
     uint32_t value = 0;
-    return !X11ReadCardinals(c, window, state, state, &value, 1) || value == 0;
+    if (!X11ReadCardinals(c, window, state, state, &value, 1) || (value != 1 && value != 3))
+        return true;
+    const std::vector<xcb_window_t> clients = X11ManagerClients(c);
+    return std::find(clients.begin(), clients.end(), window) == clients.end();
 }

@@ -11,11 +11,21 @@
 
 class QObject;
 
-// Runs `changed` on the program's thread whenever the manager's announcements on the root window change
-// (its check window, _NET_SUPPORTING_WM_CHECK, or the hints it supports): one arrives where none ran,
-// replaces the one that ran, or goes. Announcements made one right after another are taken as one change.
-// Stops with `owner`. Nothing off X.
-void FollowWindowManager(QObject* owner, std::function<void()> changed);
+// What the server says of the manager, as it says it.
+enum class AManagerNotice {
+    // Its announcements on the root window changed (its check window, _NET_SUPPORTING_WM_CHECK, or the
+    // hints it supports), or the check window of one that ran is gone: a change is under way.
+    kStirring,
+    // The announcements have kept still a moment since: one manager arrived where none ran, replaced the
+    // one that ran, or went. Announcements made one right after another are taken as one change.
+    kChanged,
+    // The manager's list of its clients (_NET_CLIENT_LIST) changed.
+    kListed,
+};
+
+// Runs `notice` on the program's thread, outside the toolkit's handling of the event, for each notice
+// above. Stops with `owner`. Nothing off X.
+void FollowWindowManager(QObject* owner, std::function<void(AManagerNotice)> notice);
 
 // The check window of the manager that runs (none when none runs).
 xcb_window_t X11ManagerWindow(xcb_connection_t* c);
@@ -24,6 +34,5 @@ xcb_window_t X11ManagerWindow(xcb_connection_t* c);
 std::vector<xcb_window_t> X11ManagerClients(xcb_connection_t* c);
 
 // The window is withdrawn: no manager holds it (it stands among the root's children, in no state a
-// manager gives the windows it holds).
+// manager gives the windows it holds, or out of the list of the manager's clients).
 bool X11Withdrawn(xcb_connection_t* c, xcb_window_t window);
-

@@ -1,0 +1,463 @@
+// A window manager for the desktops test, whose ways are chosen on its command line, so that a test can
+// set up on purpose what real managers do only now and then: it takes the screen (the WM_S0 selection, the
+// root's requests, its check window and list of hints), frames ordinary windows with a title bar of
+// kTitle, leaves docks unframed, lists its clients, keeps a work area below the clients' top strips and
+// gives the keys to a window it takes or is asked to activate.
+//
+//   --name NAME             the name it gives itself (Scripted)
+//   --dock                  lists the dock type among its hints, not the strip alone
+//   --replace               takes the screen from the manager that runs: announces itself at once, and
+//                           takes the root's requests once that one has gone
+//   --swallow-while-going   replaced, it stays a while: lets go of windows their programs withdraw and
+//                           answers no request to map a window; it ends once it has swallowed one
+//   --centre-docks          puts each dock it takes at the screen's middle, as kwin does with a dock it
+//                           takes late (a later request to move it is kept); a message of the type
+//                           GP_CENTRE_DOCKS to the root window puts the docks it holds there at once
+//   --push-down             keeps ordinary windows below every client's top strip, theirs too
+//   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
+//   --silent                tells a window nothing of the moves the manager makes of its own accord
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTitle = 20;
+
+struct AOptions {
+    std::string name = "Scripted";
+    bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
+    int drop = 0;
+};
+
+struct AClient {
+    xcb_window_t frame = XCB_WINDOW_NONE; // none for a dock
+    int x = 0, y = 0;                      // the frame's place (the window's own for a dock)
+    int width = 0, height = 0;             // the window's size
+    bool dock = false;
+    bool staticGravity = false;
+    int ignoreUnmaps = 0;
+};
+
+class AManager {
+public:
+    AManager(xcb_connection_t* c, const AOptions& options) : c_(c), o_(options)
+    {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root_ = screen->root;
+        width_ = screen->width_in_pixels;
+        height_ = screen->height_in_pixels;
+    }
+
+    bool Start()
+    {
+        const xcb_atom_t selection = atom("WM_S0");
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr);
+        const xcb_window_t old = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(owner);
+        if (old != XCB_WINDOW_NONE && !o_.replace)
+            return false;
+        if (old != XCB_WINDOW_NONE) {
+            const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(c_, old, XCB_CW_EVENT_MASK, &structure);
+        }
+        check_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, check_, root_, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c_, check_, selection, XCB_CURRENT_TIME);
+        announce();
+        // The one it replaces lets go of the root's requests as it ends.
+        if (old != XCB_WINDOW_NONE)
+            for (bool gone = false; !gone;) {
+                xcb_generic_event_t* e = xcb_wait_for_event(c_);
+                if (!e)
+                    return false;
+                gone = (e->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                       reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == old;
+                std::free(e);
+            }
+        const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                                  XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &redirect))) {
+            std::free(error);
+            return false;
+        }
+        // Nothing has the keys until a window is taken or activated.
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        takeTheWindowsThere();
+        xcb_flush(c_);
+        return true;
+    }
+
+    void Run()
+    {
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+            const bool go = handle(e);
+            std::free(e);
+            xcb_flush(c_);
+            if (go)
+                return;
+        }
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    void setCardinals(xcb_window_t w, const char* name, xcb_atom_t type, const std::vector<uint32_t>& values)
+    {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(name), type, 32, uint32_t(values.size()),
+                            values.data());
+    }
+
+    std::vector<uint32_t> cardinals(xcb_window_t w, const char* name, xcb_atom_t type)
+    {
+        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(name), type, 0, 64), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(p, p + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    void announce()
+    {
+        setCardinals(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
+        setCardinals(check_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, check_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                            uint32_t(o_.name.size()), o_.name.data());
+        std::vector<uint32_t> hints;
+        for (const char* hint : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_ACTIVE_WINDOW",
+                                 "_NET_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_WM_WINDOW_TYPE"})
+            hints.push_back(atom(hint));
+        if (o_.dock)
+            hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
+        setCardinals(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM, hints);
+        xcb_flush(c_);
+    }
+
+    void takeTheWindowsThere()
+    {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const std::vector<xcb_window_t> all(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        for (xcb_window_t w : all) {
+            auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+            const bool take = a && !a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE && w != check_;
+            std::free(a);
+            if (take)
+                manage(w, true);
+        }
+        listClients();
+    }
+
+    void manage(xcb_window_t w, bool mapped)
+    {
+        if (clients_.count(w))
+            return;
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        if (!g)
+            return;
+        AClient client;
+        client.x = g->x;
+        client.y = g->y;
+        client.width = g->width;
+        client.height = g->height;
+        std::free(g);
+        const std::vector<uint32_t> type = cardinals(w, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+        client.dock = o_.dock && !type.empty() && type[0] == atom("_NET_WM_WINDOW_TYPE_DOCK");
+        // The size hints' ninth value after the flags is the gravity (flag 1 << 9).
+        const std::vector<uint32_t> hints = cardinals(w, "WM_NORMAL_HINTS", atom("WM_SIZE_HINTS"));
+        client.staticGravity = hints.size() >= 18 && (hints[0] & (1u << 9)) && hints[17] == XCB_GRAVITY_STATIC;
+        // Its strips' changes; its unmaps and its end come through its parent's notices.
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &events);
+        xcb_change_save_set(c_, XCB_SET_MODE_INSERT, w);
+        if (client.dock) {
+            if (o_.centre)
+                client.y = (height_ - client.height) / 2;
+        } else {
+            // The frame stands where the window stood, its title bar above (a window that asked for its frame's
+            // place, by the north-west gravity, has the frame there).
+            if (client.staticGravity)
+                client.y -= kTitle;
+            if (mapped)
+                client.y += o_.drop;
+            client.frame = xcb_generate_id(c_);
+            const uint32_t frameEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, client.frame, root_, int16_t(client.x), int16_t(client.y),
+                              uint16_t(client.width), uint16_t(client.height + kTitle), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, frameEvents);
+            if (mapped)
+                ++client.ignoreUnmaps;
+            xcb_reparent_window(c_, w, client.frame, 0, kTitle);
+            setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, kTitle, 0});
+        }
+        clients_[w] = client;
+        pushDown(w);
+        place(w, !o_.silent);
+        if (clients_[w].frame != XCB_WINDOW_NONE)
+            xcb_map_window(c_, clients_[w].frame);
+        xcb_map_window(c_, w);
+        setCardinals(w, "WM_STATE", atom("WM_STATE"), {1, XCB_WINDOW_NONE});
+        if (!client.dock && !mapped)
+            activate(w);
+        workArea();
+    }
+
+    void unmanage(xcb_window_t w, bool destroyed)
+    {
+        const auto found = clients_.find(w);
+        if (found == clients_.end())
+            return;
+        const AClient client = found->second;
+        clients_.erase(found);
+        if (!destroyed) {
+            if (client.frame != XCB_WINDOW_NONE)
+                xcb_reparent_window(c_, w, root_, int16_t(client.x), int16_t(client.y + kTitle));
+            xcb_change_save_set(c_, XCB_SET_MODE_DELETE, w);
+            setCardinals(w, "WM_STATE", atom("WM_STATE"), {0, XCB_WINDOW_NONE});
+        }
+        if (client.frame != XCB_WINDOW_NONE)
+            xcb_destroy_window(c_, client.frame);
+        listClients();
+        workArea();
+    }
+
+    // The window and its frame where the client has them; told to the window where `tell`.
+    void place(xcb_window_t w, bool tell)
+    {
+        const AClient& client = clients_[w];
+        const uint32_t at[] = {uint32_t(client.x), uint32_t(client.y)};
+        const xcb_window_t moved = client.frame != XCB_WINDOW_NONE ? client.frame : w;
+        xcb_configure_window(c_, moved, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        if (client.frame != XCB_WINDOW_NONE) {
+            const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height + kTitle)};
+            xcb_configure_window(c_, client.frame, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        }
+        if (!tell)
+            return;
+        xcb_configure_notify_event_t notice{};
+        notice.response_type = XCB_CONFIGURE_NOTIFY;
+        notice.event = w;
+        notice.window = w;
+        notice.x = int16_t(client.x);
+        notice.y = int16_t(client.y + (client.frame != XCB_WINDOW_NONE ? kTitle : 0));
+        notice.width = uint16_t(client.width);
+        notice.height = uint16_t(client.height);
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+    }
+
+    // The top of the area the clients' top strips leave.
+    int stripsBottom()
+    {
+        int top = 0;
+        for (const auto& [w, client] : clients_) {
+            const std::vector<uint32_t> strut = cardinals(w, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+            if (strut.size() >= 4)
+                top = std::max(top, int(strut[2]));
+        }
+        return top;
+    }
+
+    void workArea()
+    {
+        const int top = stripsBottom();
+        setCardinals(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL,
+                     {0, uint32_t(top), uint32_t(width_), uint32_t(std::max(height_ - top, 0))});
+    }
+
+    // An ordinary window is kept below every client's strip; false where it stood there already.
+    bool pushDown(xcb_window_t w)
+    {
+        AClient& client = clients_[w];
+        const int top = stripsBottom();
+        if (!o_.push || client.dock || client.y >= top)
+            return false;
+        client.y = top;
+        return true;
+    }
+
+    void listClients()
+    {
+        std::vector<uint32_t> list;
+        for (const auto& [w, client] : clients_)
+            list.push_back(w);
+        setCardinals(root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW, list);
+    }
+
+    void activate(xcb_window_t w)
+    {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+        setCardinals(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, {w});
+    }
+
+    void configure(const xcb_configure_request_event_t* request)
+    {
+        const auto found = clients_.find(request->window);
+        if (found == clients_.end()) {
+            // Not taken: as asked.
+            std::vector<uint32_t> values;
+            for (auto [flag, value] : {std::pair<uint16_t, int>{XCB_CONFIG_WINDOW_X, request->x},
+                                       {XCB_CONFIG_WINDOW_Y, request->y},
+                                       {XCB_CONFIG_WINDOW_WIDTH, request->width},
+                                       {XCB_CONFIG_WINDOW_HEIGHT, request->height}})
+                if (request->value_mask & flag)
+                    values.push_back(uint32_t(value));
+            xcb_configure_window(c_, request->window,
+                                 request->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                                        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT),
+                                 values.data());
+            return;
+        }
+        AClient& client = found->second;
+        const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? kTitle : 0;
+        if (request->value_mask & XCB_CONFIG_WINDOW_X)
+            client.x = request->x;
+        if (request->value_mask & XCB_CONFIG_WINDOW_Y)
+            client.y = request->y - title;
+        if (request->value_mask & XCB_CONFIG_WINDOW_WIDTH)
+            client.width = request->width;
+        if (request->value_mask & XCB_CONFIG_WINDOW_HEIGHT)
+            client.height = request->height;
+        const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height)};
+        xcb_configure_window(c_, request->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        pushDown(request->window);
+        place(request->window, true);
+    }
+
+    // True once the manager is to end.
+    bool handle(const xcb_generic_event_t* e)
+    {
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_REQUEST: {
+            const auto* request = reinterpret_cast<const xcb_map_request_event_t*>(e);
+            if (going_) {
+                std::fprintf(stderr, "scripted manager: swallowed the map of 0x%x\n", request->window);
+                return true;
+            }
+            manage(request->window, false);
+            listClients();
+            return false;
+        }
+        case XCB_CONFIGURE_REQUEST:
+            configure(reinterpret_cast<const xcb_configure_request_event_t*>(e));
+            return false;
+        case XCB_UNMAP_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+            const auto found = clients_.find(notice->window);
+            if (found == clients_.end())
+                return false;
+            // The unmap a reparent makes is the manager's own.
+            if (!(e->response_type & 0x80) && found->second.ignoreUnmaps > 0) {
+                --found->second.ignoreUnmaps;
+                return false;
+            }
+            unmanage(notice->window, false);
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY:
+            unmanage(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window, true);
+            return false;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (!clients_.count(notice->window) || notice->atom != atom("_NET_WM_STRUT_PARTIAL"))
+                return false;
+            workArea();
+            for (auto& [w, client] : clients_)
+                if (pushDown(w))
+                    place(w, !o_.silent);
+            return false;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if (message->type == atom("_NET_ACTIVE_WINDOW") && clients_.count(message->window))
+                activate(message->window);
+            if (message->type == atom("GP_CENTRE_DOCKS")) {
+                for (auto& [w, client] : clients_)
+                    if (client.dock) {
+                        client.y = (height_ - client.height) / 2;
+                        place(w, !o_.silent);
+                    }
+                std::fprintf(stderr, "scripted manager: centred the docks\n");
+            }
+            // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
+            if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS"))
+                setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, kTitle, 0});
+            return false;
+        }
+        case XCB_SELECTION_CLEAR:
+            // Replaced: it ends at once, or stays until it has swallowed a request to map.
+            if (!o_.swallow)
+                return true;
+            going_ = true;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    xcb_connection_t* c_;
+    AOptions o_;
+    xcb_window_t root_ = XCB_WINDOW_NONE, check_ = XCB_WINDOW_NONE;
+    int width_ = 0, height_ = 0;
+    std::map<xcb_window_t, AClient> clients_;
+    bool going_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    AOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--name" && i + 1 < argc)
+            options.name = argv[++i];
+        else if (word == "--dock")
+            options.dock = true;
+        else if (word == "--replace")
+            options.replace = true;
+        else if (word == "--swallow-while-going")
+            options.swallow = true;
+        else if (word == "--centre-docks")
+            options.centre = true;
+        else if (word == "--push-down")
+            options.push = true;
+        else if (word == "--silent")
+            options.silent = true;
+        else if (word == "--drop" && i + 1 < argc)
+            options.drop = std::atoi(argv[++i]);
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "scripted manager: no display\n");
+        return 1;
+    }
+    AManager manager(c, options);
+    if (!manager.Start()) {
+        std::fprintf(stderr, "scripted manager: the screen could not be taken\n");
+        return 1;
+    }
+    manager.Run();
+    xcb_disconnect(c);
+    return 0;
+}
