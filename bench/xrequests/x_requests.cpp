@@ -11,6 +11,7 @@
 // read from the server itself (its RECORD extension) for every connection of the program's process (found
 // by its X-Resource extension), the events delivered to those connections likewise.
 #include "support/x_server.h"
+#include "support/x_values.h"
 
 #include <xcb/record.h>
 #include <xcb/res.h>
@@ -73,14 +74,7 @@ xcb_window_t Root(xcb_connection_t* c)
 
 std::vector<uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
-    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
-    std::vector<uint32_t> values;
-    if (reply && reply->format == 32) {
-        const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values.assign(p, p + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
+    return XValues(c, window, property, type);
 }
 
 // The major opcodes of the server's extensions, by name.

@@ -14,6 +14,7 @@
 #include "support/test_data.h"
 #include "support/wait_until.h"
 #include "support/x_server.h"
+#include "support/x_values.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
 #include "ui/main/AboutDialog.h"
@@ -94,14 +95,7 @@ bool HasProperty(xcb_window_t window, const char* name)
 // The atoms of a window's list property (empty when it has none).
 std::vector<xcb_atom_t> AtomList(xcb_window_t window, const char* name)
 {
-    auto* reply = xcb_get_property_reply(x, xcb_get_property(x, 0, window, Atom(name), XCB_ATOM_ATOM, 0, 64), nullptr);
-    std::vector<xcb_atom_t> atoms;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto* p = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms.assign(p, p + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return atoms;
+    return XValues(x, window, Atom(name), XCB_ATOM_ATOM);
 }
 
 // The window manager's own view: the window is maximised both ways.

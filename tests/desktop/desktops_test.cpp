@@ -6,6 +6,7 @@
 #include "support/desktop_session.h"
 #include "support/test_data.h"
 #include "support/wait_until.h"
+#include "support/x_values.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,7 @@ public:
     // A list of 32-bit values, whole (a manager's list of what it supports may run to a few hundred).
     std::vector<uint32_t> Values(xcb_window_t window, const char* name, xcb_atom_t type) const
     {
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, Atom(name), type, 0, 4096), nullptr);
-        std::vector<uint32_t> values;
-        if (reply && reply->type == type && reply->format == 32) {
-            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(p, p + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return XValues(c_, window, Atom(name), type);
     }
 
     // Whether the window has the property, of the type (an empty list counts).

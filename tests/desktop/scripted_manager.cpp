@@ -16,6 +16,9 @@
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
+
+#include "support/x_values.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -125,14 +128,7 @@ private:
 
     std::vector<uint32_t> cardinals(xcb_window_t w, const char* name, xcb_atom_t type)
     {
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, atom(name), type, 0, 64), nullptr);
-        std::vector<uint32_t> values;
-        if (reply && reply->format == 32) {
-            const auto* p = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(p, p + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return XValues(c_, w, atom(name), type);
     }
 
     void announce()
