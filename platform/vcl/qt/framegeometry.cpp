@@ -2,8 +2,11 @@
 
 #include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -14,6 +17,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,8 +121,10 @@ std::optional<QMargins> actualFrame(QWidget* window)
         const int border = std::max(tree->left() - s.left(), 0);
         return bounded(QMargins(border, std::max(tree->top() - s.top(), 0), border, border));
     }
+    // While no manager runs, a window's frame is unknown: it keeps the one it had until a manager frames it
+    // (resized for a moment without it, it could lose the size it asks for to the manager that is coming).
     if (onX11())
-        return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : QMargins();
+        return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : std::nullopt;
     if (QWindow* w = window->windowHandle())
         return bounded(w->frameMargins());
     return std::nullopt;
@@ -140,10 +146,18 @@ public:
         watchPlatformWindow();
     }
 
+    static AFrameWatch* find(QWidget* window)
+    {
+        return window->findChild<AFrameWatch*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly);
+    }
+
     static AFrameWatch* of(QWidget* window)
     {
-        auto* watch = window->findChild<AFrameWatch*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly);
-        return watch ? watch : new AFrameWatch(window);
+        if (AFrameWatch* watch = find(window))
+            return watch;
+        static const bool followed = (followTheManagersWord(), true);
+        (void)followed;
+        return new AFrameWatch(window);
     }
 
     // A window that changed its kind (its flags, or the size fixed) takes the frame of the new kind.
@@ -194,7 +208,21 @@ public:
             }
             return;
         }
+        // The sizes the window had or was asked for before may still be told until the manager answers.
+        std::vector<QSize> told = asked_ ? asked_->told : std::vector<QSize>();
+        for (const QSize& before : {window_->size(), asked_ ? asked_->size : window_->size()})
+            if (std::find(told.begin(), told.end(), before) == told.end())
+                told.push_back(before);
+        told.erase(std::remove(told.begin(), told.end(), size), told.end());
+        asked_.reset();
         window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(), size));
+        if (window_->isVisible() && !told.empty()) {
+            asked_ = AAskedSize{size, std::move(told)};
+            // The toolkit, which takes a move for a move alone while it believes the widget has the size
+            // asked, sends the size its window was last told with it: the size is asked again after that.
+            if (onX11())
+                X11AskForSize(window_, size);
+        }
     }
 
     QRect Outer()
@@ -219,12 +247,36 @@ protected:
             if (event->type() == QEvent::Show)
                 awaited_ = false;
         }
+        else if (watched == window_ && event->type() == QEvent::Resize && asked_) {
+            // Answered, or changed otherwise; the size it had before may still be told meanwhile.
+            const QSize now = static_cast<QResizeEvent*>(event)->size();
+            if (std::find(asked_->told.begin(), asked_->told.end(), now) == asked_->told.end())
+                asked_.reset();
+        } else if (watched == window_ && event->type() == QEvent::Hide)
+            asked_.reset();
         else if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed())
             confirm();
         return false;
     }
 
 private:
+    // A manager's word on a frame can come after the window's exposure: a manager that takes windows from
+    // another may write their extents some time after it framed them, and one that is starting may frame
+    // them before it announces itself.
+    static void followTheManagersWord()
+    {
+        auto reconsider = [](QWidget* w) {
+            if (AFrameWatch* watch = find(w); watch && watch->platform_ && watch->platform_->isExposed())
+                watch->confirm();
+        };
+        X11OnFrameWritten(reconsider);
+        FollowWindowManager(QCoreApplication::instance(), [reconsider](AManagerNotice notice) {
+            if (notice == AManagerNotice::kChanged)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    reconsider(w);
+        });
+    }
+
     void watchPlatformWindow()
     {
         QWindow* w = window_->windowHandle();
@@ -241,6 +293,8 @@ private:
     QRect client() const
     {
         QRect inside = clientBounds(window_);
+        if (asked_)
+            inside.setSize(asked_->size);
         if (placesOnlyAtMap()) {
             if (const std::optional<QPoint> origin = X11MappedOrigin(window_))
                 inside.moveTopLeft(*origin - PrimaryScreenOrigin());
@@ -321,6 +375,13 @@ private:
     // Its frame was read, or waited for, since it was last shown.
     bool awaited_ = false;
     std::optional<QSize> minimum_;
+    // A size asked of the manager for the shown window, until the window has it (or another): a manager's
+    // notice of where it moved the window can tell the size it had before, and the toolkit believes it.
+    struct AAskedSize {
+        QSize size;
+        std::vector<QSize> told;
+    };
+    std::optional<AAskedSize> asked_;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };

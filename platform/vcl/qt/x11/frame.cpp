@@ -3,6 +3,8 @@
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -10,6 +12,8 @@
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -57,6 +61,59 @@ std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
     std::free(at);
     return frame;
 }
+
+// A manager's extents hold for the frame it drew: a window it let go (a manager that ends puts its windows
+// back among the root's children) keeps them until the manager that takes the window next writes its own,
+// which may come some time after that manager has framed it. The windows whose extents are such a former
+// manager's, from the server's notices in their order.
+class AFrameWords : public QAbstractNativeEventFilter {
+public:
+    static AFrameWords& Get()
+    {
+        static AFrameWords* words = [] {
+            auto* w = new AFrameWords;
+            QCoreApplication::instance()->installNativeEventFilter(w);
+            return w;
+        }();
+        return *words;
+    }
+
+    bool Former(xcb_window_t window) const { return former_.count(window) != 0; }
+    std::function<void(QWidget*)> written;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        xcb_connection_t* c = X11Connection();
+        if (type != "xcb_generic_event_t" || !c)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (notice->event == notice->window && notice->parent == X11Root(c))
+                former_.insert(notice->window);
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notice->atom == X11Atom(c, "_NET_FRAME_EXTENTS") && notice->state == XCB_PROPERTY_NEW_VALUE &&
+                former_.erase(notice->window) && written)
+                if (QWidget* w = QWidget::find(notice->window))
+                    written(w);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            former_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::set<xcb_window_t> former_;
+};
 
 // A request to the manager about the window, as a message to the root window (the desktop conventions).
 void askManager(xcb_connection_t* c, xcb_window_t window, const char* request, std::initializer_list<uint32_t> data)
@@ -106,7 +163,12 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
         return QMargins(side(frame->left()), side(frame->top()), side(frame->right()), side(frame->bottom()));
     };
     if (!ask || X11Mapped(c, id)) {
-        std::optional<QMargins> frame = readExtents(c, id, extents);
+        // A manager that lists the hint writes its own extents in time; one that does not is read from the tree.
+        const bool announces = X11ManagerSupports(c, "_NET_FRAME_EXTENTS");
+        const bool former = AFrameWords::Get().Former(id);
+        if (former && announces)
+            return std::nullopt;
+        std::optional<QMargins> frame = former ? std::nullopt : readExtents(c, id, extents);
         if (!frame && X11Mapped(c, id))
             frame = treeFrame(c, id);
         return scaled(frame);
@@ -125,6 +187,12 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
     if (!notice.Await(XCB_PROPERTY_NOTIFY, kAnswerWait, extents))
         return std::nullopt;
     return scaled(readExtents(c, id, extents));
+}
+
+void X11OnFrameWritten(std::function<void(QWidget*)> written)
+{
+    if (X11Connection())
+        AFrameWords::Get().written = std::move(written);
 }
 
 bool X11ManagerMaximised(QWidget* window)

@@ -4,6 +4,7 @@
 
 #include <QMargins>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -17,7 +18,11 @@ bool X11FramesAnnounced();
 // lists frame extents (or their request) is asked for the frame it would give it as the window stands now
 // (_NET_REQUEST_FRAME_EXTENTS), and the answer is waited for until the server tells it, 0.2 seconds at
 // most. Nothing when X11FramesAnnounced is false or the manager did not answer.
+// A window a manager let go keeps that manager's extents: they are not read for it (nothing is known while a
+// manager that announces frames runs) until a manager writes new ones.
 std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
+// Called for the program's window each time a manager writes its extents after the window was let go.
+void X11OnFrameWritten(std::function<void(QWidget*)> written);
 
 // The manager has the window maximised (either way) or full screen, whatever Qt has learnt of it yet.
 bool X11ManagerMaximised(QWidget* window);
