@@ -90,6 +90,8 @@ public:
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
         FollowWindowManager(this, [this](AManagerNotice notice) { heard(notice); });
+        if (xcb_connection_t* c = X11Connection())
+            managerRan_ = X11ManagerWindow(c) != XCB_WINDOW_NONE;
     }
     ~AHandOver() override
     {
@@ -135,7 +137,8 @@ protected:
             break;
         case XCB_PROPERTY_NOTIFY: {
             const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (xcb_connection_t* c = X11Connection(); c && notice->atom == X11Atom(c, "WM_STATE"))
+            if (xcb_connection_t* c = X11Connection();
+                c && (notice->atom == X11Atom(c, "WM_STATE") || notice->atom == X11Atom(c, "_NET_FRAME_EXTENTS")))
                 about = notice->window;
             break;
         }
@@ -152,12 +155,16 @@ private:
     {
         switch (notice) {
         case AManagerNotice::kStirring:
-            if (!stirring_)
+            // A list written before a manager that ran stirred is that one's; one written while none ran is
+            // the coming manager's, which may take the windows before it names itself.
+            if (!stirring_ && managerRan_)
                 listedSinceStirring_ = false;
             stirring_ = true;
             break;
         case AManagerNotice::kChanged:
             stirring_ = false;
+            if (xcb_connection_t* c = X11Connection())
+                managerRan_ = X11ManagerWindow(c) != XCB_WINDOW_NONE;
             changed();
             break;
         case AManagerNotice::kListed:
@@ -323,9 +330,12 @@ private:
         // Wherever it stands, the toolkit (and the strip, which follows the bar) knows it: a manager that
         // moves the bar back where the toolkit last heard it was tells it nothing new.
         tellWhereTheyStand({bar_});
-        // The frame as the manager has it now (the toolkit learns a new one as the bar is next exposed).
-        const int frameTop = X11Docked(bar_) ? 0 : X11FrameExtents(bar_, false).value_or(QMargins()).top();
-        const int top = at->y() - frameTop;
+        // The frame as the manager has it now (the toolkit learns a new one as the bar is next exposed); one
+        // the manager has yet to tell is waited for.
+        const std::optional<QMargins> frame = X11Docked(bar_) ? QMargins() : X11FrameExtents(bar_, false);
+        if (!frame)
+            return;
+        const int top = at->y() - frame->top();
         const int wanted = PrimaryScreenOrigin().y() + WorkAreaTopOfOthers().value_or(0);
         if (top == wanted) {
             askedAt_.reset();
@@ -374,6 +384,8 @@ private:
     // Announcements came that have not kept still yet, and the coming manager has written its list of
     // clients since they began.
     bool stirring_ = false;
+    // A manager ran as the last change ended (or as the program started).
+    bool managerRan_ = true;
     bool listed_ = false;
     bool listedSinceStirring_ = false;
     bool queued_ = false;
