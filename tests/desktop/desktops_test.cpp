@@ -341,12 +341,41 @@ std::map<std::string, std::string> ProgramVariables(const ADesktopSession& sessi
     return {
         {"DISPLAY", session.Display()},
         {"QT_QPA_PLATFORM", "xcb"},
-        {"GLIMMERPRESS_REGISTRY", folder + "/registry"}, {"GPDBG", "1"},
+        {"GLIMMERPRESS_REGISTRY", folder + "/registry"},
         {"GLIMMERPRESS_RUNTIME_DIR", folder + "/run"},
         {"XDG_RUNTIME_DIR", folder},
         {"GLIMMERPRESS_DRIVES",
          "B=" + fs::path(GP_GLIMMERPRESS).parent_path().string() + ";P=" + fixture::Photos() + ";Z="},
     };
+}
+
+// The program's bar and pictures as they stand: their windows, their frames, and the bar's strip.
+struct AProgramWindows {
+    std::optional<xcb_window_t> bar;
+    ARect barFrame;
+    std::vector<uint32_t> strut;
+    std::vector<xcb_window_t> pictures;
+    std::vector<ARect> pictureFrames;
+    bool operator==(const AProgramWindows&) const = default;
+};
+
+AProgramWindows ReadProgramWindows(const AScreen& screen, pid_t program)
+{
+    AProgramWindows w;
+    for (const AScreen::AWindow& found : screen.WindowsOf(program)) {
+        if (found.overrideRedirect)
+            continue;
+        const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+        if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
+            w.bar = found.id;
+            w.barFrame = screen.Frame(found.id).value_or(ARect{});
+            w.strut = screen.Values(found.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+        } else if (title.find(".jpg") != std::string::npos) {
+            w.pictures.push_back(found.id);
+            w.pictureFrames.push_back(screen.Frame(found.id).value_or(ARect{}));
+        }
+    }
+    return w;
 }
 
 struct ARow {
@@ -911,34 +940,15 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
                             ProgramVariables(session));
     ASSERT_GT(program.pid, 0);
 
-    // The bar and the pictures as they stand, their frames with them.
-    struct AWindows {
-        std::optional<xcb_window_t> bar;
-        ARect barFrame;
-        std::vector<ARect> pictures;
+    // The bar and the pictures as they stand, with the work area.
+    struct AWindows : AProgramWindows {
         std::optional<int> workAreaTop;
         bool operator==(const AWindows&) const = default;
     };
-    auto read = [&] {
-        AWindows w;
-        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
-            if (found.overrideRedirect)
-                continue;
-            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
-            const ARect frame = screen.Frame(found.id).value_or(ARect{});
-            if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
-                w.bar = found.id;
-                w.barFrame = frame;
-            } else if (title.find(".jpg") != std::string::npos) {
-                w.pictures.push_back(frame);
-            }
-        }
-        w.workAreaTop = workAreaTop();
-        return w;
-    };
+    auto read = [&] { return AWindows{{ReadProgramWindows(screen, program.pid)}, workAreaTop()}; };
     auto describe = [](const AWindows& w) {
         std::string text = "bar " + Text(w.barFrame) + ", pictures";
-        for (const ARect& picture : w.pictures)
+        for (const ARect& picture : w.pictureFrames)
             text += " " + Text(picture);
         return text + ", work area's top " + (w.workAreaTop ? std::to_string(*w.workAreaTop) : "none");
     };
@@ -950,15 +960,12 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
-    const auto sizes = SizesOf(started.pictures);
+    const auto sizes = SizesOf(started.pictureFrames);
 
     // The user has the keys in a picture, as a pager gives them (where a manager runs to give them).
     std::optional<xcb_window_t> keys;
     if (row.first) {
-        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid))
-            if (!found.overrideRedirect && screen.TextOf(found.id, "_NET_WM_NAME").find(".jpg") != std::string::npos)
-                keys = found.id;
-        ASSERT_TRUE(keys);
+        keys = started.pictures.back();
         screen.AskTheManager(*keys, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; })) << "the first manager gave a picture the keys";
     }
@@ -987,7 +994,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
 
     // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.
     auto placed = [&](const AWindows& w) {
-        const bool picturesBelow = std::all_of(w.pictures.begin(), w.pictures.end(), [&](const ARect& p) {
+        const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
             return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
@@ -998,17 +1005,13 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     ASSERT_EQ(after.pictures.size(), 2u) << describe(after);
     EXPECT_EQ(after.barFrame.top, 0) << describe(after);
     EXPECT_GE(after.barFrame.width, kWidth * 9 / 10) << "the bar spans the screen: " << describe(after);
-    for (const ARect& picture : after.pictures) {
+    for (const ARect& picture : after.pictureFrames) {
         EXPECT_GE(picture.top, after.barFrame.bottom()) << "a picture below the bar: " << describe(after);
         EXPECT_LE(picture.bottom(), kHeight) << "a picture inside the screen: " << describe(after);
     }
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
-    // Between real managers on a loaded machine a picture can still come out one frame larger or smaller
-    // (a frame counted twice or lost while the window is unframed): said here, not yet required. The
-    // scripted managers' rows require the sizes.
-    if (SizesOf(after.pictures) != sizes)
-        std::cout << "[ NOTE ] a picture's size changed over the change: " << describe(after) << "\n";
+    EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
     if (keys) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""
@@ -1058,6 +1061,18 @@ const AScriptedRow kScriptedRows[] = {
      std::vector<std::string>{"--replace", "--drop", "45", "--silent"}},
     // An ordinary bar pushed below its own strip.
     {"pushed_bar", {"--push-down"}, std::nullopt, true},
+    // A manager that replaces another and draws taller title bars writes the windows' extents a while
+    // after it framed them (until then they hold the former manager's) ...
+    {"extents_written_late", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--title", "30", "--extents-after", "1500"}, false,
+     "wrote the extents of"},
+    // ... or, drawing no frames, takes the windows a while before it names itself, refusing every resize
+    // meanwhile ...
+    {"named_late", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--title", "0", "--announce-after", "1500"}, false, "named itself late"},
+    // ... or tells a window asking for a new size first that it keeps the old one.
+    {"resized_late", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--title", "30", "--resize-after", "1500"}, false, "configured"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)
@@ -1093,31 +1108,8 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
                             ProgramVariables(session));
     ASSERT_GT(program.pid, 0);
 
-    struct AWindows {
-        std::optional<xcb_window_t> bar;
-        ARect barFrame;
-        std::vector<xcb_window_t> pictures;
-        std::vector<ARect> pictureFrames;
-        std::vector<uint32_t> strut;
-        bool operator==(const AWindows&) const = default;
-    };
-    auto read = [&] {
-        AWindows w;
-        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
-            if (found.overrideRedirect)
-                continue;
-            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
-            if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
-                w.bar = found.id;
-                w.barFrame = screen.Frame(found.id).value_or(ARect{});
-                w.strut = screen.Values(found.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
-            } else if (title.find(".jpg") != std::string::npos) {
-                w.pictures.push_back(found.id);
-                w.pictureFrames.push_back(screen.Frame(found.id).value_or(ARect{}));
-            }
-        }
-        return w;
-    };
+    using AWindows = AProgramWindows;
+    auto read = [&] { return ReadProgramWindows(screen, program.pid); };
     auto describe = [](const AWindows& w) {
         std::string text = std::string(w.bar ? "bar " : "no bar mapped, last ") + Text(w.barFrame) + ", strip " +
                            (w.strut.size() > 2 ? std::to_string(w.strut[2]) : "none") + ", pictures";
@@ -1168,6 +1160,8 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
         const xcb_window_t before = manager();
         ASSERT_TRUE(session.StartManager(ScriptedManager(*row.then)));
         ASSERT_TRUE(WaitUntil([&] { return manager() != before; })) << session.Output();
+        if (row.provoked)
+            WaitUntil([&] { return session.Output().find(row.provoked) != std::string::npos; });
     }
 
     const AWindows after = settled(placed);

@@ -1,7 +1,7 @@
 // A window manager for the desktops test, whose ways are chosen on its command line, so that a test can
 // set up on purpose what real managers do only now and then: it takes the screen (the WM_S0 selection, the
 // root's requests, its check window and list of hints), frames ordinary windows with a title bar of
-// kTitle, leaves docks unframed, lists its clients, keeps a work area below the clients' top strips and
+// o_.title, leaves docks unframed, lists its clients, keeps a work area below the clients' top strips and
 // gives the keys to a window it takes or is asked to activate.
 //
 //   --name NAME             the name it gives itself (Scripted)
@@ -16,27 +16,39 @@
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
+//   --title N               the height of the title bars it frames windows with (20)
+//   --extents-after MS      writes the extents of a window it frames MS milliseconds after framing it
+//   --announce-after MS     replacing, names itself MS milliseconds after it took the root's requests and
+//                           the windows there; meanwhile it refuses every request to move or resize
+//   --resize-after MS       tells a window asking for another size that it keeps the size it has, and
+//                           does what it asked MS milliseconds later, as every request after it until then
 
 #include "support/x_values.h"
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kTitle = 20;
+using AClock = std::chrono::steady_clock;
 
 struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
     int drop = 0;
+    int title = 20;
+    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0;
 };
 
 struct AClient {
@@ -46,6 +58,8 @@ struct AClient {
     bool dock = false;
     bool staticGravity = false;
     int ignoreUnmaps = 0;
+    // Requests to configure it still to be done (--resize-after).
+    int late = 0;
 };
 
 class AManager {
@@ -75,7 +89,10 @@ public:
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, check_, root_, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_set_selection_owner(c_, check_, selection, XCB_CURRENT_TIME);
-        announce();
+        const bool late = old != XCB_WINDOW_NONE && o_.announceAfter > 0;
+        if (!late)
+            announce();
+        xcb_flush(c_);
         // The one it replaces lets go of the root's requests as it ends.
         if (old != XCB_WINDOW_NONE)
             for (bool gone = false; !gone;) {
@@ -96,22 +113,54 @@ public:
         // Nothing has the keys until a window is taken or activated.
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         takeTheWindowsThere();
+        if (late)
+            after(o_.announceAfter, [this] {
+                announce();
+                std::fprintf(stderr, "scripted manager: named itself late\n");
+            });
         xcb_flush(c_);
         return true;
     }
 
     void Run()
     {
-        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
-            const bool go = handle(e);
-            std::free(e);
-            xcb_flush(c_);
-            if (go)
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const bool go = handle(e);
+                std::free(e);
+                xcb_flush(c_);
+                if (go)
+                    return;
+            }
+            if (xcb_connection_has_error(c_))
                 return;
+            const AClock::time_point now = AClock::now();
+            for (size_t i = 0; i < later_.size();)
+                if (later_[i].first <= now) {
+                    const std::function<void()> act = std::move(later_[i].second);
+                    later_.erase(later_.begin() + long(i));
+                    act();
+                    xcb_flush(c_);
+                } else {
+                    ++i;
+                }
+            int wait = -1;
+            for (const auto& [due, act] : later_) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - AClock::now()).count();
+                wait = wait < 0 ? int(std::max<long long>(ms, 0)) : std::min(wait, int(std::max<long long>(ms, 0)));
+            }
+            pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&fd, 1, wait);
         }
     }
 
 private:
+    // Runs `act` on the manager's loop `ms` milliseconds from now.
+    void after(int ms, std::function<void()> act)
+    {
+        later_.emplace_back(AClock::now() + std::chrono::milliseconds(ms), std::move(act));
+    }
+
     xcb_atom_t atom(const char* name)
     {
         auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -133,6 +182,7 @@ private:
 
     void announce()
     {
+        announced_ = true;
         setCardinals(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
         setCardinals(check_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, check_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
@@ -194,18 +244,26 @@ private:
             // The frame stands where the window stood, its title bar above (a window that asked for its frame's
             // place, by the north-west gravity, has the frame there).
             if (client.staticGravity)
-                client.y -= kTitle;
+                client.y -= o_.title;
             if (mapped)
                 client.y += o_.drop;
             client.frame = xcb_generate_id(c_);
             const uint32_t frameEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
             xcb_create_window(c_, XCB_COPY_FROM_PARENT, client.frame, root_, int16_t(client.x), int16_t(client.y),
-                              uint16_t(client.width), uint16_t(client.height + kTitle), 0,
+                              uint16_t(client.width), uint16_t(client.height + o_.title), 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, frameEvents);
             if (mapped)
                 ++client.ignoreUnmaps;
-            xcb_reparent_window(c_, w, client.frame, 0, kTitle);
-            setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, kTitle, 0});
+            xcb_reparent_window(c_, w, client.frame, 0, uint16_t(o_.title));
+            if (o_.extentsAfter > 0)
+                after(o_.extentsAfter, [this, w] {
+                    if (!clients_.count(w))
+                        return;
+                    setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
+                    std::fprintf(stderr, "scripted manager: wrote the extents of 0x%x late\n", w);
+                });
+            else
+                setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
         }
         clients_[w] = client;
         pushDown(w);
@@ -228,7 +286,7 @@ private:
         clients_.erase(found);
         if (!destroyed) {
             if (client.frame != XCB_WINDOW_NONE)
-                xcb_reparent_window(c_, w, root_, int16_t(client.x), int16_t(client.y + kTitle));
+                xcb_reparent_window(c_, w, root_, int16_t(client.x), int16_t(client.y + o_.title));
             xcb_change_save_set(c_, XCB_SET_MODE_DELETE, w);
             setCardinals(w, "WM_STATE", atom("WM_STATE"), {0, XCB_WINDOW_NONE});
         }
@@ -246,7 +304,7 @@ private:
         const xcb_window_t moved = client.frame != XCB_WINDOW_NONE ? client.frame : w;
         xcb_configure_window(c_, moved, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         if (client.frame != XCB_WINDOW_NONE) {
-            const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height + kTitle)};
+            const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height + o_.title)};
             xcb_configure_window(c_, client.frame, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
         if (!tell)
@@ -256,7 +314,7 @@ private:
         notice.event = w;
         notice.window = w;
         notice.x = int16_t(client.x);
-        notice.y = int16_t(client.y + (client.frame != XCB_WINDOW_NONE ? kTitle : 0));
+        notice.y = int16_t(client.y + (client.frame != XCB_WINDOW_NONE ? o_.title : 0));
         notice.width = uint16_t(client.width);
         notice.height = uint16_t(client.height);
         xcb_send_event(c_, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
@@ -325,7 +383,35 @@ private:
             return;
         }
         AClient& client = found->second;
-        const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? kTitle : 0;
+        // Still starting, it keeps every window as it stands, and says so.
+        if (!announced_) {
+            place(request->window, true);
+            return;
+        }
+        const bool resized = ((request->value_mask & XCB_CONFIG_WINDOW_WIDTH) && request->width != client.width) ||
+                             ((request->value_mask & XCB_CONFIG_WINDOW_HEIGHT) && request->height != client.height);
+        // A resize, and every request after it until it is done, is done late, in the order asked.
+        if (o_.resizeAfter > 0 && (resized || client.late > 0)) {
+            place(request->window, true);
+            ++client.late;
+            const xcb_configure_request_event_t later = *request;
+            after(o_.resizeAfter, [this, later] {
+                const auto found = clients_.find(later.window);
+                if (found == clients_.end())
+                    return;
+                --found->second.late;
+                configureNow(&later);
+                std::fprintf(stderr, "scripted manager: configured 0x%x late\n", later.window);
+            });
+            return;
+        }
+        configureNow(request);
+    }
+
+    void configureNow(const xcb_configure_request_event_t* request)
+    {
+        AClient& client = clients_[request->window];
+        const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? o_.title : 0;
         if (request->value_mask & XCB_CONFIG_WINDOW_X)
             client.x = request->x;
         if (request->value_mask & XCB_CONFIG_WINDOW_Y)
@@ -397,7 +483,7 @@ private:
             }
             // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
             if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS"))
-                setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, kTitle, 0});
+                setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
             return false;
         }
         case XCB_SELECTION_CLEAR:
@@ -417,6 +503,8 @@ private:
     int width_ = 0, height_ = 0;
     std::map<xcb_window_t, AClient> clients_;
     bool going_ = false;
+    bool announced_ = false;
+    std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
 };
 
 } // namespace
@@ -442,6 +530,14 @@ int main(int argc, char** argv)
             options.silent = true;
         else if (word == "--drop" && i + 1 < argc)
             options.drop = std::atoi(argv[++i]);
+        else if (word == "--title" && i + 1 < argc)
+            options.title = std::atoi(argv[++i]);
+        else if (word == "--extents-after" && i + 1 < argc)
+            options.extentsAfter = std::atoi(argv[++i]);
+        else if (word == "--announce-after" && i + 1 < argc)
+            options.announceAfter = std::atoi(argv[++i]);
+        else if (word == "--resize-after" && i + 1 < argc)
+            options.resizeAfter = std::atoi(argv[++i]);
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
