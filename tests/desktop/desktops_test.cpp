@@ -378,6 +378,26 @@ AProgramWindows ReadProgramWindows(const AScreen& screen, pid_t program)
     return w;
 }
 
+// Reads the windows until they hold the condition and have kept still for a second: on a busy machine a
+// program or a manager may still move them a while after they first stand right.
+template <class Windows>
+Windows Settled(const std::function<Windows()>& read, const std::function<bool(const Windows&)>& ready)
+{
+    Windows last = read();
+    auto still = std::chrono::steady_clock::now();
+    WaitUntil(
+        [&] {
+            Windows now = read();
+            if (!(now == last)) {
+                last = std::move(now);
+                still = std::chrono::steady_clock::now();
+            }
+            return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::seconds(1);
+        },
+        90000);
+    return last;
+}
+
 struct ARow {
     const char* name;
     ADesktopRecipe desktop;
@@ -953,11 +973,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         return text + ", work area's top " + (w.workAreaTop ? std::to_string(*w.workAreaTop) : "none");
     };
     // Waits for the windows to hold the condition and keep still.
-    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
-        AStillness<AWindows> windows;
-        WaitUntil([&] { return windows.Take(read()) && ready(windows.Last()); }, 90000);
-        return windows.Last();
-    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
     const auto sizes = SizesOf(started.pictureFrames);
@@ -1127,21 +1143,7 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
                    return row.pushed || p.top >= w.barFrame.bottom();
                });
     };
-    auto settled = [&](const std::function<bool(const AWindows&)>& ready) {
-        AWindows last = read();
-        auto still = std::chrono::steady_clock::now();
-        WaitUntil(
-            [&] {
-                AWindows now = read();
-                if (!(now == last)) {
-                    last = now;
-                    still = std::chrono::steady_clock::now();
-                }
-                return ready(last) && std::chrono::steady_clock::now() - still > std::chrono::milliseconds(1000);
-            },
-            60000);
-        return last;
-    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
 
