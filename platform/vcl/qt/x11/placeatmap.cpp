@@ -4,6 +4,8 @@
 #include "platform/vcl/qt/x11/props.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +21,10 @@
 namespace {
 
 using AClock = std::chrono::steady_clock;
+
+// A manager answers a request within a millisecond as a rule, and within seconds on a busy machine; the
+// map of a window that asked for the corner waits this long at most for the answer.
+constexpr int kAnswerWaitMs = 2000;
 
 QMargins& shadow()
 {
@@ -71,12 +77,10 @@ std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
     return at;
 }
 
-// The window passes the manager by no longer once the toolkit maps it: its platform window's show comes
-// just before the map.
-class AManagedAtMap : public QObject {
+// Runs once as the toolkit maps the window: its platform window's show comes just before the map.
+class AAtTheMap : public QObject {
 public:
-    AManagedAtMap(QWindow* handle, xcb_window_t id, std::function<bool()> hold)
-        : QObject(handle), id_(id), hold_(std::move(hold))
+    AAtTheMap(QWindow* handle, std::function<void()> atMap) : QObject(handle), atMap_(std::move(atMap))
     {
         handle->installEventFilter(this);
     }
@@ -84,36 +88,34 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (xcb_connection_t* c = X11Connection()) {
-                if (hold_ && hold_()) {
-                    // Moved into the holding window where it stands: the toolkit's map is no manager's.
-                    if (const std::optional<QPoint> at = positionOf(c, id_)) {
-                        xcb_reparent_window(c, id_, holdingWindow(c), int16_t(at->x()), int16_t(at->y()));
-                        held().insert(id_);
-                        // Held no longer once gone: the server may give its number to another window.
-                        X11FollowNotices(qApp, id_, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                                         [id = id_](const xcb_generic_event_t& e) {
-                                             if ((e.response_type & 0x7f) == XCB_DESTROY_NOTIFY)
-                                                 held().erase(id);
-                                             return !held().count(id);
-                                         });
-                    }
-                } else {
-                    const uint32_t managed = 0;
-                    xcb_change_window_attributes(c, id_, XCB_CW_OVERRIDE_REDIRECT, &managed);
-                }
-                xcb_flush(c);
-            }
+        if (event->type() == QEvent::Show && atMap_) {
+            std::exchange(atMap_, nullptr)();
             deleteLater();
         }
         return false;
     }
 
 private:
-    xcb_window_t id_;
-    std::function<bool()> hold_;
+    std::function<void()> atMap_;
 };
+
+// Moves the window, not mapped yet, into the holding window where it stands: the toolkit's map is no
+// manager's then (X11LetGo).
+void holdFromTheManager(xcb_connection_t* c, xcb_window_t id)
+{
+    const std::optional<QPoint> at = positionOf(c, id);
+    if (!at)
+        return;
+    xcb_reparent_window(c, id, holdingWindow(c), int16_t(at->x()), int16_t(at->y()));
+    xcb_flush(c);
+    held().insert(id);
+    // Held no longer once gone: the server may give its number to another window.
+    X11FollowNotices(qApp, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [id](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+            held().erase(id);
+        return !held().count(id);
+    });
+}
 
 } // namespace
 
@@ -144,25 +146,33 @@ void X11AskForTheCorner(QWidget* window)
     // Only a window the manager has not framed yet is answered so.
     if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || X11Parent(c, id) != X11Root(c))
         return;
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
     // The server counts device pixels; the layer counts the toolkit's scaled ones.
     const qreal ratio = window->devicePixelRatio();
     answerAwaited() = true;
-    X11FollowNotices(window, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [ratio](const xcb_generic_event_t& e) {
+    QPointer<QWidget> asking(window);
+    X11FollowNotices(window, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [ratio, asking, id](const xcb_generic_event_t& e) {
         switch (e.response_type & 0x7f) {
         case XCB_CONFIGURE_NOTIFY: {
             // The answer is the manager's move of the window, told by its notice (one that leaves the window
-            // at the corner answers too); the window is a child of the root's until its map, which the
-            // manager does after it has answered.
+            // at the corner answers too); the window is not mapped yet, and stands where it would on the
+            // root.
             const auto& moved = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
             const int x = qRound(moved.x / ratio);
             const int y = qRound(moved.y / ratio);
             shadow() = QMargins(x, y, x, y);
+            QMetaObject::invokeMethod(asking, [asking] { X11LetGo(asking); }, Qt::QueuedConnection);
             break;
         }
         case XCB_MAP_NOTIFY:
         case XCB_REPARENT_NOTIFY:
+            // Held, or framed without an answer: none comes then.
+            if (held().count(id))
+                return false;
+            break;
         case XCB_DESTROY_NOTIFY:
-            // Framed or gone without an answer: none comes.
             break;
         default:
             return false;
@@ -173,6 +183,15 @@ void X11AskForTheCorner(QWidget* window)
     const uint32_t corner[] = {0, 0};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
     xcb_flush(c);
+    // Its map waits for the answer, held: the manager takes the window where the answer put it, as a window
+    // that stood there before it asked to be mapped. A manager that does not answer has it all the same.
+    new AAtTheMap(handle, [id, asking] {
+        xcb_connection_t* c = X11Connection();
+        if (!c || !answerAwaited())
+            return;
+        holdFromTheManager(c, id);
+        QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking); });
+    });
 }
 
 QMargins X11FrameShadow()
@@ -194,7 +213,18 @@ void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold)
     const uint32_t passBy = 1;
     xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &passBy);
     xcb_flush(c);
-    new AManagedAtMap(handle, id, std::move(hold));
+    new AAtTheMap(handle, [id, hold = std::move(hold)] {
+        xcb_connection_t* c = X11Connection();
+        if (!c)
+            return;
+        if (hold && hold()) {
+            holdFromTheManager(c, id);
+            return;
+        }
+        const uint32_t managed = 0;
+        xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
+        xcb_flush(c);
+    });
 }
 
 void X11LetGo(QWidget* window)
@@ -237,10 +267,11 @@ void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then
         return;
     auto later = [context, then = std::move(then)] { QMetaObject::invokeMethod(context, then, Qt::QueuedConnection); };
     auto told = std::make_shared<bool>(false);
-    X11FollowNotices(context, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [later, told](const xcb_generic_event_t& e) {
+    X11FollowNotices(context, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [later, told, id](const xcb_generic_event_t& e) {
         if (*told)
             return true;
-        if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY)
+        // The toolkit's map of a held window is no manager's.
+        if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY || held().count(id))
             return false;
         later();
         return true;

@@ -212,12 +212,17 @@ public:
     {
         QWidget* bar = ReservationHolder();
         QWindow* handle = bar ? bar->windowHandle() : nullptr;
-        if (!handle || !handle->isVisible() || !bar->isVisible() || X11MappedOrigin(bar))
+        if (!handle || !handle->isVisible() || !bar->isVisible() || bar->isMinimized() || X11MappedOrigin(bar))
             return false;
         if (!round_) {
             round_ = new QObject(this);
-            X11WhenMapped(bar, round_, [this] { letGo(); });
-            QTimer::singleShot(kBarMapWaitMs, round_, [this] { letGo(); });
+            // Whichever comes first lets go; the other finds its round over.
+            auto go = [this, round = round_.data()] {
+                if (round_ == round)
+                    letGo();
+            };
+            X11WhenMapped(bar, round_, go);
+            QTimer::singleShot(kBarMapWaitMs, round_, go);
         }
         held_.emplace_back(w);
         return true;
@@ -226,7 +231,7 @@ public:
 private:
     void letGo()
     {
-        delete std::exchange(round_, nullptr);
+        std::exchange(round_, nullptr)->deleteLater();
         for (const QPointer<QWidget>& w : std::exchange(held_, {}))
             if (w) {
                 placeBelowTheStrip(w);
