@@ -22,8 +22,9 @@ bool X11PlacesOnlyAtMap();
 
 // The window, not mapped yet, asks for the screen's corner; the manager's answer is where the window stands
 // at its map, and tells the width of the manager's shadow, kept for the program's windows. Nothing waits for
-// the answer: it is taken as the toolkit hears the server's notice of it, which comes before the notices of
-// the window's map. Nothing where no such manager runs.
+// the answer: it is taken as the server's notice of it comes, and the toolkit's map of the window is held
+// from the manager until then (2 seconds at most), so that the manager takes the window where its answer
+// put it. Nothing where no such manager runs.
 void X11AskForTheCorner(QWidget* window);
 // The shadow around the frames the manager draws (none until it is known).
 QMargins X11FrameShadow();
