@@ -7,6 +7,7 @@
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/stripkeeper.h"
 #include "platform/vcl/qt/x11/strut.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 #include "support/wait_until.h"
 #include "support/x_server.h"
 #include "support/x_values.h"
@@ -33,6 +34,7 @@ constexpr int kShadow = 12;
 constexpr int kPanel = 40;
 
 std::string skipReason;
+std::string display;
 xcb_connection_t* x = nullptr;
 
 xcb_atom_t Atom(const char* name)
@@ -136,6 +138,24 @@ TEST_F(PlaceAtMap, TheAnswersThatComeAfterTheEventLoopRanPlaceTheWindows)
     EXPECT_EQ(OuterBounds(&bar), *barFrame) << "the program's own reading of the bar";
 }
 
+// A manager that frames as most do replaces it: the program asks which kind runs as soon as the server has
+// told of the change, not some time after.
+TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
+{
+    ASSERT_TRUE(X11PlacesOnlyAtMap());
+    QObject watch;
+    std::optional<bool> placesAtMap;
+    FollowWindowManager(&watch, [&](AManagerNotice notice) {
+        // Asked after every other follower of the notice.
+        if (notice == AManagerNotice::kChanged)
+            QMetaObject::invokeMethod(
+                &watch, [&] { placesAtMap = placesAtMap.value_or(X11PlacesOnlyAtMap()); }, Qt::QueuedConnection);
+    });
+    testproc::Child framing({GP_SCRIPTED_MANAGER, "--name", "Framing", "--replace"}, {{"DISPLAY", display}});
+    ASSERT_TRUE(WaitUntil([&] { return placesAtMap.has_value(); })) << "the change was told";
+    EXPECT_FALSE(*placesAtMap);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,9 +166,10 @@ int main(int argc, char** argv)
         skipReason = "Xvfb could not start (scripts/install-deps installs it)";
         return RUN_ALL_TESTS();
     }
+    display = server.Display();
     testproc::Child manager(
         {GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map", std::to_string(kShadow), "--hold"},
-        {{"DISPLAY", server.Display()}});
+        {{"DISPLAY", display}});
     x = xcb_connect(server.Display().c_str(), nullptr);
     if (manager.pid <= 0 || xcb_connection_has_error(x) ||
         !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,15 +13,12 @@
 #include <QEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
 
 namespace {
-
-using AClock = std::chrono::steady_clock;
 
 // A manager answers a request within a millisecond as a rule, and within seconds on a busy machine; the
 // map of a window that asked for the corner waits this long at most for the answer.
@@ -124,19 +122,25 @@ bool X11PlacesOnlyAtMap()
     xcb_connection_t* c = X11Connection();
     if (!c)
         return false;
-    // Asked on every placement: the answer is kept a second, and a manager that replaces another is seen.
-    static AClock::time_point askedAt;
-    static bool places = false;
-    const AClock::time_point now = AClock::now();
-    if (askedAt == AClock::time_point() || now - askedAt > std::chrono::seconds(1)) {
+    // Asked on every placement: the answer is kept until the server tells of a change of manager.
+    static std::optional<bool> places;
+    static QPointer<QObject> following;
+    if (!following) {
+        following = new QObject(QCoreApplication::instance());
+        places.reset();
+        FollowWindowManager(following, [](AManagerNotice notice) {
+            if (notice != AManagerNotice::kListed)
+                places.reset();
+        });
+    }
+    if (!places) {
         // A manager that keeps panels' strips (a tiling one, i3) places every window itself, mapped or not,
         // and frames it in its own way: it gets the handling of managers that announce frames, the frames
         // read from the window tree.
         places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS") &&
                  !X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL");
-        askedAt = now;
     }
-    return places;
+    return *places;
 }
 
 void X11AskForTheCorner(QWidget* window)

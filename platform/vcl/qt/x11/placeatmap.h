@@ -17,7 +17,7 @@ class QObject;
 class QWidget;
 
 // Such a manager runs: one that lists neither frame extents nor panels' strips among the hints it supports
-// (asked again after a second at most).
+// (asked again once the server tells of a change of manager, wmwatch.h).
 bool X11PlacesOnlyAtMap();
 
 // The window, not mapped yet, asks for the screen's corner; the manager's answer is where the window stands
