@@ -48,8 +48,10 @@ std::set<xcb_window_t>& held()
 // it holds stands where it would on the root, unseen, and no manager hears of it.
 xcb_window_t holdingWindow(xcb_connection_t* c)
 {
+    static xcb_connection_t* of = nullptr;
     static xcb_window_t made = XCB_WINDOW_NONE;
-    if (made == XCB_WINDOW_NONE) {
+    if (of != c) {
+        of = c;
         made = xcb_generate_id(c);
         const uint32_t passBy = 1;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, made, X11Root(c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
