@@ -173,8 +173,8 @@ void X11AskForTheCorner(QWidget* window)
             break;
         }
         case XCB_MAP_NOTIFY:
-        case XCB_REPARENT_NOTIFY:
-            // Held, or framed without an answer: none comes then.
+            // The manager's map (not the toolkit's of the held window) comes after its answer, if any: the
+            // manager takes requests in turn. An answer that comes after the bound, before it, still counts.
             if (held().count(id))
                 return false;
             break;
