@@ -22,6 +22,13 @@
 //                           the windows there; meanwhile it refuses every request to move or resize
 //   --resize-after MS       tells a window asking for another size that it keeps the size it has, and
 //                           does what it asked MS milliseconds later, as every request after it until then
+//   --place-at-map S        lists neither frame extents nor strips among its hints, keeps no strips, and
+//                           places a window only as it maps it: the frame it draws starts where the window
+//                           stands then, and its frame window reaches S past that (a shadow); a window that
+//                           moves before its map is put at (S, S), and one mapped there has its frame at
+//                           the left below a panel of kPanel; a mapped window keeps its place
+//   --hold                  answers no request until a message of the type GP_ANSWER comes to the root
+//                           window, then all of them in turn
 
 #include "support/x_values.h"
 
@@ -37,16 +44,20 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using AClock = std::chrono::steady_clock;
 
+constexpr int kPanel = 40;
+
 struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
-    int drop = 0;
+    bool atMap = false, hold = false;
+    int drop = 0, shadow = 0;
     int title = 20;
     int extentsAfter = 0, announceAfter = 0, resizeAfter = 0;
 };
@@ -189,8 +200,11 @@ private:
                             uint32_t(o_.name.size()), o_.name.data());
         std::vector<uint32_t> hints;
         for (const char* hint : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_ACTIVE_WINDOW",
-                                 "_NET_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_WM_WINDOW_TYPE"})
+                                 "_NET_WM_WINDOW_TYPE"})
             hints.push_back(atom(hint));
+        if (!o_.atMap)
+            for (const char* hint : {"_NET_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+                hints.push_back(atom(hint));
         if (o_.dock)
             hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
         setCardinals(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM, hints);
@@ -243,26 +257,33 @@ private:
         } else {
             // The frame stands where the window stood, its title bar above (a window that asked for its frame's
             // place, by the north-west gravity, has the frame there).
-            if (client.staticGravity)
+            // (One that places at map starts the frame where the window stands, whatever its gravity.)
+            if (client.staticGravity && !o_.atMap)
                 client.y -= o_.title;
             if (mapped)
                 client.y += o_.drop;
+            if (o_.atMap && client.x == o_.shadow && client.y == o_.shadow) {
+                client.x = 0;
+                client.y = kPanel;
+            }
+            const int s = shadow();
             client.frame = xcb_generate_id(c_);
             const uint32_t frameEvents[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
-            xcb_create_window(c_, XCB_COPY_FROM_PARENT, client.frame, root_, int16_t(client.x), int16_t(client.y),
-                              uint16_t(client.width), uint16_t(client.height + o_.title), 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, frameEvents);
+            xcb_create_window(c_, XCB_COPY_FROM_PARENT, client.frame, root_, int16_t(client.x - s),
+                              int16_t(client.y - s), uint16_t(client.width + 2 * s),
+                              uint16_t(client.height + o_.title + 2 * s), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, frameEvents);
             if (mapped)
                 ++client.ignoreUnmaps;
-            xcb_reparent_window(c_, w, client.frame, 0, uint16_t(o_.title));
-            if (o_.extentsAfter > 0)
+            xcb_reparent_window(c_, w, client.frame, int16_t(s), int16_t(o_.title + s));
+            if (!o_.atMap && o_.extentsAfter > 0)
                 after(o_.extentsAfter, [this, w] {
                     if (!clients_.count(w))
                         return;
                     setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
                     std::fprintf(stderr, "scripted manager: wrote the extents of 0x%x late\n", w);
                 });
-            else
+            else if (!o_.atMap)
                 setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
         }
         clients_[w] = client;
@@ -296,15 +317,19 @@ private:
         workArea();
     }
 
+    // How far a frame window reaches past the frame drawn in it.
+    int shadow() const { return o_.atMap ? o_.shadow : 0; }
+
     // The window and its frame where the client has them; told to the window where `tell`.
     void place(xcb_window_t w, bool tell)
     {
         const AClient& client = clients_[w];
-        const uint32_t at[] = {uint32_t(client.x), uint32_t(client.y)};
+        const int s = client.frame != XCB_WINDOW_NONE ? shadow() : 0;
+        const uint32_t at[] = {uint32_t(client.x - s), uint32_t(client.y - s)};
         const xcb_window_t moved = client.frame != XCB_WINDOW_NONE ? client.frame : w;
         xcb_configure_window(c_, moved, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         if (client.frame != XCB_WINDOW_NONE) {
-            const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height + o_.title)};
+            const uint32_t size[] = {uint32_t(client.width + 2 * s), uint32_t(client.height + o_.title + 2 * s)};
             xcb_configure_window(c_, client.frame, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         }
         if (!tell)
@@ -334,7 +359,7 @@ private:
 
     void workArea()
     {
-        const int top = stripsBottom();
+        const int top = o_.atMap ? 0 : stripsBottom();
         setCardinals(root_, "_NET_WORKAREA", XCB_ATOM_CARDINAL,
                      {0, uint32_t(top), uint32_t(width_), uint32_t(std::max(height_ - top, 0))});
     }
@@ -368,17 +393,21 @@ private:
     {
         const auto found = clients_.find(request->window);
         if (found == clients_.end()) {
-            // Not taken: as asked.
+            // Not taken: as asked, but a place-at-map manager's move is to (S, S).
+            const bool toShadow = o_.atMap && (request->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+            const int x = toShadow ? o_.shadow : request->x;
+            const int y = toShadow ? o_.shadow : request->y;
+            const uint16_t mask = request->value_mask | (toShadow ? XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y : 0);
             std::vector<uint32_t> values;
-            for (auto [flag, value] : {std::pair<uint16_t, int>{XCB_CONFIG_WINDOW_X, request->x},
-                                       {XCB_CONFIG_WINDOW_Y, request->y},
+            for (auto [flag, value] : {std::pair<uint16_t, int>{XCB_CONFIG_WINDOW_X, x},
+                                       {XCB_CONFIG_WINDOW_Y, y},
                                        {XCB_CONFIG_WINDOW_WIDTH, request->width},
                                        {XCB_CONFIG_WINDOW_HEIGHT, request->height}})
-                if (request->value_mask & flag)
+                if (mask & flag)
                     values.push_back(uint32_t(value));
             xcb_configure_window(c_, request->window,
-                                 request->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                                        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT),
+                                 mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                         XCB_CONFIG_WINDOW_HEIGHT),
                                  values.data());
             return;
         }
@@ -412,9 +441,9 @@ private:
     {
         AClient& client = clients_[request->window];
         const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? o_.title : 0;
-        if (request->value_mask & XCB_CONFIG_WINDOW_X)
+        if ((request->value_mask & XCB_CONFIG_WINDOW_X) && !o_.atMap)
             client.x = request->x;
-        if (request->value_mask & XCB_CONFIG_WINDOW_Y)
+        if ((request->value_mask & XCB_CONFIG_WINDOW_Y) && !o_.atMap)
             client.y = request->y - title;
         if (request->value_mask & XCB_CONFIG_WINDOW_WIDTH)
             client.width = request->width;
@@ -429,7 +458,20 @@ private:
     // True once the manager is to end.
     bool handle(const xcb_generic_event_t* e)
     {
-        switch (e->response_type & 0x7f) {
+        const uint8_t type = e->response_type & 0x7f;
+        if (holding_ && (type == XCB_MAP_REQUEST || type == XCB_CONFIGURE_REQUEST)) {
+            held_.push_back(*e);
+            return false;
+        }
+        if (type == XCB_CLIENT_MESSAGE &&
+            reinterpret_cast<const xcb_client_message_event_t*>(e)->type == atom("GP_ANSWER") && holding_) {
+            holding_ = false;
+            std::fprintf(stderr, "scripted manager: answers %zu requests held\n", held_.size());
+            for (const xcb_generic_event_t& request : std::exchange(held_, {}))
+                handle(&request);
+            return false;
+        }
+        switch (type) {
         case XCB_MAP_REQUEST: {
             const auto* request = reinterpret_cast<const xcb_map_request_event_t*>(e);
             if (going_) {
@@ -505,6 +547,8 @@ private:
     bool going_ = false;
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
+    bool holding_ = o_.hold;
+    std::vector<xcb_generic_event_t> held_;
 };
 
 } // namespace
@@ -538,6 +582,11 @@ int main(int argc, char** argv)
             options.announceAfter = std::atoi(argv[++i]);
         else if (word == "--resize-after" && i + 1 < argc)
             options.resizeAfter = std::atoi(argv[++i]);
+        else if (word == "--place-at-map" && i + 1 < argc) {
+            options.atMap = true;
+            options.shadow = std::atoi(argv[++i]);
+        } else if (word == "--hold")
+            options.hold = true;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {

@@ -114,6 +114,9 @@ std::optional<QMargins> actualFrame(QWidget* window)
         // that reaches past what the manager draws. The frame window's size follows the window's some time
         // after a resize (either way), so its far sides are not read: the manager draws them as wide as the
         // near side's border.
+        // Not before the manager has mapped it (a window the strip keeper holds is mapped, but no manager's).
+        if (!X11MappedOrigin(window))
+            return std::nullopt;
         const std::optional<QMargins> tree = X11FrameExtents(window, false);
         if (!tree)
             return std::nullopt;
@@ -164,13 +167,12 @@ public:
     const QMargins& Frame()
     {
         // Where the manager places a window only as it maps it, the frame is wanted as soon as the window is
-        // on the screen (to place the next window below it), before its exposure: it is read once the
-        // manager has mapped it, waited for once per showing (once the toolkit has asked for the map).
-        if (!awaited_ && window_->windowHandle() && window_->windowHandle()->isVisible() && placesOnlyAtMap()) {
-            awaited_ = true;
-            if (X11AwaitMapped(window_))
-                confirm();
-        }
+        // on the screen (to place the next window below it), before its exposure: it is read as soon as the
+        // server has the window mapped, once per showing. Nothing waits for the map: the strip keeper holds
+        // the windows shown meanwhile until the bar is mapped (x11/stripkeeper.h).
+        if (!awaited_ && window_->windowHandle() && window_->windowHandle()->isVisible() && placesOnlyAtMap() &&
+            X11MappedOrigin(window_))
+            confirm();
         // Restored, the window has its kind's frame again, before the manager's new frame is read.
         if (maximisedFrame_ && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
             maximisedFrame_ = false;
@@ -326,10 +328,10 @@ private:
     // The window is on the screen: its real frame replaces the announced one.
     void confirm()
     {
-        awaited_ = true;
         std::optional<QMargins> actual = actualFrame(window_);
         if (!actual)
             return;
+        awaited_ = true;
         const std::optional<QRect> asked = std::exchange(askedBeforeShown_, std::nullopt);
         // Mapped, the window's geometry is the server's again.
         atFrame_ = false;
@@ -372,7 +374,7 @@ private:
     bool maximisedFrame_ = false;
     // The window was placed, not mapped, at the top-left of its frame to be (placesOnlyAtMap).
     bool atFrame_ = false;
-    // Its frame was read, or waited for, since it was last shown.
+    // Its frame was read since it was last shown.
     bool awaited_ = false;
     std::optional<QSize> minimum_;
     // A size asked of the manager for the shown window, until the window has it (or another): a manager's

@@ -1,13 +1,28 @@
 // A manager answers a request about a window by changing the window; the server's notice of that change
 // tells the answer, also an answer that leaves the window as it stood. The notices are read on a
-// connection of their own, so that none is taken from the toolkit, and waited for without a timed sleep:
-// the wait ends as the notice comes, or at its bound for a manager that does not answer.
+// connection of their own, so that none is taken from the toolkit (which keeps only the last of a window's
+// configure notices that wait in its queue), and either followed from the event loop as they come, or
+// waited for without a timed sleep: the wait ends as the notice comes, or at its bound for a manager that
+// does not answer.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+
+class QObject;
+
+// From now on gives `heard` each notice of this event mask about the window (structure or property
+// changes) as it comes, from the event loop, until `heard` returns true or `owner` ends: a request sent
+// after this is answered by a notice that `heard` is given. Nothing where no connection of its own can be
+// had.
+void X11FollowNotices(QObject* owner, xcb_window_t window, uint32_t mask,
+                      std::function<bool(const xcb_generic_event_t&)> heard);
+// Gives the followers at once every notice the server has sent so far (one round trip): what the server
+// told the toolkit before now, it told them before too.
+void X11CatchUpNotices();
 
 class AX11Notice {
 public:
@@ -25,4 +40,5 @@ public:
 
 private:
     xcb_window_t window_;
+    uint32_t mask_;
 };

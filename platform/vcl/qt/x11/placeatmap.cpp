@@ -2,30 +2,62 @@
 
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <QEvent>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
-using AClock = std::chrono::steady_clock;
-
-// A manager answers a request within a millisecond as a rule, and within seconds on a busy machine; one
-// that does not answer costs this wait once.
-constexpr auto kAnswerWait = std::chrono::milliseconds(2000);
-// A manager maps a window within milliseconds, or seconds on a busy machine.
-constexpr auto kMapWait = std::chrono::milliseconds(3000);
+// A manager answers a request within a millisecond as a rule, and within seconds on a busy machine; the
+// map of a window that asked for the corner waits this long at most for the answer.
+constexpr int kAnswerWaitMs = 2000;
 
 QMargins& shadow()
 {
     static QMargins s;
     return s;
+}
+
+// The corner was asked for, and the manager's answer has not been heard yet.
+bool& answerAwaited()
+{
+    static bool awaited = false;
+    return awaited;
+}
+
+// The windows held from the manager (X11PassByUntilMapped).
+std::set<xcb_window_t>& held()
+{
+    static std::set<xcb_window_t> windows;
+    return windows;
+}
+
+// Where held windows are mapped: a window at the root's corner that is never mapped itself, so that what
+// it holds stands where it would on the root, unseen, and no manager hears of it.
+xcb_window_t holdingWindow(xcb_connection_t* c)
+{
+    static xcb_connection_t* of = nullptr;
+    static xcb_window_t made = XCB_WINDOW_NONE;
+    if (of != c) {
+        of = c;
+        made = xcb_generate_id(c);
+        const uint32_t passBy = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, made, X11Root(c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &passBy);
+    }
+    return made;
 }
 
 xcb_window_t idOf(QWidget* window)
@@ -45,29 +77,45 @@ std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
     return at;
 }
 
-// The window passes the manager by no longer once the toolkit maps it: its platform window's show comes
-// just before the map.
-class AManagedAtMap : public QObject {
+// Runs once as the toolkit maps the window: its platform window's show comes just before the map.
+class AAtTheMap : public QObject {
 public:
-    AManagedAtMap(QWindow* handle, xcb_window_t id) : QObject(handle), id_(id) { handle->installEventFilter(this); }
+    AAtTheMap(QWindow* handle, std::function<void()> atMap) : QObject(handle), atMap_(std::move(atMap))
+    {
+        handle->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            if (xcb_connection_t* c = X11Connection()) {
-                const uint32_t managed = 0;
-                xcb_change_window_attributes(c, id_, XCB_CW_OVERRIDE_REDIRECT, &managed);
-                xcb_flush(c);
-            }
+        if (event->type() == QEvent::Show && atMap_) {
+            std::exchange(atMap_, nullptr)();
             deleteLater();
         }
         return false;
     }
 
 private:
-    xcb_window_t id_;
+    std::function<void()> atMap_;
 };
+
+// Moves the window, not mapped yet, into the holding window where it stands: the toolkit's map is no
+// manager's then (X11LetGo).
+void holdFromTheManager(xcb_connection_t* c, xcb_window_t id)
+{
+    const std::optional<QPoint> at = positionOf(c, id);
+    if (!at)
+        return;
+    xcb_reparent_window(c, id, holdingWindow(c), int16_t(at->x()), int16_t(at->y()));
+    xcb_flush(c);
+    held().insert(id);
+    // Held no longer once gone: the server may give its number to another window.
+    X11FollowNotices(qApp, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [id](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+            held().erase(id);
+        return !held().count(id);
+    });
+}
 
 } // namespace
 
@@ -76,19 +124,25 @@ bool X11PlacesOnlyAtMap()
     xcb_connection_t* c = X11Connection();
     if (!c)
         return false;
-    // Asked on every placement: the answer is kept a second, and a manager that replaces another is seen.
-    static AClock::time_point askedAt;
-    static bool places = false;
-    const AClock::time_point now = AClock::now();
-    if (askedAt == AClock::time_point() || now - askedAt > std::chrono::seconds(1)) {
+    // Asked on every placement: the answer is kept until the server tells of a change of manager.
+    static std::optional<bool> places;
+    static QPointer<QObject> following;
+    if (!following) {
+        following = new QObject(QCoreApplication::instance());
+        places.reset();
+        FollowWindowManager(following, [](AManagerNotice notice) {
+            if (notice != AManagerNotice::kListed)
+                places.reset();
+        });
+    }
+    if (!places) {
         // A manager that keeps panels' strips (a tiling one, i3) places every window itself, mapped or not,
         // and frames it in its own way: it gets the handling of managers that announce frames, the frames
         // read from the window tree.
         places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS") &&
                  !X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL");
-        askedAt = now;
     }
-    return places;
+    return *places;
 }
 
 void X11AskForTheCorner(QWidget* window)
@@ -98,29 +152,63 @@ void X11AskForTheCorner(QWidget* window)
     // Only a window the manager has not framed yet is answered so.
     if (!c || id == XCB_WINDOW_NONE || !X11PlacesOnlyAtMap() || X11Mapped(c, id) || X11Parent(c, id) != X11Root(c))
         return;
-    // The answer is the manager's move of the window, told by its notice: one that leaves the window at
-    // the corner answers too.
-    AX11Notice notice(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    // The server counts device pixels; the layer counts the toolkit's scaled ones.
+    const qreal ratio = window->devicePixelRatio();
+    answerAwaited() = true;
+    QPointer<QWidget> asking(window);
+    X11FollowNotices(window, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [ratio, asking, id](const xcb_generic_event_t& e) {
+        switch (e.response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY: {
+            // The answer is the manager's move of the window, told by its notice (one that leaves the window
+            // at the corner answers too); the window is not mapped yet, and stands where it would on the
+            // root.
+            const auto& moved = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+            const int x = qRound(moved.x / ratio);
+            const int y = qRound(moved.y / ratio);
+            shadow() = QMargins(x, y, x, y);
+            QMetaObject::invokeMethod(asking, [asking] { X11LetGo(asking); }, Qt::QueuedConnection);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            // The manager's map (not the toolkit's of the held window) comes after its answer, if any: the
+            // manager takes requests in turn. An answer that comes after the bound, before it, still counts.
+            if (held().count(id))
+                return false;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            break;
+        default:
+            return false;
+        }
+        answerAwaited() = false;
+        return true;
+    });
     const uint32_t corner[] = {0, 0};
     xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
     xcb_flush(c);
-    if (!notice.Await(XCB_CONFIGURE_NOTIFY, kAnswerWait))
-        return;
-    if (const std::optional<QPoint> at = positionOf(c, id)) {
-        // The server counts device pixels; the layer counts the toolkit's scaled ones.
-        const qreal ratio = window->devicePixelRatio();
-        const int x = qRound(at->x() / ratio);
-        const int y = qRound(at->y() / ratio);
-        shadow() = QMargins(x, y, x, y);
-    }
+    // Its map waits for the answer, held: the manager takes the window where the answer put it, as a window
+    // that stood there before it asked to be mapped. A manager that does not answer has it all the same.
+    new AAtTheMap(handle, [id, asking] {
+        xcb_connection_t* c = X11Connection();
+        if (!c || !answerAwaited())
+            return;
+        holdFromTheManager(c, id);
+        QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking); });
+    });
 }
 
 QMargins X11FrameShadow()
 {
+    // As the server has it now: the answer may have come before a notice the toolkit has taken since.
+    if (answerAwaited())
+        X11CatchUpNotices();
     return shadow();
 }
 
-void X11PassByUntilMapped(QWidget* window)
+void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
@@ -131,7 +219,37 @@ void X11PassByUntilMapped(QWidget* window)
     const uint32_t passBy = 1;
     xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &passBy);
     xcb_flush(c);
-    new AManagedAtMap(handle, id);
+    new AAtTheMap(handle, [id, hold = std::move(hold)] {
+        xcb_connection_t* c = X11Connection();
+        if (!c)
+            return;
+        if (hold && hold()) {
+            holdFromTheManager(c, id);
+            return;
+        }
+        const uint32_t managed = 0;
+        xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
+        xcb_flush(c);
+    });
+}
+
+void X11LetGo(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || !held().erase(id))
+        return;
+    const std::optional<QPoint> at = positionOf(c, id);
+    // Unmapped first, so that the map that follows is asked of the manager.
+    xcb_unmap_window(c, id);
+    const uint32_t managed = 0;
+    xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
+    const QPoint where = at.value_or(QPoint());
+    xcb_reparent_window(c, id, X11Root(c), int16_t(where.x()), int16_t(where.y()));
+    // One the toolkit has hidden meanwhile stays unmapped, the manager's at its next map.
+    if (window->windowHandle() && window->windowHandle()->isVisible())
+        xcb_map_window(c, id);
+    xcb_flush(c);
 }
 
 void X11AskForSize(QWidget* window, const QSize& size)
@@ -147,24 +265,35 @@ void X11AskForSize(QWidget* window, const QSize& size)
     xcb_flush(c);
 }
 
-bool X11AwaitMapped(QWidget* window)
+void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
-    if (!c || id == XCB_WINDOW_NONE)
-        return false;
-    if (X11Mapped(c, id))
+    if (!c || id == XCB_WINDOW_NONE || !context)
+        return;
+    auto later = [context, then = std::move(then)] { QMetaObject::invokeMethod(context, then, Qt::QueuedConnection); };
+    auto told = std::make_shared<bool>(false);
+    X11FollowNotices(context, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [later, told, id](const xcb_generic_event_t& e) {
+        if (*told)
+            return true;
+        // The toolkit's map of a held window is no manager's.
+        if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY || held().count(id))
+            return false;
+        later();
         return true;
-    AX11Notice notice(id, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    // Mapped between the look above and the listening.
-    return X11Mapped(c, id) || notice.Await(XCB_MAP_NOTIFY, kMapWait);
+    });
+    // Mapped before the notices were followed.
+    if (X11MappedOrigin(window)) {
+        *told = true;
+        later();
+    }
 }
 
 std::optional<QPoint> X11MappedOrigin(QWidget* window)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
-    if (!c || id == XCB_WINDOW_NONE || !X11Mapped(c, id))
+    if (!c || id == XCB_WINDOW_NONE || held().count(id) || !X11Mapped(c, id))
         return std::nullopt;
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);

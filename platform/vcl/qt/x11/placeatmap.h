@@ -10,17 +10,21 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 // Such a manager runs: one that lists neither frame extents nor panels' strips among the hints it supports
-// (asked again after a second at most).
+// (asked again once the server tells of a change of manager, wmwatch.h).
 bool X11PlacesOnlyAtMap();
 
-// The window, not mapped yet, asks for the screen's corner; the manager's answer (waited for until the
-// server tells it, 2 seconds at most) is where the window stands at its map, and tells the width of the manager's shadow, kept for the program's
-// windows. Nothing where no such manager runs or it does not answer.
+// The window, not mapped yet, asks for the screen's corner; the manager's answer is where the window stands
+// at its map, and tells the width of the manager's shadow, kept for the program's windows. Nothing waits for
+// the answer: it is taken as the server's notice of it comes, and the toolkit's map of the window is held
+// from the manager until then (2 seconds at most), so that the manager takes the window where its answer
+// put it. Nothing where no such manager runs.
 void X11AskForTheCorner(QWidget* window);
 // The shadow around the frames the manager draws (none until it is known).
 QMargins X11FrameShadow();
@@ -28,16 +32,20 @@ QMargins X11FrameShadow();
 // The window, just created, passes the manager by up to its map: whatever the toolkit moves or raises on
 // its way is done at once, and the manager, which learns the window's place from the notices, maps it where
 // the program placed it rather than where it puts a window that moves before its map. Nothing for a window
-// the manager has framed before.
-void X11PassByUntilMapped(QWidget* window);
+// the manager has framed before. Where `hold` answers true as the toolkit maps the window, the window is
+// held from the manager instead, mapped out of sight inside a window of the program's that is never shown,
+// and reckoned not mapped (the program still places it) until X11LetGo.
+void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold = {});
+// A held window goes to the manager, which maps it where it stands then (nothing for one not held).
+void X11LetGo(QWidget* window);
 
 // Asks the manager for the mapped window's inside to have this size (the toolkit's scaled pixels), whatever
 // size the toolkit believes it has now.
 void X11AskForSize(QWidget* window, const QSize& size);
 
-// Waits for the manager to map a window whose map was asked, until the server tells the map (3 seconds at
-// most); true once it is mapped.
-bool X11AwaitMapped(QWidget* window);
+// Runs `then` once, from the event loop, as the server tells the map of the window whose map the toolkit
+// asked (on the next pass of the event loop where it is mapped already); nothing once `context` ends.
+void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then);
 // Where the window's inside stands, as the server has it, in the toolkit's scaled pixels of the root window;
-// nothing while the window is not mapped.
+// nothing while the window is not mapped (or held).
 std::optional<QPoint> X11MappedOrigin(QWidget* window);

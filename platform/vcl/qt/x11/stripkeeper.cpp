@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,70 @@ AStateRequests& stateRequests()
     return *requests;
 }
 
+// Places the window below the strip where it reaches into it; one at the screen's corner (not placed at
+// all) has its frame there.
+void placeBelowTheStrip(QWidget* w)
+{
+    const QRect outer = OuterBounds(w);
+    QRect below = BelowReservedStrip(w, outer);
+    below.moveLeft(std::max(below.left(), 0));
+    if (below != outer)
+        SetOuterBounds(w, below);
+}
+
+// A manager that does not map the bar within this long has the windows held for it let go all the same.
+constexpr int kBarMapWaitMs = 3000;
+
+// The bar is on its way to the screen: the toolkit has asked for its map, which the manager has not done
+// yet, and where the bar will stand, and how large its frame is, is not known. A window mapped meanwhile
+// would be placed by a guess of the bar (and the manager keeps no later move); it is held from the manager
+// until the bar is mapped, then placed below the strip and let go, from the event loop (nothing waits).
+class AHeldForTheBar : public QObject {
+public:
+    using QObject::QObject;
+
+    // True where the window is to be held (asked as the toolkit maps it).
+    bool Hold(QWidget* w)
+    {
+        QWidget* bar = ReservationHolder();
+        QWindow* handle = bar ? bar->windowHandle() : nullptr;
+        if (!handle || !handle->isVisible() || !bar->isVisible() || bar->isMinimized() || X11MappedOrigin(bar))
+            return false;
+        if (!round_) {
+            round_ = new QObject(this);
+            // Whichever comes first lets go; the other finds its round over.
+            auto go = [this, round = round_.data()] {
+                if (round_ == round)
+                    letGo();
+            };
+            X11WhenMapped(bar, round_, go);
+            QTimer::singleShot(kBarMapWaitMs, round_, go);
+        }
+        held_.emplace_back(w);
+        return true;
+    }
+
+private:
+    void letGo()
+    {
+        std::exchange(round_, nullptr)->deleteLater();
+        for (const QPointer<QWidget>& w : std::exchange(held_, {}))
+            if (w) {
+                placeBelowTheStrip(w);
+                X11LetGo(w);
+            }
+    }
+
+    QPointer<QObject> round_;
+    std::vector<QPointer<QWidget>> held_;
+};
+
+AHeldForTheBar& heldForTheBar()
+{
+    static auto* held = new AHeldForTheBar(qApp);
+    return *held;
+}
+
 class AStripKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -210,7 +277,7 @@ protected:
         stateRequests().Listen();
         switch (event->type()) {
         case QEvent::WinIdChange:
-            X11PassByUntilMapped(w);
+            X11PassByUntilMapped(w, [w = QPointer<QWidget>(w)] { return w && heldForTheBar().Hold(w); });
             break;
         case QEvent::Show:
             placeWhereAsked(w);
@@ -234,12 +301,7 @@ private:
         // places a dialog where asked.
         if (w->windowType() == Qt::Tool && X11Connection())
             X11SetWindowType(X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_WM_WINDOW_TYPE_DIALOG");
-        const QRect outer = OuterBounds(w);
-        QRect below = BelowReservedStrip(w, outer);
-        // One at the screen's corner (not placed at all) has its frame there.
-        below.moveLeft(std::max(below.left(), 0));
-        if (below != outer)
-            SetOuterBounds(w, below);
+        placeBelowTheStrip(w);
     }
 };
 

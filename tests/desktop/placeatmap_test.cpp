@@ -1,0 +1,193 @@
+// The program's windows under a window manager that places a window only as it maps it (x11/placeatmap.h),
+// played by the scripted manager on an X server of the test's own. The manager holds every request until a
+// timer has run on the program's event loop: a program that waited for an answer before it went on would
+// wait in vain, and take nothing of the answers that come after. One plain test: its main makes the X server
+// and the manager before the application.
+#include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/stripkeeper.h"
+#include "platform/vcl/qt/x11/strut.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
+#include "support/wait_until.h"
+#include "support/x_server.h"
+#include "support/x_values.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// What the manager is told its shadow is, and the panel below which it puts a window mapped at the shadow's
+// corner (scripted_manager.cpp).
+constexpr int kShadow = 12;
+constexpr int kPanel = 40;
+
+std::string skipReason;
+std::string display;
+xcb_connection_t* x = nullptr;
+
+xcb_atom_t Atom(const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t Root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+}
+
+// The frame the manager draws around a window, as X has it: its frame window less the shadow. Nothing while
+// the manager has not framed the window.
+std::optional<QRect> DrawnFrame(QWidget& window)
+{
+    auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, static_cast<xcb_window_t>(window.winId())), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+    if (parent == XCB_WINDOW_NONE || parent == Root())
+        return std::nullopt;
+    auto* attributes = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, parent), nullptr);
+    const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    auto* g = shown ? xcb_get_geometry_reply(x, xcb_get_geometry(x, parent), nullptr) : nullptr;
+    std::optional<QRect> drawn;
+    if (g)
+        drawn = QRect(g->x, g->y, g->width, g->height).marginsRemoved(QMargins(kShadow, kShadow, kShadow, kShadow));
+    std::free(g);
+    return drawn;
+}
+
+// The manager answers the requests it holds, and every one after.
+void TellTheManagerToAnswer()
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = Root();
+    message.type = Atom("GP_ANSWER");
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+}
+
+std::string Text(const std::optional<QRect>& r)
+{
+    if (!r)
+        return "none";
+    return "(" + std::to_string(r->left()) + ", " + std::to_string(r->top()) + ", " + std::to_string(r->width()) +
+           " x " + std::to_string(r->height()) + ")";
+}
+
+struct PlaceAtMap : ::testing::Test {
+    void SetUp() override
+    {
+        if (!skipReason.empty())
+            GTEST_SKIP() << skipReason;
+    }
+};
+
+// The bar asks for the screen's corner and is shown, and a picture placed below it is shown right after,
+// while the manager has answered nothing. Once the event loop has run, the manager answers: the shadow is
+// taken from its answer to the corner, the bar is framed where the manager puts it (below its panel), and
+// the picture, held from the manager until then, is framed flush below the bar's frame.
+TEST_F(PlaceAtMap, TheAnswersThatComeAfterTheEventLoopRanPlaceTheWindows)
+{
+    ASSERT_TRUE(X11PlacesOnlyAtMap()) << "the scripted manager announced a manager that places at map";
+    QWidget bar;
+    bar.setWindowTitle("bar");
+    bar.resize(800, 60);
+    ReserveTopEdge(&bar);
+    KeepWindowsOutOfTheStrip();
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        TellTheManagerToAnswer();
+    });
+    bar.show();
+    SetOuterBounds(&picture, QRect(QPoint(0, OuterBounds(&bar).bottom() + 1), QSize(400, 300)));
+    picture.show();
+    ASSERT_TRUE(WaitUntil([&] { return ran; }));
+
+    EXPECT_TRUE(WaitUntil([] { return X11FrameShadow() == QMargins(kShadow, kShadow, kShadow, kShadow); }, 10000))
+        << "the shadow the manager answered the corner with";
+    std::optional<QRect> barFrame, pictureFrame;
+    EXPECT_TRUE(WaitUntil([&] {
+        barFrame = DrawnFrame(bar);
+        pictureFrame = DrawnFrame(picture);
+        return barFrame && pictureFrame;
+    })) << "bar " << Text(barFrame) << ", picture " << Text(pictureFrame);
+    ASSERT_TRUE(barFrame && pictureFrame);
+    EXPECT_EQ(barFrame->topLeft(), QPoint(0, kPanel)) << Text(barFrame);
+    EXPECT_EQ(pictureFrame->top(), barFrame->bottom() + 1) << "picture " << Text(pictureFrame) << ", bar "
+                                                             << Text(barFrame);
+    EXPECT_EQ(OuterBounds(&bar), *barFrame) << "the program's own reading of the bar";
+}
+
+// A manager that frames as most do replaces it: the program asks which kind runs as soon as the server has
+// told of the change, not some time after.
+TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
+{
+    ASSERT_TRUE(X11PlacesOnlyAtMap());
+    QObject watch;
+    std::optional<bool> placesAtMap;
+    FollowWindowManager(&watch, [&](AManagerNotice notice) {
+        // Asked after every other follower of the notice.
+        if (notice == AManagerNotice::kChanged)
+            QMetaObject::invokeMethod(
+                &watch, [&] { placesAtMap = placesAtMap.value_or(X11PlacesOnlyAtMap()); }, Qt::QueuedConnection);
+    });
+    testproc::Child framing({GP_SCRIPTED_MANAGER, "--name", "Framing", "--replace"}, {{"DISPLAY", display}});
+    ASSERT_TRUE(WaitUntil([&] { return placesAtMap.has_value(); })) << "the change was told";
+    EXPECT_FALSE(*placesAtMap);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    AXServer server;
+    if (server.Display().empty()) {
+        skipReason = "Xvfb could not start (scripts/install-deps installs it)";
+        return RUN_ALL_TESTS();
+    }
+    display = server.Display();
+    testproc::Child manager(
+        {GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map", std::to_string(kShadow), "--hold"},
+        {{"DISPLAY", display}});
+    x = xcb_connect(server.Display().c_str(), nullptr);
+    if (manager.pid <= 0 || xcb_connection_has_error(x) ||
+        !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))
+        skipReason = "the scripted manager did not take the screen";
+    int result = 1;
+    {
+        setenv("DISPLAY", server.Display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        QApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        // The program's windows answer while a test waits.
+        testwait::Meanwhile() = [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        };
+        result = RUN_ALL_TESTS();
+        testwait::Meanwhile() = nullptr;
+    }
+    xcb_disconnect(x);
+    return result;
+}
