@@ -506,9 +506,20 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
                  const std::vector<xcb_window_t>& pictures, ASettled settled, AOpenMenu openTheFirstMenu)
 {
     auto frameOf = [&](xcb_window_t w) { return screen.Frame(w).value_or(ARect{}); };
+    // weston takes a click where it shows a frame, which a busy machine's XWayland may show a while after
+    // the X server has the window's new bounds, and a request of the program's may still be on its way to
+    // weston: a click goes where the frame stands once the frame and weston's word on the window's state
+    // have kept still for a second.
+    auto stillFrameOf = [&](xcb_window_t w) {
+        using AFrameAndState = std::pair<ARect, std::vector<uint32_t>>;
+        return Settled<AFrameAndState>(
+                   [&] { return AFrameAndState{frameOf(w), screen.Values(w, "_NET_WM_STATE", XCB_ATOM_ATOM)}; },
+                   [](const AFrameAndState&) { return true; })
+            .first;
+    };
     // The pictures may stand one over the other: the one a click on the first one's title bar brings to the
     // front (weston makes it the active window) is the one whose buttons the user then sees.
-    const ARect first = frameOf(pictures[0]);
+    const ARect first = stillFrameOf(pictures[0]);
     user.Click(first.left + first.width / 3, first.top + kWestonBorder + 8);
     auto active = [&] {
         const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
@@ -546,7 +557,7 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     };
     // Where weston draws the button on the frame as it stands.
     auto pressTheButton = [&] {
-        const ARect f = frameOf(picture);
+        const ARect f = stillFrameOf(picture);
         user.Click(f.right() - kWestonBorder - kWestonButton - kWestonButtonGap - kWestonButton / 2,
                    f.top + kWestonBorder + 8);
     };
