@@ -61,10 +61,7 @@ std::string CoreName(int major)
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
+    return XAtom(c, name);
 }
 
 xcb_window_t Root(xcb_connection_t* c)

@@ -14,6 +14,7 @@
 #include "support/test_data.h"
 #include "support/wait_until.h"
 #include "support/x_server.h"
+#include "support/events_while_waiting.h"
 #include "support/x_values.h"
 #include "ui/adjust/RGBDialog.h"
 #include "ui/colorpicker/ColorSelectionForm.h"
@@ -73,10 +74,7 @@ std::string Text(const QRect& r)
 
 xcb_atom_t Atom(const char* name)
 {
-    auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
+    return XAtom(x, name);
 }
 
 xcb_window_t Root()
@@ -1039,12 +1037,8 @@ int main(int argc, char** argv)
         SetGuiDesktop(&desktop);
         InstallQtCursors();
         // The program's windows answer while a test waits.
-        testwait::Meanwhile() = [] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        };
+        const ARunEventsWhileWaiting running;
         result = RUN_ALL_TESTS();
-        testwait::Meanwhile() = nullptr;
     }
     xcb_disconnect(x);
     std::error_code ignored;

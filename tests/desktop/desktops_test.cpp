@@ -64,10 +64,7 @@ public:
 
     xcb_atom_t Atom(const char* name) const
     {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
+        return XAtom(c_, name);
     }
 
     // A list of 32-bit values, whole (a manager's list of what it supports may run to a few hundred).

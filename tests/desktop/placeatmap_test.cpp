@@ -10,6 +10,7 @@
 #include "platform/vcl/qt/x11/wmwatch.h"
 #include "support/wait_until.h"
 #include "support/x_server.h"
+#include "support/events_while_waiting.h"
 #include "support/x_values.h"
 
 #include <QApplication>
@@ -39,10 +40,7 @@ xcb_connection_t* x = nullptr;
 
 xcb_atom_t Atom(const char* name)
 {
-    auto* reply = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
+    return XAtom(x, name);
 }
 
 xcb_window_t Root()
@@ -181,12 +179,8 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
         // The program's windows answer while a test waits.
-        testwait::Meanwhile() = [] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        };
+        const ARunEventsWhileWaiting running;
         result = RUN_ALL_TESTS();
-        testwait::Meanwhile() = nullptr;
     }
     xcb_disconnect(x);
     return result;

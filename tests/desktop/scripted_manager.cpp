@@ -174,10 +174,7 @@ private:
 
     xcb_atom_t atom(const char* name)
     {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
+        return XAtom(c_, name);
     }
 
     void setCardinals(xcb_window_t w, const char* name, xcb_atom_t type, const std::vector<uint32_t>& values)

@@ -1,11 +1,12 @@
-// A window's property of 32-bit values (a list of windows, atoms or numbers), read whole, for the X
-// clients of the tests and the benchmarks.
+// A window's property of 32-bit values (a list of windows, atoms or numbers), read whole, and the atom of a
+// name, for the X clients of the tests and the benchmarks.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The values where the window has the property with this type; empty otherwise (a manager's list of what
@@ -20,4 +21,13 @@ inline std::vector<uint32_t> XValues(xcb_connection_t* c, xcb_window_t window, x
     }
     std::free(reply);
     return values;
+}
+
+// The atom of the name (none where the server gave none).
+inline xcb_atom_t XAtom(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
 }
