@@ -164,9 +164,8 @@ std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
     };
     if (!ask || X11Mapped(c, id)) {
         // A manager that lists the hint writes its own extents in time; one that does not is read from the tree.
-        const bool announces = X11ManagerSupports(c, "_NET_FRAME_EXTENTS");
         const bool former = AFrameWords::Get().Former(id);
-        if (former && announces)
+        if (former && X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
             return std::nullopt;
         std::optional<QMargins> frame = former ? std::nullopt : readExtents(c, id, extents);
         if (!frame && X11Mapped(c, id))
