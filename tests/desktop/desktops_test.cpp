@@ -200,6 +200,28 @@ public:
         xcb_flush(c_);
     }
 
+    // Whether the manager lists the hint among those it supports.
+    bool ManagerSupports(const char* hint) const
+    {
+        const std::vector<uint32_t> supported = Values(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM);
+        return std::find(supported.begin(), supported.end(), Atom(hint)) != supported.end();
+    }
+
+    // Returns once the manager has handled what the server sent it so far (a click it holds before it lets
+    // a window have it, for one): it answers requests in turn, and here one for the frame of a window of
+    // the test's that it does not manage. For a manager that lists _NET_REQUEST_FRAME_EXTENTS.
+    bool AwaitTheManager() const
+    {
+        const xcb_window_t probe = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        AskTheManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+        const bool answered = WaitUntil([&] { return Has(probe, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL); });
+        xcb_destroy_window(c_, probe);
+        xcb_flush(c_);
+        return answered;
+    }
+
     // The mouse and keyboard, through the test extension.
     void Click(int x, int y) const
     {
@@ -308,11 +330,10 @@ private:
 // both to itself).
 bool DesktopAnnounced(const AScreen& screen)
 {
-    const std::vector<uint32_t> supported = screen.Values(screen.Root(), "_NET_SUPPORTED", XCB_ATOM_ATOM);
     bool listsAny = false;
     for (const auto& [name, type] :
          {std::pair{"_NET_WORKAREA", XCB_ATOM_CARDINAL}, std::pair{"_NET_CLIENT_LIST", XCB_ATOM_WINDOW}}) {
-        if (std::find(supported.begin(), supported.end(), screen.Atom(name)) == supported.end())
+        if (!screen.ManagerSupports(name))
             continue;
         listsAny = true;
         if (screen.Has(screen.Root(), name, type))
@@ -740,9 +761,15 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     const ARect inside = screen.Client(bar).value_or(ARect{});
     auto openTheFirstMenu = [&] {
         // Keys the user types after the click come after it: a manager may hold the click back a while
-        // (to focus and raise the window first) and let the keys through meanwhile.
+        // (to focus and raise the window first) and let the keys through meanwhile. The bar's time of the
+        // user's last action may change before the click reaches it (as the program asks for the keys), so
+        // where the manager answers requests, the keys wait until it has answered one sent after the click.
         const std::optional<uint32_t> before = screen.UserTime(bar);
         user.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
+        if (screen.ManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) {
+            user.Pointer();
+            EXPECT_TRUE(screen.AwaitTheManager()) << "the manager answered a request sent after the click";
+        }
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == bar && (!before || screen.UserTime(bar) != before); }))
             << "the click reached the bar and gave it the keys; they go to \""
             << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
