@@ -289,6 +289,12 @@ struct Desktop : ::testing::Test {
         std::vector<QWidget*> windows{main};
         for (TFormPainter* p : main->Painters)
             windows.push_back(p);
+        // The bar as the program sized it last: a busy manager may still hold its frames still a while
+        // before it takes the bar's new height.
+        EXPECT_TRUE(WaitUntil([] {
+            const std::optional<QRect> bar = Frame(main);
+            return bar && bar->height() == main->Height();
+        })) << "the manager gave the bar the height " << main->Height();
         const std::vector<QRect> frames = SettledFrames(windows);
         ASSERT_EQ(frames.size(), windows.size());
         EXPECT_EQ(frames[0].topLeft(), kWorkArea.topLeft()) << Text(frames[0]);
