@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -181,8 +182,17 @@ public:
         }
         if (const AKind kind = kindOf(window_); kind != kind_) {
             kind_ = kind;
+            const QMargins before = frame_;
             frame_ = announcedFrame(window_);
             applyMinimum();
+            // A window whose owner lays it out for its frame (a width fixed to the work area less the frame)
+            // is laid out again for its new kind's frame, once the change that made the kind is done: the
+            // first kind's frame may have been a guess (its manager did not answer in time).
+            if (frame_ != before && onChange)
+                QTimer::singleShot(0, this, [this, before] {
+                    if (onChange)
+                        onChange(before);
+                });
         }
         return frame_;
     }

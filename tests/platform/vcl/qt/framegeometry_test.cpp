@@ -103,6 +103,25 @@ TEST_F(FrameGeometry, AWindowWithAHandlerDecidesWhatAnUnexpectedFrameChanges)
     EXPECT_EQ(next.geometry().size(), QSize(96, 96));
 }
 
+TEST_F(FrameGeometry, AWindowWithAHandlerIsToldOfTheFrameItsNewKindGets)
+{
+    // The manager does not answer in time for the window as it is first made, and answers for it once its
+    // size is fixed (a bar fixed to the work area's width less its frame): the owner lays it out again.
+    SetFrameAnnouncer([](QWidget* w) {
+        return w->minimumSize() == w->maximumSize() ? std::optional<QMargins>(QMargins(2, 2, 2, 2)) : std::nullopt;
+    });
+    Vcl::TForm form(nullptr);
+    std::vector<QMargins> expected;
+    SetFrameChangeHandler(&form, [&](const QMargins& m) { expected.push_back(m); });
+    form.SetBounds(0, 0, 300, 200);
+    form.setFixedSize(form.ClientWidth(), form.ClientHeight());
+    EXPECT_EQ(form.Width(), 304) << "the fixed size with the new kind's frame";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(expected[0], QMargins()) << "laid out for no frame";
+}
+
 TEST_F(FrameGeometry, AFrameFromOutsideIsBoundedByTheScreen)
 {
     // Any X client can set a window's frame extents: huge or negative sides must not reach the arithmetic.
