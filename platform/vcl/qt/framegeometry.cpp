@@ -203,7 +203,10 @@ public:
             askedBeforeShown_ = outer;
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
-        const QSize size(std::max(client.width(), 0), std::max(client.height(), 0));
+        // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
+        const QSize size = QSize(std::max(client.width(), 0), std::max(client.height(), 0))
+                               .expandedTo(window_->minimumSize())
+                               .boundedTo(window_->maximumSize());
         if (placesOnlyAtMap()) {
             // A mapped window stays where the manager put it; one not mapped yet stands where its frame is to
             // begin, which is where the manager puts that frame.

@@ -120,6 +120,11 @@ TEST_F(FrameGeometry, AWindowWithAHandlerIsToldOfTheFrameItsNewKindGets)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_EQ(expected.size(), 1u);
     EXPECT_EQ(expected[0], QMargins()) << "laid out for no frame";
+    // Bounds its fixed size does not allow leave its size as it is, and its outer width its inside's and
+    // its frame's (what an owner reads the frame from).
+    form.SetBounds(0, 0, 200, 150);
+    EXPECT_EQ(QSize(form.ClientWidth(), form.ClientHeight()), QSize(300, 200));
+    EXPECT_EQ(form.Width() - form.ClientWidth(), 4);
 }
 
 TEST_F(FrameGeometry, AFrameFromOutsideIsBoundedByTheScreen)
