@@ -257,20 +257,32 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
-            watchPlatformWindow();
-            if (event->type() == QEvent::Show)
-                awaited_ = false;
-        }
-        else if (watched == window_ && event->type() == QEvent::Resize && asked_) {
-            // Answered, or changed otherwise; the size it had before may still be told meanwhile.
-            const QSize now = static_cast<QResizeEvent*>(event)->size();
-            if (std::find(asked_->told.begin(), asked_->told.end(), now) == asked_->told.end())
-                asked_.reset();
-        } else if (watched == window_ && event->type() == QEvent::Hide)
-            asked_.reset();
-        else if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed())
+        if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed()) {
             confirm();
+            return false;
+        }
+        if (watched != window_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+            awaited_ = false;
+            watchPlatformWindow();
+            break;
+        case QEvent::WinIdChange:
+            watchPlatformWindow();
+            break;
+        case QEvent::Resize:
+            // Answered, or changed otherwise; the size it had before may still be told meanwhile.
+            if (asked_ && std::find(asked_->told.begin(), asked_->told.end(),
+                                    static_cast<QResizeEvent*>(event)->size()) == asked_->told.end())
+                asked_.reset();
+            break;
+        case QEvent::Hide:
+            asked_.reset();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
