@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/placeatmap.h"
 
+#include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
 #include "platform/vcl/qt/x11/wmwatch.h"
@@ -10,12 +11,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <QEvent>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <utility>
 
 namespace {
@@ -37,84 +35,11 @@ bool& answerAwaited()
     return awaited;
 }
 
-// The windows held from the manager (X11PassByUntilMapped).
-std::set<xcb_window_t>& held()
-{
-    static std::set<xcb_window_t> windows;
-    return windows;
-}
-
-// Where held windows are mapped: a window at the root's corner that is never mapped itself, so that what
-// it holds stands where it would on the root, unseen, and no manager hears of it.
-xcb_window_t holdingWindow(xcb_connection_t* c)
-{
-    static xcb_connection_t* of = nullptr;
-    static xcb_window_t made = XCB_WINDOW_NONE;
-    if (of != c) {
-        of = c;
-        made = xcb_generate_id(c);
-        const uint32_t passBy = 1;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, made, X11Root(c), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &passBy);
-    }
-    return made;
-}
-
 xcb_window_t idOf(QWidget* window)
 {
     if (!window || !window->testAttribute(Qt::WA_WState_Created))
         return XCB_WINDOW_NONE;
     return static_cast<xcb_window_t>(window->winId());
-}
-
-std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
-{
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    std::optional<QPoint> at;
-    if (g)
-        at = QPoint(g->x, g->y);
-    std::free(g);
-    return at;
-}
-
-// Runs once as the toolkit maps the window: its platform window's show comes just before the map.
-class AAtTheMap : public QObject {
-public:
-    AAtTheMap(QWindow* handle, std::function<void()> atMap) : QObject(handle), atMap_(std::move(atMap))
-    {
-        handle->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && atMap_) {
-            std::exchange(atMap_, nullptr)();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> atMap_;
-};
-
-// Moves the window, not mapped yet, into the holding window where it stands: the toolkit's map is no
-// manager's then (X11LetGo).
-void holdFromTheManager(xcb_connection_t* c, xcb_window_t id)
-{
-    const std::optional<QPoint> at = positionOf(c, id);
-    if (!at)
-        return;
-    xcb_reparent_window(c, id, holdingWindow(c), int16_t(at->x()), int16_t(at->y()));
-    xcb_flush(c);
-    held().insert(id);
-    // Held no longer once gone: the server may give its number to another window.
-    X11FollowNotices(qApp, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, [id](const xcb_generic_event_t& e) {
-        if ((e.response_type & 0x7f) == XCB_DESTROY_NOTIFY)
-            held().erase(id);
-        return !held().count(id);
-    });
 }
 
 } // namespace
@@ -175,7 +100,7 @@ void X11AskForTheCorner(QWidget* window)
         case XCB_MAP_NOTIFY:
             // The manager's map (not the toolkit's of the held window) comes after its answer, if any: the
             // manager takes requests in turn. An answer that comes after the bound, before it, still counts.
-            if (held().count(id))
+            if (X11Held(id))
                 return false;
             break;
         case XCB_DESTROY_NOTIFY:
@@ -191,11 +116,10 @@ void X11AskForTheCorner(QWidget* window)
     xcb_flush(c);
     // Its map waits for the answer, held: the manager takes the window where the answer put it, as a window
     // that stood there before it asked to be mapped. A manager that does not answer has it all the same.
-    new AAtTheMap(handle, [id, asking] {
-        xcb_connection_t* c = X11Connection();
-        if (!c || !answerAwaited())
+    X11AtTheMap(handle, [asking] {
+        if (!answerAwaited())
             return;
-        holdFromTheManager(c, id);
+        X11Hold(asking);
         QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking); });
     });
 }
@@ -219,37 +143,19 @@ void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold)
     const uint32_t passBy = 1;
     xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &passBy);
     xcb_flush(c);
-    new AAtTheMap(handle, [id, hold = std::move(hold)] {
+    QPointer<QWidget> held(window);
+    X11AtTheMap(handle, [id, held, hold = std::move(hold)] {
         xcb_connection_t* c = X11Connection();
         if (!c)
             return;
         if (hold && hold()) {
-            holdFromTheManager(c, id);
+            X11Hold(held);
             return;
         }
         const uint32_t managed = 0;
         xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
         xcb_flush(c);
     });
-}
-
-void X11LetGo(QWidget* window)
-{
-    xcb_connection_t* c = X11Connection();
-    const xcb_window_t id = idOf(window);
-    if (!c || !held().erase(id))
-        return;
-    const std::optional<QPoint> at = positionOf(c, id);
-    // Unmapped first, so that the map that follows is asked of the manager.
-    xcb_unmap_window(c, id);
-    const uint32_t managed = 0;
-    xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
-    const QPoint where = at.value_or(QPoint());
-    xcb_reparent_window(c, id, X11Root(c), int16_t(where.x()), int16_t(where.y()));
-    // One the toolkit has hidden meanwhile stays unmapped, the manager's at its next map.
-    if (window->windowHandle() && window->windowHandle()->isVisible())
-        xcb_map_window(c, id);
-    xcb_flush(c);
 }
 
 void X11AskForSize(QWidget* window, const QSize& size)
@@ -277,7 +183,7 @@ void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then
         if (*told)
             return true;
         // The toolkit's map of a held window is no manager's.
-        if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY || held().count(id))
+        if ((e.response_type & 0x7f) != XCB_MAP_NOTIFY || X11Held(id))
             return false;
         later();
         return true;
@@ -293,7 +199,7 @@ std::optional<QPoint> X11MappedOrigin(QWidget* window)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
-    if (!c || id == XCB_WINDOW_NONE || held().count(id) || !X11Mapped(c, id))
+    if (!c || id == XCB_WINDOW_NONE || X11Held(id) || !X11Mapped(c, id))
         return std::nullopt;
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);

@@ -33,11 +33,9 @@ QMargins X11FrameShadow();
 // its way is done at once, and the manager, which learns the window's place from the notices, maps it where
 // the program placed it rather than where it puts a window that moves before its map. Nothing for a window
 // the manager has framed before. Where `hold` answers true as the toolkit maps the window, the window is
-// held from the manager instead, mapped out of sight inside a window of the program's that is never shown,
-// and reckoned not mapped (the program still places it) until X11LetGo.
+// held from the manager instead (hold.h), and reckoned not mapped (the program still places it) until
+// X11LetGo.
 void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold = {});
-// A held window goes to the manager, which maps it where it stands then (nothing for one not held).
-void X11LetGo(QWidget* window);
 
 // Asks the manager for the mapped window's inside to have this size (the toolkit's scaled pixels), whatever
 // size the toolkit believes it has now.

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/props.h"
 #include "platform/vcl/qt/x11/strut.h"
