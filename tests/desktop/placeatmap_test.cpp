@@ -1,9 +1,11 @@
-// The program's windows under a window manager that places a window only as it maps it (x11/placeatmap.h),
-// played by the scripted manager on an X server of the test's own. The manager holds every request until a
-// timer has run on the program's event loop: a program that waited for an answer before it went on would
-// wait in vain, and take nothing of the answers that come after. One plain test: its main makes the X server
-// and the manager before the application.
+// The program's windows under window managers that answer late, played by the scripted manager on an X
+// server of the test's own: one that places a window only as it maps it (x11/placeatmap.h), and, with
+// --framing, one that frames windows as most do. The manager holds every request until a timer has run on
+// the program's event loop: a program that waited for an answer before it went on would wait in vain, and
+// take nothing of the answers that come after. Plain tests: the main makes the X server and the manager
+// before the application.
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/stripkeeper.h"
 #include "platform/vcl/qt/x11/strut.h"
@@ -21,11 +23,15 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,6 +40,8 @@ namespace {
 constexpr int kShadow = 12;
 constexpr int kPanel = 40;
 
+// The shadow of the manager that runs: none for the one that frames as most do.
+int shadow = kShadow;
 std::string skipReason;
 std::string display;
 xcb_connection_t* x = nullptr;
@@ -63,9 +71,27 @@ std::optional<QRect> DrawnFrame(QWidget& window)
     auto* g = shown ? xcb_get_geometry_reply(x, xcb_get_geometry(x, parent), nullptr) : nullptr;
     std::optional<QRect> drawn;
     if (g)
-        drawn = QRect(g->x, g->y, g->width, g->height).marginsRemoved(QMargins(kShadow, kShadow, kShadow, kShadow));
+        drawn = QRect(g->x, g->y, g->width, g->height).marginsRemoved(QMargins(shadow, shadow, shadow, shadow));
     std::free(g);
     return drawn;
+}
+
+// Where the manager first put each frame window it made, from the server's notices to the test.
+std::map<xcb_window_t, QPoint>& FramesMade()
+{
+    static std::map<xcb_window_t, QPoint> made;
+    return made;
+}
+
+void ReadTheNotices()
+{
+    while (xcb_generic_event_t* e = xcb_poll_for_event(x)) {
+        if ((e->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+            const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(e);
+            FramesMade().emplace(made->window, QPoint(made->x, made->y));
+        }
+        std::free(e);
+    }
 }
 
 // The manager answers the requests it holds, and every one after.
@@ -96,6 +122,7 @@ struct PlaceAtMap : ::testing::Test {
             GTEST_SKIP() << skipReason;
     }
 };
+using FramesAsked = PlaceAtMap;
 
 // The bar asks for the screen's corner and is shown, and a picture placed below it is shown right after,
 // while the manager has answered nothing. Once the event loop has run, the manager answers: the shadow is
@@ -154,6 +181,41 @@ TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
     EXPECT_FALSE(*placesAtMap);
 }
 
+// A window is shown while the manager has answered nothing, not even what frame windows of its kind get.
+// Nothing waits for that answer: the window is held from the manager until it comes, then placed for its
+// frame and let go, so that the manager makes its frame where the program placed the window's outer bounds,
+// from its first map.
+TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPlaced)
+{
+    ASSERT_TRUE(X11FramesAnnounced());
+    const uint32_t notices = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, Root(), XCB_CW_EVENT_MASK, &notices);
+    xcb_flush(x);
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        TellTheManagerToAnswer();
+    });
+    const QRect outer(100, 100, 400, 300);
+    SetOuterBounds(&picture, outer);
+    picture.show();
+    ASSERT_TRUE(WaitUntil([&] { return ran; }));
+
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value() && *drawn == outer; }))
+        << Text(drawn);
+    ReadTheNotices();
+    auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, static_cast<xcb_window_t>(picture.winId())), nullptr);
+    ASSERT_TRUE(tree);
+    const auto made = FramesMade().find(tree->parent);
+    std::free(tree);
+    ASSERT_NE(made, FramesMade().end()) << "the frame window's making was told";
+    EXPECT_EQ(std::make_pair(made->second.x(), made->second.y()), std::make_pair(outer.x(), outer.y()))
+        << "where the manager first made the frame";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,9 +227,13 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     display = server.Display();
-    testproc::Child manager(
-        {GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map", std::to_string(kShadow), "--hold"},
-        {{"DISPLAY", display}});
+    const bool framing = std::find(argv, argv + argc, std::string("--framing")) != argv + argc;
+    if (framing)
+        shadow = 0;
+    testproc::Child manager(framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
+                                    : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
+                                                               std::to_string(kShadow), "--hold"},
+                            {{"DISPLAY", display}});
     x = xcb_connect(server.Display().c_str(), nullptr);
     if (manager.pid <= 0 || xcb_connection_has_error(x) ||
         !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))

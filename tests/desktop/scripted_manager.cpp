@@ -27,8 +27,8 @@
 //                           stands then, and its frame window reaches S past that (a shadow); a window that
 //                           moves before its map is put at (S, S), and one mapped there has its frame at
 //                           the left below a panel of kPanel; a mapped window keeps its place
-//   --hold                  answers no request until a message of the type GP_ANSWER comes to the root
-//                           window, then all of them in turn
+//   --hold                  answers no request (to map, to move or resize, for a frame's extents) until a
+//                           message of the type GP_ANSWER comes to the root window, then all of them in turn
 
 #include "support/x_values.h"
 
@@ -456,7 +456,10 @@ private:
     bool handle(const xcb_generic_event_t* e)
     {
         const uint8_t type = e->response_type & 0x7f;
-        if (holding_ && (type == XCB_MAP_REQUEST || type == XCB_CONFIGURE_REQUEST)) {
+        const bool frameAsked = type == XCB_CLIENT_MESSAGE &&
+                                reinterpret_cast<const xcb_client_message_event_t*>(e)->type ==
+                                    atom("_NET_REQUEST_FRAME_EXTENTS");
+        if (holding_ && (type == XCB_MAP_REQUEST || type == XCB_CONFIGURE_REQUEST || frameAsked)) {
             held_.push_back(*e);
             return false;
         }

@@ -1,6 +1,7 @@
 #include "platform/vcl/qt/framegeometry.h"
 
 #include "platform/vcl/qt/x11/frame.h"
+#include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/wmwatch.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -65,7 +67,8 @@ bool placesOnlyAtMap()
     return onX11() && !announcer() && X11PlacesOnlyAtMap();
 }
 
-// A manager that announces no frames draws the same around every window it frames: the last one seen.
+// A manager draws much the same around every window it frames: the last frame seen is the one a manager that
+// announces none draws, and the best guess for a kind whose frame a manager has not told yet.
 std::optional<QMargins>& lastFrameSeen()
 {
     static std::optional<QMargins> frame;
@@ -85,21 +88,39 @@ std::optional<QMargins> bounded(std::optional<QMargins> frame)
                     side(frame->right(), most.width()), side(frame->bottom(), most.height()));
 }
 
+// The kinds whose frame the manager was asked for and has not answered yet: their windows take the last
+// frame seen meanwhile, and are held from the manager as the toolkit maps them (AFrameWatch::Answered).
+std::set<AKind>& framesAsked()
+{
+    static std::set<AKind> kinds;
+    return kinds;
+}
+
+void answered(const AKind& kind, std::optional<QMargins> frame);
+
 // The frame the window will get, before it is mapped.
 QMargins announcedFrame(QWidget* window)
 {
     const AKind kind = kindOf(window);
     if (auto known = knownFrames().find(kind); known != knownFrames().end())
         return known->second;
+    if (framesAsked().count(kind))
+        return lastFrameSeen().value_or(QMargins());
     std::optional<QMargins> frame = knownFrameOf(window);
-    if (!frame && announcer())
+    if (!frame && announcer()) {
         frame = announcer()(window);
-    else if (!frame && placesOnlyAtMap())
+    } else if (!frame && placesOnlyAtMap()) {
         frame = lastFrameSeen();
-    else if (!frame && onX11())
-        frame = X11FramesAnnounced() ? X11FrameExtents(window, true) : QMargins();
-    else if (!frame && window->winId() && window->windowHandle())
+    } else if (!frame && onX11()) {
+        if (X11FramesAnnounced() &&
+            X11AskFrameExtents(window, [kind](std::optional<QMargins> answer) { answered(kind, answer); })) {
+            framesAsked().insert(kind);
+            return lastFrameSeen().value_or(QMargins());
+        }
+        frame = X11FramesAnnounced() ? X11FrameExtents(window) : QMargins();
+    } else if (!frame && window->winId() && window->windowHandle()) {
         frame = window->windowHandle()->frameMargins();
+    }
     // A manager that did not answer is not asked again for this kind: the first exposure tells.
     knownFrames()[kind] = bounded(frame).value_or(QMargins());
     return knownFrames()[kind];
@@ -118,7 +139,7 @@ std::optional<QMargins> actualFrame(QWidget* window)
         // Not before the manager has mapped it (a window the strip keeper holds is mapped, but no manager's).
         if (!X11MappedOrigin(window))
             return std::nullopt;
-        const std::optional<QMargins> tree = X11FrameExtents(window, false);
+        const std::optional<QMargins> tree = X11FrameExtents(window);
         if (!tree)
             return std::nullopt;
         const QMargins s = X11FrameShadow();
@@ -128,7 +149,7 @@ std::optional<QMargins> actualFrame(QWidget* window)
     // While no manager runs, a window's frame is unknown: it keeps the one it had until a manager frames it
     // (resized for a moment without it, it could lose the size it asks for to the manager that is coming).
     if (onX11())
-        return X11FramesAnnounced() ? bounded(X11FrameExtents(window, false)) : std::nullopt;
+        return X11FramesAnnounced() ? bounded(X11FrameExtents(window)) : std::nullopt;
     if (QWindow* w = window->windowHandle())
         return bounded(w->frameMargins());
     return std::nullopt;
@@ -254,11 +275,37 @@ public:
 
     std::function<void(const QMargins&)> onChange;
 
+    // The manager's answer for a kind of window (nothing: none came in time) is the frame of the windows of
+    // that kind not exposed yet: they are placed again for it, and those held for it go to the manager.
+    static void Answered(const AKind& kind, std::optional<QMargins> frame)
+    {
+        framesAsked().erase(kind);
+        // A window's exposure may have told first.
+        knownFrames().emplace(kind, bounded(frame).value_or(QMargins()));
+        // A window's owner, laying it out again, may make or end windows.
+        std::vector<QPointer<AFrameWatch>> watches;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (AFrameWatch* watch = find(w))
+                watches.emplace_back(watch);
+        for (const QPointer<AFrameWatch>& watch : watches)
+            if (watch)
+                watch->answered(kind);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == platform_ && event->type() == QEvent::Expose && platform_->isExposed()) {
-            confirm();
+        if (watched == platform_) {
+            if (event->type() == QEvent::Expose && platform_->isExposed())
+                confirm();
+            // Mapped now, it would be framed for a guess: it waits, unseen, for the manager's answer. Only a
+            // main window: a manager that takes a dialog or a tool window late may hide it as though the
+            // window it belongs to was hidden (kwin), and its frame is as a rule the guess, another kind's.
+            else if (event->type() == QEvent::Show && onX11() && window_->windowType() == Qt::Window &&
+                     (Frame(), framesAsked().count(kind_))) {
+                X11Hold(window_);
+                heldForTheAnswer_ = true;
+            }
             return false;
         }
         if (watched != window_)
@@ -287,6 +334,23 @@ protected:
     }
 
 private:
+    void answered(const AKind& kind)
+    {
+        Frame();
+        if (kind_ == kind && !awaited_ && knownFrames()[kind] != frame_) {
+            const QMargins before = std::exchange(frame_, knownFrames()[kind]);
+            applyMinimum();
+            if (onChange)
+                onChange(before);
+            else
+                Place(askedBeforeShown_.value_or(client().marginsAdded(before)));
+        }
+        if (heldForTheAnswer_ && !framesAsked().count(kindOf(window_))) {
+            heldForTheAnswer_ = false;
+            X11LetGo(window_);
+        }
+    }
+
     // A manager's word on a frame can come after the window's exposure: a manager that takes windows from
     // another may write their extents some time after it framed them, and one that is starting may frame
     // them before it announces itself.
@@ -360,13 +424,13 @@ private:
         const std::optional<QRect> asked = std::exchange(askedBeforeShown_, std::nullopt);
         // Mapped, the window's geometry is the server's again.
         atFrame_ = false;
-        if (placesOnlyAtMap() && *actual != QMargins())
-            lastFrameSeen() = *actual;
         // A manager may draw a maximised window with less of a frame: that frame is not the kind's. The
         // window can be shown maximised before Qt has read the manager's new state (maximised from the
         // manager's window menu), so the manager's own word counts too.
         const bool normal = !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
                             !(onX11() && X11ManagerMaximised(window_));
+        if (*actual != QMargins() && (normal || placesOnlyAtMap()))
+            lastFrameSeen() = *actual;
         kind_ = kindOf(window_);
         if (normal)
             knownFrames()[kind_] = *actual;
@@ -401,6 +465,8 @@ private:
     bool atFrame_ = false;
     // Its frame was read since it was last shown.
     bool awaited_ = false;
+    // Held from the manager until the manager has answered for its kind.
+    bool heldForTheAnswer_ = false;
     std::optional<QSize> minimum_;
     // A size asked of the manager for the shown window, until the window has it (or another): a manager's
     // notice of where it moved the window can tell the size it had before, and the toolkit believes it.
@@ -412,6 +478,11 @@ private:
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };
+
+void answered(const AKind& kind, std::optional<QMargins> frame)
+{
+    AFrameWatch::Answered(kind, frame);
+}
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // decorations included; Qt's geometry() is the client area inside it. Coordinates are those of the
 // primary screen, whose top-left corner is (0, 0).
 // The frame of a window that is not mapped yet is the one the manager announces for windows of its kind
-// (asked once per kind, then remembered). Once the window is exposed its own frame is read; where that
+// (asked once per kind, then remembered; nothing waits for the answer: a main window mapped before it comes is
+// held from the manager, unseen, until then, and any other takes the frame last seen meanwhile). Once the window is exposed its own frame is read; where that
 // differs, the window is set again so that its outer bounds stay those asked for (or the window's own
 // handler decides), before the manager has drawn it.
 #pragma once

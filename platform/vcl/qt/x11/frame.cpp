@@ -1,17 +1,19 @@
 #include "platform/vcl/qt/x11/frame.h"
 
+#include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -115,6 +117,15 @@ private:
     std::set<xcb_window_t> former_;
 };
 
+// The manager counts device pixels; the layer counts the toolkit's scaled ones.
+std::optional<QMargins> scaled(std::optional<QMargins> frame, qreal ratio)
+{
+    if (!frame || ratio == 1)
+        return frame;
+    auto side = [ratio](int device) { return qRound(device / ratio); };
+    return QMargins(side(frame->left()), side(frame->top()), side(frame->right()), side(frame->bottom()));
+}
+
 // A request to the manager about the window, as a message to the root window (the desktop conventions).
 void askManager(xcb_connection_t* c, xcb_window_t window, const char* request, std::initializer_list<uint32_t> data)
 {
@@ -147,45 +158,63 @@ bool X11FramesAnnounced()
     return c && X11ManagerRuns(c);
 }
 
-std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask)
+std::optional<QMargins> X11FrameExtents(QWidget* window)
 {
     xcb_connection_t* c = X11Connection();
     if (!c || !window || !X11ManagerRuns(c))
         return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
-    // The manager counts device pixels; the layer counts the toolkit's scaled ones.
-    const qreal ratio = window->devicePixelRatio();
-    auto scaled = [ratio](std::optional<QMargins> frame) -> std::optional<QMargins> {
-        if (!frame || ratio == 1)
-            return frame;
-        auto side = [ratio](int device) { return qRound(device / ratio); };
-        return QMargins(side(frame->left()), side(frame->top()), side(frame->right()), side(frame->bottom()));
-    };
-    if (!ask || X11Mapped(c, id)) {
-        // A manager that lists the hint writes its own extents in time; one that does not is read from the tree.
-        const bool former = AFrameWords::Get().Former(id);
-        if (former && X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
-            return std::nullopt;
-        std::optional<QMargins> frame = former ? std::nullopt : readExtents(c, id, extents);
-        if (!frame && X11Mapped(c, id))
-            frame = treeFrame(c, id);
-        return scaled(frame);
-    }
-
-    // A manager that announces no frames (i3) does not answer the request either.
-    if (!X11ManagerSupports(c, "_NET_FRAME_EXTENTS") && !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS"))
+    if (X11Held(id))
         return std::nullopt;
+    // A manager that lists the hint writes its own extents in time; one that does not is read from the tree.
+    const bool former = AFrameWords::Get().Former(id);
+    if (former && X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
+        return std::nullopt;
+    std::optional<QMargins> frame = former ? std::nullopt : readExtents(c, id, X11Atom(c, "_NET_FRAME_EXTENTS"));
+    if (!frame && X11Mapped(c, id))
+        frame = treeFrame(c, id);
+    return scaled(frame, window->devicePixelRatio());
+}
+
+bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargins>)> answered)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !X11ManagerRuns(c))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // A manager that announces no frames (i3) does not answer the request either.
+    if ((X11Mapped(c, id) && !X11Held(id)) ||
+        (!X11ManagerSupports(c, "_NET_FRAME_EXTENTS") && !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS")))
+        return false;
+    const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
     // An answer to an earlier request may be there: it was for the window as it was then.
     xcb_delete_property(c, id, extents);
-    AX11Notice notice(id, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    auto once = std::make_shared<std::function<void(std::optional<QMargins>)>>(std::move(answered));
+    // Given from the event loop's next pass, where nothing of the program's is under way.
+    auto give = [once](std::optional<QMargins> frame) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [once, frame] {
+            if (*once)
+                std::exchange(*once, nullptr)(frame);
+        });
+    };
+    const qreal ratio = window->devicePixelRatio();
+    X11FollowNotices(window, id, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                     [give, once, id, extents, ratio](const xcb_generic_event_t& e) {
+                         const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                         if (!*once)
+                             return true;
+                         if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY || notice.atom != extents ||
+                             notice.state != XCB_PROPERTY_NEW_VALUE)
+                             return false;
+                         xcb_connection_t* c = X11Connection();
+                         give(c ? scaled(readExtents(c, id, extents), ratio) : std::nullopt);
+                         return true;
+                     });
     askManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
-    // The manager answers by setting the property, as a rule within a millisecond; one that does not
-    // answer costs this wait once per kind of window.
-    constexpr auto kAnswerWait = std::chrono::milliseconds(200);
-    if (!notice.Await(XCB_PROPERTY_NOTIFY, kAnswerWait, extents))
-        return std::nullopt;
-    return scaled(readExtents(c, id, extents));
+    // The manager answers by setting the property, as a rule within a millisecond.
+    constexpr int kAnswerWaitMs = 200;
+    QTimer::singleShot(kAnswerWaitMs, QCoreApplication::instance(), [give] { give(std::nullopt); });
+    return true;
 }
 
 void X11OnFrameWritten(std::function<void(QWidget*)> written)

@@ -13,14 +13,17 @@ class QWidget;
 bool X11FramesAnnounced();
 
 // The frame of the window (which gets its native window here if it has none yet), in the toolkit's scaled
-// pixels. A mapped window's frame is the one the manager announces, or else the one the window tree
-// shows (the manager's window that holds it). With `ask`, for a window that is not mapped a manager that
-// lists frame extents (or their request) is asked for the frame it would give it as the window stands now
-// (_NET_REQUEST_FRAME_EXTENTS), and the answer is waited for until the server tells it, 0.2 seconds at
-// most. Nothing when X11FramesAnnounced is false or the manager did not answer.
+// pixels: the one the manager announces, or else, for a mapped window, the one the window tree shows (the
+// manager's window that holds it). Nothing when X11FramesAnnounced is false, or for a window held from the
+// manager (hold.h).
 // A window a manager let go keeps that manager's extents: they are not read for it (nothing is known while a
 // manager that announces frames runs) until a manager writes new ones.
-std::optional<QMargins> X11FrameExtents(QWidget* window, bool ask);
+std::optional<QMargins> X11FrameExtents(QWidget* window);
+// Asks a manager that lists frame extents (or their request) for the frame it would give the window, not
+// mapped or held, as the window stands now (_NET_REQUEST_FRAME_EXTENTS). Nothing waits for the answer:
+// `answered` is given it from the event loop as the server tells it, or nothing once 0.2 seconds have passed
+// without one; once either way. False, and nothing asked, where no such manager runs or the window is mapped.
+bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargins>)> answered);
 // Called for the program's window each time a manager writes its extents after the window was let go.
 void X11OnFrameWritten(std::function<void(QWidget*)> written);
 

@@ -332,7 +332,7 @@ private:
         tellWhereTheyStand({bar_});
         // The frame as the manager has it now (the toolkit learns a new one as the bar is next exposed); one
         // the manager has yet to tell is waited for.
-        const std::optional<QMargins> frame = X11Docked(bar_) ? QMargins() : X11FrameExtents(bar_, false);
+        const std::optional<QMargins> frame = X11Docked(bar_) ? QMargins() : X11FrameExtents(bar_);
         if (!frame)
             return;
         const int top = at->y() - frame->top();

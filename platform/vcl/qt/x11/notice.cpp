@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // The program's second connection, to the display the toolkit reaches (named by DISPLAY: the program hands
-// the toolkit no display of its own); opened on the first wait, kept for the program's life.
+// the toolkit no display of its own); opened on the first follower, kept for the program's life.
 xcb_connection_t* listener()
 {
     static xcb_connection_t* c = [] {
@@ -43,7 +42,7 @@ std::vector<std::shared_ptr<AFollower>>& followers()
     return all;
 }
 
-// The masks the followers and the waits listen with, by window.
+// The masks the followers listen with, by window.
 std::map<xcb_window_t, std::vector<uint32_t>>& masks()
 {
     static std::map<xcb_window_t, std::vector<uint32_t>> all;
@@ -157,50 +156,4 @@ void X11CatchUpNotices()
         return;
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     deliverAll(c);
-}
-
-AX11Notice::AX11Notice(xcb_window_t window, uint32_t mask) : window_(window), mask_(mask)
-{
-    if (xcb_connection_t* c = listener())
-        listen(c, window_, mask);
-}
-
-AX11Notice::~AX11Notice()
-{
-    if (xcb_connection_t* c = listener())
-        forget(c, window_, mask_);
-}
-
-bool AX11Notice::Await(uint8_t type, std::chrono::milliseconds most, xcb_atom_t property)
-{
-    xcb_connection_t* c = listener();
-    if (!c)
-        return false;
-    auto about = [&](const xcb_generic_event_t* e) {
-        if ((e->response_type & 0x7f) != type || aboutWindow(e) != window_)
-            return false;
-        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        return type != XCB_PROPERTY_NOTIFY || (p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE);
-    };
-    const auto deadline = std::chrono::steady_clock::now() + most;
-    for (;;) {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-            const bool answered = about(e);
-            // Another's notice is its follower's.
-            if (!answered)
-                deliver(c, e);
-            std::free(e);
-            if (answered) {
-                // Read from the socket already: the event loop is not woken for them.
-                deliverAll(c);
-                return true;
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(c))
-            return false;
-        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&readable, 1, int(left.count()) + 1);
-    }
 }

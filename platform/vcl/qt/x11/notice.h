@@ -1,14 +1,12 @@
 // A manager answers a request about a window by changing the window; the server's notice of that change
 // tells the answer, also an answer that leaves the window as it stood. The notices are read on a
 // connection of their own, so that none is taken from the toolkit (which keeps only the last of a window's
-// configure notices that wait in its queue), and either followed from the event loop as they come, or
-// waited for without a timed sleep: the wait ends as the notice comes, or at its bound for a manager that
-// does not answer.
+// configure notices that wait in its queue), and followed from the event loop as they come: nothing waits
+// for a manager's answer.
 #pragma once
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -23,22 +21,3 @@ void X11FollowNotices(QObject* owner, xcb_window_t window, uint32_t mask,
 // Gives the followers at once every notice the server has sent so far (one round trip): what the server
 // told the toolkit before now, it told them before too.
 void X11CatchUpNotices();
-
-class AX11Notice {
-public:
-    // Starts listening for the window's notices of this event mask (structure or property changes): a
-    // request sent after this is answered by a notice that Await sees. Listens to nothing where no
-    // connection of its own can be had.
-    AX11Notice(xcb_window_t window, uint32_t mask);
-    ~AX11Notice();
-    AX11Notice(const AX11Notice&) = delete;
-    AX11Notice& operator=(const AX11Notice&) = delete;
-
-    // Waits for a notice of this type about the window (for a property notice, of a new value of this
-    // property) for at most `most`; true once one has come.
-    bool Await(uint8_t type, std::chrono::milliseconds most, xcb_atom_t property = XCB_ATOM_NONE);
-
-private:
-    xcb_window_t window_;
-    uint32_t mask_;
-};
