@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -107,6 +108,17 @@ void TellTheManagerToAnswer()
     xcb_flush(x);
 }
 
+// The manager is told to answer on the event loop's next pass: true once it has been.
+std::shared_ptr<bool> AnswerOnceTheEventLoopRuns()
+{
+    auto ran = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [ran] {
+        *ran = true;
+        TellTheManagerToAnswer();
+    });
+    return ran;
+}
+
 std::string Text(const std::optional<QRect>& r)
 {
     if (!r)
@@ -138,15 +150,11 @@ TEST_F(PlaceAtMap, TheAnswersThatComeAfterTheEventLoopRanPlaceTheWindows)
     KeepWindowsOutOfTheStrip();
     QWidget picture;
     picture.setWindowTitle("picture");
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        TellTheManagerToAnswer();
-    });
+    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns();
     bar.show();
     SetOuterBounds(&picture, QRect(QPoint(0, OuterBounds(&bar).bottom() + 1), QSize(400, 300)));
     picture.show();
-    ASSERT_TRUE(WaitUntil([&] { return ran; }));
+    ASSERT_TRUE(WaitUntil([&] { return *ran; }));
 
     EXPECT_TRUE(WaitUntil([] { return X11FrameShadow() == QMargins(kShadow, kShadow, kShadow, kShadow); }, 10000))
         << "the shadow the manager answered the corner with";
@@ -193,15 +201,11 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
     xcb_flush(x);
     QWidget picture;
     picture.setWindowTitle("picture");
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        ran = true;
-        TellTheManagerToAnswer();
-    });
+    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns();
     const QRect outer(100, 100, 400, 300);
     SetOuterBounds(&picture, outer);
     picture.show();
-    ASSERT_TRUE(WaitUntil([&] { return ran; }));
+    ASSERT_TRUE(WaitUntil([&] { return *ran; }));
 
     std::optional<QRect> drawn;
     EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value() && *drawn == outer; }))
