@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -40,6 +41,8 @@ namespace {
 // corner (scripted_manager.cpp).
 constexpr int kShadow = 12;
 constexpr int kPanel = 40;
+// The height of the title bars it draws (its own default).
+constexpr int kTitle = 20;
 
 // The shadow of the manager that runs: none for the one that frames as most do.
 int shadow = kShadow;
@@ -169,6 +172,46 @@ TEST_F(PlaceAtMap, TheAnswersThatComeAfterTheEventLoopRanPlaceTheWindows)
     EXPECT_EQ(pictureFrame->top(), barFrame->bottom() + 1) << "picture " << Text(pictureFrame) << ", bar "
                                                              << Text(barFrame);
     EXPECT_EQ(OuterBounds(&bar), *barFrame) << "the program's own reading of the bar";
+}
+
+// The manager moves a frame window of its own accord, as it maximises or restores the window in it: the
+// frame read from the window tree meanwhile is the one the frame window holds the window in, never one made
+// of two of its places (taken for the window's new frame, it had the window placed again for it, and its
+// outer bounds reach a bar's height into the strip the bar keeps).
+TEST_F(PlaceAtMap, TheFrameReadWhileTheManagerMovesTheFrameWindowIsTheOneItHoldsTheWindowIn)
+{
+    TellTheManagerToAnswer();
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    SetOuterBounds(&picture, QRect(100, 200, 400, 300));
+    picture.show();
+    ASSERT_TRUE(WaitUntil([&] { return DrawnFrame(picture) && X11MappedOrigin(&picture); }));
+    const QMargins around(kShadow, kTitle + kShadow, kShadow, kShadow);
+    ASSERT_EQ(X11FrameExtents(&picture), around);
+
+    constexpr int kShakeMs = 1500;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = Root();
+    message.type = Atom("GP_SHAKE");
+    message.data.data32[0] = kShakeMs;
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    int reads = 0;
+    std::map<int, int> wrongTops;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShakeMs);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::optional<QMargins> frame = X11FrameExtents(&picture);
+        ++reads;
+        if (frame != around)
+            ++wrongTops[frame ? frame->top() : -1];
+    }
+    std::string wrong;
+    for (const auto& [top, count] : wrongTops)
+        wrong += " top " + std::to_string(top) + " (" + std::to_string(count) + " times)";
+    EXPECT_TRUE(wrongTops.empty()) << "of " << reads << " readings:" << wrong;
 }
 
 // A manager that frames as most do replaces it: the program asks which kind runs as soon as the server has

@@ -29,6 +29,10 @@
 //                           the left below a panel of kPanel; a mapped window keeps its place
 //   --hold                  answers no request (to map, to move or resize, for a frame's extents) until a
 //                           message of the type GP_ANSWER comes to the root window, then all of them in turn
+//
+// A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
+// down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
+// window as it maximises or restores the window in it (each window stays where it is in its frame window).
 
 #include "support/x_values.h"
 
@@ -342,6 +346,23 @@ private:
         xcb_send_event(c_, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
     }
 
+    // One step of GP_SHAKE: every frame window down by a step, or back where it stands; the next step once the
+    // server has done this one, so that the clients' requests come between the steps.
+    void shake(bool down)
+    {
+        constexpr int kStep = 40;
+        const bool going = AClock::now() < shakeUntil_;
+        for (const auto& [w, client] : clients_)
+            if (client.frame != XCB_WINDOW_NONE) {
+                const int y = client.y - shadow() + (down && going ? kStep : 0);
+                const uint32_t at[] = {uint32_t(client.x - shadow()), uint32_t(y)};
+                xcb_configure_window(c_, client.frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+            }
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        if (going)
+            after(0, [this, down] { shake(!down); });
+    }
+
     // The top of the area the clients' top strips leave.
     int stripsBottom()
     {
@@ -515,6 +536,10 @@ private:
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (message->type == atom("_NET_ACTIVE_WINDOW") && clients_.count(message->window))
                 activate(message->window);
+            if (message->type == atom("GP_SHAKE")) {
+                shakeUntil_ = AClock::now() + std::chrono::milliseconds(message->data.data32[0]);
+                shake(true);
+            }
             if (message->type == atom("GP_CENTRE_DOCKS")) {
                 for (auto& [w, client] : clients_)
                     if (client.dock) {
@@ -548,6 +573,8 @@ private:
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
     bool holding_ = o_.hold;
+    // Until when GP_SHAKE moves the frame windows.
+    AClock::time_point shakeUntil_;
     std::vector<xcb_generic_event_t> held_;
 };
 

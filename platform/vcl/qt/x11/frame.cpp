@@ -48,15 +48,19 @@ std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
         return QMargins();
     xcb_get_geometry_reply_t* outer = xcb_get_geometry_reply(c, xcb_get_geometry(c, holder), nullptr);
     xcb_get_geometry_reply_t* inner = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    // Where ours stands in the holder, read in one request: the manager may move the holder between two
+    // (weston does as it maximises or restores the window), and where ours stands on the root less where
+    // the holder stood a request earlier would be neither frame.
     xcb_translate_coordinates_reply_t* at =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, holder, 0, 0), nullptr);
     std::optional<QMargins> frame;
     if (outer && inner && at) {
-        const int width = outer->width + 2 * outer->border_width;
-        const int height = outer->height + 2 * outer->border_width;
-        frame = QMargins(std::max(at->dst_x - outer->x, 0), std::max(at->dst_y - outer->y, 0),
-                         std::max(outer->x + width - at->dst_x - inner->width, 0),
-                         std::max(outer->y + height - at->dst_y - inner->height, 0));
+        const int border = outer->border_width;
+        const int left = at->dst_x + border;
+        const int top = at->dst_y + border;
+        frame = QMargins(std::max(left, 0), std::max(top, 0),
+                         std::max(outer->width + 2 * border - left - inner->width, 0),
+                         std::max(outer->height + 2 * border - top - inner->height, 0));
     }
     std::free(outer);
     std::free(inner);
