@@ -197,8 +197,10 @@ void placeBelowTheStrip(QWidget* w)
         SetOuterBounds(w, below);
 }
 
-// A manager that does not map the bar within this long has the windows held for it let go all the same.
-constexpr int kBarMapWaitMs = 3000;
+// A manager that does not map the bar within this long has the windows held for it let go all the same. Long
+// enough for a busy machine: weston maps the bar up to 5 seconds after it was shown there, and a window let
+// go before then is placed below a guess of the bar (one not mapped yet stands at the corner, with no frame).
+constexpr int kBarMapWaitMs = 10000;
 
 // The bar is on its way to the screen: the toolkit has asked for its map, which the manager has not done
 // yet, and where the bar will stand, and how large its frame is, is not known. A window mapped meanwhile
