@@ -16,6 +16,7 @@
 #include "support/x_values.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -212,6 +213,66 @@ TEST_F(PlaceAtMap, TheFrameReadWhileTheManagerMovesTheFrameWindowIsTheOneItHolds
     for (const auto& [top, count] : wrongTops)
         wrong += " top " + std::to_string(top) + " (" + std::to_string(count) + " times)";
     EXPECT_TRUE(wrongTops.empty()) << "of " << reads << " readings:" << wrong;
+}
+
+// The manager's own maximise (weston's frame button, GP_MAXIMISE), which changes no state, over and over: the
+// picture is filled out below the bar, then given its size back, and so on, however the manager places it as
+// it gives it its size back. The manager may leave it at the top then (its frame over the bar's strip): the
+// picture's bounds from before the fill are still its normal ones, and the next fill keeps them to give back,
+// not the filled bounds it had normal before (with those, the next press of the button left it filled).
+TEST_F(PlaceAtMap, ThePicturesSizeFromBeforeItWasFilledComesBackWhereverTheManagerLeftIt)
+{
+    TellTheManagerToAnswer();
+    QWidget bar;
+    bar.setWindowTitle("bar");
+    bar.resize(800, 60);
+    ReserveTopEdge(&bar);
+    KeepWindowsOutOfTheStrip();
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    bar.show();
+    SetOuterBounds(&picture, QRect(QPoint(0, OuterBounds(&bar).bottom() + 1), QSize(400, 300)));
+    picture.show();
+    // Framed below the bar, and the program reads it so.
+    std::optional<QRect> barFrame, drawn;
+    ASSERT_TRUE(WaitUntil([&] {
+        barFrame = DrawnFrame(bar);
+        drawn = DrawnFrame(picture);
+        return barFrame && drawn && drawn->top() == barFrame->bottom() + 1 && OuterBounds(&picture) == *drawn;
+    })) << "bar " << Text(barFrame) << ", picture " << Text(drawn);
+    const QRect before = *drawn;
+    const QSize screen = bar.screen()->geometry().size();
+    auto maximise = [&](bool leftAtTheTop) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(picture.winId());
+        message.type = Atom("GP_MAXIMISE");
+        message.data.data32[0] = leftAtTheTop ? 1 : 0;
+        xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(x);
+    };
+    // The manager holds it maximised no longer (the program asked it to make it normal), and it is filled out
+    // towards the screen's far corner (from where it stands, which may be the top), or has its size back.
+    auto normal = [&] {
+        drawn = DrawnFrame(picture);
+        const auto id = static_cast<xcb_window_t>(picture.winId());
+        return drawn && XValues(x, id, Atom("GP_MAXIMISED"), XCB_ATOM_CARDINAL).empty();
+    };
+    auto filled = [&] {
+        return normal() && drawn->width() == screen.width() && drawn->height() > screen.height() / 2;
+    };
+    auto back = [&] { return normal() && drawn->size() == before.size(); };
+
+    maximise(false);
+    EXPECT_TRUE(WaitUntil(filled)) << "filled " << Text(drawn);
+    maximise(true);
+    EXPECT_TRUE(WaitUntil(back)) << "given its size back, at the top " << Text(drawn) << ", before " << Text(before);
+    maximise(false);
+    EXPECT_TRUE(WaitUntil(filled)) << "filled again " << Text(drawn);
+    maximise(false);
+    EXPECT_TRUE(WaitUntil(back)) << "given its size back again " << Text(drawn) << ", before " << Text(before);
 }
 
 // A manager that frames as most do replaces it: the program asks which kind runs as soon as the server has

@@ -33,6 +33,11 @@
 // A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
 // down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
 // window as it maximises or restores the window in it (each window stays where it is in its frame window).
+// A message of the type GP_MAXIMISE about a window it frames maximises the window as weston's frame button
+// does, in no state: the frame at the screen's left below a panel of kPanel, as wide as the screen and down
+// to its bottom. The same message again, or a request to remove (or toggle) a maximised state, gives the
+// window its former size back, and its place unless that message's first value was 1 (weston at times
+// leaves the frame at the top). A window it holds so maximised has the property GP_MAXIMISED.
 
 #include "support/x_values.h"
 
@@ -75,6 +80,10 @@ struct AClient {
     int ignoreUnmaps = 0;
     // Requests to configure it still to be done (--resize-after).
     int late = 0;
+    // Maximised by GP_MAXIMISE: its place and size from before, and whether it stays at the top as it is
+    // given its size back.
+    bool maximised = false, staysAtTop = false;
+    int normalX = 0, normalY = 0, normalWidth = 0, normalHeight = 0;
 };
 
 class AManager {
@@ -363,6 +372,53 @@ private:
             after(0, [this, down] { shake(!down); });
     }
 
+    // GP_MAXIMISE: maximised, or given its size back.
+    void maximise(xcb_window_t w, bool staysAtTop)
+    {
+        AClient& client = clients_[w];
+        if (client.frame == XCB_WINDOW_NONE)
+            return;
+        if (client.maximised) {
+            makeNormal(w);
+            return;
+        }
+        client.maximised = true;
+        client.staysAtTop = staysAtTop;
+        client.normalX = client.x;
+        client.normalY = client.y;
+        client.normalWidth = client.width;
+        client.normalHeight = client.height;
+        client.x = 0;
+        client.y = kPanel;
+        client.width = width_;
+        client.height = height_ - kPanel - o_.title;
+        setCardinals(w, "GP_MAXIMISED", XCB_ATOM_CARDINAL, {1});
+        resize(w);
+    }
+
+    void makeNormal(xcb_window_t w)
+    {
+        AClient& client = clients_[w];
+        client.maximised = false;
+        client.width = client.normalWidth;
+        client.height = client.normalHeight;
+        if (!client.staysAtTop) {
+            client.x = client.normalX;
+            client.y = client.normalY;
+        }
+        xcb_delete_property(c_, w, atom("GP_MAXIMISED"));
+        resize(w);
+    }
+
+    // The window takes the size its client has, and its frame the place.
+    void resize(xcb_window_t w)
+    {
+        const AClient& client = clients_[w];
+        const uint32_t size[] = {uint32_t(client.width), uint32_t(client.height)};
+        xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        place(w, true);
+    }
+
     // The top of the area the clients' top strips leave.
     int stripsBottom()
     {
@@ -536,6 +592,17 @@ private:
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (message->type == atom("_NET_ACTIVE_WINDOW") && clients_.count(message->window))
                 activate(message->window);
+            if (message->type == atom("GP_MAXIMISE") && clients_.count(message->window))
+                maximise(message->window, message->data.data32[0] == 1);
+            // A request to remove (0) or toggle (2) a maximised state of a window GP_MAXIMISE maximised.
+            const auto maximised = clients_.find(message->window);
+            if (message->type == atom("_NET_WM_STATE") && maximised != clients_.end() && maximised->second.maximised &&
+                (message->data.data32[0] == 0 || message->data.data32[0] == 2) &&
+                (message->data.data32[1] == atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
+                 message->data.data32[1] == atom("_NET_WM_STATE_MAXIMIZED_HORZ") ||
+                 message->data.data32[2] == atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
+                 message->data.data32[2] == atom("_NET_WM_STATE_MAXIMIZED_HORZ")))
+                makeNormal(message->window);
             if (message->type == atom("GP_SHAKE")) {
                 shakeUntil_ = AClock::now() + std::chrono::milliseconds(message->data.data32[0]);
                 shake(true);

@@ -316,6 +316,10 @@ void fillOrGiveBack(QWidget* w, const QRect& outer)
     const QVariant before = w->property(kBeforeFill);
     w->setProperty(kBeforeFill, QVariant());
     if (before.isValid()) {
+        // Its bounds from before the fill are its normal ones again, not the filled ones it had normal: the
+        // manager may leave it at the top a while, over the strip, where nothing notes its bounds, and the next
+        // fill would keep the filled ones to give back.
+        w->setProperty(kNormal, before);
         SetOuterBounds(w, QRect(outer.topLeft(), before.toRect().size()));
         return;
     }
