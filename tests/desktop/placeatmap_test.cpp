@@ -131,6 +131,20 @@ std::string Text(const std::optional<QRect>& r)
            " x " + std::to_string(r->height()) + ")";
 }
 
+// The bar, reserving the top edge, and a picture the program keeps out of the bar's strip; neither shown.
+struct ABarAndAPicture {
+    ABarAndAPicture()
+    {
+        bar.setWindowTitle("bar");
+        bar.resize(800, 60);
+        ReserveTopEdge(&bar);
+        KeepWindowsOutOfTheStrip();
+        picture.setWindowTitle("picture");
+    }
+    QWidget bar;
+    QWidget picture;
+};
+
 struct PlaceAtMap : ::testing::Test {
     void SetUp() override
     {
@@ -147,13 +161,9 @@ using FramesAsked = PlaceAtMap;
 TEST_F(PlaceAtMap, TheAnswersThatComeAfterTheEventLoopRanPlaceTheWindows)
 {
     ASSERT_TRUE(X11PlacesOnlyAtMap()) << "the scripted manager announced a manager that places at map";
-    QWidget bar;
-    bar.setWindowTitle("bar");
-    bar.resize(800, 60);
-    ReserveTopEdge(&bar);
-    KeepWindowsOutOfTheStrip();
-    QWidget picture;
-    picture.setWindowTitle("picture");
+    ABarAndAPicture windows;
+    QWidget& bar = windows.bar;
+    QWidget& picture = windows.picture;
     const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns();
     bar.show();
     SetOuterBounds(&picture, QRect(QPoint(0, OuterBounds(&bar).bottom() + 1), QSize(400, 300)));
@@ -223,13 +233,9 @@ TEST_F(PlaceAtMap, TheFrameReadWhileTheManagerMovesTheFrameWindowIsTheOneItHolds
 TEST_F(PlaceAtMap, ThePicturesSizeFromBeforeItWasFilledComesBackWhereverTheManagerLeftIt)
 {
     TellTheManagerToAnswer();
-    QWidget bar;
-    bar.setWindowTitle("bar");
-    bar.resize(800, 60);
-    ReserveTopEdge(&bar);
-    KeepWindowsOutOfTheStrip();
-    QWidget picture;
-    picture.setWindowTitle("picture");
+    ABarAndAPicture windows;
+    QWidget& bar = windows.bar;
+    QWidget& picture = windows.picture;
     bar.show();
     SetOuterBounds(&picture, QRect(QPoint(0, OuterBounds(&bar).bottom() + 1), QSize(400, 300)));
     picture.show();
