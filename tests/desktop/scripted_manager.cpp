@@ -204,10 +204,9 @@ private:
     void announce()
     {
         announced_ = true;
-        setCardinals(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
-        setCardinals(check_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check_});
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, check_, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
-                            uint32_t(o_.name.size()), o_.name.data());
+        // Every name asked first, and then everything written at once: a name is a round trip to the server,
+        // and on a busy machine hints written a round trip or ten after the check window came a while after
+        // it, so that a program reading the new manager then found the former one's hints.
         std::vector<uint32_t> hints;
         for (const char* hint : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_ACTIVE_WINDOW",
                                  "_NET_WM_WINDOW_TYPE"})
@@ -217,7 +216,14 @@ private:
                 hints.push_back(atom(hint));
         if (o_.dock)
             hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
-        setCardinals(root_, "_NET_SUPPORTED", XCB_ATOM_ATOM, hints);
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK"), name = atom("_NET_WM_NAME"),
+                         utf8 = atom("UTF8_STRING"), supported = atom("_NET_SUPPORTED");
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, check, XCB_ATOM_WINDOW, 32, 1, &check_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, check_, check, XCB_ATOM_WINDOW, 32, 1, &check_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, check_, name, utf8, 8, uint32_t(o_.name.size()),
+                            o_.name.data());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, supported, XCB_ATOM_ATOM, 32, uint32_t(hints.size()),
+                            hints.data());
         xcb_flush(c_);
     }
 
