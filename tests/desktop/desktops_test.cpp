@@ -1126,9 +1126,14 @@ const AScriptedRow kScriptedRows[] = {
     // meanwhile ...
     {"named_late", {"--name", "First"},
      std::vector<std::string>{"--replace", "--title", "0", "--announce-after", "1500"}, false, "named itself late"},
-    // ... or tells a window asking for a new size first that it keeps the old one.
+    // ... or tells a window asking for a new size first that it keeps the old one ...
     {"resized_late", {"--name", "First"},
      std::vector<std::string>{"--replace", "--title", "30", "--resize-after", "1500"}, false, "configured"},
+    // ... or, once done starting, gives the windows back the sizes they had as it took them, over the sizes
+    // they asked for its frames meanwhile (kwin after openbox).
+    {"reverted_late", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--title", "30", "--revert-after", "1000"}, false,
+     "back the size it took it with"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)

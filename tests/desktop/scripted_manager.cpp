@@ -22,6 +22,8 @@
 //                           the windows there; meanwhile it refuses every request to move or resize
 //   --resize-after MS       tells a window asking for another size that it keeps the size it has, and
 //                           does what it asked MS milliseconds later, as every request after it until then
+//   --revert-after MS       MS milliseconds after it took the windows it found on the screen, gives each
+//                           the size it had then, whatever it was asked meanwhile (kwin, once done starting)
 //   --place-at-map S        lists neither frame extents nor strips among its hints, keeps no strips, and
 //                           places a window only as it maps it: the frame it draws starts where the window
 //                           stands then, and its frame window reaches S past that (a shadow); a window that
@@ -68,7 +70,7 @@ struct AOptions {
     bool atMap = false, hold = false;
     int drop = 0, shadow = 0;
     int title = 20;
-    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0;
+    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0;
 };
 
 struct AClient {
@@ -243,6 +245,26 @@ private:
                 manage(w, true);
         }
         listClients();
+        if (o_.revertAfter > 0) {
+            std::map<xcb_window_t, std::pair<int, int>> taken;
+            for (const auto& [w, client] : clients_)
+                if (!client.dock)
+                    taken[w] = {client.width, client.height};
+            after(o_.revertAfter, [this, taken] {
+                for (const auto& [w, size] : taken) {
+                    const auto found = clients_.find(w);
+                    if (found == clients_.end() ||
+                        (found->second.width == size.first && found->second.height == size.second))
+                        continue;
+                    found->second.width = size.first;
+                    found->second.height = size.second;
+                    const uint32_t values[] = {uint32_t(size.first), uint32_t(size.second)};
+                    xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+                    place(w, true);
+                    std::fprintf(stderr, "scripted manager: gave 0x%x back the size it took it with\n", w);
+                }
+            });
+        }
     }
 
     void manage(xcb_window_t w, bool mapped)
@@ -682,6 +704,8 @@ int main(int argc, char** argv)
             options.announceAfter = std::atoi(argv[++i]);
         else if (word == "--resize-after" && i + 1 < argc)
             options.resizeAfter = std::atoi(argv[++i]);
+        else if (word == "--revert-after" && i + 1 < argc)
+            options.revertAfter = std::atoi(argv[++i]);
         else if (word == "--place-at-map" && i + 1 < argc) {
             options.atMap = true;
             options.shadow = std::atoi(argv[++i]);

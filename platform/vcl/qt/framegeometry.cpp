@@ -24,6 +24,12 @@
 
 namespace {
 
+// A size the manager gave back over the one asked (it refused it, or took it back once done starting, as
+// kwin does after it took the windows from another manager) is asked again this long times the attempts
+// made so far plus one, up to a few times; an answer still under way meanwhile ends the attempts.
+constexpr int kAskAgainAfterMs = 500;
+constexpr int kAskAgainTimes = 3;
+
 AFrameAnnouncer& announcer()
 {
     static AFrameAnnouncer a;
@@ -319,10 +325,13 @@ protected:
             watchPlatformWindow();
             break;
         case QEvent::Resize:
-            // Answered, or changed otherwise; the size it had before may still be told meanwhile.
+            // Answered, or changed otherwise; the size it had before may still be told meanwhile, or be
+            // the manager's answer.
             if (asked_ && std::find(asked_->told.begin(), asked_->told.end(),
                                     static_cast<QResizeEvent*>(event)->size()) == asked_->told.end())
                 asked_.reset();
+            else if (asked_)
+                askAgainLater();
             break;
         case QEvent::Hide:
             asked_.reset();
@@ -334,6 +343,24 @@ protected:
     }
 
 private:
+    // The window told a size it had before the one asked: unless the asked one comes meanwhile, the
+    // manager kept or gave back the old size, and is asked again.
+    void askAgainLater()
+    {
+        if (askAgainQueued_ || asked_->attempts >= kAskAgainTimes)
+            return;
+        askAgainQueued_ = true;
+        QTimer::singleShot(kAskAgainAfterMs * (asked_->attempts + 1), this, [this] {
+            askAgainQueued_ = false;
+            if (!asked_ || !onX11() || !window_->isVisible() || window_->size() == asked_->size)
+                return;
+            ++asked_->attempts;
+            X11AskForSize(window_, asked_->size);
+            // A manager that keeps the old size again may say nothing the toolkit does not know.
+            askAgainLater();
+        });
+    }
+
     void answered(const AKind& kind)
     {
         Frame();
@@ -473,8 +500,10 @@ private:
     struct AAskedSize {
         QSize size;
         std::vector<QSize> told;
+        int attempts = 0;
     };
     std::optional<AAskedSize> asked_;
+    bool askAgainQueued_ = false;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };
