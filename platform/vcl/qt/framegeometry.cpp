@@ -24,11 +24,12 @@
 
 namespace {
 
-// A size the manager gave back over the one asked (it refused it, or took it back once done starting, as
-// kwin does after it took the windows from another manager) is asked again this long times the attempts
-// made so far plus one, up to a few times; an answer still under way meanwhile ends the attempts.
-constexpr int kAskAgainAfterMs = 500;
-constexpr int kAskAgainTimes = 3;
+// A size asked of the manager for a shown window is checked on the server this long times the checks made
+// so far plus one after it was asked, a few times: where the window has a size it had before again (the
+// manager refused the new one, or gave the old one back once done starting, as kwin does over the sizes
+// asked of it as it took the windows from another manager), it is asked again.
+constexpr int kCheckSizeAfterMs = 500;
+constexpr int kSizeChecks = 3;
 
 AFrameAnnouncer& announcer()
 {
@@ -259,11 +260,14 @@ public:
         asked_.reset();
         window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(), size));
         if (window_->isVisible() && !told.empty()) {
-            asked_ = AAskedSize{size, std::move(told)};
+            asked_ = AAskedSize{size, told};
             // The toolkit, which takes a move for a move alone while it believes the widget has the size
             // asked, sends the size its window was last told with it: the size is asked again after that.
-            if (onX11())
+            if (onX11()) {
                 X11AskForSize(window_, size);
+                checked_ = ACheckedSize{size, std::move(told), 0, ++checkRounds_};
+                checkSizeLater();
+            }
         }
     }
 
@@ -325,16 +329,14 @@ protected:
             watchPlatformWindow();
             break;
         case QEvent::Resize:
-            // Answered, or changed otherwise; the size it had before may still be told meanwhile, or be
-            // the manager's answer.
+            // Answered, or changed otherwise; the size it had before may still be told meanwhile.
             if (asked_ && std::find(asked_->told.begin(), asked_->told.end(),
                                     static_cast<QResizeEvent*>(event)->size()) == asked_->told.end())
                 asked_.reset();
-            else if (asked_)
-                askAgainLater();
             break;
         case QEvent::Hide:
             asked_.reset();
+            checked_.reset();
             break;
         default:
             break;
@@ -343,21 +345,26 @@ protected:
     }
 
 private:
-    // The window told a size it had before the one asked: unless the asked one comes meanwhile, the
-    // manager kept or gave back the old size, and is asked again.
-    void askAgainLater()
+    // The server, not the toolkit, tells the size the window has: the toolkit may take the notice of an old
+    // size for one it knew already, and tell nothing. Another size than the asked one or those before it is
+    // someone else's choice (the user's, through the frame), and ends the checks.
+    void checkSizeLater()
     {
-        if (askAgainQueued_ || asked_->attempts >= kAskAgainTimes)
-            return;
-        askAgainQueued_ = true;
-        QTimer::singleShot(kAskAgainAfterMs * (asked_->attempts + 1), this, [this] {
-            askAgainQueued_ = false;
-            if (!asked_ || !onX11() || !window_->isVisible() || window_->size() == asked_->size)
+        QTimer::singleShot(kCheckSizeAfterMs * (checked_->checks + 1), this, [this, round = checked_->round] {
+            if (!checked_ || checked_->round != round)
                 return;
-            ++asked_->attempts;
-            X11AskForSize(window_, asked_->size);
-            // A manager that keeps the old size again may say nothing the toolkit does not know.
-            askAgainLater();
+            const std::optional<QSize> has = window_->isVisible() ? X11MappedSize(window_) : std::nullopt;
+            if (!has || (*has != checked_->size &&
+                         std::find(checked_->before.begin(), checked_->before.end(), *has) == checked_->before.end())) {
+                checked_.reset();
+                return;
+            }
+            if (*has != checked_->size)
+                X11AskForSize(window_, checked_->size);
+            if (++checked_->checks < kSizeChecks)
+                checkSizeLater();
+            else
+                checked_.reset();
         });
     }
 
@@ -500,10 +507,18 @@ private:
     struct AAskedSize {
         QSize size;
         std::vector<QSize> told;
-        int attempts = 0;
     };
     std::optional<AAskedSize> asked_;
-    bool askAgainQueued_ = false;
+    // The size asked of the manager for the shown window, the sizes the window had before it, and the checks
+    // made on the server since (a round for each size asked, so that a later one's checks go on alone).
+    struct ACheckedSize {
+        QSize size;
+        std::vector<QSize> before;
+        int checks = 0;
+        int round = 0;
+    };
+    std::optional<ACheckedSize> checked_;
+    int checkRounds_ = 0;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };

@@ -211,3 +211,19 @@ std::optional<QPoint> X11MappedOrigin(QWidget* window)
     std::free(at);
     return origin;
 }
+
+std::optional<QSize> X11MappedSize(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE || X11Held(id) || !X11Mapped(c, id))
+        return std::nullopt;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    std::optional<QSize> size;
+    if (g) {
+        const qreal ratio = window->devicePixelRatio();
+        size = QSize(qRound(g->width / ratio), qRound(g->height / ratio));
+    }
+    std::free(g);
+    return size;
+}

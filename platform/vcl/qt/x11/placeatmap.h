@@ -47,3 +47,6 @@ void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then
 // Where the window's inside stands, as the server has it, in the toolkit's scaled pixels of the root window;
 // nothing while the window is not mapped (or held).
 std::optional<QPoint> X11MappedOrigin(QWidget* window);
+// The window's inside size as the server has it, in the toolkit's scaled pixels; nothing while the window is
+// not mapped (or held).
+std::optional<QSize> X11MappedSize(QWidget* window);
