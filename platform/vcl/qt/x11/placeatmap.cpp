@@ -195,35 +195,43 @@ void X11WhenMapped(QWidget* window, QObject* context, std::function<void()> then
     }
 }
 
-std::optional<QPoint> X11MappedOrigin(QWidget* window)
+namespace {
+
+// The server's reply about the window, in the toolkit's scaled pixels: nothing while the window is not
+// mapped (or held).
+template <class Value, class Ask>
+std::optional<Value> whileMapped(QWidget* window, Ask ask)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
     if (!c || id == XCB_WINDOW_NONE || X11Held(id) || !X11Mapped(c, id))
         return std::nullopt;
-    xcb_translate_coordinates_reply_t* at =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);
-    std::optional<QPoint> origin;
-    if (at) {
-        const qreal ratio = window->devicePixelRatio();
-        origin = QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
-    }
-    std::free(at);
-    return origin;
+    return ask(c, id, window->devicePixelRatio());
+}
+
+} // namespace
+
+std::optional<QPoint> X11MappedOrigin(QWidget* window)
+{
+    return whileMapped<QPoint>(window, [](xcb_connection_t* c, xcb_window_t id, qreal ratio) {
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, X11Root(c), 0, 0), nullptr);
+        std::optional<QPoint> origin;
+        if (at)
+            origin = QPoint(qRound(at->dst_x / ratio), qRound(at->dst_y / ratio));
+        std::free(at);
+        return origin;
+    });
 }
 
 std::optional<QSize> X11MappedSize(QWidget* window)
 {
-    xcb_connection_t* c = X11Connection();
-    const xcb_window_t id = idOf(window);
-    if (!c || id == XCB_WINDOW_NONE || X11Held(id) || !X11Mapped(c, id))
-        return std::nullopt;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    std::optional<QSize> size;
-    if (g) {
-        const qreal ratio = window->devicePixelRatio();
-        size = QSize(qRound(g->width / ratio), qRound(g->height / ratio));
-    }
-    std::free(g);
-    return size;
+    return whileMapped<QSize>(window, [](xcb_connection_t* c, xcb_window_t id, qreal ratio) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+        std::optional<QSize> size;
+        if (g)
+            size = QSize(qRound(g->width / ratio), qRound(g->height / ratio));
+        std::free(g);
+        return size;
+    });
 }
