@@ -1048,13 +1048,15 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
-    // The bar's frame at the top, both pictures below it, and the work area from the bar's bottom down.
+    // The bar's frame at the top, both pictures below it with their sizes, and the work area from the bar's
+    // bottom down (a manager still starting may keep a picture's former size a while: the program asks
+    // again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
             return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
-               w.workAreaTop == w.barFrame.bottom();
+               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes;
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);

@@ -24,12 +24,12 @@
 
 namespace {
 
-// A size asked of the manager for a shown window is checked on the server this long times the checks made
-// so far plus one after it was asked, a few times: where the window has a size it had before again (the
-// manager refused the new one, or gave the old one back once done starting, as kwin does over the sizes
-// asked of it as it took the windows from another manager), it is asked again.
-constexpr int kCheckSizeAfterMs = 500;
-constexpr int kSizeChecks = 3;
+// A size asked of the manager for a shown window is checked on the server this often, this many times:
+// where the window has a size it had before again (the manager refused the new one, or gave the old one
+// back, as kwin does once done starting over the sizes asked of it as it took the windows from another
+// manager, and openbox as it lets the windows go), it is asked again.
+constexpr int kCheckSizeEveryMs = 500;
+constexpr int kSizeChecks = 6;
 
 AFrameAnnouncer& announcer()
 {
@@ -328,12 +328,18 @@ protected:
         case QEvent::WinIdChange:
             watchPlatformWindow();
             break;
-        case QEvent::Resize:
+        case QEvent::Resize: {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
             // Answered, or changed otherwise; the size it had before may still be told meanwhile.
-            if (asked_ && std::find(asked_->told.begin(), asked_->told.end(),
-                                    static_cast<QResizeEvent*>(event)->size()) == asked_->told.end())
+            if (asked_ && std::find(asked_->told.begin(), asked_->told.end(), size) == asked_->told.end())
                 asked_.reset();
+            // While the size asked is checked, a size the window had before is one a manager gave back
+            // (it is asked again): the asked one stands.
+            if (!asked_ && checked_ &&
+                std::find(checked_->before.begin(), checked_->before.end(), size) != checked_->before.end())
+                asked_ = AAskedSize{checked_->size, checked_->before};
             break;
+        }
         case QEvent::Hide:
             asked_.reset();
             checked_.reset();
@@ -350,7 +356,7 @@ private:
     // someone else's choice (the user's, through the frame), and ends the checks.
     void checkSizeLater()
     {
-        QTimer::singleShot(kCheckSizeAfterMs * (checked_->checks + 1), this, [this, round = checked_->round] {
+        QTimer::singleShot(kCheckSizeEveryMs, this, [this, round = checked_->round] {
             if (!checked_ || checked_->round != round)
                 return;
             const std::optional<QSize> has = window_->isVisible() ? X11MappedSize(window_) : std::nullopt;
@@ -359,8 +365,10 @@ private:
                 checked_.reset();
                 return;
             }
-            if (*has != checked_->size)
+            if (*has != checked_->size) {
+                asked_ = AAskedSize{checked_->size, checked_->before};
                 X11AskForSize(window_, checked_->size);
+            }
             if (++checked_->checks < kSizeChecks)
                 checkSizeLater();
             else
