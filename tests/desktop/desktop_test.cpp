@@ -167,7 +167,9 @@ std::optional<QRect> PopupOnScreen(QWidget* popup)
 }
 
 // The window manager's frame around a window: the child of the root window that holds it. Nothing while
-// the window is not framed (not yet managed, or unmapped).
+// the window is not framed (not yet managed, or unmapped), nor while that child does not hold all of the
+// window: openbox draws a minimised window's way back as a title bar that climbs from below the screen,
+// step by step, and a manager kept waiting for a processor may leave one step standing for many reads.
 std::optional<QRect> Frame(QWidget* widget)
 {
     xcb_window_t w = static_cast<xcb_window_t>(widget->winId());
@@ -189,10 +191,16 @@ std::optional<QRect> Frame(QWidget* widget)
     if (w == static_cast<xcb_window_t>(widget->winId()))
         return std::nullopt;
     auto* g = xcb_get_geometry_reply(x, xcb_get_geometry(x, w), nullptr);
-    if (!g)
-        return std::nullopt;
-    const QRect r(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    auto* inner = xcb_get_geometry_reply(x, xcb_get_geometry(x, static_cast<xcb_window_t>(widget->winId())), nullptr);
+    const std::optional<QPoint> origin = ClientOrigin(widget);
+    std::optional<QRect> r;
+    if (g && inner && origin) {
+        const QRect frame(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        if (frame.contains(QRect(*origin, QSize(inner->width, inner->height))))
+            r = frame;
+    }
     std::free(g);
+    std::free(inner);
     return r;
 }
 
