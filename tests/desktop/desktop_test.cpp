@@ -243,6 +243,10 @@ public:
 
 AUnattendedDesktop desktop;
 
+bool HasTheKeys(QWidget* window);
+std::string KeysHolder();
+void WaitForTheManager();
+
 struct Desktop : ::testing::Test {
     static void SetUpTestSuite()
     {
@@ -267,7 +271,17 @@ struct Desktop : ::testing::Test {
         main = new TFormQuorvane(nullptr);
         FormQuorvane = main;
         main->show();
-        WaitUntil([] { return main->Painters.size() == 2; });
+        if (!WaitUntil([] { return main->Painters.size() == 2; }))
+            return;
+        // The manager activates each picture as it maps it, and the picture activated last comes first in
+        // the list: the start is over once the manager has framed both and done with their maps, and the
+        // toolkit has caught up with where the server's focus went.
+        EXPECT_TRUE(WaitUntil([] { return Frame(main->Painters[0]) && Frame(main->Painters[1]); })) << "pictures framed";
+        WaitForTheManager();
+        EXPECT_TRUE(WaitUntil([] {
+            QWidget* active = QApplication::activeWindow();
+            return active && HasTheKeys(active);
+        })) << KeysHolder();
     }
     // The user closes the program (which stores what it keeps) and starts it again with the same pictures.
     static void Restart()
