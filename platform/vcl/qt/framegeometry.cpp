@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/strut.h"
 #include "platform/vcl/qt/x11/wmwatch.h"
 
 #include <QApplication>
@@ -311,8 +312,11 @@ protected:
             // Mapped now, it would be framed for a guess: it waits, unseen, for the manager's answer. Only a
             // main window: a manager that takes a dialog or a tool window late may hide it as though the
             // window it belongs to was hidden (kwin), and its frame is as a rule the guess, another kind's.
+            // Not the bar that holds the screen's top edge, which is put back at the top whatever its frame:
+            // a busy manager could place it anew as it was let go (openbox, far down the screen, the
+            // pictures then pushed below it to the screen's bottom).
             else if (event->type() == QEvent::Show && onX11() && window_->windowType() == Qt::Window &&
-                     (Frame(), framesAsked().count(kind_))) {
+                     window_ != ReservationHolder() && (Frame(), framesAsked().count(kind_))) {
                 X11Hold(window_);
                 heldForTheAnswer_ = true;
             }
