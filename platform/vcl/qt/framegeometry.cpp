@@ -261,12 +261,12 @@ public:
         asked_.reset();
         window_->setGeometry(QRect(client.topLeft() + PrimaryScreenOrigin(), size));
         if (window_->isVisible() && !told.empty()) {
-            asked_ = AAskedSize{size, told};
+            asked_ = AAskedSize{size, std::move(told)};
             // The toolkit, which takes a move for a move alone while it believes the widget has the size
             // asked, sends the size its window was last told with it: the size is asked again after that.
             if (onX11()) {
                 X11AskForSize(window_, size);
-                checked_ = ACheckedSize{size, std::move(told), 0, ++checkRounds_};
+                checked_ = ACheckedSize{*asked_, 0, ++checkRounds_};
                 checkSizeLater();
             }
         }
@@ -335,13 +335,12 @@ protected:
         case QEvent::Resize: {
             const QSize size = static_cast<QResizeEvent*>(event)->size();
             // Answered, or changed otherwise; the size it had before may still be told meanwhile.
-            if (asked_ && std::find(asked_->told.begin(), asked_->told.end(), size) == asked_->told.end())
+            if (asked_ && !asked_->Told(size))
                 asked_.reset();
             // While the size asked is checked, a size the window had before is one a manager gave back
             // (it is asked again): the asked one stands.
-            if (!asked_ && checked_ &&
-                std::find(checked_->before.begin(), checked_->before.end(), size) != checked_->before.end())
-                asked_ = AAskedSize{checked_->size, checked_->before};
+            if (!asked_ && checked_ && checked_->asked.Told(size))
+                asked_ = checked_->asked;
             break;
         }
         case QEvent::Hide:
@@ -363,15 +362,15 @@ private:
         QTimer::singleShot(kCheckSizeEveryMs, this, [this, round = checked_->round] {
             if (!checked_ || checked_->round != round)
                 return;
+            const AAskedSize& asked = checked_->asked;
             const std::optional<QSize> has = window_->isVisible() ? X11MappedSize(window_) : std::nullopt;
-            if (!has || (*has != checked_->size &&
-                         std::find(checked_->before.begin(), checked_->before.end(), *has) == checked_->before.end())) {
+            if (!has || (*has != asked.size && !asked.Told(*has))) {
                 checked_.reset();
                 return;
             }
-            if (*has != checked_->size) {
-                asked_ = AAskedSize{checked_->size, checked_->before};
-                X11AskForSize(window_, checked_->size);
+            if (*has != asked.size) {
+                asked_ = asked;
+                X11AskForSize(window_, asked.size);
             }
             if (++checked_->checks < kSizeChecks)
                 checkSizeLater();
@@ -519,13 +518,14 @@ private:
     struct AAskedSize {
         QSize size;
         std::vector<QSize> told;
+        bool Told(const QSize& s) const { return std::find(told.begin(), told.end(), s) != told.end(); }
     };
     std::optional<AAskedSize> asked_;
-    // The size asked of the manager for the shown window, the sizes the window had before it, and the checks
-    // made on the server since (a round for each size asked, so that a later one's checks go on alone).
+    // The size last asked of the manager for the shown window, with the sizes the window had before it, and
+    // the checks made on the server since (a round for each size asked, so that a later one's checks go on
+    // alone).
     struct ACheckedSize {
-        QSize size;
-        std::vector<QSize> before;
+        AAskedSize asked;
         int checks = 0;
         int round = 0;
     };
