@@ -121,36 +121,36 @@ private:
             problem("cannot be read or is empty");
             return;
         }
+        // Code blocks line by line; the rest as one text, since a code span may run over a line's end.
+        std::string prose;
         std::istringstream lines(text);
         bool fenced = false;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("```", 0) == 0) {
+            if (line.rfind("```", 0) == 0)
                 fenced = !fenced;
-                continue;
-            }
-            if (fenced) {
+            else if (fenced)
                 checkCode(line);
-                continue;
-            }
-            for (size_t at = 0; (at = line.find('`', at)) != std::string::npos;) {
-                const size_t end = line.find('`', at + 1);
-                if (end == std::string::npos)
-                    break;
-                checkCode(line.substr(at + 1, end - at - 1));
-                line.replace(at, end - at + 1, " ");
-            }
-            checkLinks(line, text);
+            else
+                prose += line + "\n";
         }
+        for (size_t at = 0; (at = prose.find('`', at)) != std::string::npos;) {
+            const size_t end = prose.find('`', at + 1);
+            if (end == std::string::npos)
+                break;
+            checkCode(prose.substr(at + 1, end - at - 1));
+            prose.replace(at, end - at + 1, " ");
+        }
+        checkLinks(prose, text);
     }
 
     // [text](target) and ![alt](target), outside code.
-    void checkLinks(const std::string& line, const std::string& text)
+    void checkLinks(const std::string& prose, const std::string& text)
     {
-        for (size_t at = 0; (at = line.find("](", at)) != std::string::npos; ++at) {
-            const size_t end = line.find(')', at);
+        for (size_t at = 0; (at = prose.find("](", at)) != std::string::npos; ++at) {
+            const size_t end = prose.find(')', at);
             if (end == std::string::npos)
                 break;
-            const std::string target = line.substr(at + 2, end - at - 2);
+            const std::string target = prose.substr(at + 2, end - at - 2);
             if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0)
                 continue;
             const size_t hash = target.find('#');

@@ -63,6 +63,7 @@ TEST_F(DocNamesTree, EachKindOfMissingNameIsFoundAndWhatIsThereIsNot)
         {"Run `scripts/run [a] gone.png`.", true},
         {"Run `scripts/gone`.", true},
         {"Run `scripts/plain`, which cannot run.", true},
+        {"A span over two lines, `scripts/run\nscripts/gone`, and `scripts/run`.", true},
         {"See `lib/Imagebuffer.h` and `lib/`.", false},
         {"See `lib/Gone.h`.", true},
         {"See `src/`.", true},
