@@ -6,6 +6,7 @@
 #include "support/desktop_session.h"
 #include "support/test_data.h"
 #include "support/wait_until.h"
+#include "support/x_keys.h"
 #include "support/x_values.h"
 
 #include <gtest/gtest.h>
@@ -254,17 +255,7 @@ public:
         return at;
     }
     // Presses the keys of the symbols in turn and lets them go in the reverse order.
-    void Keys(std::initializer_list<uint32_t> symbols) const
-    {
-        std::vector<xcb_keycode_t> codes;
-        for (uint32_t symbol : symbols)
-            codes.push_back(KeyOf(symbol));
-        for (xcb_keycode_t code : codes)
-            xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
-        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-            xcb_test_fake_input(c_, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(c_);
-    }
+    void Keys(std::initializer_list<uint32_t> symbols) const { XPressKeys(c_, root_, symbols); }
     bool CanType() const
     {
         auto* reply = xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 1), nullptr);
@@ -276,23 +267,6 @@ public:
     xcb_window_t Root() const { return root_; }
 
 private:
-    xcb_keycode_t KeyOf(uint32_t symbol) const
-    {
-        const xcb_setup_t* setup = xcb_get_setup(c_);
-        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
-        auto* map = xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, count), nullptr);
-        xcb_keycode_t code = 0;
-        if (map) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-            for (int i = 0; i < count && !code; ++i)
-                for (int j = 0; j < map->keysyms_per_keycode && !code; ++j)
-                    if (syms[i * map->keysyms_per_keycode + j] == symbol)
-                        code = xcb_keycode_t(setup->min_keycode + i);
-        }
-        std::free(map);
-        return code;
-    }
-
     void collect(xcb_window_t w, pid_t pid, int depth, std::vector<AWindow>& found) const
     {
         auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
