@@ -311,11 +311,13 @@ const AOwnFile* Listed(const struct stat& inside, int aside, const std::vector<A
         if (own.size != inside.st_size || own.modified.tv_sec != inside.st_mtim.tv_sec ||
             own.modified.tv_nsec != inside.st_mtim.tv_nsec)
             continue;
+        if (own.ino == inside.st_ino)
+            return &own;
         if (!numbersKnown) {
             numbers = KeepsNumbers(aside);
             numbersKnown = true;
         }
-        if (!numbers || own.ino == inside.st_ino)
+        if (!numbers)
             return &own;
     }
     return nullptr;
