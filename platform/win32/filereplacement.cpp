@@ -112,7 +112,7 @@ bool Locate(const std::string& path, APlace& place)
             at.Reset(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (!at)
                 break;
-            found = ::fstat(at.Get(), &st) == 0;
+            found = Proceed(AFileReplacement::ACall::lookUp) && ::fstat(at.Get(), &st) == 0;
             if (!found && errno != ENOENT)
                 return false;
         }
@@ -738,7 +738,8 @@ bool AFileReplacement::Begin(mode_t newMode)
         fd_.Reset(::openat(aside_.Get(), kInside, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         named_ = static_cast<bool>(fd_);
     }
-    if (!fd_ || ::fstat(fd_.Get(), &new_) != 0 || !ReadFileAttributes(fd_.Get(), fresh_, kMark)) {
+    if (!fd_ || ::fstat(fd_.Get(), &new_) != 0 || !Proceed(ACall::freshAttributes) ||
+        !ReadFileAttributes(fd_.Get(), fresh_, kMark)) {
         Discard();
         return false;
     }

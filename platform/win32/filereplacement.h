@@ -90,8 +90,9 @@ public:
     static void FailAccessListsWith(int error);
     // The calls of a replacement at which a test can act or make the call fail: marking its folder, just
     // made; putting back a file that the exchange brought out and that may not stay replaced; moving such
-    // a file out of the folder, beside the target, when it cannot go back.
-    enum class ACall { mark, putBack, keepAside };
+    // a file out of the folder, beside the target, when it cannot go back; reading the status of a name
+    // that the look-up has just opened; reading the attributes the system gave the new temporary.
+    enum class ACall { mark, putBack, keepAside, lookUp, freshAttributes };
     // For tests: every replacement calls `hook` (null: nothing) before each such call; a result other than
     // 0 makes the call fail with that error.
     static void RunAtEachCall(int (*hook)(ACall));

@@ -913,6 +913,68 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         std::cout << "[ NOTE ] " << unavailable << "\n";
 }
 
+// Faults at the start of a save: the name the look-up opened gone before its status is read (as a file
+// system that finds files by name loses one another save replaced), once with the file really gone, once
+// while it stays, or at every look; reading the attributes the system gave the new temporary failing.
+// The save goes on with what the name holds then, or fails with the old file whole and nothing beside it.
+enum class AStartFault { goneForReal, lostOnce, lostAtEveryLook, attributes };
+AStartFault startFault;
+std::size_t targetDepth = 0, looked = 0;
+
+TEST_F(FileReplacement, AFaultAtTheStartOfASaveLeavesTheOldFileOrSavesOverWhatTheNameHolds)
+{
+    target = Path("p");
+    targetDepth = static_cast<std::size_t>(std::count(target.begin(), target.end(), '/'));
+    Put(Path("by-hand"), "");
+    const replaced::AAttributes fresh = replaced::Of(Path("by-hand"));
+    AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
+        if (call == AFileReplacement::ACall::freshAttributes)
+            return startFault == AStartFault::attributes ? EIO : 0;
+        if (call != AFileReplacement::ACall::lookUp || ++looked < targetDepth)
+            return 0; // a folder on the way
+        switch (startFault) {
+        case AStartFault::goneForReal:
+            if (looked == targetDepth)
+                ::unlink(target.c_str());
+            return looked == targetDepth ? ENOENT : 0;
+        case AStartFault::lostOnce: return looked == targetDepth ? ENOENT : 0;
+        case AStartFault::lostAtEveryLook: return ENOENT;
+        default: return 0;
+        }
+    });
+    const struct {
+        AStartFault fault;
+        bool saved;
+        int error;  // when not saved
+        bool fresh; // the new file has what the system gives any new file there, not the old file's
+    } cases[] = {
+        {AStartFault::goneForReal, true, 0, true},
+        {AStartFault::lostOnce, true, 0, false},
+        {AStartFault::lostAtEveryLook, false, ENOENT, false},
+        {AStartFault::attributes, false, EIO, false},
+    };
+    for (const auto& c : cases)
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.fault)) + (unnamed ? ", unnamed" : ", named"));
+            Put(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            const replaced::AAttributes old = replaced::Of(target);
+            startFault = c.fault;
+            looked = 0;
+            AFileReplacement::UseUnnamedTemporaries(unnamed);
+            AFileReplacement r;
+            const bool saved = r.Begin(target, 0666) && r.Write("new", 3) && r.Commit(true);
+            const int error = errno;
+            EXPECT_EQ(saved, c.saved);
+            if (!c.saved) {
+                EXPECT_EQ(error, c.error);
+            }
+            EXPECT_EQ(Text(target), c.saved ? "new" : "old");
+            EXPECT_EQ(replaced::Of(target), c.fresh ? fresh : old);
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"by-hand", "p"}));
+        }
+}
+
 // A file put in a killed save's folder under its temporary's name that got a number the save listed (a
 // number freed is given again at once on ext4) is no file of the save's: the next save keeps it.
 TEST_F(FileReplacement, AFileGivenANumberTheKilledSaveListedIsNotRemoved)
