@@ -1009,8 +1009,9 @@ TEST_F(FileReplacement, AFileGivenANumberTheKilledSaveListedIsNotRemoved)
 
 // A save killed at each of its system calls in turn, then saved again by the same user, on file systems
 // that keep no marks (ramfs; exfat, saved to by a user who is not the mount's owner) and on an overlay of
-// two file systems: after the kill the name holds the old picture or the new one, and after the next save
-// that one's picture and nothing else, the user's records of saves included.
+// two file systems, its temporary made unnamed and named: after the kill the name holds the old picture or
+// the new one, and after the next save that one's picture and nothing else, the user's records of saves
+// included.
 TEST_F(FileReplacement, ASaveKilledAtAnyCallLeavesNothingOnceItsUserSavesAgain)
 {
     if (!OtherUsersUnavailable().empty())
@@ -1043,31 +1044,35 @@ TEST_F(FileReplacement, ASaveKilledAtAnyCallLeavesNothingOnceItsUserSavesAgain)
             std::sort(names.begin(), names.end());
             return names;
         };
-        const auto save = [&](const std::string& text) {
-            UseOwnState();
-            return Replace(file, text) ? 0 : 1;
-        };
-        ASSERT_EQ(RunAsUser(c.saver, [&] { return save("old"); }), 0);
-        int call = 1;
-        for (;; ++call) {
-            SCOPED_TRACE("killed at call " + std::to_string(call));
-            const replaced::AKill kill = replaced::KilledAtCall(c.saver, call, [&] { return save("new"); });
-            if (!kill.killed) {
-                EXPECT_EQ(kill.status, 0);
-                break;
-            }
-            const std::string after = Text(file);
-            const bool whole = after == "old" || after == "new";
-            EXPECT_TRUE(whole) << after;
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed" : "named");
+            const auto save = [&](const std::string& text) {
+                UseOwnState();
+                AFileReplacement::UseUnnamedTemporaries(unnamed);
+                return Replace(file, text) ? 0 : 1;
+            };
             ASSERT_EQ(RunAsUser(c.saver, [&] { return save("old"); }), 0);
-            const std::vector<std::string> here = left(folder), recorded = left(records);
-            EXPECT_EQ(Text(file), "old");
-            EXPECT_EQ(here, std::vector<std::string>{"p.bmp"});
-            EXPECT_EQ(recorded, std::vector<std::string>{});
-            if (!whole || here.size() != 1 || !recorded.empty())
-                break; // the next kills would find this one's leftovers
+            int call = 1;
+            for (;; ++call) {
+                SCOPED_TRACE("killed at call " + std::to_string(call));
+                const replaced::AKill kill = replaced::KilledAtCall(c.saver, call, [&] { return save("new"); });
+                if (!kill.killed) {
+                    EXPECT_EQ(kill.status, 0);
+                    break;
+                }
+                const std::string after = Text(file);
+                const bool whole = after == "old" || after == "new";
+                EXPECT_TRUE(whole) << after;
+                ASSERT_EQ(RunAsUser(c.saver, [&] { return save("old"); }), 0);
+                const std::vector<std::string> here = left(folder), recorded = left(records);
+                EXPECT_EQ(Text(file), "old");
+                EXPECT_EQ(here, std::vector<std::string>{"p.bmp"});
+                EXPECT_EQ(recorded, std::vector<std::string>{});
+                if (!whole || here.size() != 1 || !recorded.empty())
+                    break; // the next kills would find this one's leftovers
+            }
+            EXPECT_GT(call, 20); // the calls were counted
         }
-        EXPECT_GT(call, 20); // the calls were counted
     }
     if (mountedKinds == 0)
         GTEST_SKIP() << unavailable;
