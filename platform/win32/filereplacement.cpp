@@ -283,13 +283,13 @@ AMark ReadMark(int fd, const std::string& leaf)
     return ParseMark(std::string_view(buffer, static_cast<std::size_t>(n)), leaf);
 }
 
-// Whether the file system of fd keeps a file's number: a FUSE one may number a file anew each time it is
-// looked up (exfat's does), and an overlay of layers on two file systems gives a file of its lower layer
-// its upper layer's number once it is renamed (copied up).
+// Whether the file system of fd keeps a file's number while nobody has it open: a FUSE one may number a
+// file anew each time it is looked up (exfat's does). An overlay keeps a lower layer's number for the file
+// a rename copies up.
 bool KeepsNumbers(int fd)
 {
     struct statfs fs;
-    return ::fstatfs(fd, &fs) != 0 || (fs.f_type != FUSE_SUPER_MAGIC && fs.f_type != OVERLAYFS_SUPER_MAGIC);
+    return ::fstatfs(fd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC;
 }
 
 // The listed file that `inside`, in a replacement's folder (held as `aside`), is; null when none. A file

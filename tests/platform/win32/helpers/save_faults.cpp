@@ -443,6 +443,40 @@ int main(int argc, char** argv)
             Row((std::string("8 killed at each call, next save: left or wrong, ") + at.name).c_str(), tries, wrong);
         }
     }
+    // 8b. The same on an overlay whose picture lies in its lower layer (on this disk), mounted afresh for each
+    // kill: the save's rename copies the file up, and the upper layer numbers it anew.
+    {
+        const std::string m = base + "/lm", lower = base + "/lm-lower", upper = base + "/lm-upper";
+        for (const std::string& f : {m, lower, upper})
+            fs::create_directories(f);
+        Put(lower + "/p.bmp", "old");
+        if (chown(lower.c_str(), 1002, 1002) != 0 || chown((lower + "/p.bmp").c_str(), 1002, 1002) != 0)
+            return 1;
+        int wrong = 0, tries = 0;
+        for (int call = 1; call < 400; ++call) {
+            if (Run("mount -t tmpfs tmpfs " + upper) != 0 || Run("mkdir " + upper + "/data " + upper + "/work") != 0 ||
+                Run("chown 1002:1002 " + upper + "/data") != 0 ||
+                Run("mount -t overlay overlay -o lowerdir=" + lower + ",upperdir=" + upper + "/data,workdir=" + upper +
+                    "/work " + m) != 0)
+                break;
+            const std::string target = m + "/p.bmp";
+            const auto save = [&](const std::string& text) {
+                UseOwnState();
+                return Replace(target, text) ? 0 : 1;
+            };
+            const replaced::AKill kill = replaced::KilledAtCall(1002, call, [&] { return save("new"); });
+            const std::string after = Text(target);
+            As(1002, [&] { return save("next"); });
+            const bool bad = (after != "old" && after != "new") || Text(target) != "next" || Entries(m) != 1;
+            Run("umount " + m);
+            Run("umount " + upper);
+            if (!kill.killed)
+                break;
+            ++tries;
+            wrong += bad;
+        }
+        Row("8 killed at each call, next save: left or wrong, overlay's lower", tries, wrong);
+    }
     // 9. A file put as "file" in a killed save's folder that gets a number the save listed (ext4 gives a
     // freed number again): removed by the next save.
     {
