@@ -360,7 +360,7 @@ bool Nameable(int fd)
            ::geteuid() == 0;
 }
 
-// Gives the unnamed file fd the name `name` in folder (failing with EEXIST when the name is taken).
+// A file of the replacement's own, of `kind`, as it stands.
 AOwnFile Own(char kind, const struct stat& st)
 {
     AOwnFile own;
@@ -371,6 +371,7 @@ AOwnFile Own(char kind, const struct stat& st)
     return own;
 }
 
+// Gives the unnamed file fd the name `name` in folder (failing with EEXIST when the name is taken).
 bool LinkUnnamed(int fd, int folder, const char* name)
 {
     if (::linkat(AT_FDCWD, AFdPath(fd).text, folder, name, AT_SYMLINK_FOLLOW) == 0)
