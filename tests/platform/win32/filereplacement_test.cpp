@@ -79,8 +79,9 @@ protected:
         AFileReplacement::FailAccessListsWith(0);
         AFileReplacement::RunAtEachStep(nullptr);
         AFileReplacement::RunAtEachCall(nullptr);
-        fs::remove_all(dir_);
-        fs::remove_all(states);
+        std::error_code ec; // a mount a failed test left would make the throwing form skip the rest
+        fs::remove_all(dir_, ec);
+        fs::remove_all(states, ec);
         if (state_.empty())
             ::unsetenv("XDG_STATE_HOME");
         else
