@@ -1,7 +1,7 @@
 // Loading and saving: the picture file loaded as the editor loads it, JPEG encode at quality 90, BMP
-// 24-bit write and read; and a small file saved in an empty folder and beside 10,000 names spelt like its
-// temporaries, which anyone may plant in a shared folder. Arguments: picture paths (else the shared
-// photographs).
+// 24-bit write and read; a small file saved over an existing one on tmpfs (/dev/shm) and on the disk of the
+// temporary folder; and one saved beside 10,000 names spelt like its temporaries, which anyone may plant in a
+// shared folder. Arguments: picture paths (else the shared photographs).
 #include "bench/support/run.h"
 #include "picture/Loadgraphics.h"
 #include "picture/Picturefile.h"
@@ -104,6 +104,23 @@ void SaveBesidePlantedNames(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+// A save of 4 KiB over the file it saved before, in a folder of its own under `base`.
+void SaveOverAFile(benchmark::State& state, const std::string& base)
+{
+    const std::filesystem::path folder = base + "/gp-bench-" + std::to_string(::getpid()) + "-over";
+    std::error_code ec;
+    if (!std::filesystem::create_directory(folder, ec)) {
+        state.SkipWithError(("no folder under " + base).c_str());
+        return;
+    }
+    const std::vector<char> data(4096, 'p');
+    const APictureFileName name = PictureName((folder / "p.bmp").string());
+    SavePictureFile(name, data.data(), data.size());
+    for (auto _ : state)
+        SavePictureFile(name, data.data(), data.size());
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +132,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(bench::BenchmarkName("BmpWrite24", path).c_str(), BmpWrite24, path)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(bench::BenchmarkName("BmpRead24", path).c_str(), BmpRead24, path)->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("SaveOverAFile/tmpfs", SaveOverAFile, std::string("/dev/shm"))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("SaveOverAFile/tempfolder", SaveOverAFile,
+                                 std::filesystem::temp_directory_path().string())
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SaveBesidePlantedNames", SaveBesidePlantedNames)
         ->Arg(0)
         ->Arg(10000)

@@ -103,6 +103,7 @@ void APictureFileWriter::ThrowFailure() const
     case ENOSPC: case EDQUOT: case EFBIG: throw E(E::noSpace);
     case EACCES: case EPERM: case EROFS: throw E(E::noPermission);
     case ENOENT: case ENOTDIR: throw E(E::noFolder);
+    case ELOOP: throw E(E::linkLoop);
     default: throw _TK::AIOError();
     }
 }

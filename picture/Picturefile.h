@@ -40,6 +40,7 @@ public:
         keptSaved,    // another program's file that could not go back to the name stays as `kept`; the
                       // name holds the new file, open to its owner alone
         kept,         // as keptSaved, but the name holds neither
+        linkLoop,     // the path's symbolic links lead round in a loop
         reasons
     };
     explicit EPictureSaveRefused(AReason why, std::string keptAs = {}) : reason(why), keptAs(std::move(keptAs)) {}

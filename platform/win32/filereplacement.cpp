@@ -1,10 +1,13 @@
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/saverecord.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -109,7 +112,7 @@ bool Locate(const std::string& path, APlace& place)
             at.Reset(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             if (!at)
                 break;
-            found = ::fstat(at.Get(), &st) == 0;
+            found = Proceed(AFileReplacement::ACall::lookUp) && ::fstat(at.Get(), &st) == 0;
             if (!found && errno != ENOENT)
                 return false;
         }
@@ -181,6 +184,10 @@ constexpr char kInside[] = "file";
 // What a file another program put at the target's name is kept under beside it, when it cannot go back:
 // as long as a temporary's name, but never spelt like one.
 constexpr char kKept[] = "kept-";
+// The kinds of files a replacement lists as its own: its temporary, which may always go, and the file it
+// replaced (or displaced), which goes only while the target's name holds a file.
+constexpr char kTemporary = 't';
+constexpr char kReplaced = 'r';
 // The names like a temporary's that one clean-up examines beyond their spelling, chosen at random among
 // all there: others may plant any number of them in a shared folder.
 constexpr std::size_t kExaminedPerCleanUp = 16;
@@ -204,35 +211,37 @@ bool IsTemporaryName(std::string_view name, std::string_view prefix)
 }
 
 // The mark's value: the target's name, a zero, and the files the replacement may drop from its folder:
-// "*" for any (before its exchange, only it puts anything there), else their numbers.
-std::string MarkValue(const std::string& leaf, const std::vector<ino_t>* mayGo)
+// "*" for any (before its exchange, only it puts anything there), else each as "kind:number:size:seconds:
+// nanoseconds " (an earlier version listed numbers alone).
+std::string MarkValue(const std::string& leaf, const std::vector<AOwnFile>* mayGo)
 {
     std::string value = leaf;
     value += '\0';
     if (!mayGo)
         return value + '*';
-    for (ino_t ino : *mayGo)
-        value += std::to_string(ino) + ' ';
+    for (const AOwnFile& own : *mayGo) {
+        value += own.kind;
+        for (long long part : {static_cast<long long>(own.ino), static_cast<long long>(own.size),
+                               static_cast<long long>(own.modified.tv_sec), static_cast<long long>(own.modified.tv_nsec)})
+            value += ':' + std::to_string(part);
+        value += ' ';
+    }
     return value;
 }
 
-// What a folder's mark says to a clean-up of the target named leaf.
+// What a folder's mark (or record) says to a clean-up of the target named leaf.
 struct AMark {
     bool ours = false;     // marked for this target (else unmarked, or another target's)
     bool other = false;    // another target's
     bool anything = false; // whatever is in it may go
     bool earlier = false;  // an earlier version's mark, which tells nothing of what is in a folder
-    std::vector<ino_t> mayGo;
+    std::vector<AOwnFile> mayGo;
 };
 
-AMark ReadMark(int fd, const std::string& leaf)
+// Reads a mark's value, from the folder's attribute or its record.
+AMark ParseMark(std::string_view value, const std::string& leaf)
 {
     AMark mark;
-    char buffer[1024];
-    const ssize_t n = ::fgetxattr(fd, kMark, buffer, sizeof buffer);
-    if (n < 0)
-        return mark; // none, or no marks on this file system
-    const std::string_view value(buffer, static_cast<std::size_t>(n));
     const std::size_t end = value.find('\0');
     mark.other = value.substr(0, end) != leaf;
     mark.ours = !mark.other;
@@ -244,20 +253,75 @@ AMark ReadMark(int fd, const std::string& leaf)
     mark.anything = rest == "*";
     while (!mark.anything && !rest.empty()) {
         const std::size_t space = rest.find(' ');
-        ino_t ino = 0;
-        for (char c : rest.substr(0, space))
-            ino = ino * 10 + static_cast<ino_t>(c - '0');
-        mark.mayGo.push_back(ino);
+        const std::string_view entry = rest.substr(0, space);
+        AOwnFile own;
+        long long parts[4] = {};
+        std::size_t part = 0;
+        own.numberOnly = entry.find(':') == std::string_view::npos;
+        for (char c : own.numberOnly ? entry : entry.substr(2)) { // after "kind:"
+            if (c == ':')
+                part = std::min<std::size_t>(part + 1, 3);
+            else
+                parts[part] = parts[part] * 10 + (c - '0');
+        }
+        own.kind = own.numberOnly ? kReplaced : entry[0];
+        own.ino = static_cast<ino_t>(parts[0]);
+        own.size = static_cast<off_t>(parts[1]);
+        own.modified = {static_cast<time_t>(parts[2]), static_cast<long>(parts[3])};
+        mark.mayGo.push_back(own);
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
     return mark;
 }
 
-// Whether `inside`, in a replacement's folder on device `dev`, is one of the files listed as its to drop.
-bool Listed(const struct stat& inside, dev_t dev, const std::vector<ino_t>& mayGo)
+AMark ReadMark(int fd, const std::string& leaf)
 {
-    return S_ISREG(inside.st_mode) && inside.st_dev == dev &&
-           std::find(mayGo.begin(), mayGo.end(), inside.st_ino) != mayGo.end();
+    char buffer[1024];
+    const ssize_t n = ::fgetxattr(fd, kMark, buffer, sizeof buffer);
+    if (n < 0)
+        return AMark(); // none, or no marks on this file system
+    return ParseMark(std::string_view(buffer, static_cast<std::size_t>(n)), leaf);
+}
+
+// Whether the file system of fd keeps a file's number while nobody has it open: a FUSE one may number a
+// file anew each time it is looked up (exfat's does). An overlay keeps a lower layer's number for the file
+// a rename copies up.
+bool KeepsNumbers(int fd)
+{
+    struct statfs fs;
+    return ::fstatfs(fd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC;
+}
+
+// The listed file that `inside`, in a replacement's folder (held as `aside`), is; null when none. A file
+// is known by its number, size and modification time as listed, which a file that is given a number freed
+// meanwhile does not share (exchanges and attributes change a file's change time, not these); not by its
+// device, which on an overlay is its layer's and not its folder's. An earlier version's number alone is
+// taken on the folder's device.
+const AOwnFile* Listed(const struct stat& inside, int aside, const std::vector<AOwnFile>& mayGo)
+{
+    if (!S_ISREG(inside.st_mode))
+        return nullptr;
+    struct stat held {};
+    bool numbers = true, numbersKnown = false;
+    for (const AOwnFile& own : mayGo) {
+        if (own.numberOnly) {
+            if (::fstat(aside, &held) == 0 && held.st_dev == inside.st_dev && own.ino == inside.st_ino)
+                return &own;
+            continue;
+        }
+        if (own.size != inside.st_size || own.modified.tv_sec != inside.st_mtim.tv_sec ||
+            own.modified.tv_nsec != inside.st_mtim.tv_nsec)
+            continue;
+        if (own.ino == inside.st_ino)
+            return &own;
+        if (!numbersKnown) {
+            numbers = KeepsNumbers(aside);
+            numbersKnown = true;
+        }
+        if (!numbers)
+            return &own;
+    }
+    return nullptr;
 }
 
 // What only a replacement can have left: its folder, or (of an earlier version) a regular file without a
@@ -296,6 +360,17 @@ bool Nameable(int fd)
            ::geteuid() == 0;
 }
 
+// A file of the replacement's own, of `kind`, as it stands.
+AOwnFile Own(char kind, const struct stat& st)
+{
+    AOwnFile own;
+    own.kind = kind;
+    own.ino = st.st_ino;
+    own.size = st.st_size;
+    own.modified = st.st_mtim;
+    return own;
+}
+
 // Gives the unnamed file fd the name `name` in folder (failing with EEXIST when the name is taken).
 bool LinkUnnamed(int fd, int folder, const char* name)
 {
@@ -326,11 +401,26 @@ bool StillNamed(int folder, const char* name, int fd)
     return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 && Same(named, held);
 }
 
+// Moves the file named kInside in a replacement's folder beside the target, under a name of its own spelt
+// from `prefix`, which `kept` gets. False when it cannot.
+bool MoveBeside(int aside, int folder, const std::string& prefix, std::string& kept)
+{
+    return WithTemporaryName(prefix + kKept, kRandomLetters - (sizeof kKept - 1), [&](const std::string& name) {
+        if (::renameat2(aside, kInside, folder, name.c_str(), RENAME_NOREPLACE) != 0)
+            return false;
+        kept = name;
+        return true;
+    });
+}
+
 // Removes what a killed replacement of the target named leaf left under `name`, if it left it: its folder
-// with what its mark lets go (its temporary, or the file it replaced), or an earlier version's temporary
-// file. An empty folder of the owner goes unmarked too: a replacement killed before it marked its folder
-// leaves one, and nothing is lost with it. Nothing else that is in a folder goes.
-void RemoveIfStale(int folder, const char* name, const std::string& leaf, uid_t owner)
+// with what its mark, or its record where the file system keeps no marks, lets go (its temporary, or the
+// file it replaced while the target's name holds a file), or an earlier version's temporary file. A file in
+// its folder that it did not write (another program's, put at the name during the replacement and brought
+// out by the exchange) is moved beside the target, as the replacement would have moved it. An empty folder
+// of the owner goes unmarked too: a replacement killed before it marked its folder leaves one, and nothing
+// is lost with it. Nothing else that is in a folder goes.
+void RemoveIfStale(int folder, const char* name, const std::string& prefix, const std::string& leaf, uid_t owner)
 {
     if (examinedHook)
         examinedHook();
@@ -346,13 +436,31 @@ void RemoveIfStale(int folder, const char* name, const std::string& leaf, uid_t 
     if (!fd || !Hold(fd.Get()) || ::fstat(fd.Get(), &held) != 0 || !MayBeStale(held, owner) ||
         (held.st_mode & S_IFMT) != (named.st_mode & S_IFMT))
         return;
-    const AMark mark = ReadMark(fd.Get(), leaf);
+    AMark mark = ReadMark(fd.Get(), leaf);
+    AFd record;
+    const std::string letters = std::string(name).substr(prefix.size());
+    std::string text;
+    if (S_ISDIR(held.st_mode) && !mark.ours && !mark.other && ASaveRecord::ReadStale(letters, text, record))
+        mark = ParseMark(text, leaf);
+    // A record without text leaves its folder unmarked: only an empty folder goes, and the record with it.
     if (mark.other || (S_ISREG(held.st_mode) && !(mark.ours && mark.earlier)))
         return;
-    struct stat inside;
-    if (S_ISDIR(held.st_mode) && mark.ours && ::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (mark.anything ? !S_ISDIR(inside.st_mode) : Listed(inside, held.st_dev, mark.mayGo)))
-        ::unlinkat(fd.Get(), kInside, 0);
+    struct stat inside, target;
+    if (S_ISDIR(held.st_mode) && mark.ours && ::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0) {
+        const AOwnFile* own = mark.anything ? nullptr : Listed(inside, fd.Get(), mark.mayGo);
+        std::string kept;
+        if (mark.anything ? !S_ISDIR(inside.st_mode)
+                          : own && (own->kind == kTemporary ||
+                                    (::fstatat(folder, leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                     S_ISREG(target.st_mode))))
+            ::unlinkat(fd.Get(), kInside, 0);
+        else if (!mark.anything && !own)
+            MoveBeside(fd.Get(), folder, prefix, kept);
+    }
+    // The record goes before its folder, once the folder is empty: a kill between leaves an empty folder,
+    // which goes unrecorded.
+    if (record && ::fstatat(fd.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+        ASaveRecord::RemoveStale(letters, record);
     if (StillNamed(folder, name, fd.Get()))
         ::unlinkat(folder, name, S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0); // a folder only when empty
 }
@@ -390,7 +498,7 @@ void RemoveStaleTemporaries(int folder, const std::string& leaf, const std::stri
             chosen[slot] = entry->d_name;
     }
     for (const std::string& name : chosen)
-        RemoveIfStale(folder, name.c_str(), leaf, owner);
+        RemoveIfStale(folder, name.c_str(), prefix, leaf, owner);
 }
 
 // Opens the regular file `name` in folder to read its attributes: for reading where the process may (its
@@ -480,15 +588,19 @@ void AFileReplacement::Discard()
     fd_.Reset();
     named_ = false;
     if (aside_) {
-        struct stat held, inside;
-        if (temporaryInside ||
-            (::fstat(aside_.Get(), &held) == 0 && ::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
-             Listed(inside, held.st_dev, mayGo_)))
+        struct stat inside;
+        if (temporaryInside || (::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                Listed(inside, aside_.Get(), mayGo_)))
             ::unlinkat(aside_.Get(), kInside, 0);
-        // The name goes only if it still names the folder held: once let go, the name may be another's.
+        // The record goes once the folder is empty, before it (a kill between leaves an empty folder), or
+        // stays with the folder for a later clean-up. The name goes only if it still names the folder held:
+        // once let go, the name may be another's.
+        if (record_.Held() && ::fstatat(aside_.Get(), kInside, &inside, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            record_.Remove();
         if (StillNamed(folder_.Get(), asideName_.c_str(), aside_.Get()))
             ::unlinkat(folder_.Get(), asideName_.c_str(), AT_REMOVEDIR);
     }
+    record_.Keep();
     aside_.Reset();
     asideName_.clear();
     marked_ = listed_ = given_ = oldGone_ = false;
@@ -564,18 +676,40 @@ bool AFileReplacement::MakeAside()
 }
 
 // Marks the replacement's folder with what it may drop: anything while only it puts files there, its
-// temporary and the file found once an exchange may bring another file in. A file system without marks
-// leaves its folder unmarked; a mark that fails otherwise fails the replacement, which a kill could
-// otherwise leave there for good.
+// temporary and the file found once an exchange may bring another file in. Where the file system keeps no
+// marks, the user's record of the replacement says it instead; where no record can be kept either, the
+// folder stays unmarked. A mark that fails otherwise fails the replacement, which a kill could otherwise
+// leave there for good.
 bool AFileReplacement::MarkAside()
 {
     const std::string value = MarkValue(leaf_, mayGo_.empty() ? nullptr : &mayGo_);
-    if (Proceed(ACall::mark) && ::fsetxattr(aside_.Get(), kMark, value.data(), value.size(), 0) == 0) {
+    if (!Proceed(ACall::mark))
+        return false;
+    if (!record_.Held() && ::fsetxattr(aside_.Get(), kMark, value.data(), value.size(), 0) == 0) {
         marked_ = true;
         listed_ = !mayGo_.empty();
         return true;
     }
-    return errno == ENOTSUP && !marked_;
+    if (record_.Held() || (errno == ENOTSUP && !marked_)) {
+        if (record_.Write(asideName_.substr(prefix_.size()), value)) {
+            marked_ = true;
+            listed_ = !mayGo_.empty();
+            return true;
+        }
+        return !record_.Held();
+    }
+    return false;
+}
+
+// Lists the replacement's own files as they stand, for its mark: the temporary, whole, and the file found.
+void AFileReplacement::ListOwn()
+{
+    struct stat st;
+    mayGo_.clear();
+    if (::fstat(fd_.Get(), &st) == 0)
+        mayGo_.push_back(Own(kTemporary, st));
+    if (hasOld_ && !oldGone_ && ::fstat(old_.Get(), &st) == 0)
+        mayGo_.push_back(Own(kReplaced, st));
 }
 
 bool AFileReplacement::Begin(mode_t newMode)
@@ -606,13 +740,11 @@ bool AFileReplacement::Begin(mode_t newMode)
         fd_.Reset(::openat(aside_.Get(), kInside, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         named_ = static_cast<bool>(fd_);
     }
-    if (!fd_ || ::fstat(fd_.Get(), &new_) != 0 || !ReadFileAttributes(fd_.Get(), fresh_, kMark)) {
+    if (!fd_ || ::fstat(fd_.Get(), &new_) != 0 || !Proceed(ACall::freshAttributes) ||
+        !ReadFileAttributes(fd_.Get(), fresh_, kMark)) {
         Discard();
         return false;
     }
-    mayGo_.assign(1, new_.st_ino);
-    if (hasOld_)
-        mayGo_.push_back(oldStat_.st_ino);
     // What killed replacements left goes now, judged by the owner that this file system gives the saver's
     // new files (the saver, but on a file system that gives every file one owner, that owner).
     RemoveStaleTemporaries(folder_.Get(), leaf_, prefix_, new_.st_uid);
@@ -698,7 +830,7 @@ bool AFileReplacement::MayStayDisplaced()
         !ReadFileAttributes(fd_.Get(), ours, kMark) || theirs != ours)
         return false;
     // It goes with the folder; so it does should this replacement be killed now, where the mark holds.
-    mayGo_.push_back(st.st_ino);
+    mayGo_.push_back(Own(kReplaced, st));
     if (marked_)
         MarkAside();
     return true;
@@ -745,14 +877,7 @@ void AFileReplacement::KeepAside()
 {
     const int folder = folder_.Get();
     kept_.clear();
-    const bool moved = Proceed(ACall::keepAside) &&
-                       WithTemporaryName(prefix_ + kKept, kRandomLetters - (sizeof kKept - 1), [&](const std::string& name) {
-                           if (::renameat2(aside_.Get(), kInside, folder, name.c_str(), RENAME_NOREPLACE) != 0)
-                               return false;
-                           kept_ = name;
-                           return true;
-                       });
-    if (!moved)
+    if (!Proceed(ACall::keepAside) || !MoveBeside(aside_.Get(), folder, prefix_, kept_))
         kept_ = asideName_ + "/" + kInside;
     newAtName_ = StillNamed(folder, leaf_.c_str(), fd_.Get());
     if (newAtName_)
@@ -821,6 +946,7 @@ bool AFileReplacement::Replace()
         if (!prepared)
             Step(AStep::Prepared);
         prepared = true;
+        ListOwn();
         if (!named_) {
             if ((!aside_ && !MakeAside()) || !LinkUnnamed(fd_.Get(), aside_.Get(), kInside))
                 return false;

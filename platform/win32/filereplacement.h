@@ -12,13 +12,17 @@
 // A file that the replacement did not write nor found at the name is never removed: one the exchange
 // brought out that may not stay replaced goes back to the name, or, should that fail, stays beside it
 // under a name of its own (KeptAside). The folder's mark lists the files in it that the replacement may
-// drop, so that a later replacement of the same target by the same user removes what a killed one left
-// (its folder, with its temporary or the file it replaced) and nothing else: the folder must carry a name
-// no user picks ("<target>.~glimmerpress-" and twelve letters or digits), be of the owner this user's new
-// files get there, and be held by no replacement still running; what is in it goes only as its mark says.
-// Where the file system keeps no marks, only an empty folder goes: nothing proves whose the rest is. A
-// clean-up examines a bounded number of such names, so that names others plant in a shared folder cannot
-// make every save slow. The new file takes no lock.
+// drop, each by its number, size and modification time as the replacement left it, so that a later
+// replacement of the same target by the same user removes what a killed one left (its folder, with its
+// temporary or the file it replaced) and nothing else: the folder must carry a name no user picks
+// ("<target>.~glimmerpress-" and twelve letters or digits), be of the owner this user's new files get
+// there, and be held by no replacement still running; what is in it goes only as its mark says, and a
+// file in it that the mark does not list (another program's, which a killed replacement could not move
+// out) is moved beside the target as the replacement would have moved it. Where the file system keeps no
+// marks, a record in the user's private state folder (saverecord.h) says the same; without either, only
+// an empty folder goes: nothing proves whose the rest is. A clean-up examines a bounded number of such
+// names, so that names others plant in a shared folder cannot make every save slow. The new file takes
+// no lock.
 //
 // The target's folder is held from the start to the end, and every step is made in that folder, wherever
 // its path leads meanwhile. Only the file found at the start gives the new file its attributes; another
@@ -31,15 +35,26 @@
 
 #include "platform/win32/fd.h"
 #include "platform/win32/fileattributes.h"
+#include "platform/win32/saverecord.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace w32 {
+
+// A file that a replacement may drop from its folder, as the replacement left it.
+struct AOwnFile {
+    char kind = 0; // its temporary, or the file it replaced
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec modified {};
+    bool numberOnly = false; // an earlier version's mark, which held the number alone
+};
 
 // Opens what `path` names (flags as open's), with symbolic links followed in every part of the path as a
 // replacement follows them: a link in a sticky folder that every user may write (as /tmp) only where the
@@ -75,8 +90,9 @@ public:
     static void FailAccessListsWith(int error);
     // The calls of a replacement at which a test can act or make the call fail: marking its folder, just
     // made; putting back a file that the exchange brought out and that may not stay replaced; moving such
-    // a file out of the folder, beside the target, when it cannot go back.
-    enum class ACall { mark, putBack, keepAside };
+    // a file out of the folder, beside the target, when it cannot go back; reading the status of a name
+    // that the look-up has just opened; reading the attributes the system gave the new temporary.
+    enum class ACall { mark, putBack, keepAside, lookUp, freshAttributes };
     // For tests: every replacement calls `hook` (null: nothing) before each such call; a result other than
     // 0 makes the call fail with that error.
     static void RunAtEachCall(int (*hook)(ACall));
@@ -123,6 +139,7 @@ private:
 
     bool MakeAside();
     bool MarkAside();
+    void ListOwn();
     bool TakeOver(int from);
     bool GiveFresh();
     bool PlaceNew();
@@ -151,7 +168,8 @@ private:
     AFileAttributes fresh_; // the attributes the system gave it, as any new file there
     bool given_ = false;    // it has another file's attributes instead
     bool oldGone_ = false;  // the file found could not be read any more
-    std::vector<ino_t> mayGo_; // the files the replacement may drop from its folder (all on its device)
+    std::vector<AOwnFile> mayGo_; // the files the replacement may drop from its folder
+    ASaveRecord record_;    // where the file system keeps no marks, the user's record of the folder
     std::string kept_;
     bool newAtName_ = false;
     ARefusal refusal_ = ARefusal::none;

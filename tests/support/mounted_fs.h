@@ -2,8 +2,10 @@
 // removed) when the object ends, also when the test fails: tmpfs; ramfs, which keeps no extended
 // attributes; ext2 on a loop image; exfat through FUSE, mounted for one owner with a mode that lets every
 // user write, as a desktop mounts a stick; bindfs, a FUSE file system without unnamed files or the
-// exchanging rename, over a folder of the machine's. Only root mounts; where a mount cannot be made the
-// object says why, for the test to skip.
+// exchanging rename, over a folder of the machine's; an overlay whose lower layer is a folder beside it (on
+// the file system of `base`) and whose upper layer lies on a tmpfs of its own, as a live system's, where
+// folders and files report different devices. Only root mounts; where a mount cannot be made the object
+// says why, for the test to skip.
 #pragma once
 
 #include <cerrno>
@@ -16,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-enum class AFsKind { tmpfs, ramfs, ext2, exfat, bindfs };
+enum class AFsKind { tmpfs, ramfs, ext2, exfat, bindfs, overlay };
 
 class AMountedFs {
 public:
@@ -55,6 +57,20 @@ public:
             ::chmod(source_.c_str(), 0755);
             mount = {"bindfs", source_, path_};
             break;
+        case AFsKind::overlay:
+            fs::create_directories(source_ + "/lower", ec);
+            fs::create_directories(source_ + "/upper", ec);
+            if (Run({"mount", "-t", "tmpfs", "tmpfs", source_ + "/upper"}) != 0) {
+                why_ = "could not mount the overlay's upper tmpfs";
+                return;
+            }
+            upperMounted_ = true;
+            fs::create_directories(source_ + "/upper/data", ec);
+            fs::create_directories(source_ + "/upper/work", ec);
+            mount = {"mount", "-t", "overlay", "overlay", "-o",
+                     "lowerdir=" + source_ + "/lower,upperdir=" + source_ + "/upper/data,workdir=" + source_ + "/upper/work",
+                     path_};
+            break;
         }
         if (Run(mount) != 0) {
             why_ = "could not mount " + name_ + " (" + mount[0] + " failed or is not installed)";
@@ -67,6 +83,8 @@ public:
     {
         if (mounted_ && Run({"umount", path_}) != 0)
             Run({"umount", "-l", path_});
+        if (upperMounted_ && Run({"umount", source_ + "/upper"}) != 0)
+            Run({"umount", "-l", source_ + "/upper"});
         std::error_code ec;
         std::filesystem::remove(path_, ec);
         std::filesystem::remove(image_, ec);
@@ -87,6 +105,7 @@ public:
         case AFsKind::ext2: return "ext2";
         case AFsKind::exfat: return "exfat";
         case AFsKind::bindfs: return "bindfs";
+        case AFsKind::overlay: return "overlay";
         }
         return "";
     }
@@ -130,4 +149,5 @@ private:
 
     std::string name_, path_, image_, source_, why_;
     bool mounted_ = false;
+    bool upperMounted_ = false;
 };

@@ -3,6 +3,7 @@
 // takes and what names planted beside the target cost it, what another program's file put at the name
 // meanwhile keeps, and what saves leave on file systems of other kinds.
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/helpers/killed_at_call.h"
 #include "platform/win32/helpers/replaced_files.h"
 #include "platform/win32/registry_file.h"
 #include "support/access_lists.h"
@@ -41,6 +42,15 @@ using AStep = AFileReplacement::AStep;
 
 constexpr char kMark[] = "user.glimmerpress.temporary";
 
+// The users' private state folders, each its user's (0700), in a folder beside the test's.
+std::string states;
+
+// This process takes its user's private state folder, where saves keep their records.
+void UseOwnState()
+{
+    ::setenv("XDG_STATE_HOME", (states + "/" + std::to_string(::geteuid())).c_str(), 1);
+}
+
 class FileReplacement : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,6 +59,17 @@ protected:
         ASSERT_NE(::mkdtemp(folder), nullptr);
         dir_ = folder;
         ::chmod(folder, 0755); // other users reach what the tests give them
+        char statesFolder[] = "/tmp/gp-states-XXXXXX";
+        ASSERT_NE(::mkdtemp(statesFolder), nullptr);
+        states = statesFolder;
+        ::chmod(statesFolder, 0755);
+        for (uid_t user : {::geteuid(), kUserA, kUserB, kUserC}) {
+            const std::string state = states + "/" + std::to_string(user);
+            ::mkdir(state.c_str(), 0700);
+            (void)!::chown(state.c_str(), user, static_cast<gid_t>(user)); // where this process may
+        }
+        state_ = ::getenv("XDG_STATE_HOME") ? ::getenv("XDG_STATE_HOME") : "";
+        UseOwnState();
     }
     void TearDown() override
     {
@@ -58,7 +79,13 @@ protected:
         AFileReplacement::FailAccessListsWith(0);
         AFileReplacement::RunAtEachStep(nullptr);
         AFileReplacement::RunAtEachCall(nullptr);
-        fs::remove_all(dir_);
+        std::error_code ec; // a mount a failed test left would make the throwing form skip the rest
+        fs::remove_all(dir_, ec);
+        fs::remove_all(states, ec);
+        if (state_.empty())
+            ::unsetenv("XDG_STATE_HOME");
+        else
+            ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
     }
 
     std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
@@ -75,6 +102,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string state_; // the process's own, given back at the end
 };
 
 void Put(const std::string& path, const std::string& text)
@@ -127,6 +155,7 @@ std::vector<int> ThreeSaversAtOnce(const std::string& file, const std::string& t
         if (pid == 0) {
             if (!BecomeUser(kUserB))
                 ::_exit(99);
+            UseOwnState();
             int saved = 0;
             for (int i = 0; i < 20; ++i) {
                 ARefusal refusal = ARefusal::none;
@@ -625,7 +654,9 @@ TEST_F(FileReplacement, NamesPlantedLikeTemporariesCostACleanUpABoundedNumberOfL
 // A file that another program puts at the name while a save runs goes back when the exchange brought it
 // out; when it cannot (the rename back fails, a third program fills the name meanwhile, the save is
 // killed there), it is kept, beside the target under the name the refusal gives or in the save's folder,
-// and neither the save nor the next one removes it. Each text stays in a file.
+// and neither the save nor the next one removes it: the next one moves it out of the folder beside the
+// target, where its owner reaches it. The new file left at the name is its owner's alone, over a file
+// that others could read.
 enum class AGoingBack { fails, thirdFillsTheName, neitherBackNorOut, killed };
 std::string target, other, moved;
 AGoingBack goingBack;
@@ -658,7 +689,7 @@ TEST_F(FileReplacement, AFileAnotherProgramPutAtTheNameIsNeverRemoved)
             for (const std::string& name : Entries())
                 fs::remove_all(dir_ / name);
             Put(target, "old");
-            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
             Put(other, "theirs");
             ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
             goingBack = fault;
@@ -684,6 +715,12 @@ TEST_F(FileReplacement, AFileAnotherProgramPutAtTheNameIsNeverRemoved)
             AFileReplacement::RunAtEachStep(nullptr);
             EXPECT_TRUE(Replace(target, "next"));
             EXPECT_TRUE(Holds(AllTexts(dir_.string()), kept));
+            bool beside = false;
+            for (const auto& e : fs::directory_iterator(dir_)) {
+                EXPECT_FALSE(e.is_directory()) << e.path(); // no save's folder is left
+                beside = beside || (e.is_regular_file() && Text(e.path().string()) == kept);
+            }
+            EXPECT_TRUE(beside);
             AFileReplacement::RunAtEachStep([](AStep step) {
                 if (step == AStep::Named)
                     ::rename(other.c_str(), target.c_str());
@@ -755,10 +792,11 @@ TEST_F(FileReplacement, WithoutProcASaveOverAFileKeepsWhatItHad)
 }
 
 // Saves on file systems of other kinds: a save killed at any point (its folder made and not yet marked,
-// its temporary named, the target replaced) leaves nothing the next save does not remove, but where the
-// file system keeps no marks, which proves nothing of a folder that holds data; a mark that fails fails
-// the save and leaves nothing; a folder spelt like a save's, unmarked, keeps what it holds; three users'
-// saves (on exfat, whose files are all one user's) and three saves at once succeed and leave nothing.
+// its temporary named, the target replaced) leaves nothing the next save does not remove, where the file
+// system keeps no marks too (the saver's records say what is its own) and on an overlay whose files report
+// another device than their folders; a mark that fails fails the save and leaves nothing; a folder spelt
+// like a save's, unmarked and unrecorded, keeps what it holds; three users' saves (on exfat, whose files
+// are all one user's) and three saves at once succeed and leave nothing.
 AFileReplacement::ACall failedCall;
 int failure;
 
@@ -768,7 +806,8 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         GTEST_SKIP() << OtherUsersUnavailable();
     std::string unavailable;
     int mountedKinds = 0;
-    for (AFsKind kind : {AFsKind::tmpfs, AFsKind::ramfs, AFsKind::ext2, AFsKind::exfat, AFsKind::bindfs}) {
+    for (AFsKind kind :
+         {AFsKind::tmpfs, AFsKind::ramfs, AFsKind::ext2, AFsKind::exfat, AFsKind::bindfs, AFsKind::overlay}) {
         SCOPED_TRACE(AMountedFs::Name(kind));
         AMountedFs mounted(kind, dir_.string());
         if (!mounted.Unavailable().empty()) {
@@ -782,7 +821,6 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         if (!oneOwner) {
             ASSERT_TRUE(MakeOwnFolder(folder, kUserB));
         }
-        const bool marks = KeepsMarks(folder + "/probe");
         const auto entries = [&] {
             std::vector<std::string> names;
             for (const auto& e : fs::directory_iterator(folder))
@@ -792,6 +830,7 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         };
         const auto save = [&](uid_t saver, const std::string& text, bool unnamed) {
             return RunAsUser(saver, [&] {
+                UseOwnState();
                 AFileReplacement::UseUnnamedTemporaries(unnamed);
                 ARefusal refusal = ARefusal::none;
                 if (Replace(file, text, &refusal))
@@ -807,6 +846,7 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
             for (int at = 0; at < 3; ++at) {
                 SCOPED_TRACE(at);
                 const auto killed = [&] {
+                    UseOwnState();
                     AFileReplacement::UseUnnamedTemporaries(unnamed);
                     if (at == 0)
                         AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
@@ -821,25 +861,15 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
                 } else {
                     EXPECT_TRUE(replaced::EndedAtStep(kUserB, at == 1 ? AStep::Named : AStep::Replaced, killed));
                 }
-                const std::vector<std::string> left = entries();
-                bool data = false;
-                for (const std::string& name : left)
-                    data = data || (name != "p" && !fs::is_empty(folder + "/" + name));
                 ASSERT_EQ(save(kUserB, "next", unnamed), 0);
                 EXPECT_EQ(Text(file), "next");
-                if (marks || !data) {
-                    EXPECT_EQ(entries(), std::vector<std::string>{"p"});
-                } else { // the folder stays with what it holds
-                    EXPECT_EQ(entries(), left);
-                    for (const std::string& name : left)
-                        if (name != "p")
-                            fs::remove_all(folder + "/" + name);
-                }
+                EXPECT_EQ(entries(), std::vector<std::string>{"p"});
             }
             // A mark that fails.
             failedCall = AFileReplacement::ACall::mark;
             failure = ENOSPC;
             EXPECT_EQ(RunAsUser(kUserB, [&] {
+                          UseOwnState();
                           AFileReplacement::UseUnnamedTemporaries(unnamed);
                           AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
                               return call == failedCall ? failure : 0;
@@ -877,6 +907,173 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         EXPECT_EQ(ThreeSaversAtOnce(file, "raced"), (std::vector<int>{20, 20, 20}));
         EXPECT_EQ(Text(file), "raced");
         EXPECT_EQ(entries(), std::vector<std::string>{"p"});
+    }
+    if (mountedKinds == 0)
+        GTEST_SKIP() << unavailable;
+    if (!unavailable.empty())
+        std::cout << "[ NOTE ] " << unavailable << "\n";
+}
+
+// Faults at the start of a save: the name the look-up opened gone before its status is read (as a file
+// system that finds files by name loses one another save replaced), once with the file really gone, once
+// while it stays, or at every look; reading the attributes the system gave the new temporary failing.
+// The save goes on with what the name holds then, or fails with the old file whole and nothing beside it.
+enum class AStartFault { goneForReal, lostOnce, lostAtEveryLook, attributes };
+AStartFault startFault;
+std::size_t targetDepth = 0, looked = 0;
+
+TEST_F(FileReplacement, AFaultAtTheStartOfASaveLeavesTheOldFileOrSavesOverWhatTheNameHolds)
+{
+    target = Path("p");
+    targetDepth = static_cast<std::size_t>(std::count(target.begin(), target.end(), '/'));
+    Put(Path("by-hand"), "");
+    const replaced::AAttributes fresh = replaced::Of(Path("by-hand"));
+    AFileReplacement::RunAtEachCall([](AFileReplacement::ACall call) {
+        if (call == AFileReplacement::ACall::freshAttributes)
+            return startFault == AStartFault::attributes ? EIO : 0;
+        if (call != AFileReplacement::ACall::lookUp || ++looked < targetDepth)
+            return 0; // a folder on the way
+        switch (startFault) {
+        case AStartFault::goneForReal:
+            if (looked == targetDepth)
+                ::unlink(target.c_str());
+            return looked == targetDepth ? ENOENT : 0;
+        case AStartFault::lostOnce: return looked == targetDepth ? ENOENT : 0;
+        case AStartFault::lostAtEveryLook: return ENOENT;
+        default: return 0;
+        }
+    });
+    const struct {
+        AStartFault fault;
+        bool saved;
+        int error;  // when not saved
+        bool fresh; // the new file has what the system gives any new file there, not the old file's
+    } cases[] = {
+        {AStartFault::goneForReal, true, 0, true},
+        {AStartFault::lostOnce, true, 0, false},
+        {AStartFault::lostAtEveryLook, false, ENOENT, false},
+        {AStartFault::attributes, false, EIO, false},
+    };
+    for (const auto& c : cases)
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.fault)) + (unnamed ? ", unnamed" : ", named"));
+            Put(target, "old");
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            const replaced::AAttributes old = replaced::Of(target);
+            startFault = c.fault;
+            looked = 0;
+            AFileReplacement::UseUnnamedTemporaries(unnamed);
+            AFileReplacement r;
+            const bool saved = r.Begin(target, 0666) && r.Write("new", 3) && r.Commit(true);
+            const int error = errno;
+            EXPECT_EQ(saved, c.saved);
+            if (!c.saved) {
+                EXPECT_EQ(error, c.error);
+            }
+            EXPECT_EQ(Text(target), c.saved ? "new" : "old");
+            EXPECT_EQ(replaced::Of(target), c.fresh ? fresh : old);
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"by-hand", "p"}));
+        }
+}
+
+// A file put in a killed save's folder under its temporary's name that got a number the save listed (a
+// number freed is given again at once on ext4) is no file of the save's: the next save keeps it.
+TEST_F(FileReplacement, AFileGivenANumberTheKilledSaveListedIsNotRemoved)
+{
+    if (!KeepsMarks(Path("probe")))
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    target = Path("p.bmp");
+    Put(target, "old");
+    ASSERT_TRUE(replaced::EndedAtStep(::geteuid(), AStep::Replaced, [] { Replace(target, "new"); }));
+    std::string inside;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.is_directory())
+            inside = (e.path() / "file").string();
+    ASSERT_FALSE(inside.empty());
+    const ino_t listed = Status(inside).st_ino;
+    ASSERT_EQ(Text(inside), "old");
+    ASSERT_EQ(::unlink(inside.c_str()), 0);
+    bool reused = false;
+    for (int attempt = 0; attempt < 20 && !reused; ++attempt) {
+        Put(inside, "own"); // as long as the file the save listed
+        reused = Status(inside).st_ino == listed;
+        if (!reused) {
+            ::rename(inside.c_str(), Path("aside-" + std::to_string(attempt)).c_str());
+        }
+    }
+    if (!reused)
+        GTEST_SKIP() << "the file system gives no freed number again";
+    ASSERT_TRUE(Replace(target, "next"));
+    EXPECT_EQ(Text(target), "next");
+    EXPECT_TRUE(Holds(AllTexts(dir_.string()), "own"));
+}
+
+// A save killed at each of its system calls in turn, then saved again by the same user, on file systems
+// that keep no marks (ramfs; exfat, saved to by a user who is not the mount's owner) and on an overlay of
+// two file systems, its temporary made unnamed and named: after the kill the name holds the old picture or
+// the new one, and after the next save that one's picture and nothing else, the user's records of saves
+// included.
+TEST_F(FileReplacement, ASaveKilledAtAnyCallLeavesNothingOnceItsUserSavesAgain)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    const struct {
+        AFsKind kind;
+        uid_t saver;
+    } cases[] = {{AFsKind::ramfs, kUserB}, {AFsKind::exfat, kUserA}, {AFsKind::overlay, kUserB}};
+    std::string unavailable;
+    int mountedKinds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AMountedFs::Name(c.kind));
+        AMountedFs mounted(c.kind, dir_.string());
+        if (!mounted.Unavailable().empty()) {
+            unavailable += mounted.Unavailable() + "; ";
+            continue;
+        }
+        ++mountedKinds;
+        const std::string folder = mounted.Path() + "/b", file = folder + "/p.bmp";
+        const std::string records = states + "/" + std::to_string(c.saver) + "/glimmerpress/saves";
+        ::mkdir(folder.c_str(), 0755);
+        if (c.kind != AFsKind::exfat) {
+            ASSERT_TRUE(MakeOwnFolder(folder, c.saver));
+        }
+        const auto left = [&](const std::string& in) {
+            std::vector<std::string> names;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(in, ec))
+                names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        for (bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed" : "named");
+            const auto save = [&](const std::string& text) {
+                UseOwnState();
+                AFileReplacement::UseUnnamedTemporaries(unnamed);
+                return Replace(file, text) ? 0 : 1;
+            };
+            ASSERT_EQ(RunAsUser(c.saver, [&] { return save("old"); }), 0);
+            int call = 1;
+            for (;; ++call) {
+                SCOPED_TRACE("killed at call " + std::to_string(call));
+                const replaced::AKill kill = replaced::KilledAtCall(c.saver, call, [&] { return save("new"); });
+                if (!kill.killed) {
+                    EXPECT_EQ(kill.status, 0);
+                    break;
+                }
+                const std::string after = Text(file);
+                const bool whole = after == "old" || after == "new";
+                EXPECT_TRUE(whole) << after;
+                ASSERT_EQ(RunAsUser(c.saver, [&] { return save("old"); }), 0);
+                const std::vector<std::string> here = left(folder), recorded = left(records);
+                EXPECT_EQ(Text(file), "old");
+                EXPECT_EQ(here, std::vector<std::string>{"p.bmp"});
+                EXPECT_EQ(recorded, std::vector<std::string>{});
+                if (!whole || here.size() != 1 || !recorded.empty())
+                    break; // the next kills would find this one's leftovers
+            }
+            EXPECT_GT(call, 20); // the calls were counted
+        }
     }
     if (mountedKinds == 0)
         GTEST_SKIP() << unavailable;

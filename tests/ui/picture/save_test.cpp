@@ -205,6 +205,7 @@ const std::u8string_view kForeignLink =
     u8"ファイルに書き出せませんでした。\n共有のフォルダーにほかの利用者が置いたシンボリック リンクは通りません。";
 const std::u8string_view kAccessList =
     u8"ファイルに書き出せませんでした。\nファイルのアクセス制御リスト (ACL) を新しいファイルに引き継げませんでした。";
+const std::u8string_view kLinkLoop = u8"ファイルに書き出せませんでした。\nパスのシンボリック リンクが循環しています。";
 const std::u8string_view kUnknownFormat = u8"画像形式を認識できませんでした。";
 
 TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
@@ -213,6 +214,8 @@ TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
     ::chmod(Path("readonly.bmp").c_str(), 0444);
     fs::create_directory(Path("folder.bmp"));
     WriteText(Path("kept.bmp"), "old");
+    fs::create_symlink("loop", Path("loop"));
+    fs::create_symlink("loop.bmp", Path("loop.bmp"));
     const struct {
         std::string file;
         std::uint8_t mode;
@@ -222,6 +225,8 @@ TEST_F(ASaveFailure, NamesAndPicturesTheWritersRefuse)
         {"readonly.bmp", 1, kReadOnly, "old"},          // a read-only target
         {"folder.bmp", 1, kNotAFile, ""},               // a folder in the target's place
         {"no\\such\\x.bmp", 1, kNoFolder, ""},        // a missing folder
+        {"loop\\x.bmp", 1, kLinkLoop, ""},            // a link to itself on the way
+        {"loop.bmp", 1, kLinkLoop, ""},                 // a link to itself at the name
         {"picture.png", 1, kUnknownFormat, ""},         // not a picture file name
         {"kept.bmp", 4, kUnknownFormat, "old"},         // 17 colours for a 16-colour bitmap
     };

@@ -1,11 +1,14 @@
 // Counts what saves get wrong in the cases where the system itself fails or another program acts during a
 // save: a file put at the name that cannot go back, a folder planted where no marks prove anything, a
 // file system of one owner, a kill before the save's folder is marked, FUSE and no /proc, a name that goes
-// during the save. Built by scripts/save-faults against any version of the platform layer (it uses only
+// during the save, an overlay of two file systems, a kill at each system call of a save followed by the
+// same user's next save, a freed number given to a file put in a killed save's folder, another account's
+// file left in a killed save's folder. Built by scripts/save-faults against any version of the platform layer (it uses only
 // the calls every version has); the faults come from renameat2 and fsetxattr defined here, which the
 // layer linked into this program calls instead of the C library's. Run as root: it mounts file systems
 // and acts as the accounts 1001 and 1002.
 #include "platform/win32/filereplacement.h"
+#include "killed_at_call.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -111,6 +114,17 @@ int As(uid_t uid, const std::function<int()>& body)
     });
 }
 int Run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
+// Each account's private state folder, where a save may keep records, under base.
+std::string states;
+void UseOwnState() { setenv("XDG_STATE_HOME", (states + "/" + std::to_string(geteuid())).c_str(), 1); }
+// Whether a file directly in dir (not in a folder in it) holds text.
+bool BesideHolds(const std::string& dir, const std::string& text)
+{
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && Text(e.path()) == text)
+            return true;
+    return false;
+}
 void Row(const char* name, int tries, int wrong) { std::printf("%-58s %5d %5d\n", name, tries, wrong); }
 
 std::string stepTarget;
@@ -134,6 +148,16 @@ int main(int argc, char** argv)
     fs::create_directories(base);
     chmod(base.c_str(), 0755);
     const std::string d = base + "/d", p = d + "/p.bmp", other = d + "/other";
+    states = base + "/states";
+    fs::create_directories(states);
+    chmod(states.c_str(), 0755);
+    for (uid_t user : {0u, 1001u, 1002u}) {
+        const std::string state = states + "/" + std::to_string(user);
+        fs::create_directories(state);
+        if (chown(state.c_str(), user, user) != 0 || chmod(state.c_str(), 0700) != 0)
+            return 1;
+    }
+    UseOwnState();
     std::printf("%-58s %5s %5s\n", "case", "tries", "wrong");
 
     // 1. The displaced file cannot go back: the exchange back fails (EIO) / a third file fills the name.
@@ -340,6 +364,187 @@ int main(int argc, char** argv)
         AFileReplacement::UseExchanges(true);
         Row("6 name removed at a step: refused", tries, refused);
         Row("6 name removed at a step: new file has the gone file's mode", tries, oldMode);
+    }
+    // 7. An overlay whose lower layer is on this disk and upper one on a tmpfs: three saves of a file, and
+    // the folders left after them.
+    {
+        const std::string o = base + "/ov", lower = o + "-lower", upper = o + "-upper";
+        for (const std::string& f : {o, lower, upper})
+            fs::create_directories(f);
+        int left = 0, tries = 0;
+        if (Run("mount -t tmpfs tmpfs " + upper) == 0) {
+            fs::create_directories(upper + "/data");
+            fs::create_directories(upper + "/work");
+            if (Run("mount -t overlay overlay -o lowerdir=" + lower + ",upperdir=" + upper + "/data,workdir=" + upper +
+                    "/work " + o) == 0) {
+                for (; tries < 3; ++tries)
+                    Replace(o + "/p.bmp", "save " + std::to_string(tries));
+                left = Entries(o) - 1;
+                Run("umount " + o);
+            }
+            Run("umount " + upper);
+        }
+        Row("7 overlay (ext4 below, tmpfs above): folders after 3 saves", tries, left);
+    }
+    // 8. A kill at each system call of a save, then one more save by the same account, on ramfs (1002),
+    // exfat mounted uid=1002 (saved to by 1001) and the overlay: kill points after which something is left
+    // beside the picture, or the picture is neither the old one nor the new one.
+    {
+        struct AMount {
+            const char* name;
+            uid_t saver;
+            std::vector<std::string> mount, unmount;
+        };
+        const std::string m = base + "/m", img = base + "/m.img", lower = base + "/m-lower", upper = base + "/m-upper";
+        for (const std::string& f : {m, lower, upper})
+            fs::create_directories(f);
+        const AMount mounts[] = {
+            {"ramfs", 1002, {"mount -t ramfs ramfs " + m}, {"umount " + m}},
+            {"exfat", 1001,
+             {"truncate -s 64M " + img, "mkfs.exfat " + img,
+              "mount -t exfat-fuse -o loop,uid=1002,gid=1002,umask=0 " + img + " " + m},
+             {"umount " + m, "rm -f " + img}},
+            {"overlay", 1002,
+             {"mount -t tmpfs tmpfs " + upper, "mkdir " + upper + "/data " + upper + "/work",
+              "mount -t overlay overlay -o lowerdir=" + lower + ",upperdir=" + upper + "/data,workdir=" + upper + "/work " + m},
+             {"umount " + m, "umount " + upper}},
+        };
+        for (const AMount& at : mounts) {
+            bool mounted = true;
+            for (const std::string& cmd : at.mount)
+                mounted = mounted && Run(cmd) == 0;
+            int wrong = 0, tries = 0;
+            const std::string f = m + "/b", target = f + "/p.bmp";
+            fs::create_directories(f);
+            if (mounted && (chown(f.c_str(), at.saver, at.saver) == 0 || std::string(at.name) == "exfat")) {
+                const auto save = [&](const std::string& text) {
+                    UseOwnState();
+                    return Replace(target, text) ? 0 : 1;
+                };
+                As(at.saver, [&] { return save("old"); });
+                for (int call = 1; call < 400; ++call) {
+                    const replaced::AKill kill = replaced::KilledAtCall(at.saver, call, [&] { return save("new"); });
+                    if (!kill.killed)
+                        break;
+                    ++tries;
+                    const std::string after = Text(target);
+                    As(at.saver, [&] { return save("old"); });
+                    const bool bad = (after != "old" && after != "new") || Text(target) != "old" || Entries(f) != 1;
+                    wrong += bad;
+                    if (bad) { // the next kill starts from one file again
+                        for (const auto& e : fs::directory_iterator(f))
+                            if (e.path().filename() != "p.bmp")
+                                fs::remove_all(e.path());
+                    }
+                }
+            }
+            for (const std::string& cmd : at.unmount)
+                Run(cmd);
+            Row((std::string("8 killed at each call, next save: left or wrong, ") + at.name).c_str(), tries, wrong);
+        }
+    }
+    // 8b. The same on an overlay whose picture lies in its lower layer (on this disk), mounted afresh for each
+    // kill: the save's rename copies the file up, and the upper layer numbers it anew.
+    {
+        const std::string m = base + "/lm", lower = base + "/lm-lower", upper = base + "/lm-upper";
+        for (const std::string& f : {m, lower, upper})
+            fs::create_directories(f);
+        Put(lower + "/p.bmp", "old");
+        if (chown(lower.c_str(), 1002, 1002) != 0 || chown((lower + "/p.bmp").c_str(), 1002, 1002) != 0)
+            return 1;
+        int wrong = 0, tries = 0;
+        for (int call = 1; call < 400; ++call) {
+            if (Run("mount -t tmpfs tmpfs " + upper) != 0 || Run("mkdir " + upper + "/data " + upper + "/work") != 0 ||
+                Run("chown 1002:1002 " + upper + "/data") != 0 ||
+                Run("mount -t overlay overlay -o lowerdir=" + lower + ",upperdir=" + upper + "/data,workdir=" + upper +
+                    "/work " + m) != 0)
+                break;
+            const std::string target = m + "/p.bmp";
+            const auto save = [&](const std::string& text) {
+                UseOwnState();
+                return Replace(target, text) ? 0 : 1;
+            };
+            const replaced::AKill kill = replaced::KilledAtCall(1002, call, [&] { return save("new"); });
+            const std::string after = Text(target);
+            As(1002, [&] { return save("next"); });
+            const bool bad = (after != "old" && after != "new") || Text(target) != "next" || Entries(m) != 1;
+            Run("umount " + m);
+            Run("umount " + upper);
+            if (!kill.killed)
+                break;
+            ++tries;
+            wrong += bad;
+        }
+        Row("8 killed at each call, next save: left or wrong, overlay's lower", tries, wrong);
+    }
+    // 9. A file put as "file" in a killed save's folder that gets a number the save listed (ext4 gives a
+    // freed number again): removed by the next save.
+    {
+        int wrong = 0, tries = 0;
+        for (int i = 0; i < 3; ++i) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            Put(p, "old");
+            stepTarget = p;
+            Child([&] {
+                AFileReplacement::RunAtEachStep([](AStep s) {
+                    if (s == AStep::Replaced)
+                        raise(SIGKILL);
+                });
+                Replace(p, "new");
+                return 0;
+            });
+            std::string inside;
+            for (const auto& e : fs::directory_iterator(d))
+                if (e.is_directory())
+                    inside = (e.path() / "file").string();
+            struct stat st {};
+            if (inside.empty() || stat(inside.c_str(), &st) != 0)
+                continue;
+            const ino_t listed = st.st_ino;
+            unlink(inside.c_str());
+            Put(inside, "own");
+            if (stat(inside.c_str(), &st) != 0 || st.st_ino != listed)
+                continue; // the number was not given again: not a try
+            ++tries;
+            Replace(p, "next");
+            wrong += !AnyHolds(d, "own");
+        }
+        Row("9 file given a listed number in a killed save's folder: lost", tries, wrong);
+    }
+    // 10. Another account's file put at the name during 1002's save, which is killed as it would put it
+    // back; then 1002's next save: the file not beside the target, where its owner reaches it.
+    {
+        int wrong = 0, tries = 0;
+        for (int i = 0; i < 4; ++i, ++tries) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+            chmod(d.c_str(), 0777);
+            Put(p, "old");
+            Put(other, "theirs");
+            if (chown(p.c_str(), 1002, 1002) != 0 || chmod(p.c_str(), 0640) != 0 || chown(other.c_str(), 1001, 1001) != 0 ||
+                chmod(other.c_str(), 0644) != 0)
+                return 1;
+            stepTarget = p;
+            As(1002, [&] {
+                UseOwnState();
+                AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+                AFileReplacement::RunAtEachStep([](AStep s) {
+                    if (s == AStep::Named)
+                        rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
+                });
+                exchangeCount = 0;
+                beforeExchange2 = [] { raise(SIGKILL); };
+                Replace(p, "new");
+                return 0;
+            });
+            As(1002, [&] {
+                UseOwnState();
+                return Replace(p, "next") ? 0 : 1;
+            });
+            wrong += !BesideHolds(d, "theirs");
+        }
+        Row("10 other account's file, saver killed at the swap back: kept", tries, wrong);
     }
     fs::remove_all(base);
     return 0;

@@ -1,0 +1,45 @@
+// Records of replacements in progress, kept in the user's private state folder for file systems that keep
+// no marks on a replacement's folder (ramfs, FAT-like ones): a record tells a later clean-up by the same
+// user that a folder spelt like a replacement's is one of its own, and what in it the replacement may drop.
+// The records lie in $XDG_STATE_HOME/glimmerpress/saves (else ~/.local/state/glimmerpress/saves), a folder
+// of this user alone (mode 0700): one of another owner, or open to others, is not used, and then no record
+// is kept. Each record is named after its folder's random letters and held (flock) by its replacement from
+// its first writing to its removal, so that one nobody holds is a killed replacement's.
+#pragma once
+
+#include "platform/win32/fd.h"
+
+#include <string>
+
+namespace w32 {
+
+class ASaveRecord {
+public:
+    ASaveRecord() = default;
+    ASaveRecord(const ASaveRecord&) = delete;
+    ASaveRecord& operator=(const ASaveRecord&) = delete;
+    ~ASaveRecord() { Keep(); }
+
+    // Writes `text` as the record `name` (made, with the folder, at the first writing; a later writing
+    // replaces it in one write, so that a kill leaves one text or the other). False with errno.
+    bool Write(const std::string& name, const std::string& text);
+    // Whether a record is held.
+    bool Held() const { return static_cast<bool>(fd_); }
+    // Removes the record: its folder went.
+    void Remove();
+    // Lets the record go as it stands: its folder stays, for a later clean-up.
+    void Keep();
+
+    // Holds in `held` the record `name` that no replacement holds, if there is one, and reads its text:
+    // false when there is none or it holds none (a replacement killed as it made it). RemoveStale removes
+    // it, as its folder goes.
+    static bool ReadStale(const std::string& name, std::string& text, AFd& held);
+    static void RemoveStale(const std::string& name, const AFd& held);
+
+private:
+    AFd folder_;
+    AFd fd_;
+    std::string name_;
+};
+
+} // namespace w32
