@@ -9,9 +9,11 @@
 // target (nothing at the name, or nothing any more) is linked there with the permissions the system gives
 // any new file in that folder.
 //
-// A file that the replacement did not write nor found at the name is never removed: one the exchange
-// brought out that may not stay replaced goes back to the name, or, should that fail, stays beside it
-// under a name of its own (KeptAside). The folder's mark lists the files in it that the replacement may
+// A file that the replacement did not write nor found at the name is never removed, unless it is one
+// put at the name meanwhile with the very attributes the new file has (as another save of the same file
+// leaves it): then the last save wins and it goes with the replacement's folder. Any other the exchange
+// brought out goes back to the name, or, should that fail, stays beside it under a name of its own
+// (KeptAside). The folder's mark lists the files in it that the replacement may
 // drop, each by its number, size and modification time as the replacement left it, so that a later
 // replacement of the same target by the same user removes what a killed one left (its folder, with its
 // temporary or the file it replaced) and nothing else: the folder must carry a name no user picks
