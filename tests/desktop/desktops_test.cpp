@@ -151,6 +151,42 @@ public:
         return r;
     }
 
+    // The share of the window's bottom row and right column that is painted, where the other windows do not
+    // cover it (the server keeps no contents there): the server leaves black what the program does not paint
+    // of a window larger than the program believes. Nothing where all of them is covered.
+    std::optional<double> PaintedEdges(xcb_window_t w, const std::vector<ARect>& others) const
+    {
+        const std::optional<ARect> inside = Client(w);
+        if (!inside || inside->width < 2 || inside->height < 2)
+            return std::nullopt;
+        int seen = 0, painted = 0;
+        const ARect bottom{0, inside->height - 1, inside->width, 1};
+        const ARect right{inside->width - 1, 0, 1, inside->height};
+        for (const ARect& edge : {bottom, right}) {
+            auto* image = xcb_get_image_reply(c_,
+                                              xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(edge.left),
+                                                            int16_t(edge.top), uint16_t(edge.width),
+                                                            uint16_t(edge.height), ~0u),
+                                              nullptr);
+            // Four bytes a pixel at the depths Xvfb and the desktops use.
+            if (image && xcb_get_image_data_length(image) >= 4 * edge.width * edge.height) {
+                const uint8_t* pixels = xcb_get_image_data(image);
+                for (int i = 0; i < edge.width * edge.height; ++i) {
+                    const int x = inside->left + edge.left + (edge.width > 1 ? i : 0);
+                    const int y = inside->top + edge.top + (edge.width > 1 ? 0 : i);
+                    if (std::any_of(others.begin(), others.end(), [&](const ARect& o) {
+                            return x >= o.left && x < o.right() && y >= o.top && y < o.bottom();
+                        }))
+                        continue;
+                    ++seen;
+                    painted += (pixels[4 * i] | pixels[4 * i + 1] | pixels[4 * i + 2]) != 0;
+                }
+            }
+            std::free(image);
+        }
+        return seen ? std::optional<double>(double(painted) / seen) : std::nullopt;
+    }
+
     // The resources the X server keeps for its programs, as a desktop sets them (xrdb).
     void SetResources(const std::string& text) const
     {
@@ -748,6 +784,21 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     };
     for (xcb_window_t picture : started.pictures)
         expectBelowTheBar(picture, "picture");
+    // Each laid out and painted for the size its window has, to its bottom and right edges (its scroll bars
+    // there), whatever size the program asked of the manager (a tiling one keeps its own). Read where the
+    // X server holds the windows' contents itself.
+    if (row.desktop.kind == ADesktopRecipe::kOnXvfb) {
+        for (xcb_window_t picture : started.pictures) {
+            std::vector<ARect> others;
+            for (xcb_window_t other : started.pictures)
+                if (other != picture)
+                    others.push_back(screen.Frame(other).value_or(ARect{}));
+            auto painted = [&] { return screen.PaintedEdges(picture, others).value_or(1); };
+            EXPECT_TRUE(WaitUntil([&] { return painted() > 0.9; }))
+                << "picture " << Text(screen.Client(picture).value_or(ARect{})) << " painted to its edges: "
+                << painted() << " of its bottom row and right column";
+        }
+    }
     // The highest right under it, from the desktop's first start on: the program opens its first picture
     // there (a frame a title bar lower is the manager's push of a window whose frame it had not announced).
     std::vector<int> tops;

@@ -75,6 +75,12 @@ bool placesOnlyAtMap()
     return onX11() && !announcer() && X11PlacesOnlyAtMap();
 }
 
+// The manager places and sizes every window itself (x11/placeatmap.h). Not while a test stands in for it.
+bool placesEveryWindow()
+{
+    return onX11() && !announcer() && X11PlacesEveryWindow();
+}
+
 // A manager draws much the same around every window it frames: the last frame seen is the one a manager that
 // announces none draws, and the best guess for a kind whose frame a manager has not told yet.
 std::optional<QMargins>& lastFrameSeen()
@@ -250,6 +256,15 @@ public:
                 atFrame_ = true;
                 window_->setGeometry(QRect(outer.topLeft() + PrimaryScreenOrigin(), size));
             }
+            return;
+        }
+        // A manager that places every window itself keeps a mapped window where and as large as it chose
+        // unless it grants the request: the toolkit, which believes at once any size it is told, would lay
+        // the window out and paint it for a size it does not have. It learns the answer from the server.
+        if (placesEveryWindow() && X11MappedOrigin(window_)) {
+            asked_.reset();
+            checked_.reset();
+            X11AskForPlace(window_, QRect(client.topLeft() + PrimaryScreenOrigin(), size));
             return;
         }
         // The sizes the window had or was asked for before may still be told until the manager answers.
