@@ -967,7 +967,13 @@ struct AOrderRow {
     // and the name it gives itself.
     const char* next = nullptr;
     const char* nextName = nullptr;
+    // The first manager tiles the pictures (i3): the size each had before the change is the one the program
+    // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
+    bool tiledFirst = false;
 };
+
+// The outer size a picture opens with, its frame included, where the manager keeps the size asked.
+constexpr std::pair<int, int> kOpenedPicture{545, 420};
 
 void PrintTo(const AOrderRow& row, std::ostream* out)
 {
@@ -983,6 +989,7 @@ const AOrderRow kOrderRows[] = {
     {"xfwm4_mutter", "xfwm4", "mutter_x11"},
     {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
     {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
+    {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},
 };
 
 // The desktop of a row of the desktops test; the X server alone for none.
@@ -1062,7 +1069,8 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
-    const auto sizes = SizesOf(started.pictureFrames);
+    const auto sizes =
+        row.tiledFirst ? std::vector{kOpenedPicture, kOpenedPicture} : SizesOf(started.pictureFrames);
 
     // The user has the keys in a picture, as a pager gives them (where a manager runs to give them).
     std::optional<xcb_window_t> keys;
@@ -1121,6 +1129,12 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    if (row.tiledFirst) {
+        ASSERT_EQ(after.strut.size(), 12u) << describe(after);
+        EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom()) << "the strip is as deep as the bar: " << describe(after);
+        EXPECT_TRUE(screen.Has(*after.bar, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL))
+            << "the manager announced the bar's frame: " << describe(after);
+    }
     if (keys) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""

@@ -236,6 +236,10 @@ public:
     {
         if (!window_->isVisible())
             askedBeforeShown_ = outer;
+        // The program's own size for the window, not one read back from a manager that sized it itself: it
+        // takes that size again once such a manager lets it go.
+        if (!sizedByManager_ || placesEveryWindow())
+            ownSize_ = outer.size();
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
         // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
@@ -498,13 +502,19 @@ private:
         // itself then.
         const bool byStateChange = !normal || maximisedFrame_;
         maximisedFrame_ = !normal;
-        if (*actual == frame_)
+        // Let go by a manager that sized it itself (a tiling one), the window takes its own size again, as
+        // under the manager that has it now from the start.
+        const bool ownSizeBack = sizedByManager_ && !placesEveryWindow() && ownSize_ && !onChange;
+        sizedByManager_ = placesEveryWindow();
+        if (*actual == frame_ && !ownSizeBack)
             return;
         const QMargins expected = frame_;
         // Where the program placed the window before showing it, whatever the manager did with it meanwhile
         // (a manager that keeps windows out of a panel's strip pushes a window whose frame it had not
         // announced yet down by that frame, inside and all).
-        const QRect outer = asked.value_or(client().marginsAdded(expected));
+        QRect outer = asked.value_or(client().marginsAdded(expected));
+        if (ownSizeBack)
+            outer.setSize(*ownSize_);
         frame_ = *actual;
         applyMinimum();
         if (byStateChange)
@@ -546,6 +556,10 @@ private:
     };
     std::optional<ACheckedSize> checked_;
     int checkRounds_ = 0;
+    // The window was last framed by a manager that places and sizes every window itself, and the outer size
+    // the program last gave it (placesEveryWindow).
+    bool sizedByManager_ = false;
+    std::optional<QSize> ownSize_;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };
