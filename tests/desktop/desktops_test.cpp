@@ -359,6 +359,46 @@ private:
     const AScreen* shown_ = nullptr;
 };
 
+// The windows the X server tells were put into another window since this was made, on a connection of its own:
+// the program holds a window from the manager inside a window of its own (x11/hold.h), which a test sees as a
+// window put into another of the same client's (the server gives each client's ids a base of their own).
+class AReparentings {
+public:
+    explicit AReparentings(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~AReparentings() { xcb_disconnect(c_); }
+    AReparentings(const AReparentings&) = delete;
+    AReparentings& operator=(const AReparentings&) = delete;
+
+    // The top-level windows put into another window of their own client's, so far.
+    std::vector<xcb_window_t> IntoTheirClientsOwn()
+    {
+        const uint32_t base = ~xcb_get_setup(c_)->resource_id_mask;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+                const auto* notice = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+                if (notice->event == root_ && notice->parent != root_ &&
+                    (notice->window & base) == (notice->parent & base))
+                    held_.push_back(notice->window);
+            }
+            std::free(event);
+        }
+        return held_;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> held_;
+};
+
 // A manager that has named itself is up once it has announced what it found on the screen (before that it
 // places the windows it finds as it likes): its work area, or its list of windows where it keeps no work
 // area while no window is there (kwin lists one, and announces it only once a window comes), of those of
@@ -695,6 +735,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         variables["QT_SCALE_FACTOR"] = "2";
     if (row.scaling == ARow::kFontResolution)
         screen.SetResources("Xft.dpi:\t192\n");
+    AReparentings reparentings(session.Display());
     testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
     ASSERT_GT(program.pid, 0);
 
@@ -941,6 +982,14 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 
     if (std::string(row.name) == "weston")
         WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);
+
+    // A manager that keeps panels' strips and announces no frames (i3) places every window itself as it maps
+    // it, and frames it with no wait: the program held none of its windows from it, at the start or since.
+    if (!screen.ManagerSupports("_NET_FRAME_EXTENTS") && !screen.ManagerSupports("_NET_REQUEST_FRAME_EXTENTS") &&
+        screen.ManagerSupports("_NET_WM_STRUT_PARTIAL")) {
+        EXPECT_TRUE(reparentings.IntoTheirClientsOwn().empty())
+            << reparentings.IntoTheirClientsOwn().size() << " of the program's windows held from the manager";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
