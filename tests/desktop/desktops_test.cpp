@@ -421,6 +421,7 @@ bool DesktopAnnounced(const AScreen& screen)
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kKeyF = 0x66;
 constexpr uint32_t kKeyI = 0x69;
+constexpr uint32_t kKeyO = 0x6f;
 constexpr uint32_t kKeyC = 0x63;
 constexpr uint32_t kKeyR = 0x72;
 constexpr uint32_t kKeyS = 0x73;
@@ -920,6 +921,21 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
     expectTheFileMenuByAltF("情報");
+    // A manager that keeps panels' strips and announces no frames (i3) places every window itself, and a
+    // dialog where it asks to stand.
+    const bool placesEveryWindow = !screen.ManagerSupports("_NET_FRAME_EXTENTS") &&
+                                   !screen.ManagerSupports("_NET_REQUEST_FRAME_EXTENTS") &&
+                                   screen.ManagerSupports("_NET_WM_STRUT_PARTIAL");
+    if (placesEveryWindow) {
+        // 開く, the toolkit's own dialog, which the toolkit centres over the bar that opened it.
+        openTheFirstMenu();
+        user.Keys({kKeyO});
+        const AWindows open = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+        ASSERT_FALSE(open.others.empty()) << "the file menu's 開く opened no dialog";
+        expectBelowTheBar(open.others[0], "open dialog");
+        user.Keys({kEscape});
+        settled([](const AWindows& w) { return w.others.empty(); });
+    }
     // ヘルプ, 環境, ウィンドウ, マッチング, 効果.
     OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFirstMenu);
     user.Keys({kKeyC});
@@ -983,10 +999,9 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     if (std::string(row.name) == "weston")
         WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);
 
-    // A manager that keeps panels' strips and announces no frames (i3) places every window itself as it maps
-    // it, and frames it with no wait: the program held none of its windows from it, at the start or since.
-    if (!screen.ManagerSupports("_NET_FRAME_EXTENTS") && !screen.ManagerSupports("_NET_REQUEST_FRAME_EXTENTS") &&
-        screen.ManagerSupports("_NET_WM_STRUT_PARTIAL")) {
+    // Such a manager places every window itself as it maps it, and frames it with no wait: the program held
+    // none of its windows from it, at the start or since.
+    if (placesEveryWindow) {
         EXPECT_TRUE(reparentings.IntoTheirClientsOwn().empty())
             << reparentings.IntoTheirClientsOwn().size() << " of the program's windows held from the manager";
     }

@@ -123,7 +123,7 @@ QMargins announcedFrame(QWidget* window)
     std::optional<QMargins> frame = knownFrameOf(window);
     if (!frame && announcer()) {
         frame = announcer()(window);
-    } else if (!frame && placesOnlyAtMap()) {
+    } else if (!frame && (placesOnlyAtMap() || placesEveryWindow())) {
         frame = lastFrameSeen();
     } else if (!frame && onX11()) {
         if (X11FramesAnnounced() &&
