@@ -42,10 +42,6 @@ xcb_window_t idOf(QWidget* window)
     return static_cast<xcb_window_t>(window->winId());
 }
 
-} // namespace
-
-namespace {
-
 // How the manager that runs places the windows it frames, as the hints it supports tell.
 enum class APlacing {
     kNone,      // no manager, or one that places windows as most do
