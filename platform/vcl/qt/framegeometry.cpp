@@ -234,12 +234,10 @@ public:
 
     void Place(const QRect& outer)
     {
-        if (!window_->isVisible())
+        if (!window_->isVisible()) {
             askedBeforeShown_ = outer;
-        // The program's own size for the window, not one read back from a manager that sized it itself: it
-        // takes that size again once such a manager lets it go.
-        if (!sizedByManager_ || placesEveryWindow())
             ownSize_ = outer.size();
+        }
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
         // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
@@ -353,6 +351,11 @@ protected:
             break;
         case QEvent::Resize: {
             const QSize size = static_cast<QResizeEvent*>(event)->size();
+            // Not a size a manager that sizes every window itself gave it (the program's calls read such a
+            // size back and give it again), nor a maximised one.
+            if (!sizedByManager_ && !placesEveryWindow() &&
+                !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                ownSize_ = size.grownBy(frame_);
             // Answered, or changed otherwise; the size it had before may still be told meanwhile.
             if (asked_ && !asked_->Told(size))
                 asked_.reset();
@@ -556,8 +559,8 @@ private:
     };
     std::optional<ACheckedSize> checked_;
     int checkRounds_ = 0;
-    // The window was last framed by a manager that places and sizes every window itself, and the outer size
-    // the program last gave it (placesEveryWindow).
+    // The window was last framed by a manager that places and sizes every window itself (placesEveryWindow),
+    // and its own outer size: the last it had under other managers, or was given before it was shown.
     bool sizedByManager_ = false;
     std::optional<QSize> ownSize_;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
