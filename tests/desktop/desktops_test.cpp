@@ -1195,7 +1195,8 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
     if (row.tiledFirst) {
         ASSERT_EQ(after.strut.size(), 12u) << describe(after);
-        EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom()) << "the strip is as deep as the bar: " << describe(after);
+        EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
+            << "the strip is as deep as the bar: " << describe(after);
         EXPECT_TRUE(screen.Has(*after.bar, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL))
             << "the manager announced the bar's frame: " << describe(after);
     }
