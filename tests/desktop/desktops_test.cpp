@@ -152,6 +152,42 @@ public:
         return r;
     }
 
+    // The share of the window's bottom row and right column that is painted, where the other windows do not
+    // cover it (the server keeps no contents there): the server leaves black what the program does not paint
+    // of a window larger than the program believes. Nothing where all of them is covered.
+    std::optional<double> PaintedEdges(xcb_window_t w, const std::vector<ARect>& others) const
+    {
+        const std::optional<ARect> inside = Client(w);
+        if (!inside || inside->width < 2 || inside->height < 2)
+            return std::nullopt;
+        int seen = 0, painted = 0;
+        const ARect bottom{0, inside->height - 1, inside->width, 1};
+        const ARect right{inside->width - 1, 0, 1, inside->height};
+        for (const ARect& edge : {bottom, right}) {
+            auto* image = xcb_get_image_reply(c_,
+                                              xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(edge.left),
+                                                            int16_t(edge.top), uint16_t(edge.width),
+                                                            uint16_t(edge.height), ~0u),
+                                              nullptr);
+            // Four bytes a pixel at the depths Xvfb and the desktops use.
+            if (image && xcb_get_image_data_length(image) >= 4 * edge.width * edge.height) {
+                const uint8_t* pixels = xcb_get_image_data(image);
+                for (int i = 0; i < edge.width * edge.height; ++i) {
+                    const int x = inside->left + edge.left + (edge.width > 1 ? i : 0);
+                    const int y = inside->top + edge.top + (edge.width > 1 ? 0 : i);
+                    if (std::any_of(others.begin(), others.end(), [&](const ARect& o) {
+                            return x >= o.left && x < o.right() && y >= o.top && y < o.bottom();
+                        }))
+                        continue;
+                    ++seen;
+                    painted += (pixels[4 * i] | pixels[4 * i + 1] | pixels[4 * i + 2]) != 0;
+                }
+            }
+            std::free(image);
+        }
+        return seen ? std::optional<double>(double(painted) / seen) : std::nullopt;
+    }
+
     // The resources the X server keeps for its programs, as a desktop sets them (xrdb).
     void SetResources(const std::string& text) const
     {
@@ -297,6 +333,46 @@ private:
     const AScreen* shown_ = nullptr;
 };
 
+// The windows the X server tells were put into another window since this was made, on a connection of its own:
+// the program holds a window from the manager inside a window of its own (x11/hold.h), which a test sees as a
+// window put into another of the same client's (the server gives each client's ids a base of their own).
+class AReparentings {
+public:
+    explicit AReparentings(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(c_))
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~AReparentings() { xcb_disconnect(c_); }
+    AReparentings(const AReparentings&) = delete;
+    AReparentings& operator=(const AReparentings&) = delete;
+
+    // The top-level windows put into another window of their own client's, so far.
+    std::vector<xcb_window_t> IntoTheirClientsOwn()
+    {
+        const uint32_t base = ~xcb_get_setup(c_)->resource_id_mask;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+                const auto* notice = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+                if (notice->event == root_ && notice->parent != root_ &&
+                    (notice->window & base) == (notice->parent & base))
+                    held_.push_back(notice->window);
+            }
+            std::free(event);
+        }
+        return held_;
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> held_;
+};
+
 // A manager that has named itself is up once it has announced what it found on the screen (before that it
 // places the windows it finds as it likes): its work area, or its list of windows where it keeps no work
 // area while no window is there (kwin lists one, and announces it only once a window comes), of those of
@@ -319,6 +395,7 @@ bool DesktopAnnounced(const AScreen& screen)
 constexpr uint32_t kAlt = 0xffe9;
 constexpr uint32_t kKeyF = 0x66;
 constexpr uint32_t kKeyI = 0x69;
+constexpr uint32_t kKeyO = 0x6f;
 constexpr uint32_t kKeyC = 0x63;
 constexpr uint32_t kKeyR = 0x72;
 constexpr uint32_t kKeyS = 0x73;
@@ -633,6 +710,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
         variables["QT_SCALE_FACTOR"] = "2";
     if (row.scaling == ARow::kFontResolution)
         screen.SetResources("Xft.dpi:\t192\n");
+    AReparentings reparentings(session.Display());
     testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
     ASSERT_GT(program.pid, 0);
 
@@ -722,6 +800,21 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     };
     for (xcb_window_t picture : started.pictures)
         expectBelowTheBar(picture, "picture");
+    // Each laid out and painted for the size its window has, to its bottom and right edges (its scroll bars
+    // there), whatever size the program asked of the manager (a tiling one keeps its own). Read where the
+    // X server holds the windows' contents itself.
+    if (row.desktop.kind == ADesktopRecipe::kOnXvfb) {
+        for (xcb_window_t picture : started.pictures) {
+            std::vector<ARect> others;
+            for (xcb_window_t other : started.pictures)
+                if (other != picture)
+                    others.push_back(screen.Frame(other).value_or(ARect{}));
+            auto painted = [&] { return screen.PaintedEdges(picture, others).value_or(1); };
+            EXPECT_TRUE(WaitUntil([&] { return painted() > 0.9; }))
+                << "picture " << Text(screen.Client(picture).value_or(ARect{})) << " painted to its edges: "
+                << painted() << " of its bottom row and right column";
+        }
+    }
     // The highest right under it, from the desktop's first start on: the program opens its first picture
     // there (a frame a title bar lower is the manager's push of a window whose frame it had not announced).
     std::vector<int> tops;
@@ -802,6 +895,21 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     user.Keys({kEscape});
     settled([](const AWindows& w) { return w.others.empty(); });
     expectTheFileMenuByAltF("情報");
+    // A manager that keeps panels' strips and announces no frames (i3) places every window itself, and a
+    // dialog where it asks to stand.
+    const bool placesEveryWindow = !screen.ManagerSupports("_NET_FRAME_EXTENTS") &&
+                                   !screen.ManagerSupports("_NET_REQUEST_FRAME_EXTENTS") &&
+                                   screen.ManagerSupports("_NET_WM_STRUT_PARTIAL");
+    if (placesEveryWindow) {
+        // 開く, the toolkit's own dialog, which the toolkit centres over the bar that opened it.
+        openTheFirstMenu();
+        user.Keys({kKeyO});
+        const AWindows open = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+        ASSERT_FALSE(open.others.empty()) << "the file menu's 開く opened no dialog";
+        expectBelowTheBar(open.others[0], "open dialog");
+        user.Keys({kEscape});
+        settled([](const AWindows& w) { return w.others.empty(); });
+    }
     // ヘルプ, 環境, ウィンドウ, マッチング, 効果.
     OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFirstMenu);
     user.Keys({kKeyC});
@@ -864,6 +972,13 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 
     if (std::string(row.name) == "weston")
         WestonSteps(row, screen, user, frame, started.pictures, settled, openTheFirstMenu);
+
+    // Such a manager places every window itself as it maps it, and frames it with no wait: the program held
+    // none of its windows from it, at the start or since.
+    if (placesEveryWindow) {
+        EXPECT_TRUE(reparentings.IntoTheirClientsOwn().empty())
+            << reparentings.IntoTheirClientsOwn().size() << " of the program's windows held from the manager";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Desktops, ::testing::ValuesIn(kRows),
@@ -890,7 +1005,13 @@ struct AOrderRow {
     // and the name it gives itself.
     const char* next = nullptr;
     const char* nextName = nullptr;
+    // The first manager tiles the pictures (i3): the size each had before the change is the one the program
+    // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
+    bool tiledFirst = false;
 };
+
+// The outer size a picture opens with, its frame included, where the manager keeps the size asked.
+constexpr std::pair<int, int> kOpenedPicture{545, 420};
 
 void PrintTo(const AOrderRow& row, std::ostream* out)
 {
@@ -906,6 +1027,7 @@ const AOrderRow kOrderRows[] = {
     {"xfwm4_mutter", "xfwm4", "mutter_x11"},
     {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
     {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
+    {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},
 };
 
 // The desktop of a row of the desktops test; the X server alone for none.
@@ -985,7 +1107,8 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
     ASSERT_TRUE(started.bar && started.pictures.size() == 2) << describe(started) << "\n" << session.Output();
-    const auto sizes = SizesOf(started.pictureFrames);
+    const auto sizes =
+        row.tiledFirst ? std::vector{kOpenedPicture, kOpenedPicture} : SizesOf(started.pictureFrames);
 
     // The user has the keys in a picture, as a pager gives them (where a manager runs to give them).
     std::optional<xcb_window_t> keys;
@@ -1044,6 +1167,13 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    if (row.tiledFirst) {
+        ASSERT_EQ(after.strut.size(), 12u) << describe(after);
+        EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
+            << "the strip is as deep as the bar: " << describe(after);
+        EXPECT_TRUE(screen.Has(*after.bar, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL))
+            << "the manager announced the bar's frame: " << describe(after);
+    }
     if (keys) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""

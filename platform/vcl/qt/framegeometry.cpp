@@ -75,6 +75,12 @@ bool placesOnlyAtMap()
     return onX11() && !announcer() && X11PlacesOnlyAtMap();
 }
 
+// The manager places and sizes every window itself (x11/placeatmap.h). Not while a test stands in for it.
+bool placesEveryWindow()
+{
+    return onX11() && !announcer() && X11PlacesEveryWindow();
+}
+
 // A manager draws much the same around every window it frames: the last frame seen is the one a manager that
 // announces none draws, and the best guess for a kind whose frame a manager has not told yet.
 std::optional<QMargins>& lastFrameSeen()
@@ -117,7 +123,7 @@ QMargins announcedFrame(QWidget* window)
     std::optional<QMargins> frame = knownFrameOf(window);
     if (!frame && announcer()) {
         frame = announcer()(window);
-    } else if (!frame && placesOnlyAtMap()) {
+    } else if (!frame && (placesOnlyAtMap() || placesEveryWindow())) {
         frame = lastFrameSeen();
     } else if (!frame && onX11()) {
         if (X11FramesAnnounced() &&
@@ -228,8 +234,10 @@ public:
 
     void Place(const QRect& outer)
     {
-        if (!window_->isVisible())
+        if (!window_->isVisible()) {
             askedBeforeShown_ = outer;
+            ownSize_ = outer.size();
+        }
         Frame();
         const QRect client = outer.marginsRemoved(frame_);
         // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
@@ -250,6 +258,15 @@ public:
                 atFrame_ = true;
                 window_->setGeometry(QRect(outer.topLeft() + PrimaryScreenOrigin(), size));
             }
+            return;
+        }
+        // A manager that places every window itself keeps a mapped window where and as large as it chose
+        // unless it grants the request: the toolkit, which believes at once any size it is told, would lay
+        // the window out and paint it for a size it does not have. It learns the answer from the server.
+        if (placesEveryWindow() && X11MappedOrigin(window_)) {
+            asked_.reset();
+            checked_.reset();
+            X11AskForPlace(window_, QRect(client.topLeft() + PrimaryScreenOrigin(), size));
             return;
         }
         // The sizes the window had or was asked for before may still be told until the manager answers.
@@ -334,6 +351,11 @@ protected:
             break;
         case QEvent::Resize: {
             const QSize size = static_cast<QResizeEvent*>(event)->size();
+            // Not a size a manager that sizes every window itself gave it (the program's calls read such a
+            // size back and give it again), nor a maximised one.
+            if (!sizedByManager_ && !placesEveryWindow() &&
+                !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                ownSize_ = size.grownBy(frame_);
             // Answered, or changed otherwise; the size it had before may still be told meanwhile.
             if (asked_ && !asked_->Told(size))
                 asked_.reset();
@@ -483,13 +505,19 @@ private:
         // itself then.
         const bool byStateChange = !normal || maximisedFrame_;
         maximisedFrame_ = !normal;
-        if (*actual == frame_)
+        // Let go by a manager that sized it itself (a tiling one), the window takes its own size again, as
+        // under the manager that has it now from the start.
+        const bool ownSizeBack = sizedByManager_ && !placesEveryWindow() && ownSize_ && !onChange;
+        sizedByManager_ = placesEveryWindow();
+        if (*actual == frame_ && !ownSizeBack)
             return;
         const QMargins expected = frame_;
         // Where the program placed the window before showing it, whatever the manager did with it meanwhile
         // (a manager that keeps windows out of a panel's strip pushes a window whose frame it had not
         // announced yet down by that frame, inside and all).
-        const QRect outer = asked.value_or(client().marginsAdded(expected));
+        QRect outer = asked.value_or(client().marginsAdded(expected));
+        if (ownSizeBack)
+            outer.setSize(*ownSize_);
         frame_ = *actual;
         applyMinimum();
         if (byStateChange)
@@ -531,6 +559,10 @@ private:
     };
     std::optional<ACheckedSize> checked_;
     int checkRounds_ = 0;
+    // The window was last framed by a manager that places and sizes every window itself (placesEveryWindow),
+    // and its own outer size: the last it had under other managers, or was given before it was shown.
+    bool sizedByManager_ = false;
+    std::optional<QSize> ownSize_;
     // The outer bounds the program gave the window before it was shown, kept up to its real frame.
     std::optional<QRect> askedBeforeShown_;
 };

@@ -42,32 +42,56 @@ xcb_window_t idOf(QWidget* window)
     return static_cast<xcb_window_t>(window->winId());
 }
 
+// How the manager that runs places the windows it frames, as the hints it supports tell.
+enum class APlacing {
+    kNone,      // no manager, or one that places windows as most do
+    kOnlyAtMap, // placeatmap.h
+    // X11PlacesEveryWindow: otherwise handled as managers that announce frames, the frames read from the
+    // window tree
+    kEveryWindow,
+};
+
+APlacing placing()
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return APlacing::kNone;
+    // Asked on every placement: the answer is kept until the server tells of a change of manager.
+    static std::optional<APlacing> kind;
+    static QPointer<QObject> following;
+    if (!following) {
+        following = new QObject(QCoreApplication::instance());
+        kind.reset();
+        FollowWindowManager(following, [](AManagerNotice notice) {
+            if (notice != AManagerNotice::kListed)
+                kind.reset();
+        });
+    }
+    if (!kind) {
+        if (!X11ManagerRuns(c) || X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
+            kind = APlacing::kNone;
+        else
+            kind = X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL") ? APlacing::kEveryWindow : APlacing::kOnlyAtMap;
+    }
+    return *kind;
+}
+
+// The server counts device pixels; the layer counts the toolkit's scaled ones.
+uint32_t device(int scaled, qreal ratio)
+{
+    return uint32_t(std::max(qRound(scaled * ratio), 1));
+}
+
 } // namespace
 
 bool X11PlacesOnlyAtMap()
 {
-    xcb_connection_t* c = X11Connection();
-    if (!c)
-        return false;
-    // Asked on every placement: the answer is kept until the server tells of a change of manager.
-    static std::optional<bool> places;
-    static QPointer<QObject> following;
-    if (!following) {
-        following = new QObject(QCoreApplication::instance());
-        places.reset();
-        FollowWindowManager(following, [](AManagerNotice notice) {
-            if (notice != AManagerNotice::kListed)
-                places.reset();
-        });
-    }
-    if (!places) {
-        // A manager that keeps panels' strips (a tiling one, i3) places every window itself, mapped or not,
-        // and frames it in its own way: it gets the handling of managers that announce frames, the frames
-        // read from the window tree.
-        places = X11ManagerRuns(c) && !X11ManagerSupports(c, "_NET_FRAME_EXTENTS") &&
-                 !X11ManagerSupports(c, "_NET_WM_STRUT_PARTIAL");
-    }
-    return *places;
+    return placing() == APlacing::kOnlyAtMap;
+}
+
+bool X11PlacesEveryWindow()
+{
+    return placing() == APlacing::kEveryWindow;
 }
 
 void X11AskForTheCorner(QWidget* window)
@@ -165,9 +189,24 @@ void X11AskForSize(QWidget* window, const QSize& size)
     if (!c || id == XCB_WINDOW_NONE)
         return;
     const qreal ratio = window->devicePixelRatio();
-    const uint32_t device[] = {uint32_t(std::max(qRound(size.width() * ratio), 1)),
-                               uint32_t(std::max(qRound(size.height() * ratio), 1))};
-    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, device);
+    const uint32_t values[] = {device(size.width(), ratio), device(size.height(), ratio)};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
+}
+
+void X11AskForPlace(QWidget* window, const QRect& inside)
+{
+    xcb_connection_t* c = X11Connection();
+    const xcb_window_t id = idOf(window);
+    if (!c || id == XCB_WINDOW_NONE)
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    const uint32_t values[] = {uint32_t(qRound(inside.x() * ratio)), uint32_t(qRound(inside.y() * ratio)),
+                               device(inside.width(), ratio), device(inside.height(), ratio)};
+    xcb_configure_window(c, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     xcb_flush(c);
 }
 

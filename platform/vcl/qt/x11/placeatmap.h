@@ -8,6 +8,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -19,6 +20,10 @@ class QWidget;
 // Such a manager runs: one that lists neither frame extents nor panels' strips among the hints it supports
 // (asked again once the server tells of a change of manager, wmwatch.h).
 bool X11PlacesOnlyAtMap();
+// A manager runs that keeps panels' strips but lists no frame extents (a tiling one, i3): it places and sizes
+// every window it frames itself, and a mapped window's request for other bounds is its to grant (a floating
+// window's) or to refuse (a tiled one's), with no word where it refuses.
+bool X11PlacesEveryWindow();
 
 // The window, not mapped yet, asks for the screen's corner; the manager's answer is where the window stands
 // at its map, and tells the width of the manager's shadow, kept for the program's windows. Nothing waits for
@@ -40,6 +45,9 @@ void X11PassByUntilMapped(QWidget* window, std::function<bool()> hold = {});
 // Asks the manager for the mapped window's inside to have this size (the toolkit's scaled pixels), whatever
 // size the toolkit believes it has now.
 void X11AskForSize(QWidget* window, const QSize& size);
+// Asks the manager for the mapped window's inside to stand at these bounds (the toolkit's scaled pixels of the
+// root window), the toolkit told nothing: it learns the manager's answer from the server.
+void X11AskForPlace(QWidget* window, const QRect& inside);
 
 // Runs `then` once, from the event loop, as the server tells the map of the window whose map the toolkit
 // asked (on the next pass of the event loop where it is mapped already); nothing once `context` ends.

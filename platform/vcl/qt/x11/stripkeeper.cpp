@@ -275,6 +275,18 @@ protected:
         if (!w || !w->isWindow() || w == ReservationHolder())
             return false;
         const Qt::WindowType type = w->windowType();
+        // A manager that places every window itself (i3) maps a dialog, which it keeps floating, where the
+        // dialog asks to stand, and announces no work area the toolkit could keep it in (the toolkit centres
+        // a dialog of the bar's over the bar): it goes below the strip as the toolkit maps it, from where the
+        // toolkit placed it.
+        if (event->type() == QEvent::Show && (type == Qt::Dialog || type == Qt::Tool) && X11PlacesEveryWindow()) {
+            if (QWindow* handle = w->windowHandle())
+                X11AtTheMap(handle, [w = QPointer<QWidget>(w)] {
+                    if (w)
+                        placeBelowTheStrip(w);
+                });
+            return false;
+        }
         if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || !X11PlacesOnlyAtMap())
             return false;
         stateRequests().Listen();

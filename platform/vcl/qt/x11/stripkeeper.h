@@ -4,7 +4,8 @@
 // until the bar is mapped, and placed below it then), and one the manager maximises over the strip,
 // whether through the window's state or by its own frame's button (which changes no state), is made normal
 // again and filled out from where it stands to the screen's far corner; maximised once more, it has its
-// former size back.
+// former size back. Where the manager places every window itself (i3), a dialog, which such a manager maps
+// where it asks to stand, goes below the strip as it is mapped.
 #pragma once
 
 // From now on, for every window of the program but the strip's holder (installed once; nothing off X or
