@@ -79,7 +79,7 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             if (w->isWindow() && w->isModal())
-                openers_[w] = {lender_, QApplication::activeWindow()};
+                openers_[w] = {lentAt_ == keysAsked ? lender_ : nullptr, QApplication::activeWindow()};
             break;
         case QEvent::Hide:
             if (w->isWindow() && w->isModal())
@@ -160,6 +160,7 @@ private:
                 // bar, the window it held active).
                 QWidget* from = w->window() != bar_ ? w->window() : QApplication::activeWindow();
                 lender_ = from != bar_ ? from : nullptr;
+                lentAt_ = keysAsked;
                 if (w->window() == bar_ || focusOnTheServer(c) == static_cast<xcb_window_t>(bar_->winId())) {
                     HoldActiveWhereFocused();
                     openPending();
@@ -188,8 +189,10 @@ private:
     QWidget* bar_;
     std::map<QObject*, AOpener> openers_;
     QPointer<QAction> pending_;
-    // The window whose Alt key gave the bar the keys, until another window takes them.
+    // The window whose Alt key gave the bar the keys, until another window takes them or the program gives
+    // a window the keys itself (as lentAt_, the count of those, tells).
     QPointer<QWidget> lender_;
+    unsigned lentAt_ = 0;
 };
 
 } // namespace
