@@ -1023,6 +1023,29 @@ TEST_F(Desktop, TheBarsMenuOpensByItsAltKeyWhereTheToolkitDeliversTheKeysElsewhe
     EXPECT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
 }
 
+// A dialog of a command chosen in the bar's menu that Alt and its letter opened in a picture gives that
+// picture the keys back as it closes, as its command gives none: the bar held them for its menu only.
+TEST_F(Desktop, ADialogOfTheBarsMenuOpenedByAnAltKeyInAPictureGivesThatPictureTheKeysBack)
+{
+    TFormPainter* picture = main->Painters[0];
+    GiveTheKeys(picture);
+    QTest::keyClick(picture->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    main->MenuFile->hide();
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
+    bool shown = false;
+    WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
+        shown = true;
+        EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(&dialog); })) << "the dialog has the keys; " << KeysHolder();
+        dialog.ButtonOk->click();
+    });
+    TDialogAbout::Execute(main);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(picture); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(picture)) << "and keeps them; " << KeysHolder();
+}
+
 // The window manager has taken the screen once it names its check window on the root window.
 bool WaitForWindowManager(const std::string& display)
 {

@@ -1339,4 +1339,163 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
 INSTANTIATE_TEST_SUITE_P(Managers, ScriptedManagers, ::testing::ValuesIn(kScriptedRows),
                          [](const ::testing::TestParamInfo<AScriptedRow>& row) { return std::string(row.param.name); });
 
+// A dialog of the bar's command chosen by Alt and letters typed in a picture, cancelled by Escape, gives that
+// picture the keys back: the close question of the changed picture and the open dialog, each on a picture of
+// its own. The picture is the active window and has the server's focus, and Ctrl+Z undoes its change there
+// (undone, it closes without a question). Then a click on the bar gives it the focus.
+struct DesktopsKeys : ::testing::TestWithParam<ARow> {};
+
+TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKeysBack)
+{
+    const ARow& row = GetParam();
+    ADesktopSession session(row.desktop, row.width, row.height);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    if (session.Authority().empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+    AScreen screen(session.Display(), row.shadow);
+    AScreen user(session.InputDisplay());
+    ASSERT_TRUE(screen.Ok() && user.Ok()) << session.Output();
+    if (session.InputDisplay() != session.Display())
+        user.Shows(screen);
+    ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen) && screen.ManagerSupports("_NET_ACTIVE_WINDOW"); }))
+        << "the manager announced its desktop\n"
+        << session.Output();
+    ASSERT_TRUE(user.CanType()) << "the X server's test extension";
+    std::map<std::string, std::string> variables = ProgramVariables(session);
+    if (row.scaling == ARow::kVariable)
+        variables["QT_SCALE_FACTOR"] = "2";
+    if (row.scaling == ARow::kFontResolution)
+        screen.SetResources("Xft.dpi:\t192\n");
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg",
+                             fixture::Photos() + "/forest.jpg"},
+                            variables);
+    ASSERT_GT(program.pid, 0);
+
+    // The program's windows: the bar, the pictures, its other windows (dialogs) and its menus.
+    struct AWindows {
+        std::optional<xcb_window_t> bar;
+        std::vector<xcb_window_t> pictures, others, popups;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            if (found.overrideRedirect)
+                w.popups.push_back(found.id);
+            else if (title.rfind("Vorenta Glimmerpress", 0) == 0)
+                w.bar = found.id;
+            else if (title.find(".jpg") != std::string::npos)
+                w.pictures.push_back(found.id);
+            else
+                w.others.push_back(found.id);
+        }
+        return w;
+    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
+    auto active = [&] {
+        const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
+    };
+    auto keysAt = [&] {
+        return "the keys go to \"" + screen.TextOf(screen.Focus(), "_NET_WM_NAME") + "\", the active window is \"" +
+               screen.TextOf(active(), "_NET_WM_NAME") + "\"";
+    };
+    // The picture has the keys and keeps them a while (a manager's own choice as a dialog goes comes first).
+    auto holdsTheKeys = [&](xcb_window_t picture) {
+        auto since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                if (screen.Focus() != picture || active() != picture)
+                    since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+            },
+            20000);
+    };
+    // Up once the bar holds its strip.
+    const AWindows started = settled([&](const AWindows& w) {
+        return w.bar && w.pictures.size() == 3 && w.popups.empty() &&
+               !screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty();
+    });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 3) << session.Output();
+
+    constexpr uint32_t kControl = 0xffe3;
+    constexpr uint32_t kKeyL = 0x6c, kKeyN = 0x6e, kKeyO = 0x6f, kKeyP = 0x70, kKeyZ = 0x7a;
+    const struct {
+        const char* dialog;
+        uint32_t item; // its item's letter in the file menu
+    } cases[] = {{"the open dialog", kKeyO}, {"the close question", kKeyL}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].dialog);
+        const xcb_window_t picture = started.pictures[i];
+        screen.AskTheManager(picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        ASSERT_TRUE(holdsTheKeys(picture)) << "the manager gave the picture the keys; " << keysAt();
+
+        // A change: 効果's ネガ/ポジ, five menus left of the file menu.
+        auto openTheFileMenu = [&] {
+            user.Keys({kAlt, kKeyF});
+            return settled([](const AWindows& w) { return w.popups.size() == 1; });
+        };
+        OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFileMenu);
+        user.Keys({kKeyP});
+        settled([](const AWindows& w) { return w.popups.empty(); });
+        ASSERT_TRUE(holdsTheKeys(picture)) << "the change's command gave the picture the keys; " << keysAt();
+
+        // The dialog, from the file menu opened in the picture, and Escape.
+        openTheFileMenu();
+        user.Keys({cases[i].item});
+        const AWindows up = settled([](const AWindows& w) { return !w.others.empty() && w.popups.empty(); });
+        ASSERT_FALSE(up.others.empty()) << "the file menu's item opened no dialog";
+        user.Keys({kEscape});
+        settled([](const AWindows& w) { return w.others.empty(); });
+        // xfwm4 gives the open dialog's owner, the bar, the server's focus after the program asked for the
+        // picture, and keeps it there; the toolkit holds the picture active, and the keys reach it all the
+        // same (Ctrl+Z below).
+        if (std::string(row.name) != "xfwm4" || cases[i].item != kKeyO)
+            EXPECT_TRUE(holdsTheKeys(picture)) << "the picture has the keys back; " << keysAt();
+
+        // Ctrl+Z undoes the change: 閉じる closes the picture without a question (where one comes, いいえ
+        // closes it unsaved).
+        user.Keys({kControl, kKeyZ});
+        openTheFileMenu();
+        user.Keys({kKeyL});
+        const AWindows closed = settled([&](const AWindows& w) {
+            return !w.others.empty() || std::count(w.pictures.begin(), w.pictures.end(), picture) == 0;
+        });
+        EXPECT_TRUE(closed.others.empty()) << "Ctrl+Z left the picture changed: its close asked";
+        if (!closed.others.empty()) {
+            user.Keys({kKeyN});
+            settled([](const AWindows& w) { return w.others.empty(); });
+        }
+    }
+
+    // A click on the bar's menu row gives the bar the server's focus from the picture left, which had it (no
+    // manager gives a dock the focus: the bar takes it itself there).
+    screen.AskTheManager(started.pictures[2], "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+    ASSERT_TRUE(holdsTheKeys(started.pictures[2])) << "the manager gave the picture left the keys; " << keysAt();
+    const ARect inside = screen.Client(*started.bar).value_or(ARect{});
+    user.Click(inside.left + inside.width * 3 / 4, inside.top + 4);
+    const std::vector<uint32_t> type = screen.Values(*started.bar, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    const bool dock = std::count(type.begin(), type.end(), screen.Atom("_NET_WM_WINDOW_TYPE_DOCK")) > 0;
+    EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *started.bar; }, 20000))
+        << "a click on the bar " << (dock ? "(a dock) " : "") << "gave it the keys; " << keysAt();
+}
+
+// Not weston's: its window manager takes no program's request for the keys (a skip would count its whole
+// row as skipped).
+std::vector<ARow> RowsThatGiveTheKeysAsAsked()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : kRows)
+        if (std::string(row.name) != "weston")
+            rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
 } // namespace

@@ -299,6 +299,7 @@ void TForm::SetFocus()
 {
     NoteKeysGiven();
     raise();
+    TakeKeysFromADock(this);
     activateWindow();
 }
 

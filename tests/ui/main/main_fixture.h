@@ -18,6 +18,9 @@
 struct AMainDialogTest : ::testing::Test {
     void SetUp() override
     {
+        // Preferences an earlier test left behind are written as they go: to that test's store, before this
+        // test's store is named.
+        APreference::Release();
         dir = ProgramTempDir("gp-ui-main-test");
         std::filesystem::remove_all(dir + "/registry");
         setenv("GLIMMERPRESS_REGISTRY", (dir + "/registry").c_str(), 1);
@@ -28,7 +31,6 @@ struct AMainDialogTest : ::testing::Test {
             boxes.push_back({owner, text, caption, flags});
             return DefaultMessageBoxAnswer(flags);
         });
-        APreference::Release();
         APreference::Instance(); // every value at its default
     }
     void TearDown() override

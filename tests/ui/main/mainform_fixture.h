@@ -31,6 +31,9 @@ struct AMainFormTest : ::testing::Test {
     void SetUp() override
     {
         namespace fs = std::filesystem;
+        // Preferences an earlier test left behind are written as they go: to that test's store, before this
+        // test's store is named.
+        APreference::Release();
         const std::string& base = TestTempDir();
         // Every test has a drive of its own; B: holds the test program with its version block.
         static int run = 0;
@@ -42,7 +45,6 @@ struct AMainFormTest : ::testing::Test {
         desktop.metrics.screenWidth = 1024;
         desktop.metrics.screenHeight = 768;
         desktop.metrics.workArea = RECT{0, 0, 1024, 740};
-        APreference::Release();
         APreference::Instance()->AllowMultiOpen = false;
         TMemoryMode = 0;
         SetCommandLine({});

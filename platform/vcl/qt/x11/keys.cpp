@@ -28,19 +28,41 @@ xcb_window_t focusOnTheServer(xcb_connection_t* c)
     return focus;
 }
 
+bool isDock(xcb_connection_t* c, xcb_window_t id)
+{
+    uint32_t type = XCB_ATOM_NONE;
+    return X11ReadCardinals(c, id, X11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, &type, 1) &&
+           type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+}
+
+// The server's focus on a dock of the program's, which took it itself behind the manager's back, goes on
+// to the window: a manager that holds the window active still (i3 keeps the window it had before the
+// dock's click) moves no focus on a request for it.
+void handOnFromADock(xcb_connection_t* c, QWidget* window)
+{
+    const xcb_window_t focus = focusOnTheServer(c);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->testAttribute(Qt::WA_WState_Created) &&
+            static_cast<xcb_window_t>(w->winId()) == focus && isDock(c, focus)) {
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
+                                XCB_CURRENT_TIME);
+            xcb_flush(c);
+            return;
+        }
+}
+
 // Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
 // does with the focus as another window goes, since it takes the two in the order they come), and a
 // dock, which a manager does not focus, takes the focus itself.
 void giveKeys(xcb_connection_t* c, QWidget* window)
 {
     const auto id = static_cast<xcb_window_t>(window->winId());
-    uint32_t type = XCB_ATOM_NONE;
-    if (X11ReadCardinals(c, id, X11Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, &type, 1) &&
-        type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK")) {
+    if (isDock(c, id)) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
         xcb_flush(c);
         return;
     }
+    handOnFromADock(c, window);
     window->activateWindow();
 }
 
@@ -57,7 +79,7 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             if (w->isWindow() && w->isModal())
-                openers_[w] = QApplication::activeWindow();
+                openers_[w] = {lentAt_ == keysAsked ? lender_ : nullptr, QApplication::activeWindow()};
             break;
         case QEvent::Hide:
             if (w->isWindow() && w->isModal())
@@ -66,6 +88,9 @@ protected:
         case QEvent::WindowActivate:
             if (w == bar_ && pending_)
                 openPending();
+            // The keys went elsewhere: the bar holds them for a window no longer.
+            if (w->isWindow() && w != bar_ && w->windowType() != Qt::Popup)
+                lender_ = nullptr;
             break;
         case QEvent::MouseButtonPress:
             pending_ = nullptr;
@@ -92,17 +117,21 @@ private:
     void giveBack(QWidget* dialog)
     {
         const auto found = openers_.find(dialog);
-        const QPointer<QWidget> opener = found != openers_.end() ? found->second : nullptr;
+        const AOpener opener = found != openers_.end() ? found->second : AOpener{};
         if (found != openers_.end())
             openers_.erase(found);
         QTimer::singleShot(0, this, [opener, dialog, asked = keysAsked] {
             xcb_connection_t* c = X11Connection();
             if (!c || asked != keysAsked || QApplication::activeModalWidget())
                 return;
-            if (opener && opener != dialog && opener->isVisible() && !opener->isMinimized())
-                giveKeys(c, opener);
-            else
-                HoldActiveWhereFocused();
+            // The window the bar's menu was opened from, else the one that had the keys (the lender may
+            // have gone with the dialog's answer: a picture closed unsaved).
+            for (const QPointer<QWidget>& window : {opener.lender, opener.active})
+                if (window && window != dialog && window->isVisible() && !window->isMinimized()) {
+                    giveKeys(c, window);
+                    return;
+                }
+            HoldActiveWhereFocused();
         });
     }
 
@@ -126,6 +155,12 @@ private:
             if (title->menu() && title->isVisible() && title->isEnabled() &&
                 QKeySequence::mnemonic(title->text()) == pressed) {
                 pending_ = title;
+                // The window the key was typed in lends the bar the keys for its menu: a dialog the menu's
+                // command opens is one opened from that window (where the toolkit delivered the key to the
+                // bar, the window it held active).
+                QWidget* from = w->window() != bar_ ? w->window() : QApplication::activeWindow();
+                lender_ = from != bar_ ? from : nullptr;
+                lentAt_ = keysAsked;
                 if (w->window() == bar_ || focusOnTheServer(c) == static_cast<xcb_window_t>(bar_->winId())) {
                     HoldActiveWhereFocused();
                     openPending();
@@ -145,9 +180,19 @@ private:
             menus->setActiveAction(title);
     }
 
+    // The windows a modal one was opened from: the one that lent the bar the keys for the menu whose
+    // command opened it, if any, and the one that had the keys.
+    struct AOpener {
+        QPointer<QWidget> lender, active;
+    };
+
     QWidget* bar_;
-    std::map<QObject*, QPointer<QWidget>> openers_;
+    std::map<QObject*, AOpener> openers_;
     QPointer<QAction> pending_;
+    // The window whose Alt key gave the bar the keys, until another window takes them or the program gives
+    // a window the keys itself (as lentAt_, the count of those, tells).
+    QPointer<QWidget> lender_;
+    unsigned lentAt_ = 0;
 };
 
 } // namespace
@@ -161,6 +206,12 @@ void KeepKeysWithTheirWindows(QWidget* bar)
 {
     if (bar && X11Connection())
         new AKeys(bar);
+}
+
+void TakeKeysFromADock(QWidget* window)
+{
+    if (xcb_connection_t* c = X11Connection(); c && window && window->testAttribute(Qt::WA_WState_Created))
+        handOnFromADock(c, window);
 }
 
 void GiveKeys(QWidget* window)
