@@ -112,11 +112,12 @@ void TellTheManagerToAnswer()
     xcb_flush(x);
 }
 
-// The manager is told to answer on the event loop's next pass: true once it has been.
-std::shared_ptr<bool> AnswerOnceTheEventLoopRuns()
+// The manager is told to answer once the event loop has run `afterMs` (from its next pass): true once it has
+// been.
+std::shared_ptr<bool> AnswerOnceTheEventLoopRuns(int afterMs = 0)
 {
     auto ran = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [ran] {
+    QTimer::singleShot(afterMs, [ran] {
         *ran = true;
         TellTheManagerToAnswer();
     });
@@ -299,10 +300,10 @@ TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
     EXPECT_FALSE(*placesAtMap);
 }
 
-// A window is shown while the manager has answered nothing, not even what frame windows of its kind get.
-// Nothing waits for that answer: the window is held from the manager until it comes, then placed for its
-// frame and let go, so that the manager makes its frame where the program placed the window's outer bounds,
-// from its first map.
+// A window is shown while the manager has answered nothing, not even what frame windows of its kind get, and
+// the manager answers late, as a busy one does. Nothing waits for that answer: the window is held from the
+// manager until it comes, then placed for its frame and let go, so that the manager makes its frame where the
+// program placed the window's outer bounds, from its first map.
 TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPlaced)
 {
     ASSERT_TRUE(X11FramesAnnounced());
@@ -311,7 +312,8 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
     xcb_flush(x);
     QWidget picture;
     picture.setWindowTitle("picture");
-    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns();
+    constexpr int kLateMs = 1500;
+    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns(kLateMs);
     const QRect outer(100, 100, 400, 300);
     SetOuterBounds(&picture, outer);
     picture.show();

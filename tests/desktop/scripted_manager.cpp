@@ -214,7 +214,8 @@ private:
                                  "_NET_WM_WINDOW_TYPE"})
             hints.push_back(atom(hint));
         if (!o_.atMap)
-            for (const char* hint : {"_NET_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+            for (const char* hint :
+                 {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
                 hints.push_back(atom(hint));
         if (o_.dock)
             hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
