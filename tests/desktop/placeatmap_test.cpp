@@ -154,6 +154,7 @@ struct PlaceAtMap : ::testing::Test {
     }
 };
 using FramesAsked = PlaceAtMap;
+using FramesUnanswered = PlaceAtMap;
 
 // The bar asks for the screen's corner and is shown, and a picture placed below it is shown right after,
 // while the manager has answered nothing. Once the event loop has run, the manager answers: the shadow is
@@ -332,6 +333,25 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
         << "where the manager first made the frame";
 }
 
+// The manager lists the request for a frame and answers none. The first window is held until the bound for
+// a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
+// later window waits for it.
+TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
+{
+    ASSERT_TRUE(X11FramesAnnounced());
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    SetOuterBounds(&picture, QRect(100, 100, 400, 300));
+    picture.show();
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value(); })) << "the held window was let go";
+
+    QWidget fixed;
+    fixed.setFixedSize(200, 100);
+    EXPECT_FALSE(X11AskFrameExtents(&fixed, [](std::optional<QMargins>) {}))
+        << "the manager was asked again";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -343,13 +363,18 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     display = server.Display();
-    const bool framing = std::find(argv, argv + argc, std::string("--framing")) != argv + argc;
+    auto given = [&](const char* option) { return std::find(argv, argv + argc, std::string(option)) != argv + argc; };
+    const bool framing = given("--framing");
     if (framing)
         shadow = 0;
-    testproc::Child manager(framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
-                                    : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
-                                                               std::to_string(kShadow), "--hold"},
-                            {{"DISPLAY", display}});
+    std::vector<std::string> command =
+        framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
+                : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
+                                           std::to_string(kShadow), "--hold"};
+    // A manager that answers no request for a frame, and holds nothing.
+    if (given("--unanswered-frames"))
+        command = {GP_SCRIPTED_MANAGER, "--name", "Framing", "--unanswered-frames"};
+    testproc::Child manager(command, {{"DISPLAY", display}});
     x = xcb_connect(server.Display().c_str(), nullptr);
     if (manager.pid <= 0 || xcb_connection_has_error(x) ||
         !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))
