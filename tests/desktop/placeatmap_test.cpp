@@ -112,11 +112,12 @@ void TellTheManagerToAnswer()
     xcb_flush(x);
 }
 
-// The manager is told to answer on the event loop's next pass: true once it has been.
-std::shared_ptr<bool> AnswerOnceTheEventLoopRuns()
+// The manager is told to answer once the event loop has run `afterMs` (from its next pass): true once it has
+// been.
+std::shared_ptr<bool> AnswerOnceTheEventLoopRuns(int afterMs = 0)
 {
     auto ran = std::make_shared<bool>(false);
-    QTimer::singleShot(0, [ran] {
+    QTimer::singleShot(afterMs, [ran] {
         *ran = true;
         TellTheManagerToAnswer();
     });
@@ -153,6 +154,7 @@ struct PlaceAtMap : ::testing::Test {
     }
 };
 using FramesAsked = PlaceAtMap;
+using FramesUnanswered = PlaceAtMap;
 
 // The bar asks for the screen's corner and is shown, and a picture placed below it is shown right after,
 // while the manager has answered nothing. Once the event loop has run, the manager answers: the shadow is
@@ -299,10 +301,10 @@ TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
     EXPECT_FALSE(*placesAtMap);
 }
 
-// A window is shown while the manager has answered nothing, not even what frame windows of its kind get.
-// Nothing waits for that answer: the window is held from the manager until it comes, then placed for its
-// frame and let go, so that the manager makes its frame where the program placed the window's outer bounds,
-// from its first map.
+// A window is shown while the manager has answered nothing, not even what frame windows of its kind get, and
+// the manager answers late, as a busy one does. Nothing waits for that answer: the window is held from the
+// manager until it comes, then placed for its frame and let go, so that the manager makes its frame where the
+// program placed the window's outer bounds, from its first map.
 TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPlaced)
 {
     ASSERT_TRUE(X11FramesAnnounced());
@@ -311,7 +313,8 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
     xcb_flush(x);
     QWidget picture;
     picture.setWindowTitle("picture");
-    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns();
+    constexpr int kLateMs = 1500;
+    const std::shared_ptr<bool> ran = AnswerOnceTheEventLoopRuns(kLateMs);
     const QRect outer(100, 100, 400, 300);
     SetOuterBounds(&picture, outer);
     picture.show();
@@ -330,6 +333,25 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
         << "where the manager first made the frame";
 }
 
+// The manager lists the request for a frame and answers none. The first window is held until the bound for
+// a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
+// later window waits for it.
+TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
+{
+    ASSERT_TRUE(X11FramesAnnounced());
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    SetOuterBounds(&picture, QRect(100, 100, 400, 300));
+    picture.show();
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value(); })) << "the held window was let go";
+
+    QWidget fixed;
+    fixed.setFixedSize(200, 100);
+    EXPECT_FALSE(X11AskFrameExtents(&fixed, [](std::optional<QMargins>) {}))
+        << "the manager was asked again";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -341,13 +363,18 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     }
     display = server.Display();
-    const bool framing = std::find(argv, argv + argc, std::string("--framing")) != argv + argc;
+    auto given = [&](const char* option) { return std::find(argv, argv + argc, std::string(option)) != argv + argc; };
+    const bool framing = given("--framing");
     if (framing)
         shadow = 0;
-    testproc::Child manager(framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
-                                    : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
-                                                               std::to_string(kShadow), "--hold"},
-                            {{"DISPLAY", display}});
+    std::vector<std::string> command =
+        framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
+                : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
+                                           std::to_string(kShadow), "--hold"};
+    // A manager that answers no request for a frame, and holds nothing.
+    if (given("--unanswered-frames"))
+        command = {GP_SCRIPTED_MANAGER, "--name", "Framing", "--unanswered-frames"};
+    testproc::Child manager(command, {{"DISPLAY", display}});
     x = xcb_connect(server.Display().c_str(), nullptr);
     if (manager.pid <= 0 || xcb_connection_has_error(x) ||
         !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))

@@ -31,6 +31,7 @@
 //                           the left below a panel of kPanel; a mapped window keeps its place
 //   --hold                  answers no request (to map, to move or resize, for a frame's extents) until a
 //                           message of the type GP_ANSWER comes to the root window, then all of them in turn
+//   --unanswered-frames     lists the request for a frame's extents among its hints, and answers none
 //
 // A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
 // down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
@@ -67,7 +68,7 @@ constexpr int kPanel = 40;
 struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
-    bool atMap = false, hold = false;
+    bool atMap = false, hold = false, unansweredFrames = false;
     int drop = 0, shadow = 0;
     int title = 20;
     int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0;
@@ -214,7 +215,8 @@ private:
                                  "_NET_WM_WINDOW_TYPE"})
             hints.push_back(atom(hint));
         if (!o_.atMap)
-            for (const char* hint : {"_NET_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+            for (const char* hint :
+                 {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
                 hints.push_back(atom(hint));
         if (o_.dock)
             hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
@@ -644,7 +646,7 @@ private:
                 std::fprintf(stderr, "scripted manager: centred the docks\n");
             }
             // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
-            if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS"))
+            if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS") && !o_.unansweredFrames)
                 setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
             return false;
         }
@@ -711,6 +713,8 @@ int main(int argc, char** argv)
             options.shadow = std::atoi(argv[++i]);
         } else if (word == "--hold")
             options.hold = true;
+        else if (word == "--unanswered-frames")
+            options.unansweredFrames = true;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {

@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/x11/hold.h"
 #include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/props.h"
+#include "platform/vcl/qt/x11/wmwatch.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -154,6 +155,17 @@ bool askManagerAbout(QWidget* window, const char* request, std::initializer_list
     return true;
 }
 
+// The manager answers a request for a frame by setting the property, as a rule within a millisecond, on a busy
+// machine within a second or two: one that lets this long pass answers none.
+constexpr int kNeverAnsweredMs = 10000;
+
+// The manager (its check window) that let a request go unanswered that long: it is not asked again.
+xcb_window_t& silentManager()
+{
+    static xcb_window_t manager = XCB_WINDOW_NONE;
+    return manager;
+}
+
 } // namespace
 
 bool X11FramesAnnounced()
@@ -186,19 +198,25 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
     if (!c || !window || !X11ManagerRuns(c))
         return false;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    // A manager that announces no frames (i3) does not answer the request either.
-    if ((X11Mapped(c, id) && !X11Held(id)) ||
-        (!X11ManagerSupports(c, "_NET_FRAME_EXTENTS") && !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS")))
+    // Only a manager that lists the request answers it: one that announces frames alone (kwin) lets it go
+    // without a word, as one that announces none (i3) does.
+    if ((X11Mapped(c, id) && !X11Held(id)) || !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS"))
+        return false;
+    const xcb_window_t manager = X11ManagerWindow(c);
+    if (manager == silentManager())
         return false;
     const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
     // An answer to an earlier request may be there: it was for the window as it was then.
     xcb_delete_property(c, id, extents);
     auto once = std::make_shared<std::function<void(std::optional<QMargins>)>>(std::move(answered));
+    // Lives while the request is open: the bound and the watch on the manager end with it.
+    auto* asking = new QObject(QCoreApplication::instance());
     // Given from the event loop's next pass, where nothing of the program's is under way.
-    auto give = [once](std::optional<QMargins> frame) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [once, frame] {
+    auto give = [once, asking](std::optional<QMargins> frame) {
+        QTimer::singleShot(0, asking, [once, frame, asking] {
             if (*once)
                 std::exchange(*once, nullptr)(frame);
+            asking->deleteLater();
         });
     };
     const qreal ratio = window->devicePixelRatio();
@@ -214,10 +232,17 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
                          give(c ? scaled(readExtents(c, id, extents), ratio) : std::nullopt);
                          return true;
                      });
+    // A manager that has gone answers nothing; the one that came was not asked.
+    FollowWindowManager(asking, [give, manager](AManagerNotice notice) {
+        xcb_connection_t* c = X11Connection();
+        if (notice == AManagerNotice::kChanged && (!c || X11ManagerWindow(c) != manager))
+            give(std::nullopt);
+    });
     askManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
-    // The manager answers by setting the property, as a rule within a millisecond.
-    constexpr int kAnswerWaitMs = 200;
-    QTimer::singleShot(kAnswerWaitMs, QCoreApplication::instance(), [give] { give(std::nullopt); });
+    QTimer::singleShot(kNeverAnsweredMs, asking, [give, manager] {
+        silentManager() = manager;
+        give(std::nullopt);
+    });
     return true;
 }
 
