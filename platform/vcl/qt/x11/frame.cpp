@@ -206,8 +206,10 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
     if (manager == silentManager())
         return false;
     const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
-    // An answer to an earlier request may be there: it was for the window as it was then.
-    xcb_delete_property(c, id, extents);
+    // The property is left as it stands: only a value written after the request is taken as its answer. Not
+    // deleted first, since the manager may have taken the window as it was asked (a window shown again after
+    // a change of its type) and written its extents just before: a manager answers no request for a window
+    // it has, and the delete would leave the window with no extents at all.
     auto once = std::make_shared<std::function<void(std::optional<QMargins>)>>(std::move(answered));
     // Lives while the request is open: the bound and the watch on the manager end with it.
     auto* asking = new QObject(QCoreApplication::instance());
@@ -220,16 +222,24 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
         });
     };
     const qreal ratio = window->devicePixelRatio();
-    X11FollowNotices(window, id, XCB_EVENT_MASK_PROPERTY_CHANGE,
+    X11FollowNotices(window, id, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                      [give, once, id, extents, ratio](const xcb_generic_event_t& e) {
-                         const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(e);
                          if (!*once)
                              return true;
-                         if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY || notice.atom != extents ||
-                             notice.state != XCB_PROPERTY_NEW_VALUE)
+                         const uint8_t type = e.response_type & 0x7f;
+                         const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                         const bool written = type == XCB_PROPERTY_NOTIFY && notice.atom == extents &&
+                                              notice.state == XCB_PROPERTY_NEW_VALUE;
+                         // A manager that took the window as it was asked maps it framed without answering:
+                         // its extents were written before the map, else the window tree tells the frame.
+                         const bool mapped = type == XCB_MAP_NOTIFY && !X11Held(id);
+                         if (!written && !mapped)
                              return false;
                          xcb_connection_t* c = X11Connection();
-                         give(c ? scaled(readExtents(c, id, extents), ratio) : std::nullopt);
+                         std::optional<QMargins> frame = c ? readExtents(c, id, extents) : std::nullopt;
+                         if (!frame && mapped && c)
+                             frame = treeFrame(c, id);
+                         give(scaled(frame, ratio));
                          return true;
                      });
     // A manager that has gone answers nothing; the one that came was not asked.
