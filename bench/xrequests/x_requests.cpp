@@ -1,10 +1,11 @@
 // Counts what X events cost a program: the requests it sends the X server and the processor time it
 // spends, for mouse moves over its main window (the editor's picture), for changes of a root-window
-// property, for the keyboard focus given to that window and taken away, and for copies by another program
+// property, for the keyboard focus given to that window and taken away, for another program's windows
+// opening and closing (each a change of the manager's list of clients), and for copies by another program
 // (and how soon it asks what the clipboard holds then), beside any other program measured the same way (a
 // bare Qt window as the yardstick). Starts an X server of its own (Xvfb) with openbox on it, then each
 // program in turn, alone on the screen.
-//   x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate per-second] name=command...
+//   x_requests [--moves n] [--changes n] [--focus n] [--windows n] [--copies n] [--rate per-second] name=command...
 //              [-- arguments]
 // Each name=command is one program to measure ("bare=build/bench/startup_bare_window"); the words after
 // "--" are given to every program whose name is not "bare" (the editor's picture files). The requests are
@@ -377,6 +378,7 @@ struct AOptions {
     int changes = 200;
     int copies = 20;
     int focus = 100;
+    int windows = 100;
     int rate = 100;
 };
 
@@ -474,12 +476,29 @@ void Stimulate(const std::string& name, const std::vector<AWindow>& windows, pid
                                       xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, i % 2 ? XCB_NONE : w.id,
                                                           XCB_CURRENT_TIME);
                                   });
+    // Another program's window opened and closed again, ten times a second: each one changes the manager's
+    // list of clients.
+    xcb_window_t elsewhere = XCB_WINDOW_NONE;
+    const AResult opened = Measure(std::to_string(options.windows) + " windows elsewhere", options.windows, 10, pid,
+                                   recorder, copier, [&](int i) {
+                                       if (i % 2) {
+                                           xcb_destroy_window(c, elsewhere);
+                                           return;
+                                       }
+                                       elsewhere = xcb_generate_id(c);
+                                       xcb_create_window(c, XCB_COPY_FROM_PARENT, elsewhere, Root(c), 600, 300, 200,
+                                                         150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                                         XCB_COPY_FROM_PARENT, 0, nullptr);
+                                       xcb_map_window(c, elsewhere);
+                                   });
+    if (options.windows % 2)
+        xcb_destroy_window(c, elsewhere);
     // Copies ten a second: each one answered before the next.
     const AResult copies = Measure(std::to_string(options.copies) + " copies elsewhere", options.copies, 10, pid,
                                    recorder, copier, [&](int) { copier.Copy(); });
     std::printf("%-12s   %zu window(s); the mouse moved over one of %d x %d\n", name.c_str(),
                 windows.size(), w.width, w.height);
-    for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &copies})
+    for (const AResult* r : {&std::as_const(idle), &moves, &changes, &focus, &opened, &copies})
         Print(name, *r, extensions);
     std::vector<double> delays = copier.delays;
     std::sort(delays.begin(), delays.end());
@@ -541,7 +560,7 @@ bool MeasureProgram(const std::string& name, std::vector<std::string> command, c
 
 int main(int argc, char** argv)
 {
-    const char* const kUsage = "usage: x_requests [--moves n] [--changes n] [--focus n] [--copies n] [--rate n] "
+    const char* const kUsage = "usage: x_requests [--moves n] [--changes n] [--focus n] [--windows n] [--copies n] [--rate n] "
                                "name=command... [-- arguments]\n";
     AOptions options;
     std::vector<std::pair<std::string, std::string>> programs;
@@ -554,6 +573,7 @@ int main(int argc, char** argv)
         }
         const std::map<std::string, int*> counts{{"--moves", &options.moves},   {"--changes", &options.changes},
                                                  {"--copies", &options.copies}, {"--focus", &options.focus},
+                                                 {"--windows", &options.windows},
                                                  {"--rate", &options.rate}};
         if (counts.count(a) && i + 1 < argc) {
             *counts.at(a) = std::max(1, std::atoi(argv[++i]));

@@ -169,9 +169,35 @@ private:
             break;
         case AManagerNotice::kListed:
             listed_ = listedSinceStirring_ = true;
+            // Settled, a change of the list that takes in or drops none of the program's shown windows and
+            // moves no other client's strip (another program's window that opens or closes) asks nothing of
+            // the bar.
+            if (step_ == AStep::kSettled && !stirring_ && !listedAnew())
+                return;
             break;
         }
         schedule(true);
+    }
+
+    // The manager's list, as it now takes in the program's shown windows, or the strips of the other clients
+    // it lists leave the top of the work area, changed since it was last looked at here.
+    bool listedAnew()
+    {
+        xcb_connection_t* c = X11Connection();
+        if (!c)
+            return true;
+        std::vector<xcb_window_t> clients = X11ManagerClients(c);
+        std::sort(clients.begin(), clients.end());
+        std::vector<xcb_window_t> ours;
+        for (QWidget* w : shownWindows())
+            if (std::binary_search(clients.begin(), clients.end(), idOf(w)))
+                ours.push_back(idOf(w));
+        std::sort(ours.begin(), ours.end());
+        const std::optional<int> top = WorkAreaTopOfOthers();
+        const bool anew = ours != ourListed_ || top != topOfOthers_;
+        ourListed_ = std::move(ours);
+        topOfOthers_ = top;
+        return anew;
     }
 
     // The notices that come at once are answered together, outside the toolkit's handling of them.
@@ -398,6 +424,10 @@ private:
     std::optional<int> askedAt_;
     bool retryQueued_ = false;
     bool retryDue_ = false;
+    // The program's shown windows the manager listed, and the top of the work area the other clients' strips
+    // left, when its list was last looked at.
+    std::vector<xcb_window_t> ourListed_;
+    std::optional<int> topOfOthers_;
 };
 
 } // namespace

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -97,6 +99,46 @@ std::optional<ATopStrip> topStripOf(xcb_connection_t* c, xcb_get_property_cookie
     return strip;
 }
 
+// The strips of the manager's other clients read so far, by client: a client's is read as it comes into
+// the list, and all again once the manager's work area changes (it follows their strips).
+struct AStripsRead {
+    std::optional<uint64_t> workAreaChanges;
+    std::map<xcb_window_t, std::optional<ATopStrip>> strips;
+};
+
+AStripsRead& stripsRead()
+{
+    static AStripsRead read;
+    return read;
+}
+
+// The strips of the clients (other than the program's own holder), read from the server for those new to
+// the list since the last call.
+std::vector<ATopStrip> stripsOf(xcb_connection_t* c, std::vector<xcb_window_t> clients, uint32_t rootWidth)
+{
+    AStripsRead& read = stripsRead();
+    const std::optional<uint64_t> changes = X11WorkAreaChanges(c);
+    if (!changes || changes != read.workAreaChanges)
+        read = AStripsRead{changes, {}};
+    std::sort(clients.begin(), clients.end());
+    std::erase_if(read.strips, [&](const auto& kept) {
+        return !std::binary_search(clients.begin(), clients.end(), kept.first);
+    });
+    std::vector<std::tuple<xcb_window_t, xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t client : clients)
+        if (!read.strips.count(client))
+            asked.emplace_back(
+                client, xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+                xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
+    for (const auto& [client, partial, plain] : asked)
+        read.strips[client] = topStripOf(c, partial, plain, rootWidth);
+    std::vector<ATopStrip> strips;
+    for (const auto& [client, strip] : read.strips)
+        if (strip)
+            strips.push_back(*strip);
+    return strips;
+}
+
 // The top of the work area as the strips of the manager's other clients leave it, in the toolkit's scaled
 // pixels below the primary screen's top.
 int topOfOthers(xcb_connection_t* c, xcb_window_t own)
@@ -109,23 +151,16 @@ int topOfOthers(xcb_connection_t* c, xcb_window_t own)
     const QRect area = screen->geometry();
     const xcb_screen_t* rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const uint32_t rootWidth = rootScreen ? rootScreen->width_in_pixels : 0;
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-    for (xcb_window_t client : clients)
-        asked.emplace_back(
-            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
-            xcb_get_property(c, 0, client, X11Atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
     // The strips are in device pixels, the screen's area in the toolkit's scaled ones.
     const qreal ratio = screen->devicePixelRatio();
     const QRect device(QPoint(qRound(area.left() * ratio), qRound(area.top() * ratio)),
                        QPoint(qRound((area.right() + 1) * ratio) - 1, qRound((area.bottom() + 1) * ratio) - 1));
     int64_t top = 0;
-    for (const auto& [partial, plain] : asked) {
-        const std::optional<ATopStrip> strip = topStripOf(c, partial, plain, rootWidth);
+    for (const ATopStrip& strip : stripsOf(c, std::move(clients), rootWidth)) {
         // A strip counts where it spans part of the primary screen and reaches below its top.
-        if (!strip || strip->from > strip->to || int64_t(strip->to) < device.left() ||
-            int64_t(strip->from) > device.right())
+        if (strip.from > strip.to || int64_t(strip.to) < device.left() || int64_t(strip.from) > device.right())
             continue;
-        const int64_t below = int64_t(strip->depth) - device.top();
+        const int64_t below = int64_t(strip.depth) - device.top();
         top = std::clamp<int64_t>(below, top, device.height());
     }
     // A part of a scaled pixel that a strip covers counts whole.

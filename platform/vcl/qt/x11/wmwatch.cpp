@@ -30,6 +30,74 @@ void listenTo(xcb_connection_t* c, xcb_window_t window, uint32_t events)
     std::free(a);
 }
 
+std::vector<xcb_window_t> readClients(xcb_connection_t* c)
+{
+    return X11ReadList(c, X11Root(c), X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096)
+        .value_or(std::vector<uint32_t>());
+}
+
+// The manager's list of its clients, read once per change the server tells of, when first asked for; and
+// the changes of the manager's work area counted.
+class AClientList : public QObject, public QAbstractNativeEventFilter {
+public:
+    // The one of the program (none without an application to follow the server's notices in).
+    static AClientList* Of(xcb_connection_t* c)
+    {
+        static QPointer<AClientList> list;
+        if (!list && QCoreApplication::instance())
+            list = new AClientList(c);
+        return list && list->c_ == c ? list.data() : nullptr;
+    }
+    ~AClientList() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    const std::vector<xcb_window_t>& Clients()
+    {
+        if (!known_) {
+            clients_ = readClients(c_);
+            known_ = true;
+        }
+        return clients_;
+    }
+    uint64_t WorkAreaChanges() const { return workAreaChanges_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notice->window != root_)
+            return false;
+        if (notice->atom == list_)
+            known_ = false;
+        else if (notice->atom == workArea_)
+            ++workAreaChanges_;
+        return false;
+    }
+
+private:
+    explicit AClientList(xcb_connection_t* c)
+        : QObject(QCoreApplication::instance()), c_(c), root_(X11Root(c)), list_(X11Atom(c, "_NET_CLIENT_LIST")),
+          workArea_(X11Atom(c, "_NET_WORKAREA"))
+    {
+        listenTo(c, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    xcb_atom_t list_, workArea_;
+    std::vector<xcb_window_t> clients_;
+    bool known_ = false;
+    uint64_t workAreaChanges_ = 0;
+};
+
 class AManagerWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     AManagerWatch(QObject* owner, xcb_connection_t* c, std::function<void(AManagerNotice)> notice)
@@ -127,8 +195,15 @@ xcb_window_t X11ManagerWindow(xcb_connection_t* c)
 
 std::vector<xcb_window_t> X11ManagerClients(xcb_connection_t* c)
 {
-    return X11ReadList(c, X11Root(c), X11Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096)
-        .value_or(std::vector<uint32_t>());
+    if (AClientList* list = AClientList::Of(c))
+        return list->Clients();
+    return readClients(c);
+}
+
+std::optional<uint64_t> X11WorkAreaChanges(xcb_connection_t* c)
+{
+    AClientList* list = AClientList::Of(c);
+    return list ? std::optional<uint64_t>(list->WorkAreaChanges()) : std::nullopt;
 }
 
 bool X11Withdrawn(xcb_connection_t* c, xcb_window_t window)

@@ -6,7 +6,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -30,8 +32,15 @@ void FollowWindowManager(QObject* owner, std::function<void(AManagerNotice)> not
 // The check window of the manager that runs (none when none runs).
 xcb_window_t X11ManagerWindow(xcb_connection_t* c);
 
-// The windows the manager that runs lists as its clients (_NET_CLIENT_LIST): those it has taken.
+// The windows the manager that runs lists as its clients (_NET_CLIENT_LIST): those it has taken. Read from
+// the server once per change of the list it tells of (another program's window that opens or closes costs
+// one read), not on every call.
 std::vector<xcb_window_t> X11ManagerClients(xcb_connection_t* c);
+
+// How many times the manager's work area (_NET_WORKAREA) changed since the program first asked: a manager
+// works it out again as a client's strip changes, so what was read of the clients' strips before one is out
+// of date. Nothing where the program follows no notices (no application runs): nothing read is kept then.
+std::optional<uint64_t> X11WorkAreaChanges(xcb_connection_t* c);
 
 // The window is withdrawn: no manager holds it (it stands among the root's children, in no state a
 // manager gives the windows it holds, or out of the list of the manager's clients).
