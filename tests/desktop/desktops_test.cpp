@@ -1240,6 +1240,15 @@ const AScriptedRow kScriptedRows[] = {
     {"reverted_late", {"--name", "First"},
      std::vector<std::string>{"--replace", "--title", "30", "--revert-after", "1000"}, false,
      "back the size it took it with"},
+    // A dock centred once the bar stood at the top, kept there over three put-backs (kwin still placing it):
+    // the bar is put back again 2, 3 and 4 seconds later.
+    {"centred_dock_kept", {"--dock", "--keep-places", "3"}, std::nullopt, false, "a dock,", true},
+    // A manager that takes over the bar framed as an ordinary window keeps every window where it took it, and
+    // lets the bar go late, a title bar below the top: the bar, let go to be a dock, is moved to the top
+    // before it is mapped again.
+    {"dock_kept_where_mapped", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--dock", "--keep-places", "99", "--let-go-after", "500"}, false,
+     "let 0x"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)

@@ -13,6 +13,11 @@
 //   --centre-docks          puts each dock it takes at the screen's middle, as kwin does with a dock it
 //                           takes late (a later request to move it is kept); a message of the type
 //                           GP_CENTRE_DOCKS to the root window puts the docks it holds there at once
+//   --keep-places N         a window keeps its place over the first N requests to move it after it is taken
+//                           (a dock also after it is centred), answered each with the place it has (a
+//                           manager that places windows itself, or is still placing them: kwin as it starts)
+//   --let-go-after MS       lets go of a window its program unmaps MS milliseconds later, holding it in its
+//                           frame meanwhile (a busy manager)
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
@@ -69,9 +74,9 @@ struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
     bool atMap = false, hold = false, unansweredFrames = false;
-    int drop = 0, shadow = 0;
+    int drop = 0, shadow = 0, keepPlaces = 0;
     int title = 20;
-    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0;
+    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0;
 };
 
 struct AClient {
@@ -83,6 +88,8 @@ struct AClient {
     int ignoreUnmaps = 0;
     // Requests to configure it still to be done (--resize-after).
     int late = 0;
+    // Requests to move it still to be answered with the place it has (--keep-places).
+    int kept = 0;
     // Maximised by GP_MAXIMISE: its place and size from before, and whether it stays at the top as it is
     // given its size back.
     bool maximised = false, staysAtTop = false;
@@ -291,6 +298,7 @@ private:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &events);
         xcb_change_save_set(c_, XCB_SET_MODE_INSERT, w);
+        client.kept = o_.keepPlaces;
         if (client.dock) {
             if (o_.centre)
                 client.y = (height_ - client.height) / 2;
@@ -521,6 +529,17 @@ private:
             place(request->window, true);
             return;
         }
+        // (Its frame's place, as configureNow takes it.)
+        const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? o_.title : 0;
+        const bool moved = ((request->value_mask & XCB_CONFIG_WINDOW_X) && request->x != client.x) ||
+                           ((request->value_mask & XCB_CONFIG_WINDOW_Y) && request->y - title != client.y);
+        if (moved && client.kept > 0) {
+            --client.kept;
+            place(request->window, true);
+            std::fprintf(stderr, "scripted manager: kept 0x%x%s at (%d, %d)\n", request->window,
+                         client.dock ? ", a dock," : "", client.x, client.y);
+            return;
+        }
         const bool resized = ((request->value_mask & XCB_CONFIG_WINDOW_WIDTH) && request->width != client.width) ||
                              ((request->value_mask & XCB_CONFIG_WINDOW_HEIGHT) && request->height != client.height);
         // A resize, and every request after it until it is done, is done late, in the order asked.
@@ -602,6 +621,15 @@ private:
                 --found->second.ignoreUnmaps;
                 return false;
             }
+            if (o_.letGoAfter > 0) {
+                after(o_.letGoAfter, [this, w = notice->window] {
+                    if (!clients_.count(w))
+                        return;
+                    unmanage(w, false);
+                    std::fprintf(stderr, "scripted manager: let 0x%x go late\n", w);
+                });
+                return false;
+            }
             unmanage(notice->window, false);
             return false;
         }
@@ -641,6 +669,7 @@ private:
                 for (auto& [w, client] : clients_)
                     if (client.dock) {
                         client.y = (height_ - client.height) / 2;
+                        client.kept = o_.keepPlaces;
                         place(w, !o_.silent);
                     }
                 std::fprintf(stderr, "scripted manager: centred the docks\n");
@@ -696,6 +725,8 @@ int main(int argc, char** argv)
             options.push = true;
         else if (word == "--silent")
             options.silent = true;
+        else if (word == "--keep-places" && i + 1 < argc)
+            options.keepPlaces = std::atoi(argv[++i]);
         else if (word == "--drop" && i + 1 < argc)
             options.drop = std::atoi(argv[++i]);
         else if (word == "--title" && i + 1 < argc)
@@ -706,6 +737,8 @@ int main(int argc, char** argv)
             options.announceAfter = std::atoi(argv[++i]);
         else if (word == "--resize-after" && i + 1 < argc)
             options.resizeAfter = std::atoi(argv[++i]);
+        else if (word == "--let-go-after" && i + 1 < argc)
+            options.letGoAfter = std::atoi(argv[++i]);
         else if (word == "--revert-after" && i + 1 < argc)
             options.revertAfter = std::atoi(argv[++i]);
         else if (word == "--place-at-map" && i + 1 < argc) {
