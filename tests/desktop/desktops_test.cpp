@@ -418,6 +418,20 @@ std::map<std::string, std::string> ProgramVariables(const ADesktopSession& sessi
     };
 }
 
+// What one of the program's windows is, by its title: the bar, a picture, or another window (a dialog); a
+// window that no manager frames is a menu or another popup.
+enum class AWindowKind { kPopup, kBar, kPicture, kOther };
+
+AWindowKind KindOf(const AScreen& screen, const AScreen::AWindow& found)
+{
+    if (found.overrideRedirect)
+        return AWindowKind::kPopup;
+    const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+    if (title.rfind("Vorenta Glimmerpress", 0) == 0)
+        return AWindowKind::kBar;
+    return title.find(".jpg") != std::string::npos ? AWindowKind::kPicture : AWindowKind::kOther;
+}
+
 // The program's bar and pictures as they stand: their windows, their frames, and the bar's strip.
 struct AProgramWindows {
     std::optional<xcb_window_t> bar;
@@ -432,14 +446,12 @@ AProgramWindows ReadProgramWindows(const AScreen& screen, pid_t program)
 {
     AProgramWindows w;
     for (const AScreen::AWindow& found : screen.WindowsOf(program)) {
-        if (found.overrideRedirect)
-            continue;
-        const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
-        if (title.rfind("Vorenta Glimmerpress", 0) == 0) {
+        const AWindowKind kind = KindOf(screen, found);
+        if (kind == AWindowKind::kBar) {
             w.bar = found.id;
             w.barFrame = screen.Frame(found.id).value_or(ARect{});
             w.strut = screen.Values(found.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
-        } else if (title.find(".jpg") != std::string::npos) {
+        } else if (kind == AWindowKind::kPicture) {
             w.pictures.push_back(found.id);
             w.pictureFrames.push_back(screen.Frame(found.id).value_or(ARect{}));
         }
@@ -727,15 +739,12 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     auto read = [&] {
         AWindows w;
         for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
-            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
-            if (found.overrideRedirect)
-                w.popups.push_back(found.id);
-            else if (title.rfind("Vorenta Glimmerpress", 0) == 0)
-                w.bar = found.id;
-            else if (title.find(".jpg") != std::string::npos)
-                w.pictures.push_back(found.id);
-            else
-                w.others.push_back(found.id);
+            switch (KindOf(screen, found)) {
+            case AWindowKind::kPopup: w.popups.push_back(found.id); break;
+            case AWindowKind::kBar: w.bar = found.id; break;
+            case AWindowKind::kPicture: w.pictures.push_back(found.id); break;
+            case AWindowKind::kOther: w.others.push_back(found.id); break;
+            }
             if (found.overrideRedirect)
                 continue;
             w.frames.push_back(screen.Frame(found.id).value_or(ARect{}));
@@ -1392,15 +1401,12 @@ TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKey
     auto read = [&] {
         AWindows w;
         for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
-            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
-            if (found.overrideRedirect)
-                w.popups.push_back(found.id);
-            else if (title.rfind("Vorenta Glimmerpress", 0) == 0)
-                w.bar = found.id;
-            else if (title.find(".jpg") != std::string::npos)
-                w.pictures.push_back(found.id);
-            else
-                w.others.push_back(found.id);
+            switch (KindOf(screen, found)) {
+            case AWindowKind::kPopup: w.popups.push_back(found.id); break;
+            case AWindowKind::kBar: w.bar = found.id; break;
+            case AWindowKind::kPicture: w.pictures.push_back(found.id); break;
+            case AWindowKind::kOther: w.others.push_back(found.id); break;
+            }
         }
         return w;
     };
@@ -1463,8 +1469,9 @@ TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKey
         // xfwm4 gives the open dialog's owner, the bar, the server's focus after the program asked for the
         // picture, and keeps it there; the toolkit holds the picture active, and the keys reach it all the
         // same (Ctrl+Z below).
-        if (std::string(row.name) != "xfwm4" || cases[i].item != kKeyO)
+        if (std::string(row.name) != "xfwm4" || cases[i].item != kKeyO) {
             EXPECT_TRUE(holdsTheKeys(picture)) << "the picture has the keys back; " << keysAt();
+        }
 
         // Ctrl+Z undoes the change: 閉じる closes the picture without a question (where one comes, いいえ
         // closes it unsaved).
