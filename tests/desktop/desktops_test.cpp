@@ -1498,4 +1498,107 @@ std::vector<ARow> RowsThatGiveTheKeysAsAsked()
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
+// The close question of a changed picture and the open dialog, each opened from a picture by its file menu
+// several times over (a box has opened at the screen's corner, its title bar above the screen, once in
+// dozens of tries on a busy machine): each stands whole on the screen below the bar's strip.
+struct DesktopsDialogs : ::testing::TestWithParam<ARow> {};
+
+TEST_P(DesktopsDialogs, EveryDialogOpensWholeOnTheScreenBelowTheBar)
+{
+    const ARow& row = GetParam();
+    ADesktopSession session(row.desktop, row.width, row.height);
+    if (!session.skip.empty())
+        GTEST_SKIP() << session.skip;
+    if (session.Authority().empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+    AScreen screen(session.Display(), row.shadow);
+    AScreen user(session.InputDisplay());
+    ASSERT_TRUE(screen.Ok() && user.Ok()) << session.Output();
+    ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen) && screen.ManagerSupports("_NET_ACTIVE_WINDOW"); }))
+        << "the manager announced its desktop\n"
+        << session.Output();
+    ASSERT_TRUE(user.CanType()) << "the X server's test extension";
+    std::map<std::string, std::string> variables = ProgramVariables(session);
+    if (row.scaling == ARow::kVariable)
+        variables["QT_SCALE_FACTOR"] = "2";
+    if (row.scaling == ARow::kFontResolution)
+        screen.SetResources("Xft.dpi:\t192\n");
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg"}, variables);
+    ASSERT_GT(program.pid, 0);
+
+    struct AWindows {
+        std::optional<xcb_window_t> bar, picture;
+        std::vector<xcb_window_t> others, popups;
+        bool operator==(const AWindows&) const = default;
+    };
+    auto read = [&] {
+        AWindows w;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
+            const std::string title = screen.TextOf(found.id, "_NET_WM_NAME");
+            if (found.overrideRedirect)
+                w.popups.push_back(found.id);
+            else if (title.rfind("Vorenta Glimmerpress", 0) == 0)
+                w.bar = found.id;
+            else if (title.find(".jpg") != std::string::npos)
+                w.picture = found.id;
+            else
+                w.others.push_back(found.id);
+        }
+        return w;
+    };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
+    const AWindows started = settled([&](const AWindows& w) {
+        return w.bar && w.picture && w.popups.empty() &&
+               !screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty();
+    });
+    ASSERT_TRUE(started.bar && started.picture) << session.Output();
+    const ARect bar = screen.Frame(*started.bar).value_or(ARect{});
+    auto openTheFileMenu = [&] {
+        screen.AskTheManager(*started.picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        WaitUntil([&] { return screen.Focus() == *started.picture; }, 20000);
+        user.Keys({kAlt, kKeyF});
+        return settled([](const AWindows& w) { return w.popups.size() == 1; });
+    };
+    // A change (効果's ネガ/ポジ, five menus left of the file menu), so that 閉じる asks.
+    OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFileMenu);
+    user.Keys({0x70});
+    settled([](const AWindows& w) { return w.popups.empty(); });
+
+    constexpr int kRounds = 4;
+    const struct {
+        const char* dialog;
+        uint32_t item; // its item's letter in the file menu
+    } cases[] = {{"the close question", 0x6c}, {"the open dialog", 0x6f}};
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.dialog) + ", round " + std::to_string(round + 1));
+            openTheFileMenu();
+            user.Keys({c.item});
+            const AWindows up = settled([](const AWindows& w) { return w.others.size() == 1 && w.popups.empty(); });
+            ASSERT_EQ(up.others.size(), 1u) << "the file menu's item opened the dialog";
+            const ARect frame = screen.Frame(up.others[0]).value_or(ARect{});
+            EXPECT_TRUE(frame.top >= bar.bottom() && frame.left >= 0 && frame.right() <= row.width &&
+                        frame.bottom() <= row.height)
+                << "the dialog " << Text(frame) << ", the bar " << Text(bar) << ", the screen " << row.width << " x "
+                << row.height;
+            user.Keys({kEscape});
+            settled([](const AWindows& w) { return w.others.empty(); });
+        }
+}
+
+// openbox's rows, its scaled ones included.
+std::vector<ARow> RowsOnOpenbox()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : kRows)
+        if (std::string(row.name).rfind("openbox", 0) == 0)
+            rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsDialogs, ::testing::ValuesIn(RowsOnOpenbox()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
 } // namespace
