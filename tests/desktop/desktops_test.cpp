@@ -1556,8 +1556,16 @@ TEST_P(DesktopsDialogs, EveryDialogOpensWholeOnTheScreenBelowTheBar)
     ASSERT_TRUE(started.bar && started.picture) << session.Output();
     const ARect bar = screen.Frame(*started.bar).value_or(ARect{});
     auto openTheFileMenu = [&] {
+        // The picture has the keys, and keeps them a while (a manager's own choice comes first).
         screen.AskTheManager(*started.picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
-        WaitUntil([&] { return screen.Focus() == *started.picture; }, 20000);
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                if (screen.Focus() != *started.picture)
+                    since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+            },
+            20000);
         user.Keys({kAlt, kKeyF});
         return settled([](const AWindows& w) { return w.popups.size() == 1; });
     };
