@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -43,17 +44,19 @@ QRect wholeBelowTheStrip(const QWidget* w, const QRect& outer)
     return QRect(QPoint(x, y), outer.size());
 }
 
-// As the toolkit maps it, from where the toolkit placed it.
-void moveInBeforeTheMap(QWidget* w)
+// As the toolkit maps it, from where the toolkit placed it: the outer bounds it is mapped for.
+QRect moveInBeforeTheMap(QWidget* w)
 {
     const QRect outer = OuterBounds(w);
     const QRect whole = wholeBelowTheStrip(w, outer);
     if (whole != outer)
         SetOuterBounds(w, whole);
+    return whole;
 }
 
-// Once framed, from where the server has it: the toolkit may believe a place the window does not have.
-void moveInOnceFramed(QWidget* w)
+// Once framed, from where the server has it. A busy manager has framed a dialog at the screen's corner
+// though the toolkit had asked for its place: it goes back to the place it was mapped for.
+void moveInOnceFramed(QWidget* w, const std::optional<QRect>& mappedFor)
 {
     const std::optional<QPoint> inside = X11MappedOrigin(w);
     if (!inside)
@@ -61,7 +64,9 @@ void moveInOnceFramed(QWidget* w)
     const QMargins frame = FrameMargins(w);
     const QPoint origin = PrimaryScreenOrigin();
     const QRect outer = QRect(*inside - origin, w->size()).marginsAdded(frame);
-    const QRect whole = wholeBelowTheStrip(w, outer);
+    if (wholeBelowTheStrip(w, outer) == outer)
+        return;
+    const QRect whole = wholeBelowTheStrip(w, QRect(mappedFor.value_or(outer).topLeft(), outer.size()));
     if (whole != outer)
         X11AskForPlace(w, QRect(whole.marginsRemoved(frame).topLeft() + origin, w->size()));
 }
@@ -82,14 +87,15 @@ protected:
         if (!handle)
             return false;
         const QPointer<QWidget> dialog(w);
-        X11AtTheMap(handle, [dialog] {
-            if (!dialog)
-                return;
-            moveInBeforeTheMap(dialog);
-            X11WhenMapped(dialog, dialog, [dialog] {
-                if (dialog && dialog->isVisible())
-                    moveInOnceFramed(dialog);
-            });
+        auto mappedFor = std::make_shared<std::optional<QRect>>();
+        X11AtTheMap(handle, [dialog, mappedFor] {
+            if (dialog)
+                *mappedFor = moveInBeforeTheMap(dialog);
+        });
+        // Followed from the show on, whatever comes of the toolkit's map.
+        X11WhenMapped(w, w, [dialog, mappedFor] {
+            if (dialog && dialog->isVisible())
+                moveInOnceFramed(dialog, *mappedFor);
         });
         return false;
     }
