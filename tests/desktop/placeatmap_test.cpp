@@ -5,6 +5,7 @@
 // take nothing of the answers that come after. Plain tests: the main makes the X server and the manager
 // before the application.
 #include "platform/vcl/qt/framegeometry.h"
+#include "platform/vcl/qt/x11/dialogs.h"
 #include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/stripkeeper.h"
@@ -16,6 +17,8 @@
 #include "support/x_values.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -331,6 +334,34 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
     ASSERT_NE(made, FramesMade().end()) << "the frame window's making was told";
     EXPECT_EQ(std::make_pair(made->second.x(), made->second.y()), std::make_pair(outer.x(), outer.y()))
         << "where the manager first made the frame";
+}
+
+// A message box the toolkit would map where it was put, at the screen's corner (its title bar above the
+// screen, over the bar) or past the screen's far corner, opens whole on the screen below the bar's strip.
+TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
+{
+    TellTheManagerToAnswer();
+    ABarAndAPicture windows;
+    KeepDialogsWholeBelowTheStrip();
+    windows.bar.show();
+    std::optional<QRect> bar;
+    ASSERT_TRUE(WaitUntil([&] { return (bar = DrawnFrame(windows.bar)).has_value(); }));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        const char* where;
+        QPoint at;
+    } cases[] = {{"the screen's corner", QPoint(0, 0)}, {"past the far corner", screen.bottomRight()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QMessageBox box(QMessageBox::Question, "question", "text", QMessageBox::Yes | QMessageBox::No);
+        box.move(c.at);
+        box.show();
+        std::optional<QRect> drawn;
+        EXPECT_TRUE(WaitUntil([&] {
+            drawn = DrawnFrame(box);
+            return drawn && drawn->top() > bar->bottom() && screen.contains(*drawn);
+        })) << "box " << Text(drawn) << ", bar " << Text(bar);
+    }
 }
 
 // The manager lists the request for a frame and answers none. The first window is held until the bound for

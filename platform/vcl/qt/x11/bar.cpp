@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/bar.h"
 
+#include "platform/vcl/qt/x11/dialogs.h"
 #include "platform/vcl/qt/x11/dock.h"
 #include "platform/vcl/qt/x11/handover.h"
 #include "platform/vcl/qt/x11/keys.h"
@@ -13,6 +14,7 @@ void HoldTheTopEdge(QWidget* bar)
     if (!bar || !X11Connection())
         return;
     KeepWindowsOutOfTheStrip();
+    KeepDialogsWholeBelowTheStrip();
     ReserveTopEdge(bar);
     DockWhereStripsNeedIt(bar);
     FollowManagersWithTheBar(bar);
