@@ -403,6 +403,15 @@ constexpr uint32_t kKeyT = 0x74;
 constexpr uint32_t kEscape = 0xff1b;
 constexpr uint32_t kLeft = 0xff51;
 
+// The session's key, for this test's connection and the program's (none where its X server asks for none).
+void UseTheSessionsKey(const ADesktopSession& session)
+{
+    if (session.Authority().empty())
+        unsetenv("XAUTHORITY");
+    else
+        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+}
+
 // What the program is started with in a session: the session's display and fresh settings of its own.
 std::map<std::string, std::string> ProgramVariables(const ADesktopSession& session)
 {
@@ -696,11 +705,7 @@ TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
     ADesktopSession session(row.desktop, row.width, row.height);
     if (!session.skip.empty())
         GTEST_SKIP() << session.skip;
-    // The session's key, for this test's connection and the program's.
-    if (session.Authority().empty())
-        unsetenv("XAUTHORITY");
-    else
-        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+    UseTheSessionsKey(session);
     AScreen screen(session.Display(), row.shadow);
     ASSERT_TRUE(screen.Ok()) << session.Output();
     // The user's mouse and keyboard.
@@ -1369,10 +1374,7 @@ TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKey
     ADesktopSession session(row.desktop, row.width, row.height);
     if (!session.skip.empty())
         GTEST_SKIP() << session.skip;
-    if (session.Authority().empty())
-        unsetenv("XAUTHORITY");
-    else
-        setenv("XAUTHORITY", session.Authority().c_str(), 1);
+    UseTheSessionsKey(session);
     AScreen screen(session.Display(), row.shadow);
     AScreen user(session.InputDisplay());
     ASSERT_TRUE(screen.Ok() && user.Ok()) << session.Output();
