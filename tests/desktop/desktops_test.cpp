@@ -1468,12 +1468,7 @@ TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKey
         ASSERT_FALSE(up.others.empty()) << "the file menu's item opened no dialog";
         user.Keys({kEscape});
         settled([](const AWindows& w) { return w.others.empty(); });
-        // xfwm4 gives the open dialog's owner, the bar, the server's focus after the program asked for the
-        // picture, and keeps it there; the toolkit holds the picture active, and the keys reach it all the
-        // same (Ctrl+Z below).
-        if (std::string(row.name) != "xfwm4" || cases[i].item != kKeyO) {
-            EXPECT_TRUE(holdsTheKeys(picture)) << "the picture has the keys back; " << keysAt();
-        }
+        EXPECT_TRUE(holdsTheKeys(picture)) << "the picture has the keys back; " << keysAt();
 
         // Ctrl+Z undoes the change: 閉じる closes the picture without a question (where one comes, いいえ
         // closes it unsaved).

@@ -7,6 +7,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -292,4 +293,26 @@ bool X11RestoreMinimised(QWidget* window)
 {
     // Activation, from a source that stands for the user (2), which brings a minimised window back.
     return askManagerAbout(window, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+}
+
+bool X11ActivateStampedNow(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created) || !X11ManagerRuns(c))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t stamp = X11Atom(c, "GLIMMERPRESS_NOW");
+    QPointer<QWidget> asked = window;
+    X11FollowNotices(window, id, XCB_EVENT_MASK_PROPERTY_CHANGE, [asked, stamp](const xcb_generic_event_t& e) {
+        const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY || notice.atom != stamp)
+            return false;
+        // From the program (1), at the time the server gave the change.
+        askManagerAbout(asked, "_NET_ACTIVE_WINDOW", {1, notice.time, 0});
+        return true;
+    });
+    // A change of no bytes, which the server reports all the same.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, id, stamp, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    xcb_flush(c);
+    return true;
 }

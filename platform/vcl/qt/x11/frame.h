@@ -38,3 +38,8 @@ bool X11Minimise(QWidget* window);
 bool X11RestoreMinimised(QWidget* window);
 // Asks the manager to make a maximised window normal again, as the frame's button does.
 bool X11Unmaximise(QWidget* window);
+// Asks the manager to activate the window, as the program's own request stamped with the server's time of
+// the moment (read from a change of the window's property once the server reports it), instead of the
+// toolkit's time of its last event: a manager that chose another window after that event takes the older
+// stamp for a stale request. False when no manager that follows the desktop conventions runs.
+bool X11ActivateStampedNow(QWidget* window);

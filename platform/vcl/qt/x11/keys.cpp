@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/keys.h"
 
+#include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/props.h"
 
 #include <QAction>
@@ -35,20 +36,25 @@ bool isDock(xcb_connection_t* c, xcb_window_t id)
            type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
 }
 
+// The program's shown window of that id, if any.
+QWidget* ownWindow(xcb_window_t id)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(w->winId()) == id)
+            return w;
+    return nullptr;
+}
+
 // The server's focus on a dock of the program's, which took it itself behind the manager's back, goes on
 // to the window: a manager that holds the window active still (i3 keeps the window it had before the
 // dock's click) moves no focus on a request for it.
 void handOnFromADock(xcb_connection_t* c, QWidget* window)
 {
     const xcb_window_t focus = focusOnTheServer(c);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->testAttribute(Qt::WA_WState_Created) &&
-            static_cast<xcb_window_t>(w->winId()) == focus && isDock(c, focus)) {
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()),
-                                XCB_CURRENT_TIME);
-            xcb_flush(c);
-            return;
-        }
+    if (QWidget* dock = ownWindow(focus); dock && dock != window && isDock(c, focus)) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
 }
 
 // Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
@@ -128,7 +134,13 @@ private:
             // have gone with the dialog's answer: a picture closed unsaved).
             for (const QPointer<QWidget>& window : {opener.lender, opener.active})
                 if (window && window != dialog && window->isVisible() && !window->isMinimized()) {
+                    const xcb_window_t chosen = focusOnTheServer(c);
                     giveKeys(c, window);
+                    // The manager gave the keys to another of the program's windows (the closed dialog's
+                    // owner, as xfwm4 does) after the last event the toolkit stamps its request with.
+                    if (chosen != static_cast<xcb_window_t>(window->winId()) && ownWindow(chosen) &&
+                        !isDock(c, chosen))
+                        X11ActivateStampedNow(window);
                     return;
                 }
             HoldActiveWhereFocused();
@@ -226,17 +238,11 @@ void HoldActiveWhereFocused()
     // A modal window holds the program's keys while it is up, wherever the server puts the focus.
     if (!c || QApplication::activeModalWidget())
         return;
-    const xcb_window_t focus = focusOnTheServer(c);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
-            static_cast<xcb_window_t>(window->winId()) == focus) {
-            if (QApplication::activeWindow() != window) {
-                // The toolkit's own way to be told which window is active; later versions keep it private.
-                QT_WARNING_PUSH
-                QT_WARNING_DISABLE_DEPRECATED
-                QApplication::setActiveWindow(window);
-                QT_WARNING_POP
-            }
-            return;
-        }
+    if (QWidget* window = ownWindow(focusOnTheServer(c)); window && QApplication::activeWindow() != window) {
+        // The toolkit's own way to be told which window is active; later versions keep it private.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window);
+        QT_WARNING_POP
+    }
 }
