@@ -1,6 +1,7 @@
 #include "filters/Rotategraphics.h"
 
 #include "platform/win32/exceptions.h"
+#include "support/distinct_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,13 @@ using Graphics::TBitmap;
 
 namespace {
 
-std::uint32_t& At(TBitmap& b, int x, int y)
-{
-    return static_cast<std::uint32_t*>(b.ScanLine(y))[x];
-}
-
-// Every pixel distinct in all four bytes, the spare byte included.
-void Fill(TBitmap& b, int w, int h)
-{
-    b.SetSize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            At(b, x, y) = 0xA0000000u ^ static_cast<std::uint32_t>(y * 7919 + x * 104729 + 1) * 2654435761u;
-}
 
 std::vector<std::uint32_t> Rows(TBitmap& b)
 {
     std::vector<std::uint32_t> v;
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
-            v.push_back(At(b, x, y));
+            v.push_back(PixelAt(b, x, y));
     return v;
 }
 
@@ -42,8 +30,8 @@ TEST(Rotate, ThreeByTwoFollowsTheTableForEveryCode)
     const std::uint32_t a = 0x01020304, b = 0x11121314, c = 0x21222324, d = 0x31323334, e = 0x41424344,
                         f = 0xF1F2F3F4;
     TBitmap src(3, 2);
-    At(src, 0, 0) = a, At(src, 1, 0) = b, At(src, 2, 0) = c;
-    At(src, 0, 1) = d, At(src, 1, 1) = e, At(src, 2, 1) = f;
+    PixelAt(src, 0, 0) = a, PixelAt(src, 1, 0) = b, PixelAt(src, 2, 0) = c;
+    PixelAt(src, 0, 1) = d, PixelAt(src, 1, 1) = e, PixelAt(src, 2, 1) = f;
     struct Case {
         char mode;
         int w, h;
@@ -67,7 +55,7 @@ TEST(Rotate, ThreeByTwoFollowsTheTableForEveryCode)
 TEST(Rotate, LargePictureMatchesTheMappingAcrossTileEdges)
 {
     TBitmap src;
-    Fill(src, 70, 45);
+    FillDistinct(src, 70, 45);
     const int W1 = 69, H1 = 44;
     for (char mode = 1; mode <= 4; ++mode) {
         TBitmap dst;
@@ -77,7 +65,7 @@ TEST(Rotate, LargePictureMatchesTheMappingAcrossTileEdges)
             for (int x = 0; x < 70 && same; ++x) {
                 int row = mode == 1 ? W1 - x : mode == 2 ? H1 - y : mode == 3 ? x : y;
                 int col = mode == 1 ? y : mode == 2 ? W1 - x : mode == 3 ? H1 - y : W1 - x;
-                same = At(dst, col, row) == At(src, x, y);
+                same = PixelAt(dst, col, row) == PixelAt(src, x, y);
             }
         EXPECT_TRUE(same) << int(mode);
     }
@@ -86,7 +74,7 @@ TEST(Rotate, LargePictureMatchesTheMappingAcrossTileEdges)
 TEST(Rotate, InversePairsAndFourQuarterTurnsGiveTheSourceBack)
 {
     TBitmap src;
-    Fill(src, 37, 33);
+    FillDistinct(src, 37, 33);
     const auto original = Rows(src);
     const std::vector<std::vector<char>> sequences = {{1, 3}, {3, 1}, {2, 2}, {4, 4}, {1, 1, 1, 1}, {3, 3, 3, 3}};
     for (const auto& seq : sequences) {
@@ -104,7 +92,7 @@ TEST(Rotate, InversePairsAndFourQuarterTurnsGiveTheSourceBack)
 TEST(Rotate, SameBitmapAsSourceAndDestination)
 {
     TBitmap src, expected;
-    Fill(src, 9, 4);
+    FillDistinct(src, 9, 4);
     for (char mode = 1; mode <= 4; ++mode) {
         RotateBitmap(src, expected, mode);
         TBitmap b;
@@ -118,8 +106,8 @@ TEST(Rotate, SameBitmapAsSourceAndDestination)
 TEST(Rotate, UnknownCodeIsRefusedAndTheDestinationKept)
 {
     TBitmap src, dst;
-    Fill(src, 4, 3);
-    Fill(dst, 2, 2);
+    FillDistinct(src, 4, 3);
+    FillDistinct(dst, 2, 2);
     const auto before = Rows(dst);
     for (char mode : {char(0), char(5), char(-1)}) {
         EXPECT_THROW(RotateBitmap(src, dst, mode), _TK::ALogicError);
@@ -131,11 +119,11 @@ TEST(Rotate, UnknownCodeIsRefusedAndTheDestinationKept)
 TEST(Rotate, OnePixelAndEmptyPictures)
 {
     TBitmap one(1, 1), dst;
-    At(one, 0, 0) = 0xDEADBEEF;
+    PixelAt(one, 0, 0) = 0xDEADBEEF;
     for (char mode = 1; mode <= 4; ++mode) {
         RotateBitmap(one, dst, mode);
         ASSERT_EQ(dst.Width(), 1);
-        EXPECT_EQ(At(dst, 0, 0), 0xDEADBEEFu);
+        EXPECT_EQ(PixelAt(dst, 0, 0), 0xDEADBEEFu);
     }
     TBitmap empty;
     RotateBitmap(empty, dst, 1);
@@ -145,11 +133,11 @@ TEST(Rotate, OnePixelAndEmptyPictures)
 TEST(Rotate, StoreBitmapsThroughTheirHandles)
 {
     PMemBitmap src = CreateMemBitmap(), dst = CreateMemBitmap();
-    Fill(*src, 5, 3);
+    FillDistinct(*src, 5, 3);
     RotateGraphics(src, dst, 3);
     ASSERT_EQ(dst->Width(), 3);
     ASSERT_EQ(dst->Height(), 5);
-    EXPECT_EQ(At(*dst, 0, 0), At(*src, 0, 2)); // the bottom-left pixel lands at the top-left
+    EXPECT_EQ(PixelAt(*dst, 0, 0), PixelAt(*src, 0, 2)); // the bottom-left pixel lands at the top-left
     EXPECT_EQ(dst->PixelFormat(), Graphics::pf32bit);
     RotateGraphics(dst, dst, 1); // back, in place
     EXPECT_EQ(Rows(*dst), Rows(*src));
