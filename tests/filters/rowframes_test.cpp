@@ -47,7 +47,9 @@ Seen Take(const AColorRGB* const (&rows)[N])
     return s;
 }
 
-class Record3 final : public TBlockOperation3<AColorRGB> {
+// What an operation is given: the calls' windows, the size Begin is told, and a call that fails.
+template <class Operation>
+class Recorder : public Operation {
 public:
     std::vector<Seen> calls;
     int beginW = -1, beginH = -1;
@@ -59,36 +61,34 @@ public:
         beginH = h;
         return accept;
     }
-    ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override
+
+protected:
+    template <int N>
+    ABaseColor Note(const AColorRGB* const (&rows)[N])
     {
         if (long(calls.size()) == throwAt)
             throw std::bad_alloc();
-        const AColorRGB* const rows[3] = {previous, current, next};
         calls.push_back(Take(rows));
         return ABaseColor(7, 7, 7);
     }
 };
 
-class Record5 final : public TBlockOperation5<AColorRGB> {
+class Record3 final : public Recorder<TBlockOperation3<AColorRGB>> {
 public:
-    std::vector<Seen> calls;
-    int beginW = -1, beginH = -1;
-    bool accept = true;
-    long throwAt = -1;
-    bool Begin(int w, int h) override
+    ABaseColor operator()(const AColorRGB* previous, AColorRGB* current, AColorRGB* next) override
     {
-        beginW = w;
-        beginH = h;
-        return accept;
+        const AColorRGB* const rows[3] = {previous, current, next};
+        return Note(rows);
     }
+};
+
+class Record5 final : public Recorder<TBlockOperation5<AColorRGB>> {
+public:
     ABaseColor operator()(const AColorRGB* r0, const AColorRGB* r1, const AColorRGB* r2, const AColorRGB* r3,
         const AColorRGB* r4) override
     {
-        if (long(calls.size()) == throwAt)
-            throw std::bad_alloc();
         const AColorRGB* const rows[5] = {r0, r1, r2, r3, r4};
-        calls.push_back(Take(rows));
-        return ABaseColor(7, 7, 7);
+        return Note(rows);
     }
 };
 
