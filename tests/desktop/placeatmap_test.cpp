@@ -364,6 +364,53 @@ TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
     }
 }
 
+// The manager frames a message box where it was asked, then moves it of its own accord a moment later, as a
+// busy manager has: to the screen's corner, its title bar above the screen, the box is asked back to where it
+// was framed; to a place whole below the bar's strip, as a user's drag would take it, it stays there.
+TEST_F(FramesAsked, AMessageBoxTheManagerMovesRightAfterFramingItComesBackUnlessItStaysWholeBelowTheStrip)
+{
+    TellTheManagerToAnswer();
+    ABarAndAPicture windows;
+    KeepDialogsWholeBelowTheStrip();
+    windows.bar.show();
+    std::optional<QRect> bar;
+    ASSERT_TRUE(WaitUntil([&] { return (bar = DrawnFrame(windows.bar)).has_value(); }));
+    constexpr int kMovedAfterMs = 300;
+    const struct {
+        const char* where;
+        QPoint to;
+        bool back;
+    } cases[] = {{"to the screen's corner", QPoint(0, -kTitle), true},
+                 {"whole below the strip", QPoint(300, bar->bottom() + 100), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = Root();
+        message.type = Atom("GP_MOVE_DIALOGS");
+        message.data.data32[0] = kMovedAfterMs;
+        message.data.data32[1] = uint32_t(c.to.x());
+        message.data.data32[2] = uint32_t(c.to.y());
+        xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(x);
+        QMessageBox box(QMessageBox::Question, "question", "text", QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        std::optional<QRect> framed;
+        ASSERT_TRUE(WaitUntil([&] { return (framed = DrawnFrame(box)).has_value(); }));
+        const auto since = std::chrono::steady_clock::now();
+        const QRect expected = c.back ? *framed : QRect(c.to, framed->size());
+        // Read once the manager's move has long been made.
+        std::optional<QRect> drawn;
+        EXPECT_TRUE(WaitUntil([&] {
+            drawn = DrawnFrame(box);
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(3 * kMovedAfterMs) &&
+                   drawn == expected;
+        })) << "box " << Text(drawn) << ", framed at first " << Text(framed) << ", bar " << Text(bar);
+    }
+}
+
 // The manager lists the request for a frame and answers none. The first window is held until the bound for
 // a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
 // later window waits for it.
