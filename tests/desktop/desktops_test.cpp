@@ -1595,10 +1595,12 @@ TEST_P(DesktopsDialogs, EveryDialogOpensWholeOnTheScreenBelowTheBar)
     for (int round = 0; round < kRounds; ++round)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.dialog) + ", round " + std::to_string(round + 1));
-            openTheFileMenu();
+            const bool menu = openTheFileMenu().popups.size() == 1;
             user.Keys({c.item});
             const AWindows up = settled([](const AWindows& w) { return w.others.size() == 1 && w.popups.empty(); });
-            ASSERT_EQ(up.others.size(), 1u) << "the file menu's item opened the dialog";
+            ASSERT_EQ(up.others.size(), 1u) << "the file menu's item opened the dialog (the menu "
+                                            << (menu ? "opened" : "did not open") << "); the keys go to \""
+                                            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
             const ARect frame = screen.Frame(up.others[0]).value_or(ARect{});
             EXPECT_TRUE(frame.top >= bar.bottom() && frame.left >= 0 && frame.right() <= row.width &&
                         frame.bottom() <= row.height)
