@@ -1429,7 +1429,6 @@ bool ActivatesAsAsked(const AScreen& screen)
 
 TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKeysBack)
 {
-    const ARow& row = GetParam();
     ASSERT_TRUE(ActivatesAsAsked(screen)) << "the manager announced its desktop\n" << session.Output();
     testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg",
                              fixture::Photos() + "/forest.jpg"},
