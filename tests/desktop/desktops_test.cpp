@@ -274,9 +274,11 @@ public:
             Pointer();
         }
         // The click once the desktop this screen shows has the pointer there too (its compositor has taken
-        // the moves).
+        // the moves), in the window its X server stacks on top there: the compositor gives the pointer to
+        // what it shows, which may still be a window's former place or stacking (the same place as the
+        // last click's reads as there before the moves are taken).
         if (shown_)
-            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y}; });
+            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y} && shown_->PointerIsInTheTopWindow(); });
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
@@ -290,6 +292,31 @@ public:
         const std::pair<int, int> at = reply ? std::pair<int, int>(reply->root_x, reply->root_y) : std::pair{-1, -1};
         std::free(reply);
         return at;
+    }
+    // Whether the pointer is in the child of the root that stands on top where the pointer is.
+    bool PointerIsInTheTopWindow() const
+    {
+        auto* pointer = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        xcb_window_t top = XCB_WINDOW_NONE;
+        if (pointer && tree) {
+            // The children from the bottom of the stack up.
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && top == XCB_WINDOW_NONE; --i) {
+                auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
+                auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
+                const int x = pointer->root_x, y = pointer->root_y;
+                if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && x >= g->x && y >= g->y &&
+                    x < g->x + g->width + 2 * g->border_width && y < g->y + g->height + 2 * g->border_width)
+                    top = children[i];
+                std::free(a);
+                std::free(g);
+            }
+        }
+        const bool in = pointer && pointer->child == top;
+        std::free(pointer);
+        std::free(tree);
+        return in;
     }
     // Presses the keys of the symbols in turn and lets them go in the reverse order.
     void Keys(std::initializer_list<uint32_t> symbols) const { XPressKeys(c_, root_, symbols); }
@@ -705,7 +732,12 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     settled(back);
     expectBack("the state toggled after weston's button");
 
-    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H.
+    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H. The bar is clicked once the
+    // pictures' frames and states have kept still for a second: weston may put a picture it gave its size
+    // back where it stood a while later (its frame left at the top meanwhile), and a click on the bar before
+    // then left the keys with the picture.
+    for (xcb_window_t p : pictures)
+        stillFrameOf(p);
     OpenTheMenuLeftOfTheFirst(3, user, settled, openTheFirstMenu);
     user.Keys({kKeyH});
     settled([&](const auto& w) {
