@@ -1159,15 +1159,23 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
-    // The bar's frame at the top, both pictures below it with their sizes, and the work area from the bar's
-    // bottom down (a manager still starting may keep a picture's former size a while: the program asks
-    // again).
+    // The top of the highest picture's frame.
+    auto highestTop = [](const AWindows& w) {
+        int top = kHeight;
+        for (const ARect& p : w.pictureFrames)
+            top = std::min(top, p.top);
+        return top;
+    };
+    // The bar's frame at the top, both pictures below it with their sizes, the highest right under it as at
+    // a start, and the work area from the bar's bottom down (a manager still starting may keep a picture's
+    // former size a while: the program asks again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
             return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
-               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes;
+               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes &&
+               highestTop(w) == w.barFrame.bottom();
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);
@@ -1181,6 +1189,8 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    EXPECT_EQ(highestTop(after), after.barFrame.bottom())
+        << "the highest picture right under the bar, not a title bar lower: " << describe(after);
     if (row.tiledFirst) {
         ASSERT_EQ(after.strut.size(), 12u) << describe(after);
         EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
