@@ -1022,9 +1022,7 @@ struct AOrderRow {
     // The first manager tiles the pictures (i3): the size each had before the change is the one the program
     // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
     bool tiledFirst = false;
-    // The manager that comes last makes the bar a dock, which has no frame: the highest picture ends right
-    // under the bar, as a start under it puts it (a frame the bar had before is gone). Not checked under
-    // openbox as the last, nor where kwin takes the screen half a second after openbox took it from mutter.
+    // The highest picture ends right under the bar, as a start under the manager that comes puts it.
     bool flush = false;
 };
 
@@ -1038,11 +1036,11 @@ void PrintTo(const AOrderRow& row, std::ostream* out)
 
 const AOrderRow kOrderRows[] = {
     {"none_mutter", nullptr, "mutter_x11", nullptr, nullptr, false, true},
-    {"none_kwin_x11", nullptr, "kwin_x11", nullptr, nullptr, false, true},
-    {"openbox_mutter", "openbox", "mutter_x11", nullptr, nullptr, false, true},
-    {"openbox_kwin_x11", "openbox", "kwin_x11", nullptr, nullptr, false, true},
+    {"none_kwin_x11", nullptr, "kwin_x11"},
+    {"openbox_mutter", "openbox", "mutter_x11"},
+    {"openbox_kwin_x11", "openbox", "kwin_x11"},
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
-    {"xfwm4_mutter", "xfwm4", "mutter_x11", nullptr, nullptr, false, true},
+    {"xfwm4_mutter", "xfwm4", "mutter_x11"},
     {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
     {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
     {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},

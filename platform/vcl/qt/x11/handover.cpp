@@ -106,11 +106,6 @@ protected:
             // The type is chosen on every show for the manager that runs then (dock.h).
             if (xcb_connection_t* c = X11Connection())
                 manager_ = X11ManagerWindow(c);
-        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            // The bar's height is looked at as it or a window below it moves: its frame may change with no
-            // move of its own, and the layout then pushes the windows below it as it stands.
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->windowType() == Qt::Window)
-                followTheBar();
         } else if (event->type() == QEvent::WindowActivate && !stirring_ && step_ == AStep::kSettled) {
             // The window that has the keys, as long as no change is under way (a going manager and the
             // coming one hand the focus round as they like).
@@ -348,30 +343,7 @@ private:
     void placeAgain()
     {
         tellWhereTheyStand(shownWindows());
-        followTheBar();
         SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    }
-
-    // The windows that stand right under the bar at its place follow its bottom as its height changes. Its
-    // frame comes and goes with the managers: a manager that comes frames the bar as an ordinary window
-    // until the bar is retyped as a dock, which has none, and one that goes takes its frame along. A window
-    // the program put right under the bar stays there, as at a start; the bar's layout pushes the others
-    // below it as it grows, but nothing brings a window back up as it shrinks.
-    void followTheBar()
-    {
-        if (!bar_->isVisible() || X11PlacesOnlyAtMap() || X11PlacesEveryWindow())
-            return;
-        const int bottom = WorkAreaTopOfOthers().value_or(0) + OuterBounds(bar_).height();
-        const std::optional<int> before = std::exchange(barBottom_, bottom);
-        if (!before || *before == bottom)
-            return;
-        for (QWidget* w : shownWindows()) {
-            if (w == bar_ || w->windowType() != Qt::Window ||
-                (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-                continue;
-            if (const QRect outer = OuterBounds(w); outer.top() == *before)
-                SetOuterBounds(w, outer.translated(0, bottom - *before));
-        }
     }
 
     // A manager moved the bar off the top (or took it there late): it is placed again, a few times at most
@@ -456,8 +428,6 @@ private:
     // left, when its list was last looked at.
     std::vector<xcb_window_t> ourListed_;
     std::optional<int> topOfOthers_;
-    // The bottom of the bar at its place (frame included) as it was last seen.
-    std::optional<int> barBottom_;
 };
 
 } // namespace
