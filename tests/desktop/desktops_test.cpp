@@ -1290,7 +1290,9 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     if (keys) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""
-            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\" (0x" << std::hex << screen.Focus() << std::dec
+            << ")\n"
+            << session.Output();
     }
 }
 
@@ -1454,7 +1456,9 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
     if (row.then && !row.first.empty()) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""
-            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\" (0x" << std::hex << screen.Focus() << std::dec
+            << ")\n"
+            << session.Output();
     }
 }
 
