@@ -48,11 +48,12 @@ std::string Text(const ARect& r)
 // The X server as a test sees it.
 class AScreen {
 public:
-    // A manager's frame windows may reach past the frames they draw by a shadow that shows nothing.
+    // A manager's frame windows may reach past the frames they draw by a shadow that shows nothing. A screen
+    // of no display connects nowhere, and is not Ok.
     explicit AScreen(const std::string& display, int shadow = 0)
-        : c_(xcb_connect(display.c_str(), nullptr)), shadow_(shadow)
+        : c_(display.empty() ? nullptr : xcb_connect(display.c_str(), nullptr)), shadow_(shadow)
     {
-        if (xcb_connection_has_error(c_))
+        if (!c_ || xcb_connection_has_error(c_))
             return;
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         ok_ = true;
@@ -273,9 +274,11 @@ public:
             Pointer();
         }
         // The click once the desktop this screen shows has the pointer there too (its compositor has taken
-        // the moves).
+        // the moves), in the window its X server stacks on top there: the compositor gives the pointer to
+        // what it shows, which may still be a window's former place or stacking (the same place as the
+        // last click's reads as there before the moves are taken).
         if (shown_)
-            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y}; });
+            WaitUntil([&] { return shown_->Pointer() == std::pair{x, y} && shown_->PointerIsInTheTopWindow(); });
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
@@ -289,6 +292,31 @@ public:
         const std::pair<int, int> at = reply ? std::pair<int, int>(reply->root_x, reply->root_y) : std::pair{-1, -1};
         std::free(reply);
         return at;
+    }
+    // Whether the pointer is in the child of the root that stands on top where the pointer is.
+    bool PointerIsInTheTopWindow() const
+    {
+        auto* pointer = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+        xcb_window_t top = XCB_WINDOW_NONE;
+        if (pointer && tree) {
+            // The children from the bottom of the stack up.
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && top == XCB_WINDOW_NONE; --i) {
+                auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
+                auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr);
+                const int x = pointer->root_x, y = pointer->root_y;
+                if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE && x >= g->x && y >= g->y &&
+                    x < g->x + g->width + 2 * g->border_width && y < g->y + g->height + 2 * g->border_width)
+                    top = children[i];
+                std::free(a);
+                std::free(g);
+            }
+        }
+        const bool in = pointer && pointer->child == top;
+        std::free(pointer);
+        std::free(tree);
+        return in;
     }
     // Presses the keys of the symbols in turn and lets them go in the reverse order.
     void Keys(std::initializer_list<uint32_t> symbols) const { XPressKeys(c_, root_, symbols); }
@@ -439,6 +467,27 @@ AWindowKind KindOf(const AScreen& screen, const AScreen::AWindow& found)
     if (title.rfind("Vorenta Glimmerpress", 0) == 0)
         return AWindowKind::kBar;
     return title.find(".jpg") != std::string::npos ? AWindowKind::kPicture : AWindowKind::kOther;
+}
+
+// The program's windows by kind: the bar, the pictures, its other windows (dialogs) and its menus.
+struct AWindowsByKind {
+    std::optional<xcb_window_t> bar;
+    std::vector<xcb_window_t> pictures, others, popups;
+    bool operator==(const AWindowsByKind&) const = default;
+};
+
+AWindowsByKind ReadWindowsByKind(const AScreen& screen, pid_t program)
+{
+    AWindowsByKind w;
+    for (const AScreen::AWindow& found : screen.WindowsOf(program)) {
+        switch (KindOf(screen, found)) {
+        case AWindowKind::kPopup: w.popups.push_back(found.id); break;
+        case AWindowKind::kBar: w.bar = found.id; break;
+        case AWindowKind::kPicture: w.pictures.push_back(found.id); break;
+        case AWindowKind::kOther: w.others.push_back(found.id); break;
+        }
+    }
+    return w;
 }
 
 // The program's bar and pictures as they stand: their windows, their frames, and the bar's strip.
@@ -683,7 +732,12 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     settled(back);
     expectBack("the state toggled after weston's button");
 
-    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H.
+    // ウィンドウ, three menus left of the first; its item 左右に並べて表示 by H. The bar is clicked once the
+    // pictures' frames and states have kept still for a second: weston may put a picture it gave its size
+    // back where it stood a while later (its frame left at the top meanwhile), and a click on the bar before
+    // then left the keys with the picture.
+    for (xcb_window_t p : pictures)
+        stillFrameOf(p);
     OpenTheMenuLeftOfTheFirst(3, user, settled, openTheFirstMenu);
     user.Keys({kKeyH});
     settled([&](const auto& w) {
@@ -697,38 +751,69 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     }
 }
 
-struct Desktops : ::testing::TestWithParam<ARow> {};
+// The session's display, once the test's connections to it and the program take the session's key.
+std::string DisplayWithTheSessionsKey(const ADesktopSession& session)
+{
+    UseTheSessionsKey(session);
+    return session.Display();
+}
+
+// A row's desktop, started for a test: the session, its screen as the test sees it and the user's mouse and
+// keyboard, once the manager has taken the screen and announced its desktop (skipped where the desktop's
+// packages are missing).
+class ADesktopRowTest : public ::testing::TestWithParam<ARow> {
+protected:
+    ADesktopRowTest()
+        : session(GetParam().desktop, GetParam().width, GetParam().height),
+          screen(session.skip.empty() ? DisplayWithTheSessionsKey(session) : std::string(), GetParam().shadow),
+          user(session.skip.empty() ? session.InputDisplay() : std::string())
+    {
+    }
+
+    void SetUp() override
+    {
+        if (!session.skip.empty())
+            GTEST_SKIP() << session.skip;
+        ASSERT_TRUE(screen.Ok() && user.Ok()) << session.Output();
+        if (session.InputDisplay() != session.Display())
+            user.Shows(screen);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
+            << "the window manager took the screen\n"
+            << session.Output();
+        ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen); })) << "the manager announced its desktop\n"
+                                                                       << session.Output();
+        ASSERT_TRUE(user.CanType()) << "the X server's test extension";
+    }
+
+    // What the program is started with on the row's desktop: the session's display, fresh settings, and the
+    // row's scaling as the desktop sets it.
+    std::map<std::string, std::string> Variables() const
+    {
+        std::map<std::string, std::string> variables = ProgramVariables(session);
+        if (GetParam().scaling == ARow::kVariable)
+            variables["QT_SCALE_FACTOR"] = "2";
+        if (GetParam().scaling == ARow::kFontResolution)
+            screen.SetResources("Xft.dpi:\t192\n");
+        return variables;
+    }
+
+    ADesktopSession session;
+    AScreen screen;
+    // The user's mouse and keyboard.
+    AScreen user;
+};
+
+struct Desktops : ADesktopRowTest {};
 
 TEST_P(Desktops, TheBarStandsAtTheTopAndTheProgramsWindowsOpenBelowIt)
 {
     const ARow& row = GetParam();
-    ADesktopSession session(row.desktop, row.width, row.height);
-    if (!session.skip.empty())
-        GTEST_SKIP() << session.skip;
-    UseTheSessionsKey(session);
-    AScreen screen(session.Display(), row.shadow);
-    ASSERT_TRUE(screen.Ok()) << session.Output();
-    // The user's mouse and keyboard.
-    AScreen user(session.InputDisplay());
-    ASSERT_TRUE(user.Ok()) << session.Output();
-    if (session.InputDisplay() != session.Display())
-        user.Shows(screen);
-    ASSERT_TRUE(WaitUntil([&] { return !screen.Values(screen.Root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty(); }))
-        << "the window manager took the screen\n"
-        << session.Output();
-    ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen); })) << "the manager announced its desktop\n"
-                                                                   << session.Output();
-    ASSERT_TRUE(user.CanType()) << "the X server's test extension";
 
     // The program, started as a user starts it, with fresh settings and two photographs.
     const std::string photos = fixture::Photos();
-    std::map<std::string, std::string> variables = ProgramVariables(session);
-    if (row.scaling == ARow::kVariable)
-        variables["QT_SCALE_FACTOR"] = "2";
-    if (row.scaling == ARow::kFontResolution)
-        screen.SetResources("Xft.dpi:\t192\n");
     AReparentings reparentings(session.Display());
-    testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
+    testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, Variables());
     ASSERT_GT(program.pid, 0);
 
     // The bar, the pictures and any other window of the program, once they have kept still.
@@ -1022,6 +1107,8 @@ struct AOrderRow {
     // The first manager tiles the pictures (i3): the size each had before the change is the one the program
     // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
     bool tiledFirst = false;
+    // The highest picture ends right under the bar, as a start under the manager that comes puts it.
+    bool flush = false;
 };
 
 // The outer size a picture opens with, its frame included, where the manager keeps the size asked.
@@ -1033,7 +1120,7 @@ void PrintTo(const AOrderRow& row, std::ostream* out)
 }
 
 const AOrderRow kOrderRows[] = {
-    {"none_mutter", nullptr, "mutter_x11"},
+    {"none_mutter", nullptr, "mutter_x11", nullptr, nullptr, false, true},
     {"none_kwin_x11", nullptr, "kwin_x11"},
     {"openbox_mutter", "openbox", "mutter_x11"},
     {"openbox_kwin_x11", "openbox", "kwin_x11"},
@@ -1159,15 +1246,23 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
-    // The bar's frame at the top, both pictures below it with their sizes, and the work area from the bar's
-    // bottom down (a manager still starting may keep a picture's former size a while: the program asks
-    // again).
+    // The top of the highest picture's frame.
+    auto highestTop = [](const AWindows& w) {
+        int top = kHeight;
+        for (const ARect& p : w.pictureFrames)
+            top = std::min(top, p.top);
+        return top;
+    };
+    // The bar's frame at the top, both pictures below it with their sizes, the highest right under it as at
+    // a start (rows that hold it to that), and the work area from the bar's bottom down (a manager still
+    // starting may keep a picture's former size a while: the program asks again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
             return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
-               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes;
+               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes &&
+               (!row.flush || highestTop(w) == w.barFrame.bottom());
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);
@@ -1181,6 +1276,10 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    if (row.flush) {
+        EXPECT_EQ(highestTop(after), after.barFrame.bottom())
+            << "the highest picture right under the bar, not a title bar lower: " << describe(after);
+    }
     if (row.tiledFirst) {
         ASSERT_EQ(after.strut.size(), 12u) << describe(after);
         EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
@@ -1191,7 +1290,9 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     if (keys) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == *keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""
-            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\" (0x" << std::hex << screen.Focus() << std::dec
+            << ")\n"
+            << session.Output();
     }
 }
 
@@ -1355,7 +1456,9 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
     if (row.then && !row.first.empty()) {
         EXPECT_TRUE(WaitUntil([&] { return screen.Focus() == keys; }, 10000))
             << "the picture that had the keys has them again; they go to \""
-            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\" (0x" << std::hex << screen.Focus() << std::dec
+            << ")\n"
+            << session.Output();
     }
 }
 
@@ -1366,52 +1469,24 @@ INSTANTIATE_TEST_SUITE_P(Managers, ScriptedManagers, ::testing::ValuesIn(kScript
 // picture the keys back: the close question of the changed picture and the open dialog, each on a picture of
 // its own. The picture is the active window and has the server's focus, and Ctrl+Z undoes its change there
 // (undone, it closes without a question). Then a click on the bar gives it the focus.
-struct DesktopsKeys : ::testing::TestWithParam<ARow> {};
+struct DesktopsKeys : ADesktopRowTest {};
+
+// The manager takes requests for the active window.
+bool ActivatesAsAsked(const AScreen& screen)
+{
+    return WaitUntil([&] { return screen.ManagerSupports("_NET_ACTIVE_WINDOW"); });
+}
 
 TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKeysBack)
 {
-    const ARow& row = GetParam();
-    ADesktopSession session(row.desktop, row.width, row.height);
-    if (!session.skip.empty())
-        GTEST_SKIP() << session.skip;
-    UseTheSessionsKey(session);
-    AScreen screen(session.Display(), row.shadow);
-    AScreen user(session.InputDisplay());
-    ASSERT_TRUE(screen.Ok() && user.Ok()) << session.Output();
-    if (session.InputDisplay() != session.Display())
-        user.Shows(screen);
-    ASSERT_TRUE(WaitUntil([&] { return DesktopAnnounced(screen) && screen.ManagerSupports("_NET_ACTIVE_WINDOW"); }))
-        << "the manager announced its desktop\n"
-        << session.Output();
-    ASSERT_TRUE(user.CanType()) << "the X server's test extension";
-    std::map<std::string, std::string> variables = ProgramVariables(session);
-    if (row.scaling == ARow::kVariable)
-        variables["QT_SCALE_FACTOR"] = "2";
-    if (row.scaling == ARow::kFontResolution)
-        screen.SetResources("Xft.dpi:\t192\n");
+    ASSERT_TRUE(ActivatesAsAsked(screen)) << "the manager announced its desktop\n" << session.Output();
     testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg",
                              fixture::Photos() + "/forest.jpg"},
-                            variables);
+                            Variables());
     ASSERT_GT(program.pid, 0);
 
-    // The program's windows: the bar, the pictures, its other windows (dialogs) and its menus.
-    struct AWindows {
-        std::optional<xcb_window_t> bar;
-        std::vector<xcb_window_t> pictures, others, popups;
-        bool operator==(const AWindows&) const = default;
-    };
-    auto read = [&] {
-        AWindows w;
-        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid)) {
-            switch (KindOf(screen, found)) {
-            case AWindowKind::kPopup: w.popups.push_back(found.id); break;
-            case AWindowKind::kBar: w.bar = found.id; break;
-            case AWindowKind::kPicture: w.pictures.push_back(found.id); break;
-            case AWindowKind::kOther: w.others.push_back(found.id); break;
-            }
-        }
-        return w;
-    };
+    using AWindows = AWindowsByKind;
+    auto read = [&] { return ReadWindowsByKind(screen, program.pid); };
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     auto active = [&] {
         const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
@@ -1509,6 +1584,89 @@ std::vector<ARow> RowsThatGiveTheKeysAsAsked()
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The close question of a changed picture and the open dialog, each opened from the picture by its file menu
+// several times over (a busy manager has moved a box to the screen's corner, its title bar above the screen,
+// a moment after framing it where it was asked, about once in a hundred tries): each stands whole on the
+// screen below the bar's strip.
+struct DesktopsDialogs : ADesktopRowTest {};
+
+TEST_P(DesktopsDialogs, EveryDialogOpensWholeOnTheScreenBelowTheBar)
+{
+    const ARow& row = GetParam();
+    ASSERT_TRUE(ActivatesAsAsked(screen)) << "the manager announced its desktop\n" << session.Output();
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg"}, Variables());
+    ASSERT_GT(program.pid, 0);
+
+    using AWindows = AWindowsByKind;
+    auto read = [&] { return ReadWindowsByKind(screen, program.pid); };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
+    // Up once the bar holds its strip at the top (a manager that comes late to a dock may hold it elsewhere a
+    // while first).
+    const AWindows started = settled([&](const AWindows& w) {
+        return w.bar && w.pictures.size() == 1 && w.popups.empty() &&
+               !screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty() &&
+               screen.Frame(*w.bar).value_or(ARect{}).top == row.panel;
+    });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 1) << session.Output();
+    const xcb_window_t picture = started.pictures[0];
+    const ARect bar = screen.Frame(*started.bar).value_or(ARect{});
+    auto openTheFileMenu = [&] {
+        // The picture has the keys, and keeps them a while (a manager's own choice comes first).
+        screen.AskTheManager(picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                if (screen.Focus() != picture)
+                    since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+            },
+            20000);
+        user.Keys({kAlt, kKeyF});
+        return settled([](const AWindows& w) { return w.popups.size() == 1; });
+    };
+    // A change (効果's ネガ/ポジ, five menus left of the file menu), so that 閉じる asks.
+    OpenTheMenuLeftOfTheFirst(5, user, settled, openTheFileMenu);
+    user.Keys({0x70});
+    settled([](const AWindows& w) { return w.popups.empty(); });
+
+    constexpr int kRounds = 4;
+    const struct {
+        const char* dialog;
+        uint32_t item; // its item's letter in the file menu
+    } cases[] = {{"the close question", 0x6c}, {"the open dialog", kKeyO}};
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.dialog) + ", round " + std::to_string(round + 1));
+            const bool menu = openTheFileMenu().popups.size() == 1;
+            user.Keys({c.item});
+            const AWindows up = settled([](const AWindows& w) { return w.others.size() == 1 && w.popups.empty(); });
+            ASSERT_EQ(up.others.size(), 1u) << "the file menu's item opened the dialog (the menu "
+                                            << (menu ? "opened" : "did not open") << "); the keys go to \""
+                                            << screen.TextOf(screen.Focus(), "_NET_WM_NAME") << "\"";
+            const ARect frame = screen.Frame(up.others[0]).value_or(ARect{});
+            EXPECT_TRUE(frame.top >= bar.bottom() && frame.left >= 0 && frame.right() <= row.width &&
+                        frame.bottom() <= row.height)
+                << "the dialog " << Text(frame) << ", the bar " << Text(bar) << ", the screen " << row.width << " x "
+                << row.height;
+            user.Keys({kEscape});
+            settled([](const AWindows& w) { return w.others.empty(); });
+        }
+}
+
+// Those of the keys' rows whose managers frame dialogs as most do: not i3's, which places every window
+// itself (the close question has opened at the screen's corner there).
+std::vector<ARow> RowsThatFrameDialogsAsMostDo()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : RowsThatGiveTheKeysAsAsked())
+        if (std::string(row.name) != "i3")
+            rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsDialogs, ::testing::ValuesIn(RowsThatFrameDialogsAsMostDo()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -102,17 +102,24 @@ void ReadTheNotices()
     }
 }
 
-// The manager answers the requests it holds, and every one after.
-void TellTheManagerToAnswer()
+// A message of the type to the manager, about the window (the root window: about none).
+void TellTheManager(const char* type, std::initializer_list<uint32_t> values = {}, xcb_window_t about = Root())
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = Root();
-    message.type = Atom("GP_ANSWER");
+    message.window = about;
+    message.type = Atom(type);
+    std::copy(values.begin(), values.end(), message.data.data32);
     xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(x);
+}
+
+// The manager answers the requests it holds, and every one after.
+void TellTheManagerToAnswer()
+{
+    TellTheManager("GP_ANSWER");
 }
 
 // The manager is told to answer once the event loop has run `afterMs` (from its next pass): true once it has
@@ -147,6 +154,19 @@ struct ABarAndAPicture {
     }
     QWidget bar;
     QWidget picture;
+};
+
+// The bar shown and framed by a manager that answers at once, and the program keeping its dialogs whole
+// below the bar's strip.
+struct ABarKeepingDialogs : ABarAndAPicture {
+    ABarKeepingDialogs()
+    {
+        TellTheManagerToAnswer();
+        KeepDialogsWholeBelowTheStrip();
+        bar.show();
+        WaitUntil([&] { return (barFrame = DrawnFrame(bar)).has_value(); });
+    }
+    std::optional<QRect> barFrame;
 };
 
 struct PlaceAtMap : ::testing::Test {
@@ -206,15 +226,7 @@ TEST_F(PlaceAtMap, TheFrameReadWhileTheManagerMovesTheFrameWindowIsTheOneItHolds
     ASSERT_EQ(X11FrameExtents(&picture), around);
 
     constexpr int kShakeMs = 1500;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = Root();
-    message.type = Atom("GP_SHAKE");
-    message.data.data32[0] = kShakeMs;
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager("GP_SHAKE", {kShakeMs});
     int reads = 0;
     std::map<int, int> wrongTops;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShakeMs);
@@ -254,15 +266,7 @@ TEST_F(PlaceAtMap, ThePicturesSizeFromBeforeItWasFilledComesBackWhereverTheManag
     const QRect before = *drawn;
     const QSize screen = bar.screen()->geometry().size();
     auto maximise = [&](bool leftAtTheTop) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = static_cast<xcb_window_t>(picture.winId());
-        message.type = Atom("GP_MAXIMISE");
-        message.data.data32[0] = leftAtTheTop ? 1 : 0;
-        xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(x);
+        TellTheManager("GP_MAXIMISE", {leftAtTheTop ? 1u : 0u}, static_cast<xcb_window_t>(picture.winId()));
     };
     // The manager holds it maximised no longer (the program asked it to make it normal), and it is filled out
     // towards the screen's far corner (from where it stands, which may be the top), or has its size back.
@@ -340,12 +344,9 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
 // screen, over the bar) or past the screen's far corner, opens whole on the screen below the bar's strip.
 TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
 {
-    TellTheManagerToAnswer();
-    ABarAndAPicture windows;
-    KeepDialogsWholeBelowTheStrip();
-    windows.bar.show();
-    std::optional<QRect> bar;
-    ASSERT_TRUE(WaitUntil([&] { return (bar = DrawnFrame(windows.bar)).has_value(); }));
+    const ABarKeepingDialogs windows;
+    const std::optional<QRect> bar = windows.barFrame;
+    ASSERT_TRUE(bar);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const struct {
         const char* where;
@@ -361,6 +362,40 @@ TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
             drawn = DrawnFrame(box);
             return drawn && drawn->top() > bar->bottom() && screen.contains(*drawn);
         })) << "box " << Text(drawn) << ", bar " << Text(bar);
+    }
+}
+
+// The manager frames a message box where it was asked, then moves it of its own accord a moment later, as a
+// busy manager has: to the screen's corner, its title bar above the screen, the box is asked back to where it
+// was framed; to a place whole below the bar's strip, as a user's drag would take it, it stays there.
+TEST_F(FramesAsked, AMessageBoxTheManagerMovesRightAfterFramingItComesBackUnlessItStaysWholeBelowTheStrip)
+{
+    const ABarKeepingDialogs windows;
+    const std::optional<QRect> bar = windows.barFrame;
+    ASSERT_TRUE(bar);
+    constexpr int kMovedAfterMs = 300;
+    const struct {
+        const char* where;
+        QPoint to;
+        bool back;
+    } cases[] = {{"to the screen's corner", QPoint(0, -kTitle), true},
+                 {"whole below the strip", QPoint(300, bar->bottom() + 100), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TellTheManager("GP_MOVE_DIALOGS", {kMovedAfterMs, uint32_t(c.to.x()), uint32_t(c.to.y())});
+        QMessageBox box(QMessageBox::Question, "question", "text", QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        std::optional<QRect> framed;
+        ASSERT_TRUE(WaitUntil([&] { return (framed = DrawnFrame(box)).has_value(); }));
+        const auto since = std::chrono::steady_clock::now();
+        const QRect expected = c.back ? *framed : QRect(c.to, framed->size());
+        // Read once the manager's move has long been made.
+        std::optional<QRect> drawn;
+        EXPECT_TRUE(WaitUntil([&] {
+            drawn = DrawnFrame(box);
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(3 * kMovedAfterMs) &&
+                   drawn == expected;
+        })) << "box " << Text(drawn) << ", framed at first " << Text(framed) << ", bar " << Text(bar);
     }
 }
 

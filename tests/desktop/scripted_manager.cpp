@@ -41,6 +41,10 @@
 // A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
 // down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
 // window as it maximises or restores the window in it (each window stays where it is in its frame window).
+// A message of the type GP_MOVE_DIALOGS to the root window makes it move each dialog it frames from then on
+// (a window of the dialog type) its first value of milliseconds after framing it, its frame to the place its
+// next two values give (as a busy manager has moved a box to the screen's corner a moment after framing it
+// where it was asked); a first value of 0 ends that.
 // A message of the type GP_MAXIMISE about a window it frames maximises the window as weston's frame button
 // does, in no state: the frame at the screen's left below a panel of kPanel, as wide as the screen and down
 // to its bottom. The same message again, or a request to remove (or toggle) a maximised state, gives the
@@ -334,6 +338,17 @@ private:
             else if (!o_.atMap)
                 setCardinals(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
         }
+        const bool dialog = std::count(type.begin(), type.end(), atom("_NET_WM_WINDOW_TYPE_DIALOG")) > 0;
+        if (dialog && client.frame != XCB_WINDOW_NONE && dialogsMovedAfter_ > 0)
+            after(dialogsMovedAfter_, [this, w, to = dialogsMovedTo_] {
+                const auto found = clients_.find(w);
+                if (found == clients_.end())
+                    return;
+                found->second.x = to.first;
+                found->second.y = to.second;
+                place(w, !o_.silent);
+                std::fprintf(stderr, "scripted manager: moved the dialog 0x%x to (%d, %d)\n", w, to.first, to.second);
+            });
         clients_[w] = client;
         pushDown(w);
         place(w, !o_.silent);
@@ -665,6 +680,10 @@ private:
                 shakeUntil_ = AClock::now() + std::chrono::milliseconds(message->data.data32[0]);
                 shake(true);
             }
+            if (message->type == atom("GP_MOVE_DIALOGS")) {
+                dialogsMovedAfter_ = int(message->data.data32[0]);
+                dialogsMovedTo_ = {int32_t(message->data.data32[1]), int32_t(message->data.data32[2])};
+            }
             if (message->type == atom("GP_CENTRE_DOCKS")) {
                 for (auto& [w, client] : clients_)
                     if (client.dock) {
@@ -699,6 +718,9 @@ private:
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
     bool holding_ = o_.hold;
+    // GP_MOVE_DIALOGS: how long after framing a dialog it moves its frame, and where to.
+    int dialogsMovedAfter_ = 0;
+    std::pair<int, int> dialogsMovedTo_;
     // Until when GP_SHAKE moves the frame windows.
     AClock::time_point shakeUntil_;
     std::vector<xcb_generic_event_t> held_;

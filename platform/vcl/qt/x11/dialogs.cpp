@@ -2,6 +2,7 @@
 
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/x11/hold.h"
+#include "platform/vcl/qt/x11/notice.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/props.h"
 #include "platform/vcl/qt/x11/strut.h"
@@ -11,8 +12,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <memory>
@@ -54,21 +58,88 @@ QRect moveInBeforeTheMap(QWidget* w)
     return whole;
 }
 
-// Once framed, from where the server has it. A busy manager has framed a dialog at the screen's corner
-// though the toolkit had asked for its place: it goes back to the place it was mapped for.
-void moveInOnceFramed(QWidget* w, const std::optional<QRect>& mappedFor)
+// The place a dialog is to keep once framed, from where the server has it: where the manager framed it, or,
+// where that is not whole below the strip (a busy manager has framed a dialog at the screen's corner though
+// the toolkit had asked for its place), the place it was mapped for, which it is asked back to.
+std::optional<QRect> keptOnceFramed(QWidget* w, const std::optional<QRect>& mappedFor)
 {
     const std::optional<QPoint> inside = X11MappedOrigin(w);
     if (!inside)
-        return;
+        return std::nullopt;
     const QMargins frame = FrameMargins(w);
     const QPoint origin = PrimaryScreenOrigin();
     const QRect outer = QRect(*inside - origin, w->size()).marginsAdded(frame);
     if (wholeBelowTheStrip(w, outer) == outer)
-        return;
+        return outer;
     const QRect whole = wholeBelowTheStrip(w, QRect(mappedFor.value_or(outer).topLeft(), outer.size()));
     if (whole != outer)
         X11AskForPlace(w, QRect(whole.marginsRemoved(frame).topLeft() + origin, w->size()));
+    return whole;
+}
+
+// A busy manager has also moved a box to the screen's corner a moment after it framed it where it was asked.
+// A move of the manager's that soon after the map, before the user has pressed a key or a button in the
+// dialog, to where the frame is not whole below the strip, is asked back to where the dialog last stood
+// whole; a later move, or one to a whole place, is the user's and stays. A few asks at most, so that a
+// manager that insists has its way.
+constexpr int kSettlingMs = 1500;
+constexpr int kAsksBack = 3;
+
+// Follows the dialog's configure notices from its show on (a manager tells a move of the frame by a notice
+// of its own with the window's place on the screen: no round trip for a dialog that stays put), and acts on
+// them from its framing until the settling time has passed, the user pressed a key or a button in it, or it
+// was hidden.
+class AFramedPlaceKeeper : public QObject {
+public:
+    explicit AFramedPlaceKeeper(QWidget* dialog) : QObject(dialog), dialog_(dialog)
+    {
+        X11FollowNotices(this, static_cast<xcb_window_t>(dialog->winId()), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                         [this](const xcb_generic_event_t& e) {
+                             heard(e);
+                             return false;
+                         });
+    }
+
+    // Framed, to stand at `kept`.
+    void Framed(const QRect& kept)
+    {
+        kept_ = kept;
+        QTimer::singleShot(kSettlingMs, this, [this] { deleteLater(); });
+    }
+
+private:
+    void heard(const xcb_generic_event_t& e)
+    {
+        const bool managers = (e.response_type & 0x80) && (e.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY;
+        if (!kept_ || !managers || !dialog_->isVisible())
+            return;
+        const auto& notice = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        const qreal ratio = dialog_->devicePixelRatio();
+        const QPoint origin = PrimaryScreenOrigin();
+        const QPoint inside(qRound(notice.x / ratio), qRound(notice.y / ratio));
+        const QMargins frame = FrameMargins(dialog_);
+        const QRect outer = QRect(inside - origin, dialog_->size()).marginsAdded(frame);
+        if (wholeBelowTheStrip(dialog_, outer) == outer) {
+            kept_ = outer;
+            return;
+        }
+        if (asks_ >= kAsksBack)
+            return;
+        ++asks_;
+        X11AskForPlace(dialog_, QRect(kept_->marginsRemoved(frame).topLeft() + origin, dialog_->size()));
+    }
+
+    QWidget* dialog_;
+    std::optional<QRect> kept_;
+    int asks_ = 0;
+};
+
+AFramedPlaceKeeper* placeKeeperOf(QWidget* dialog)
+{
+    for (QObject* child : dialog->children())
+        if (auto* keeper = dynamic_cast<AFramedPlaceKeeper*>(child))
+            return keeper;
+    return nullptr;
 }
 
 class ADialogKeeper : public QObject {
@@ -78,24 +149,39 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show)
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::KeyPress &&
+            type != QEvent::MouseButtonPress)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !w->isWindow() || w->windowType() != Qt::Dialog || !framesAsMostDo())
+        if (!w)
+            return false;
+        if (type != QEvent::Show) {
+            // The user's key or click in a dialog, or its hide, ends the keeping of its framed place.
+            if (type != QEvent::Hide || w->isWindow())
+                delete placeKeeperOf(w->window());
+            return false;
+        }
+        if (!w->isWindow() || w->windowType() != Qt::Dialog || !framesAsMostDo())
             return false;
         QWindow* handle = w->windowHandle();
         if (!handle)
             return false;
+        delete placeKeeperOf(w);
         const QPointer<QWidget> dialog(w);
+        const QPointer<AFramedPlaceKeeper> keeper = new AFramedPlaceKeeper(w);
         auto mappedFor = std::make_shared<std::optional<QRect>>();
         X11AtTheMap(handle, [dialog, mappedFor] {
             if (dialog)
                 *mappedFor = moveInBeforeTheMap(dialog);
         });
         // Followed from the show on, whatever comes of the toolkit's map.
-        X11WhenMapped(w, w, [dialog, mappedFor] {
-            if (dialog && dialog->isVisible())
-                moveInOnceFramed(dialog, *mappedFor);
+        X11WhenMapped(w, w, [dialog, mappedFor, keeper] {
+            if (!dialog || !dialog->isVisible())
+                return;
+            const std::optional<QRect> kept = keptOnceFramed(dialog, *mappedFor);
+            if (keeper && kept)
+                keeper->Framed(*kept);
         });
         return false;
     }

@@ -188,8 +188,15 @@ std::optional<QMargins> X11FrameExtents(QWidget* window)
     if (former && X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
         return std::nullopt;
     std::optional<QMargins> frame = former ? std::nullopt : readExtents(c, id, X11Atom(c, "_NET_FRAME_EXTENTS"));
-    if (!frame && X11Mapped(c, id))
+    if (!frame && X11Mapped(c, id)) {
         frame = treeFrame(c, id);
+        // Such a manager writes the extents of a window it frames: where it has not, a tree that shows no
+        // frame is one it has yet to build (a manager that has just come announces itself before it frames
+        // the windows it finds, and may reparent a window into a frame before it shapes the frame round it):
+        // the frame is not known yet, rather than none.
+        if (frame == QMargins() && X11ManagerSupports(c, "_NET_FRAME_EXTENTS"))
+            frame.reset();
+    }
     return scaled(frame, window->devicePixelRatio());
 }
 

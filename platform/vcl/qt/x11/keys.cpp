@@ -36,11 +36,11 @@ bool isDock(xcb_connection_t* c, xcb_window_t id)
            type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
 }
 
-// The program's shown window of that id, if any.
+// The program's window of that id, if any, shown or not.
 QWidget* ownWindow(xcb_window_t id)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(w->winId()) == id)
+        if (w->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(w->winId()) == id)
             return w;
     return nullptr;
 }
@@ -238,7 +238,8 @@ void HoldActiveWhereFocused()
     // A modal window holds the program's keys while it is up, wherever the server puts the focus.
     if (!c || QApplication::activeModalWidget())
         return;
-    if (QWidget* window = ownWindow(focusOnTheServer(c)); window && QApplication::activeWindow() != window) {
+    if (QWidget* window = ownWindow(focusOnTheServer(c));
+        window && window->isVisible() && QApplication::activeWindow() != window) {
         // The toolkit's own way to be told which window is active; later versions keep it private.
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED

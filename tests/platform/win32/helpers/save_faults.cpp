@@ -130,6 +130,27 @@ void Row(const char* name, int tries, int wrong) { std::printf("%-58s %5d %5d\n"
 std::string stepTarget;
 AStep removeAt;
 
+// Once the save has named its temporary, the other program's file beside the picture takes the picture's
+// name (the save's exchange then swaps that file out, and must put it back).
+void OthersFileTakesTheNameOnceNamed(const std::string& picture)
+{
+    stepTarget = picture;
+    AFileReplacement::RunAtEachStep([](AStep s) {
+        if (s == AStep::Named)
+            rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
+    });
+}
+
+// A save of the picture during which the other program's file takes its name, killed just before the
+// exchange that would put that file back. For a child process: it ends there.
+void SaveKilledBeforeTheExchangeBack(const std::string& picture)
+{
+    OthersFileTakesTheNameOnceNamed(picture);
+    exchangeCount = 0;
+    beforeExchange2 = [] { raise(SIGKILL); };
+    Replace(picture, "new");
+}
+
 // A fresh folder with the picture (0600) and another program's file beside it (0644).
 void Lay(const std::string& d, const std::string& p, const std::string& other)
 {
@@ -166,11 +187,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 10; ++i, ++tries) {
             Lay(d, p, other);
             AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
-            stepTarget = p;
-            AFileReplacement::RunAtEachStep([](AStep s) {
-                if (s == AStep::Named)
-                    rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
-            });
+            OthersFileTakesTheNameOnceNamed(p);
             exchangeCount = 0;
             if (variant == 0) {
                 failExchangeAt = 2;
@@ -200,15 +217,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 10; ++i, ++tries) {
             Lay(d, p, other);
             AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
-            stepTarget = p;
             Child([&] {
-                AFileReplacement::RunAtEachStep([](AStep s) {
-                    if (s == AStep::Named)
-                        rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
-                });
-                exchangeCount = 0;
-                beforeExchange2 = [] { raise(SIGKILL); };
-                Replace(p, "new");
+                SaveKilledBeforeTheExchangeBack(p);
                 return 0;
             });
             Replace(p, "next");
@@ -525,17 +535,10 @@ int main(int argc, char** argv)
             if (chown(p.c_str(), 1002, 1002) != 0 || chmod(p.c_str(), 0640) != 0 || chown(other.c_str(), 1001, 1001) != 0 ||
                 chmod(other.c_str(), 0644) != 0)
                 return 1;
-            stepTarget = p;
             As(1002, [&] {
                 UseOwnState();
                 AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
-                AFileReplacement::RunAtEachStep([](AStep s) {
-                    if (s == AStep::Named)
-                        rename((stepTarget.substr(0, stepTarget.size() - 5) + "other").c_str(), stepTarget.c_str());
-                });
-                exchangeCount = 0;
-                beforeExchange2 = [] { raise(SIGKILL); };
-                Replace(p, "new");
+                SaveKilledBeforeTheExchangeBack(p);
                 return 0;
             });
             As(1002, [&] {

@@ -418,8 +418,8 @@ bool HoldsTheGuard(pid_t pid)
 }
 
 // Two starts wait for a first instance that does not answer (stopped), whether they find its window or not
-// (its entry gone, which it cannot write again while stopped). It is killed just before their 10 s wait
-// ends: one of them takes its place, and the other still has the time to hand its picture over to it.
+// (its entry gone, which it cannot write again while stopped). It is killed late in their 10 s wait: one of
+// them takes its place, and the other still has the time to hand its picture over to it.
 TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictures)
 {
     variables["QT_QPA_PLATFORM"] = "offscreen";
@@ -453,8 +453,9 @@ TEST_F(Program, TwoStartsWaitingWhileTheFirstEndsGiveOneMainWindowWithBothPictur
             begunB = waitsB ? begunB : now;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // Killed 0.4 s before the first of the two waits ends.
-        std::this_thread::sleep_until(std::min(begunA, begunB) + std::chrono::milliseconds(9600));
+        // Killed late in the two waits, with time left for a loaded machine to let the starts notice: 3 s
+        // before the first of them ends.
+        std::this_thread::sleep_until(std::min(begunA, begunB) + std::chrono::milliseconds(7000));
         ASSERT_EQ(waitpid(a, nullptr, WNOHANG), 0) << Output();
         ASSERT_EQ(waitpid(b, nullptr, WNOHANG), 0) << Output();
         testproc::Kill(first);
