@@ -58,6 +58,19 @@ QRect moveInBeforeTheMap(QWidget* w)
     return whole;
 }
 
+// The outer bounds, relative to the primary screen, of a dialog whose inside stands at that point on the
+// server.
+QRect outerAt(QWidget* w, const QPoint& inside)
+{
+    return QRect(inside - PrimaryScreenOrigin(), w->size()).marginsAdded(FrameMargins(w));
+}
+
+// Asks the manager to put the dialog's frame at those outer bounds.
+void askBackTo(QWidget* w, const QRect& outer)
+{
+    X11AskForPlace(w, QRect(outer.marginsRemoved(FrameMargins(w)).topLeft() + PrimaryScreenOrigin(), w->size()));
+}
+
 // The place a dialog is to keep once framed, from where the server has it: where the manager framed it, or,
 // where that is not whole below the strip (a busy manager has framed a dialog at the screen's corner though
 // the toolkit had asked for its place), the place it was mapped for, which it is asked back to.
@@ -66,14 +79,12 @@ std::optional<QRect> keptOnceFramed(QWidget* w, const std::optional<QRect>& mapp
     const std::optional<QPoint> inside = X11MappedOrigin(w);
     if (!inside)
         return std::nullopt;
-    const QMargins frame = FrameMargins(w);
-    const QPoint origin = PrimaryScreenOrigin();
-    const QRect outer = QRect(*inside - origin, w->size()).marginsAdded(frame);
+    const QRect outer = outerAt(w, *inside);
     if (wholeBelowTheStrip(w, outer) == outer)
         return outer;
     const QRect whole = wholeBelowTheStrip(w, QRect(mappedFor.value_or(outer).topLeft(), outer.size()));
     if (whole != outer)
-        X11AskForPlace(w, QRect(whole.marginsRemoved(frame).topLeft() + origin, w->size()));
+        askBackTo(w, whole);
     return whole;
 }
 
@@ -115,10 +126,7 @@ private:
             return;
         const auto& notice = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
         const qreal ratio = dialog_->devicePixelRatio();
-        const QPoint origin = PrimaryScreenOrigin();
-        const QPoint inside(qRound(notice.x / ratio), qRound(notice.y / ratio));
-        const QMargins frame = FrameMargins(dialog_);
-        const QRect outer = QRect(inside - origin, dialog_->size()).marginsAdded(frame);
+        const QRect outer = outerAt(dialog_, QPoint(qRound(notice.x / ratio), qRound(notice.y / ratio)));
         if (wholeBelowTheStrip(dialog_, outer) == outer) {
             kept_ = outer;
             return;
@@ -126,7 +134,7 @@ private:
         if (asks_ >= kAsksBack)
             return;
         ++asks_;
-        X11AskForPlace(dialog_, QRect(kept_->marginsRemoved(frame).topLeft() + origin, dialog_->size()));
+        askBackTo(dialog_, *kept_);
     }
 
     QWidget* dialog_;
@@ -158,7 +166,7 @@ protected:
             return false;
         if (type != QEvent::Show) {
             // The user's key or click in a dialog, or its hide, ends the keeping of its framed place.
-            if (type != QEvent::Hide || w->isWindow())
+            if ((type != QEvent::Hide || w->isWindow()) && w->window()->windowType() == Qt::Dialog)
                 delete placeKeeperOf(w->window());
             return false;
         }
