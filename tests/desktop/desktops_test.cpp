@@ -1107,8 +1107,6 @@ struct AOrderRow {
     // The first manager tiles the pictures (i3): the size each had before the change is the one the program
     // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
     bool tiledFirst = false;
-    // The highest picture ends right under the bar, as a start under the manager that comes puts it.
-    bool flush = false;
 };
 
 // The outer size a picture opens with, its frame included, where the manager keeps the size asked.
@@ -1120,12 +1118,12 @@ void PrintTo(const AOrderRow& row, std::ostream* out)
 }
 
 const AOrderRow kOrderRows[] = {
-    {"none_mutter", nullptr, "mutter_x11", nullptr, nullptr, false, true},
+    {"none_mutter", nullptr, "mutter_x11"},
     {"none_kwin_x11", nullptr, "kwin_x11"},
-    {"openbox_mutter", "openbox", "mutter_x11", nullptr, nullptr, false, true},
+    {"openbox_mutter", "openbox", "mutter_x11"},
     {"openbox_kwin_x11", "openbox", "kwin_x11"},
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
-    {"xfwm4_mutter", "xfwm4", "mutter_x11", nullptr, nullptr, false, true},
+    {"xfwm4_mutter", "xfwm4", "mutter_x11"},
     {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
     {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
     {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},
@@ -1246,6 +1244,10 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
+    // Where a third manager replaces the second before it is done starting, the pictures stand where the
+    // frames of the two shifted them as they took them (each frames a window about its inside where the one
+    // before left it): they are held only below the bar.
+    const bool flush = !row.next;
     // The top of the highest picture's frame.
     auto highestTop = [](const AWindows& w) {
         int top = kHeight;
@@ -1254,7 +1256,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         return top;
     };
     // The bar's frame at the top, both pictures below it with their sizes, the highest right under it as at
-    // a start (rows that hold it to that), and the work area from the bar's bottom down (a manager still
+    // a start, and the work area from the bar's bottom down (a manager still
     // starting may keep a picture's former size a while: the program asks again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
@@ -1262,7 +1264,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
                w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes &&
-               (!row.flush || highestTop(w) == w.barFrame.bottom());
+               (!flush || highestTop(w) == w.barFrame.bottom());
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);
@@ -1276,7 +1278,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
-    if (row.flush)
+    if (flush)
         EXPECT_EQ(highestTop(after), after.barFrame.bottom())
             << "the highest picture right under the bar, as at a start: " << describe(after);
     if (row.tiledFirst) {

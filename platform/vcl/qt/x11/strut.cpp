@@ -284,11 +284,15 @@ std::optional<QRect> ReservedStrip()
 
 QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)
 {
-    // The strip as the holder stands now: the reservation follows its bounds a moment later.
+    // The strip as the holder stands now: the reservation follows its bounds a moment later. It reaches no
+    // deeper than the reservation does where a manager moved the holder down: the holder goes back to the
+    // top, and a window pushed below where it passed would stay there.
     const AHolder& h = holder();
     if (!window || !h.window || h.window == window->window())
         return bounds;
-    const std::optional<QRect> strip = stripOf(h.window);
+    xcb_connection_t* c = X11Connection();
+    const std::optional<QRect> strip =
+        c && h.id != XCB_WINDOW_NONE ? reservedStrip(c, h.window, h.id) : stripOf(h.window);
     if (!strip || !bounds.intersects(*strip))
         return bounds;
     return bounds.translated(0, strip->bottom() + 1 - bounds.top());
