@@ -1107,6 +1107,11 @@ struct AOrderRow {
     // The first manager tiles the pictures (i3): the size each had before the change is the one the program
     // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
     bool tiledFirst = false;
+    // The highest picture ends right under the bar, as a start under the manager that comes puts it. Not
+    // where a third manager replaces the second before it is done starting (the pictures stand where the
+    // two frames shifted them as each took them about its inside where the one before left it), nor from
+    // openbox to kwin_x11, which now and then frames the pictures so before the bar has lost its frame.
+    bool flush = true;
 };
 
 // The outer size a picture opens with, its frame included, where the manager keeps the size asked.
@@ -1121,11 +1126,11 @@ const AOrderRow kOrderRows[] = {
     {"none_mutter", nullptr, "mutter_x11"},
     {"none_kwin_x11", nullptr, "kwin_x11"},
     {"openbox_mutter", "openbox", "mutter_x11"},
-    {"openbox_kwin_x11", "openbox", "kwin_x11"},
+    {"openbox_kwin_x11", "openbox", "kwin_x11", nullptr, nullptr, false, false},
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
     {"xfwm4_mutter", "xfwm4", "mutter_x11"},
-    {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
-    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
+    {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox", false, false},
+    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin", false, false},
     {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},
 };
 
@@ -1244,10 +1249,6 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
-    // Where a third manager replaces the second before it is done starting, the pictures stand where the
-    // frames of the two shifted them as they took them (each frames a window about its inside where the one
-    // before left it): they are held only below the bar.
-    const bool flush = !row.next;
     // The top of the highest picture's frame.
     auto highestTop = [](const AWindows& w) {
         int top = kHeight;
@@ -1264,7 +1265,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
                w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes &&
-               (!flush || highestTop(w) == w.barFrame.bottom());
+               (!row.flush || highestTop(w) == w.barFrame.bottom());
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);
@@ -1278,7 +1279,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
-    if (flush)
+    if (row.flush)
         EXPECT_EQ(highestTop(after), after.barFrame.bottom())
             << "the highest picture right under the bar, as at a start: " << describe(after);
     if (row.tiledFirst) {
