@@ -90,6 +90,9 @@ struct AClient {
     bool dock = false;
     bool staticGravity = false;
     int ignoreUnmaps = 0;
+    // Which of the manager's takes of a window this is: a window its program maps again after the manager
+    // let it go is taken anew.
+    int take = 0;
     // Requests to configure it still to be done (--resize-after).
     int late = 0;
     // Requests to move it still to be answered with the place it has (--keep-places).
@@ -288,6 +291,7 @@ private:
         if (!g)
             return;
         AClient client;
+        client.take = ++takes_;
         client.x = g->x;
         client.y = g->y;
         client.width = g->width;
@@ -636,9 +640,13 @@ private:
                 --found->second.ignoreUnmaps;
                 return false;
             }
+            // Late, it lets go of the window as it held it when the unmap came, as a manager that answers its
+            // notices in turn does: the program's unmap and its word to the root are one withdrawal, and a
+            // map that comes after them is not undone by either.
             if (o_.letGoAfter > 0) {
-                after(o_.letGoAfter, [this, w = notice->window] {
-                    if (!clients_.count(w))
+                after(o_.letGoAfter, [this, w = notice->window, take = found->second.take] {
+                    const auto held = clients_.find(w);
+                    if (held == clients_.end() || held->second.take != take)
                         return;
                     unmanage(w, false);
                     std::fprintf(stderr, "scripted manager: let 0x%x go late\n", w);
@@ -714,6 +722,7 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE, check_ = XCB_WINDOW_NONE;
     int width_ = 0, height_ = 0;
     std::map<xcb_window_t, AClient> clients_;
+    int takes_ = 0;
     bool going_ = false;
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
