@@ -27,8 +27,9 @@
 //                           the windows there; meanwhile it refuses every request to move or resize
 //   --resize-after MS       tells a window asking for another size that it keeps the size it has, and
 //                           does what it asked MS milliseconds later, as every request after it until then
-//   --revert-after MS       MS milliseconds after it took the windows it found on the screen, gives each
-//                           the size it had then, whatever it was asked meanwhile (kwin, once done starting)
+//   --revert-after MS       MS milliseconds after it first gave a window it found on the screen another size,
+//                           gives each of them the size it had as it was taken, whatever it was asked
+//                           meanwhile (kwin, once done starting)
 //   --place-at-map S        lists neither frame extents nor strips among its hints, keeps no strips, and
 //                           places a window only as it maps it: the frame it draws starts where the window
 //                           stands then, and its frame window reaches S past that (a shadow); a window that
@@ -261,26 +262,37 @@ private:
                 manage(w, true);
         }
         listClients();
-        if (o_.revertAfter > 0) {
-            std::map<xcb_window_t, std::pair<int, int>> taken;
+        if (o_.revertAfter > 0)
             for (const auto& [w, client] : clients_)
                 if (!client.dock)
-                    taken[w] = {client.width, client.height};
-            after(o_.revertAfter, [this, taken] {
-                for (const auto& [w, size] : taken) {
-                    const auto found = clients_.find(w);
-                    if (found == clients_.end() ||
-                        (found->second.width == size.first && found->second.height == size.second))
-                        continue;
-                    found->second.width = size.first;
-                    found->second.height = size.second;
-                    const uint32_t values[] = {uint32_t(size.first), uint32_t(size.second)};
-                    xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-                    place(w, true);
-                    std::fprintf(stderr, "scripted manager: gave 0x%x back the size it took it with\n", w);
-                }
-            });
-        }
+                    takenSizes_[w] = {client.width, client.height};
+    }
+
+    // --revert-after: the sizes the windows had as it took them, given back MS milliseconds after the first
+    // of those windows was given another, so that the windows have asked it for other sizes by then.
+    void revertLater(xcb_window_t resized)
+    {
+        const auto taken = takenSizes_.find(resized);
+        if (revertQueued_ || taken == takenSizes_.end())
+            return;
+        const AClient& client = clients_[resized];
+        if (client.width == taken->second.first && client.height == taken->second.second)
+            return;
+        revertQueued_ = true;
+        after(o_.revertAfter, [this] {
+            for (const auto& [w, size] : takenSizes_) {
+                const auto found = clients_.find(w);
+                if (found == clients_.end() ||
+                    (found->second.width == size.first && found->second.height == size.second))
+                    continue;
+                found->second.width = size.first;
+                found->second.height = size.second;
+                const uint32_t values[] = {uint32_t(size.first), uint32_t(size.second)};
+                xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+                place(w, true);
+                std::fprintf(stderr, "scripted manager: gave 0x%x back the size it took it with\n", w);
+            }
+        });
     }
 
     void manage(xcb_window_t w, bool mapped)
@@ -595,6 +607,7 @@ private:
         xcb_configure_window(c_, request->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         pushDown(request->window);
         place(request->window, true);
+        revertLater(request->window);
     }
 
     // True once the manager is to end.
@@ -723,6 +736,9 @@ private:
     int width_ = 0, height_ = 0;
     std::map<xcb_window_t, AClient> clients_;
     int takes_ = 0;
+    // --revert-after: the sizes of the windows it found on the screen as it took them; the revert is queued.
+    std::map<xcb_window_t, std::pair<int, int>> takenSizes_;
+    bool revertQueued_ = false;
     bool going_ = false;
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
