@@ -297,8 +297,11 @@ private:
         const bool mapped = X11Mapped(c, id);
         switch (step_) {
         case AStep::kReleasing:
+            // Mapped again by none of the program's requests: the manager that held it, going, gave its
+            // windows back mapped as it ended, and the coming one may take the bar where it stood then, with
+            // no move before its map. It is let go again.
             if (mapped)
-                step_ = AStep::kTaking;
+                withdraw(c);
             else if (X11Withdrawn(c, id))
                 map(c);
             break;
