@@ -298,10 +298,12 @@ private:
         switch (step_) {
         case AStep::kReleasing:
             // Mapped again by none of the program's requests: the manager that held it, going, gave its
-            // windows back mapped as it ended, and the coming one may take the bar where it stood then, with
-            // no move before its map. It is let go again.
-            if (mapped)
+            // windows back mapped as it ended. The coming one may keep a dock where it took it: a dock is let
+            // go again, to be moved to the top before its map. An ordinary bar is put back once it is taken.
+            if (mapped && X11Docked(bar_))
                 withdraw(c);
+            else if (mapped)
+                step_ = AStep::kTaking;
             else if (X11Withdrawn(c, id))
                 map(c);
             break;
