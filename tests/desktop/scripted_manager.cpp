@@ -18,6 +18,8 @@
 //                           manager that places windows itself, or is still placing them: kwin as it starts)
 //   --let-go-after MS       lets go of a window its program unmaps MS milliseconds later, holding it in its
 //                           frame meanwhile (a busy manager)
+//   --end-late MS           replaced, it ends MS milliseconds later, answering nothing meanwhile (a busy
+//                           manager); the windows it holds go back to the root, mapped, as it ends
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
@@ -81,7 +83,7 @@ struct AOptions {
     bool atMap = false, hold = false, unansweredFrames = false;
     int drop = 0, shadow = 0, keepPlaces = 0;
     int title = 20;
-    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0;
+    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0, endLate = 0;
 };
 
 struct AClient {
@@ -721,8 +723,13 @@ private:
         }
         case XCB_SELECTION_CLEAR:
             // Replaced: it ends at once, or stays until it has swallowed a request to map.
-            if (!o_.swallow)
+            if (!o_.swallow) {
+                if (o_.endLate > 0) {
+                    poll(nullptr, 0, o_.endLate);
+                    std::fprintf(stderr, "scripted manager: ended late\n");
+                }
                 return true;
+            }
             going_ = true;
             return false;
         default:
@@ -786,6 +793,8 @@ int main(int argc, char** argv)
             options.resizeAfter = std::atoi(argv[++i]);
         else if (word == "--let-go-after" && i + 1 < argc)
             options.letGoAfter = std::atoi(argv[++i]);
+        else if (word == "--end-late" && i + 1 < argc)
+            options.endLate = std::atoi(argv[++i]);
         else if (word == "--revert-after" && i + 1 < argc)
             options.revertAfter = std::atoi(argv[++i]);
         else if (word == "--place-at-map" && i + 1 < argc) {
