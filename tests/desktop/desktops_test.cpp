@@ -1366,6 +1366,11 @@ const AScriptedRow kScriptedRows[] = {
     {"dock_kept_where_mapped", {"--name", "First"},
      std::vector<std::string>{"--replace", "--dock", "--keep-places", "99", "--let-go-after", "500"}, false,
      "let 0x"},
+    // A manager that is replaced while it is busy ends late, and gives the bar back mapped as it ends, after
+    // the program let the bar go to be a dock; the coming one keeps every window where it took it: the bar,
+    // let go again, is moved to the top before it is mapped.
+    {"dock_given_back_mapped", {"--name", "First", "--end-late", "400"},
+     std::vector<std::string>{"--replace", "--dock", "--keep-places", "99"}, false, "ended late"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)
