@@ -1279,9 +1279,10 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
-    if (row.flush)
+    if (row.flush) {
         EXPECT_EQ(highestTop(after), after.barFrame.bottom())
             << "the highest picture right under the bar, as at a start: " << describe(after);
+    }
     if (row.tiledFirst) {
         ASSERT_EQ(after.strut.size(), 12u) << describe(after);
         EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
