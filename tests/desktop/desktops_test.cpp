@@ -1107,6 +1107,11 @@ struct AOrderRow {
     // The first manager tiles the pictures (i3): the size each had before the change is the one the program
     // opened it with, which the tiles did not keep, and the bar is framed after it as any window is.
     bool tiledFirst = false;
+    // The highest picture ends right under the bar, as a start under the manager that comes puts it. Not
+    // where a third manager replaces the second before it is done starting (the pictures stand where the
+    // two frames shifted them as each took them about its inside where the one before left it), nor from
+    // openbox to kwin_x11, which now and then frames the pictures so before the bar has lost its frame.
+    bool flush = true;
 };
 
 // The outer size a picture opens with, its frame included, where the manager keeps the size asked.
@@ -1121,11 +1126,11 @@ const AOrderRow kOrderRows[] = {
     {"none_mutter", nullptr, "mutter_x11"},
     {"none_kwin_x11", nullptr, "kwin_x11"},
     {"openbox_mutter", "openbox", "mutter_x11"},
-    {"openbox_kwin_x11", "openbox", "kwin_x11"},
+    {"openbox_kwin_x11", "openbox", "kwin_x11", nullptr, nullptr, false, false},
     {"kwin_x11_openbox", "kwin_x11", "openbox"},
     {"xfwm4_mutter", "xfwm4", "mutter_x11"},
-    {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox"},
-    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin"},
+    {"openbox_kwin_x11_openbox", "openbox", "kwin_x11", "openbox", "Openbox", false, false},
+    {"mutter_x11_openbox_kwin_x11", "mutter_x11", "openbox", "kwin_x11", "KWin", false, false},
     {"i3_openbox", "i3", "openbox", nullptr, nullptr, true},
 };
 
@@ -1244,15 +1249,23 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         << "\" runs\n"
         << session.Output();
 
-    // The bar's frame at the top, both pictures below it with their sizes, and the work area from the bar's
-    // bottom down (a manager still starting may keep a picture's former size a while: the program asks
-    // again).
+    // The top of the highest picture's frame.
+    auto highestTop = [](const AWindows& w) {
+        int top = kHeight;
+        for (const ARect& p : w.pictureFrames)
+            top = std::min(top, p.top);
+        return top;
+    };
+    // The bar's frame at the top, both pictures below it with their sizes, the highest right under it as at
+    // a start, and the work area from the bar's bottom down (a manager still
+    // starting may keep a picture's former size a while: the program asks again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
             return p.top >= w.barFrame.bottom() && p.bottom() <= kHeight;
         });
         return w.bar && w.pictures.size() == 2 && w.barFrame.top == 0 && picturesBelow &&
-               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes;
+               w.workAreaTop == w.barFrame.bottom() && SizesOf(w.pictureFrames) == sizes &&
+               (!row.flush || highestTop(w) == w.barFrame.bottom());
     };
     const AWindows after = settled(placed);
     ASSERT_TRUE(after.bar) << describe(after);
@@ -1266,6 +1279,10 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
     EXPECT_EQ(after.workAreaTop, std::optional<int>(after.barFrame.bottom()))
         << "the work area begins at the bar's bottom: " << describe(after);
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
+    if (row.flush) {
+        EXPECT_EQ(highestTop(after), after.barFrame.bottom())
+            << "the highest picture right under the bar, as at a start: " << describe(after);
+    }
     if (row.tiledFirst) {
         ASSERT_EQ(after.strut.size(), 12u) << describe(after);
         EXPECT_EQ(int(after.strut[2]), after.barFrame.bottom())
@@ -1350,6 +1367,11 @@ const AScriptedRow kScriptedRows[] = {
     {"dock_kept_where_mapped", {"--name", "First"},
      std::vector<std::string>{"--replace", "--dock", "--keep-places", "99", "--let-go-after", "500"}, false,
      "let 0x"},
+    // A manager that is replaced while it is busy ends late, and gives the bar back mapped as it ends, after
+    // the program let the bar go to be a dock; the coming one keeps every window where it took it: the bar,
+    // let go again, is moved to the top before it is mapped.
+    {"dock_given_back_mapped", {"--name", "First", "--end-late", "400"},
+     std::vector<std::string>{"--replace", "--dock", "--keep-places", "99"}, false, "ended late"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)

@@ -399,6 +399,33 @@ TEST_F(FramesAsked, AMessageBoxTheManagerMovesRightAfterFramingItComesBackUnless
     }
 }
 
+// The manager draws the bar a frame of another depth than the one the bar was placed for, and the bar's owner
+// lays it out again where its inside stands (nothing of the bar moves or is resized): the strip reaches the
+// bottom of the frame drawn.
+TEST_F(FramesAsked, TheStripReachesTheBottomOfTheFrameDrawnWhereTheBarsInsideStays)
+{
+    TellTheManagerToAnswer();
+    constexpr int kGuessedBelow = 4;
+    SetFrameAnnouncer([](QWidget*) { return std::optional<QMargins>(QMargins(0, kTitle, 0, kGuessedBelow)); });
+    QWidget bar;
+    bar.setWindowTitle("bar");
+    SetFrameChangeHandler(&bar, [](const QMargins&) {});
+    ReserveTopEdge(&bar);
+    SetOuterBounds(&bar, QRect(0, 0, 800, kTitle + 60 + kGuessedBelow));
+    bar.show();
+    const auto id = static_cast<xcb_window_t>(bar.winId());
+    std::optional<QRect> drawn;
+    std::vector<uint32_t> strut;
+    const bool reached = WaitUntil([&] {
+        drawn = DrawnFrame(bar);
+        strut = XValues(x, id, Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL);
+        return drawn && OuterBounds(&bar) == *drawn && strut.size() == 12 && int(strut[2]) == drawn->bottom() + 1;
+    });
+    SetFrameAnnouncer({});
+    EXPECT_TRUE(reached) << "bar " << Text(drawn) << ", the program's reading " << Text(OuterBounds(&bar))
+                         << ", the strip's depth " << (strut.size() == 12 ? std::to_string(strut[2]) : "none");
+}
+
 // The manager lists the request for a frame and answers none. The first window is held until the bound for
 // a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
 // later window waits for it.

@@ -18,6 +18,8 @@
 //                           manager that places windows itself, or is still placing them: kwin as it starts)
 //   --let-go-after MS       lets go of a window its program unmaps MS milliseconds later, holding it in its
 //                           frame meanwhile (a busy manager)
+//   --end-late MS           replaced, it ends MS milliseconds later, answering nothing meanwhile (a busy
+//                           manager); the windows it holds go back to the root, mapped, as it ends
 //   --push-down             keeps ordinary windows below every client's top strip, theirs too
 //   --drop N                puts the frames of the windows it finds on the screen as it starts N lower
 //   --silent                tells a window nothing of the moves the manager makes of its own accord
@@ -27,8 +29,9 @@
 //                           the windows there; meanwhile it refuses every request to move or resize
 //   --resize-after MS       tells a window asking for another size that it keeps the size it has, and
 //                           does what it asked MS milliseconds later, as every request after it until then
-//   --revert-after MS       MS milliseconds after it took the windows it found on the screen, gives each
-//                           the size it had then, whatever it was asked meanwhile (kwin, once done starting)
+//   --revert-after MS       MS milliseconds after it first gave a window it found on the screen another size,
+//                           gives each of them the size it had as it was taken, whatever it was asked
+//                           meanwhile (kwin, once done starting)
 //   --place-at-map S        lists neither frame extents nor strips among its hints, keeps no strips, and
 //                           places a window only as it maps it: the frame it draws starts where the window
 //                           stands then, and its frame window reaches S past that (a shadow); a window that
@@ -80,7 +83,7 @@ struct AOptions {
     bool atMap = false, hold = false, unansweredFrames = false;
     int drop = 0, shadow = 0, keepPlaces = 0;
     int title = 20;
-    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0;
+    int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0, endLate = 0;
 };
 
 struct AClient {
@@ -90,6 +93,9 @@ struct AClient {
     bool dock = false;
     bool staticGravity = false;
     int ignoreUnmaps = 0;
+    // Which of the manager's takes of a window this is: a window its program maps again after the manager
+    // let it go is taken anew.
+    int take = 0;
     // Requests to configure it still to be done (--resize-after).
     int late = 0;
     // Requests to move it still to be answered with the place it has (--keep-places).
@@ -258,26 +264,37 @@ private:
                 manage(w, true);
         }
         listClients();
-        if (o_.revertAfter > 0) {
-            std::map<xcb_window_t, std::pair<int, int>> taken;
+        if (o_.revertAfter > 0)
             for (const auto& [w, client] : clients_)
                 if (!client.dock)
-                    taken[w] = {client.width, client.height};
-            after(o_.revertAfter, [this, taken] {
-                for (const auto& [w, size] : taken) {
-                    const auto found = clients_.find(w);
-                    if (found == clients_.end() ||
-                        (found->second.width == size.first && found->second.height == size.second))
-                        continue;
-                    found->second.width = size.first;
-                    found->second.height = size.second;
-                    const uint32_t values[] = {uint32_t(size.first), uint32_t(size.second)};
-                    xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-                    place(w, true);
-                    std::fprintf(stderr, "scripted manager: gave 0x%x back the size it took it with\n", w);
-                }
-            });
-        }
+                    takenSizes_[w] = {client.width, client.height};
+    }
+
+    // --revert-after: the sizes the windows had as it took them, given back MS milliseconds after the first
+    // of those windows was given another, so that the windows have asked it for other sizes by then.
+    void revertLater(xcb_window_t resized)
+    {
+        const auto taken = takenSizes_.find(resized);
+        if (revertQueued_ || taken == takenSizes_.end())
+            return;
+        const AClient& client = clients_[resized];
+        if (client.width == taken->second.first && client.height == taken->second.second)
+            return;
+        revertQueued_ = true;
+        after(o_.revertAfter, [this] {
+            for (const auto& [w, size] : takenSizes_) {
+                const auto found = clients_.find(w);
+                if (found == clients_.end() ||
+                    (found->second.width == size.first && found->second.height == size.second))
+                    continue;
+                found->second.width = size.first;
+                found->second.height = size.second;
+                const uint32_t values[] = {uint32_t(size.first), uint32_t(size.second)};
+                xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+                place(w, true);
+                std::fprintf(stderr, "scripted manager: gave 0x%x back the size it took it with\n", w);
+            }
+        });
     }
 
     void manage(xcb_window_t w, bool mapped)
@@ -288,6 +305,7 @@ private:
         if (!g)
             return;
         AClient client;
+        client.take = ++takes_;
         client.x = g->x;
         client.y = g->y;
         client.width = g->width;
@@ -591,6 +609,7 @@ private:
         xcb_configure_window(c_, request->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         pushDown(request->window);
         place(request->window, true);
+        revertLater(request->window);
     }
 
     // True once the manager is to end.
@@ -636,9 +655,13 @@ private:
                 --found->second.ignoreUnmaps;
                 return false;
             }
+            // Late, it lets go of the window as it held it when the unmap came, as a manager that answers its
+            // notices in turn does: the program's unmap and its word to the root are one withdrawal, and a
+            // map that comes after them is not undone by either.
             if (o_.letGoAfter > 0) {
-                after(o_.letGoAfter, [this, w = notice->window] {
-                    if (!clients_.count(w))
+                after(o_.letGoAfter, [this, w = notice->window, take = found->second.take] {
+                    const auto held = clients_.find(w);
+                    if (held == clients_.end() || held->second.take != take)
                         return;
                     unmanage(w, false);
                     std::fprintf(stderr, "scripted manager: let 0x%x go late\n", w);
@@ -700,8 +723,13 @@ private:
         }
         case XCB_SELECTION_CLEAR:
             // Replaced: it ends at once, or stays until it has swallowed a request to map.
-            if (!o_.swallow)
+            if (!o_.swallow) {
+                if (o_.endLate > 0) {
+                    poll(nullptr, 0, o_.endLate);
+                    std::fprintf(stderr, "scripted manager: ended late\n");
+                }
                 return true;
+            }
             going_ = true;
             return false;
         default:
@@ -714,6 +742,10 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE, check_ = XCB_WINDOW_NONE;
     int width_ = 0, height_ = 0;
     std::map<xcb_window_t, AClient> clients_;
+    int takes_ = 0;
+    // --revert-after: the sizes of the windows it found on the screen as it took them; the revert is queued.
+    std::map<xcb_window_t, std::pair<int, int>> takenSizes_;
+    bool revertQueued_ = false;
     bool going_ = false;
     bool announced_ = false;
     std::vector<std::pair<AClock::time_point, std::function<void()>>> later_;
@@ -761,6 +793,8 @@ int main(int argc, char** argv)
             options.resizeAfter = std::atoi(argv[++i]);
         else if (word == "--let-go-after" && i + 1 < argc)
             options.letGoAfter = std::atoi(argv[++i]);
+        else if (word == "--end-late" && i + 1 < argc)
+            options.endLate = std::atoi(argv[++i]);
         else if (word == "--revert-after" && i + 1 < argc)
             options.revertAfter = std::atoi(argv[++i]);
         else if (word == "--place-at-map" && i + 1 < argc) {

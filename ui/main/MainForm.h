@@ -311,6 +311,8 @@ private:
     // The picture windows are fitted below the bar again whenever its outer height changes (a tool-bar
     // row shown or hidden, the window manager's frame known at last).
     void KeepPaintersBelowBar();
+    // The picture windows right under the bar's former bottom move to its bottom now.
+    void FollowBarBottom(int formerBottom);
     int paintersBarHeight_ = -1;
     // The work area below the bar, where the picture windows are tiled.
     RECT AreaBelowBar();

@@ -6,6 +6,8 @@
 #include "ui/main/Tiling.h"
 
 #include <QRect>
+
+#include <utility>
 #include <QToolBar>
 
 void TFormQuorvane::TileWindows(bool sideBySide)
@@ -41,10 +43,23 @@ void TFormQuorvane::KeepPaintersBelowBar()
     const int height = Height();
     if (height == paintersBarHeight_)
         return;
-    paintersBarHeight_ = height;
+    const int before = std::exchange(paintersBarHeight_, height);
     FollowTiles();
+    if (before >= 0)
+        FollowBarBottom(AreaBelowBar().top - height + before);
     for (TFormPainter* p : Painters)
         PostMessageA(p->Handle(), WM_RELAYOUT, 0, 0);
+}
+
+void TFormQuorvane::FollowBarBottom(int formerBottom)
+{
+    // A window right under the bar stands where a picture opens: it stays there as the bar's frame comes or
+    // goes with a change of window manager. The layout below only pushes windows down, so without this a
+    // bar that lost its frame would leave them a title bar low.
+    const int bottom = AreaBelowBar().top;
+    for (TFormPainter* p : Painters)
+        if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom)
+            p->SetTop(bottom);
 }
 
 void TFormQuorvane::FollowTiles()

@@ -211,20 +211,27 @@ TEST_F(Arrangement, EachToolbarItemShowsAndHidesItsBar)
 }
 
 // A taller bar (its second row shown) would cover the picture windows below it: they are fitted below it
-// again. A lower bar leaves them where they are.
-TEST_F(Arrangement, PicturesKeepBelowTheBarWhenItGrows)
+// again. A picture right under the bar, where one opens, stays right under it as the bar grows or shrinks
+// (its frame comes and goes with a change of window manager too); one the user moved lower stays put.
+TEST_F(Arrangement, PicturesKeepBelowTheBarAndThoseRightUnderItFollowIt)
 {
     ASSERT_TRUE(form->OpenPictureFile(Picture("a.bmp")));
+    ASSERT_TRUE(form->OpenPictureFile(Picture("b.bmp")));
     Pump();
-    TFormPainter* p = form->Painters[0];
+    TFormPainter* flush = form->Painters[1];
+    TFormPainter* lower = form->Painters[0];
     const int before = form->Height();
-    ASSERT_EQ(p->Top(), before);
+    ASSERT_EQ(flush->Top(), before);
+    lower->SetTop(before + 100);
     Trigger(form->ActionToolbarWindow);
-    ASSERT_GT(form->Height(), before);
-    EXPECT_EQ(p->Top(), form->Height());
+    const int taller = form->Height();
+    ASSERT_GT(taller, before);
+    EXPECT_EQ(flush->Top(), taller);
+    EXPECT_EQ(lower->Top(), before + 100);
     Trigger(form->ActionToolbarWindow);
     EXPECT_EQ(form->Height(), before);
-    EXPECT_GT(p->Top(), before);
+    EXPECT_EQ(flush->Top(), before);
+    EXPECT_EQ(lower->Top(), before + 100);
 }
 
 struct ToolbarLayout : AMainFormTest {

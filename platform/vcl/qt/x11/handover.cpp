@@ -297,7 +297,12 @@ private:
         const bool mapped = X11Mapped(c, id);
         switch (step_) {
         case AStep::kReleasing:
-            if (mapped)
+            // Mapped again by none of the program's requests: the manager that held it, going, gave its
+            // windows back mapped as it ended. The coming one may keep a dock where it took it: a dock is let
+            // go again, to be moved to the top before its map. An ordinary bar is put back once it is taken.
+            if (mapped && X11Docked(bar_))
+                withdraw(c);
+            else if (mapped)
                 step_ = AStep::kTaking;
             else if (X11Withdrawn(c, id))
                 map(c);

@@ -186,12 +186,20 @@ public:
     explicit AEdgeReservation(QWidget* window) : QObject(window), window_(window)
     {
         window->installEventFilter(this);
+        watchExposures();
         update();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The layer reads the frame the manager drew as the window is exposed (framegeometry.h). Where that is
+        // not the frame the window was placed for and its owner keeps its inside where it stands, nothing of
+        // the window moves or is resized, yet its outer bottom is another.
+        if (event->type() == QEvent::Expose && watched == window_->windowHandle()) {
+            queueUpdate();
+            return false;
+        }
         if (watched == window_) {
             if (event->type() == QEvent::Show && !shown_) {
                 // Where the manager places a window only as it maps it, the bar asks for the screen's corner
@@ -201,20 +209,15 @@ protected:
                 X11AskForTheCorner(window_);
             }
             switch (event->type()) {
+            case QEvent::Show:
+                watchExposures();
+                queueUpdate();
+                break;
             case QEvent::Move:
             case QEvent::Resize:
-            case QEvent::Show:
             case QEvent::Hide:
             case QEvent::WindowStateChange:
-                // Taken once the change is complete: a fixed size changes its minimum and its maximum
-                // one after the other, and the frame between them is another kind's.
-                if (!queued_) {
-                    queued_ = true;
-                    QTimer::singleShot(0, this, [this] {
-                        queued_ = false;
-                        update();
-                    });
-                }
+                queueUpdate();
                 break;
             default:
                 break;
@@ -224,6 +227,28 @@ protected:
     }
 
 private:
+    // Taken once the change is complete: a fixed size changes its minimum and its maximum one after the
+    // other, and the frame between them is another kind's; an exposed window's frame is read as the
+    // exposure is handled.
+    void queueUpdate()
+    {
+        if (queued_)
+            return;
+        queued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            queued_ = false;
+            update();
+        });
+    }
+
+    // On every show: the toolkit may have made the window's platform window anew (a filter installed twice
+    // is there once).
+    void watchExposures()
+    {
+        if (QWindow* w = window_->windowHandle())
+            w->installEventFilter(this);
+    }
+
     void update()
     {
         xcb_connection_t* c = X11Connection();
@@ -284,11 +309,15 @@ std::optional<QRect> ReservedStrip()
 
 QRect BelowReservedStrip(const QWidget* window, const QRect& bounds)
 {
-    // The strip as the holder stands now: the reservation follows its bounds a moment later.
+    // The strip as the holder stands now: the reservation follows its bounds a moment later. It reaches no
+    // deeper than the reservation does where a manager moved the holder down: the holder goes back to the
+    // top, and a window pushed below where it passed would stay there.
     const AHolder& h = holder();
     if (!window || !h.window || h.window == window->window())
         return bounds;
-    const std::optional<QRect> strip = stripOf(h.window);
+    xcb_connection_t* c = X11Connection();
+    const std::optional<QRect> strip =
+        c && h.id != XCB_WINDOW_NONE ? reservedStrip(c, h.window, h.id) : stripOf(h.window);
     if (!strip || !bounds.intersects(*strip))
         return bounds;
     return bounds.translated(0, strip->bottom() + 1 - bounds.top());
