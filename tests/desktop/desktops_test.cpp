@@ -1257,7 +1257,7 @@ TEST_P(DesktopsOrder, TheBarAndThePicturesTakeTheirPlacesUnderTheManagerThatCome
         return top;
     };
     // The bar's frame at the top, both pictures below it with their sizes, the highest right under it as at
-    // a start, and the work area from the bar's bottom down (a manager still
+    // a start (rows that hold it to that), and the work area from the bar's bottom down (a manager still
     // starting may keep a picture's former size a while: the program asks again).
     auto placed = [&](const AWindows& w) {
         const bool picturesBelow = std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {

@@ -312,7 +312,7 @@ private:
     // row shown or hidden, the window manager's frame known at last).
     void KeepPaintersBelowBar();
     // The picture windows right under the bar's former bottom move to its bottom now.
-    void FollowBarBottom(int formerBottom);
+    void FollowBarBottom(int formerBottom, int bottom);
     int paintersBarHeight_ = -1;
     // The work area below the bar, where the picture windows are tiled.
     RECT AreaBelowBar();

@@ -6,9 +6,9 @@
 #include "ui/main/Tiling.h"
 
 #include <QRect>
+#include <QToolBar>
 
 #include <utility>
-#include <QToolBar>
 
 void TFormQuorvane::TileWindows(bool sideBySide)
 {
@@ -45,18 +45,19 @@ void TFormQuorvane::KeepPaintersBelowBar()
         return;
     const int before = std::exchange(paintersBarHeight_, height);
     FollowTiles();
-    if (before >= 0)
-        FollowBarBottom(AreaBelowBar().top - height + before);
+    if (before >= 0) {
+        const int bottom = AreaBelowBar().top;
+        FollowBarBottom(bottom - height + before, bottom);
+    }
     for (TFormPainter* p : Painters)
         PostMessageA(p->Handle(), WM_RELAYOUT, 0, 0);
 }
 
-void TFormQuorvane::FollowBarBottom(int formerBottom)
+void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
 {
     // A window right under the bar stands where a picture opens: it stays there as the bar's frame comes or
     // goes with a change of window manager. The layout below only pushes windows down, so without this a
     // bar that lost its frame would leave them a title bar low.
-    const int bottom = AreaBelowBar().top;
     for (TFormPainter* p : Painters)
         if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom)
             p->SetTop(bottom);
