@@ -610,8 +610,8 @@ bool AFileReplacement::MakeAside()
 
 // Marks the replacement's folder with what it may drop: anything while only it puts files there, its
 // temporary and the file found once an exchange may bring another file in. Where the file system keeps no
-// marks, the user's record of the replacement says it instead; where no record can be kept either, the
-// folder stays unmarked. A mark that fails otherwise fails the replacement, which a kill could otherwise
+// marks, the user's record of the replacement says it instead; where no record can be kept either, or it
+// cannot be written (a full home), the folder stays unmarked. A mark that fails otherwise fails the replacement, which a kill could otherwise
 // leave there for good.
 bool AFileReplacement::MarkAside()
 {
@@ -629,7 +629,10 @@ bool AFileReplacement::MarkAside()
             listed_ = !mayGo_.empty();
             return true;
         }
-        return !record_.Held();
+        if (record_.Held())
+            return false;
+        marked_ = listed_ = false; // a record that could not be written went with what it said
+        return true;
     }
     return false;
 }

@@ -89,8 +89,11 @@ bool ASaveRecord::Write(const std::string& name, const std::string& text)
     }
     const ssize_t n = ::pwrite(fd_.Get(), record.data(), record.size(), 0);
     if (n != static_cast<ssize_t>(record.size())) {
-        if (n >= 0)
-            errno = ENOSPC;
+        // A record not written whole (a full home, a quota) is no record: it goes, and its folder is
+        // unrecorded.
+        const int error = n >= 0 ? ENOSPC : errno;
+        Remove();
+        errno = error;
         return false;
     }
     return true;

@@ -1015,6 +1015,76 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
         std::cout << "[ NOTE ] " << unavailable << "\n";
 }
 
+// A state folder that can keep no record (on a file system full of data or of files, as a full home or a
+// quota leaves it, or open to others) leaves saves where the file system keeps no marks to go on without
+// one: a save over a file on ramfs and on exfat is made, keeps no record while it runs and leaves nothing
+// beside the file.
+std::string recordsFolder;
+std::vector<std::string> recordsAtNaming;
+
+TEST_F(FileReplacement, AStateFolderThatCanKeepNoRecordLeavesSavesToGoOnWithout)
+{
+    enum class AState { fullOfData, fullOfFiles, openToOthers };
+    const struct {
+        AState state;
+        const char* what;
+    } cases[] = {{AState::fullOfData, "full of data"}, {AState::fullOfFiles, "full of files"},
+                 {AState::openToOthers, "open to others"}};
+    std::string unavailable;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AMountedFs home(AFsKind::tmpfs, dir_.string());
+        if (!home.Unavailable().empty())
+            GTEST_SKIP() << home.Unavailable();
+        ASSERT_EQ(::mount("tmpfs", home.Path().c_str(), "tmpfs", MS_REMOUNT, "size=64k,nr_inodes=32"), 0);
+        recordsFolder = home.Path() + "/glimmerpress/saves";
+        fs::create_directories(recordsFolder);
+        ::chmod(fs::path(recordsFolder).parent_path().c_str(), 0700);
+        ::chmod(recordsFolder.c_str(), c.state == AState::openToOthers ? 0755 : 0700);
+        if (c.state == AState::fullOfData) {
+            std::ofstream filler(home.Path() + "/filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        for (int n = 0; c.state == AState::fullOfFiles; ++n) {
+            const int fd = ::open((home.Path() + "/" + std::to_string(n)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                break;
+            ::close(fd);
+        }
+        ::setenv("XDG_STATE_HOME", home.Path().c_str(), 1);
+        for (AFsKind kind : {AFsKind::ramfs, AFsKind::exfat}) {
+            SCOPED_TRACE(AMountedFs::Name(kind));
+            AMountedFs mounted(kind, dir_.string());
+            if (!mounted.Unavailable().empty()) {
+                unavailable += mounted.Unavailable() + "; ";
+                continue;
+            }
+            const std::string file = mounted.Path() + "/p";
+            Put(file, "old");
+            recordsAtNaming = {"not named"};
+            AFileReplacement::RunAtEachStep([](AStep step) {
+                if (step != AStep::Named)
+                    return;
+                recordsAtNaming.clear();
+                for (const auto& e : fs::directory_iterator(recordsFolder))
+                    recordsAtNaming.push_back(e.path().filename().string());
+            });
+            EXPECT_TRUE(Replace(file, "new")) << std::strerror(errno);
+            AFileReplacement::RunAtEachStep(nullptr);
+            EXPECT_EQ(Text(file), "new");
+            EXPECT_EQ(recordsAtNaming, std::vector<std::string>{});
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(mounted.Path()))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"p"});
+        }
+    }
+    if (!unavailable.empty())
+        std::cout << "[ NOTE ] " << unavailable << "\n";
+}
+
 // Faults at the start of a save: the name the look-up opened gone before its status is read (as a file
 // system that finds files by name loses one another save replaced), once with the file really gone, once
 // while it stays, or at every look; reading the attributes the system gave the new temporary failing.
