@@ -611,8 +611,8 @@ bool AFileReplacement::MakeAside()
 // Marks the replacement's folder with what it may drop: anything while only it puts files there, its
 // temporary and the file found once an exchange may bring another file in. Where the file system keeps no
 // marks, the user's record of the replacement says it instead; where no record can be kept either, or it
-// cannot be written (a full home), the folder stays unmarked. A mark that fails otherwise fails the replacement, which a kill could otherwise
-// leave there for good.
+// cannot be written (a full home), the folder stays unmarked. A mark that fails otherwise fails the
+// replacement, which a kill could otherwise leave there for good.
 bool AFileReplacement::MarkAside()
 {
     const std::string value = MarkValue(leaf_, mayGo_.empty() ? nullptr : &mayGo_);

@@ -7,7 +7,8 @@ namespace w32 {
 namespace {
 
 // Reads one listed file: "kind:number:size:seconds:nanoseconds", or an earlier version's number alone.
-// The parts are written as signed numbers (a number past the signed range comes back as it went).
+// The parts are written as signed numbers: a file number past their range is written negative, and read
+// back to the same number.
 bool ReadListed(std::string_view entry, AOwnFile& own)
 {
     own.numberOnly = entry.find(':') == std::string_view::npos;
