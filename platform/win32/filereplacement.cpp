@@ -1,4 +1,5 @@
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/savemark.h"
 #include "platform/win32/saverecord.h"
 
 #include <dirent.h>
@@ -184,10 +185,6 @@ constexpr char kInside[] = "file";
 // What a file another program put at the target's name is kept under beside it, when it cannot go back:
 // as long as a temporary's name, but never spelt like one.
 constexpr char kKept[] = "kept-";
-// The kinds of files a replacement lists as its own: its temporary, which may always go, and the file it
-// replaced (or displaced), which goes only while the target's name holds a file.
-constexpr char kTemporary = 't';
-constexpr char kReplaced = 'r';
 // The names like a temporary's that one clean-up examines beyond their spelling, chosen at random among
 // all there: others may plant any number of them in a shared folder.
 constexpr std::size_t kExaminedPerCleanUp = 16;
@@ -208,70 +205,6 @@ bool IsTemporaryName(std::string_view name, std::string_view prefix)
         if (std::string_view(kLetters).find(c) == std::string_view::npos)
             return false;
     return true;
-}
-
-// The mark's value: the target's name, a zero, and the files the replacement may drop from its folder:
-// "*" for any (before its exchange, only it puts anything there), else each as "kind:number:size:seconds:
-// nanoseconds " (an earlier version listed numbers alone).
-std::string MarkValue(const std::string& leaf, const std::vector<AOwnFile>* mayGo)
-{
-    std::string value = leaf;
-    value += '\0';
-    if (!mayGo)
-        return value + '*';
-    for (const AOwnFile& own : *mayGo) {
-        value += own.kind;
-        for (long long part : {static_cast<long long>(own.ino), static_cast<long long>(own.size),
-                               static_cast<long long>(own.modified.tv_sec), static_cast<long long>(own.modified.tv_nsec)})
-            value += ':' + std::to_string(part);
-        value += ' ';
-    }
-    return value;
-}
-
-// What a folder's mark (or record) says to a clean-up of the target named leaf.
-struct AMark {
-    bool ours = false;     // marked for this target (else unmarked, or another target's)
-    bool other = false;    // another target's
-    bool anything = false; // whatever is in it may go
-    bool earlier = false;  // an earlier version's mark, which tells nothing of what is in a folder
-    std::vector<AOwnFile> mayGo;
-};
-
-// Reads a mark's value, from the folder's attribute or its record.
-AMark ParseMark(std::string_view value, const std::string& leaf)
-{
-    AMark mark;
-    const std::size_t end = value.find('\0');
-    mark.other = value.substr(0, end) != leaf;
-    mark.ours = !mark.other;
-    if (end == std::string_view::npos) {
-        mark.earlier = true;
-        return mark;
-    }
-    std::string_view rest = value.substr(end + 1);
-    mark.anything = rest == "*";
-    while (!mark.anything && !rest.empty()) {
-        const std::size_t space = rest.find(' ');
-        const std::string_view entry = rest.substr(0, space);
-        AOwnFile own;
-        long long parts[4] = {};
-        std::size_t part = 0;
-        own.numberOnly = entry.find(':') == std::string_view::npos;
-        for (char c : own.numberOnly ? entry : entry.substr(2)) { // after "kind:"
-            if (c == ':')
-                part = std::min<std::size_t>(part + 1, 3);
-            else
-                parts[part] = parts[part] * 10 + (c - '0');
-        }
-        own.kind = own.numberOnly ? kReplaced : entry[0];
-        own.ino = static_cast<ino_t>(parts[0]);
-        own.size = static_cast<off_t>(parts[1]);
-        own.modified = {static_cast<time_t>(parts[2]), static_cast<long>(parts[3])};
-        mark.mayGo.push_back(own);
-        rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-    }
-    return mark;
 }
 
 AMark ReadMark(int fd, const std::string& leaf)
@@ -677,9 +610,9 @@ bool AFileReplacement::MakeAside()
 
 // Marks the replacement's folder with what it may drop: anything while only it puts files there, its
 // temporary and the file found once an exchange may bring another file in. Where the file system keeps no
-// marks, the user's record of the replacement says it instead; where no record can be kept either, the
-// folder stays unmarked. A mark that fails otherwise fails the replacement, which a kill could otherwise
-// leave there for good.
+// marks, the user's record of the replacement says it instead; where no record can be kept either, or it
+// cannot be written (a full home), the folder stays unmarked. A mark that fails otherwise fails the
+// replacement, which a kill could otherwise leave there for good.
 bool AFileReplacement::MarkAside()
 {
     const std::string value = MarkValue(leaf_, mayGo_.empty() ? nullptr : &mayGo_);
@@ -696,7 +629,10 @@ bool AFileReplacement::MarkAside()
             listed_ = !mayGo_.empty();
             return true;
         }
-        return !record_.Held();
+        if (record_.Held())
+            return false;
+        marked_ = listed_ = false; // a record that could not be written went with what it said
+        return true;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/saverecord.h"
 
+#include "platform/win32/decimal.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -87,8 +89,11 @@ bool ASaveRecord::Write(const std::string& name, const std::string& text)
     }
     const ssize_t n = ::pwrite(fd_.Get(), record.data(), record.size(), 0);
     if (n != static_cast<ssize_t>(record.size())) {
-        if (n >= 0)
-            errno = ENOSPC;
+        // A record not written whole (a full home, a quota) is no record: it goes, and its folder is
+        // unrecorded.
+        const int error = n >= 0 ? ENOSPC : errno;
+        Remove();
+        errno = error;
         return false;
     }
     return true;
@@ -126,11 +131,8 @@ bool ASaveRecord::ReadStale(const std::string& name, std::string& text, AFd& hel
     if (!end)
         return false;
     std::size_t length = 0;
-    for (const char* c = buffer.data(); c < end; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        length = length * 10 + static_cast<std::size_t>(*c - '0');
-    }
+    if (!ReadDecimal(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())), length))
+        return false;
     const std::size_t start = static_cast<std::size_t>(end - buffer.data()) + 1;
     if (length > static_cast<std::size_t>(n) - start)
         return false;

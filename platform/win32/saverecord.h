@@ -21,7 +21,8 @@ public:
     ~ASaveRecord() { Keep(); }
 
     // Writes `text` as the record `name` (made, with the folder, at the first writing; a later writing
-    // replaces it in one write, so that a kill leaves one text or the other). False with errno.
+    // replaces it in one write, so that a kill leaves one text or the other). False with errno; a record
+    // that cannot be written whole is removed, and none is held.
     bool Write(const std::string& name, const std::string& text);
     // Whether a record is held.
     bool Held() const { return static_cast<bool>(fd_); }

@@ -273,6 +273,107 @@ TEST_F(FileReplacement, ACleanUpTakesOnlyTemporariesMarkedForItsOwnTarget)
     EXPECT_EQ(Entries(), (std::vector<std::string>{a, b}));
 }
 
+// `entries` with the number, size, seconds and nanoseconds of st in place of $i, $s, $t and $n.
+std::string Listing(std::string entries, const struct stat& st)
+{
+    const std::pair<const char*, long long> parts[] = {{"$i", static_cast<long long>(st.st_ino)},
+                                                       {"$s", st.st_size},
+                                                       {"$t", st.st_mtim.tv_sec},
+                                                       {"$n", st.st_mtim.tv_nsec}};
+    for (const auto& [name, value] : parts)
+        for (std::size_t at; (at = entries.find(name)) != std::string::npos;)
+            entries.replace(at, 2, std::to_string(value));
+    return entries;
+}
+
+// A mark, or where the file system keeps none the saver's record, that does not read whole proves nothing:
+// the save goes on, and the file in the folder stays there, neither removed nor moved beside the target.
+// One that reads lets the file it lists go, one made before 1970 too, or listed by its number alone as an
+// earlier version listed it.
+TEST_F(FileReplacement, AMarkOrRecordThatDoesNotReadWholeProvesNothing)
+{
+    const struct {
+        const char* what;
+        const char* entries; // after the target's name and a zero
+        bool goes;
+        bool beforeEpoch = false;   // the file's modification time
+        bool lengthWraps = false;   // a record whose length is 2^64 more than its text's
+    } cases[] = {
+        {"listed", "r:$i:$s:$t:$n ", true},
+        {"listed, made before 1970", "r:$i:$s:$t:$n ", true, true},
+        {"its number alone", "$i ", true},
+        {"a bare colon", ": ", false},
+        {"a listing and a bare colon", "r:$i:$s:$t:$n : ", false},
+        {"a number past 64 bits", "r:99999999999999999999:$s:$t:$n ", false},
+        {"a number alone past 64 bits", "18446744073709551616 ", false},
+        {"a part too many", "r:$i:$s:$t:$n:0 ", false},
+        {"a kind no save writes", "x:$i:$s:$t:$n ", false},
+        {"a record's length past 64 bits", "r:$i:$s:$t:$n ", false, false, true},
+    };
+    const std::string letters = "AAAAAAAAAAAA";
+    const std::string records = states + "/" + std::to_string(::geteuid()) + "/glimmerpress/saves";
+    fs::create_directories(records);
+    ::chmod(fs::path(records).parent_path().c_str(), 0700);
+    ::chmod(records.c_str(), 0700);
+    AMountedFs ramfs(AFsKind::ramfs, dir_.string());
+    std::string unavailable;
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded, on ramfs" : "marked");
+        const std::string folder = recorded ? ramfs.Path() : Path("marked");
+        ::mkdir(folder.c_str(), 0755);
+        if (recorded ? !ramfs.Unavailable().empty() : !KeepsMarks(folder + "/probe")) {
+            unavailable += recorded ? ramfs.Unavailable() + "; " : "the file system keeps no marks; ";
+            continue;
+        }
+        const std::string target = folder + "/p", planted = folder + "/p.~glimmerpress-" + letters;
+        for (const auto& c : cases) {
+            if (c.lengthWraps && !recorded)
+                continue;
+            SCOPED_TRACE(c.what);
+            Put(target, "old");
+            ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0);
+            Put(planted + "/file", "planted");
+            if (c.beforeEpoch) {
+                const timespec times[2] = {{-86400, 500000000}, {-86400, 500000000}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, (planted + "/file").c_str(), times, 0), 0);
+                ASSERT_LT(Status(planted + "/file").st_mtim.tv_sec, 0);
+            }
+            const std::string text = "p" + std::string(1, '\0') + Listing(c.entries, Status(planted + "/file"));
+            if (recorded) {
+                unsigned __int128 length = text.size();
+                if (c.lengthWraps)
+                    length += static_cast<unsigned __int128>(1) << 64;
+                std::string digits;
+                for (; length > 0 || digits.empty(); length /= 10)
+                    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(length % 10)));
+                Put(records + "/" + letters, digits + "\n" + text);
+            } else {
+                ASSERT_EQ(::setxattr(planted.c_str(), kMark, text.data(), text.size(), 0), 0);
+            }
+            bool saved = false;
+            EXPECT_NO_THROW(saved = Replace(target, "new"));
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(Text(target), "new");
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(folder))
+                left.push_back(e.path().filename().string());
+            std::sort(left.begin(), left.end());
+            if (c.goes) {
+                EXPECT_EQ(left, std::vector<std::string>{"p"});
+                EXPECT_TRUE(fs::is_empty(records));
+            } else {
+                EXPECT_EQ(left, (std::vector<std::string>{"p", fs::path(planted).filename().string()}));
+                EXPECT_EQ(Text(planted + "/file"), "planted");
+            }
+            for (const std::string& name : left)
+                fs::remove_all(folder + "/" + name);
+            fs::remove(records + "/" + letters);
+        }
+    }
+    if (!unavailable.empty())
+        std::cout << "[ NOTE ] " << unavailable << "\n";
+}
+
 // A replacement ended at each of its steps, with and without the exchanging rename, by the file's owner
 // and by root over it: the name holds the old file or the new one, with the owner, mode, access list and
 // attributes of the old one, and the next replacement by the same saver leaves nothing else beside it.
@@ -910,6 +1011,76 @@ TEST_F(FileReplacement, OnFileSystemsOfOtherKindsNothingIsLeftAndNothingNotTheSa
     }
     if (mountedKinds == 0)
         GTEST_SKIP() << unavailable;
+    if (!unavailable.empty())
+        std::cout << "[ NOTE ] " << unavailable << "\n";
+}
+
+// A state folder that can keep no record (on a file system full of data or of files, as a full home or a
+// quota leaves it, or open to others) leaves saves where the file system keeps no marks to go on without
+// one: a save over a file on ramfs and on exfat is made, keeps no record while it runs and leaves nothing
+// beside the file.
+std::string recordsFolder;
+std::vector<std::string> recordsAtNaming;
+
+TEST_F(FileReplacement, AStateFolderThatCanKeepNoRecordLeavesSavesToGoOnWithout)
+{
+    enum class AState { fullOfData, fullOfFiles, openToOthers };
+    const struct {
+        AState state;
+        const char* what;
+    } cases[] = {{AState::fullOfData, "full of data"}, {AState::fullOfFiles, "full of files"},
+                 {AState::openToOthers, "open to others"}};
+    std::string unavailable;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AMountedFs home(AFsKind::tmpfs, dir_.string());
+        if (!home.Unavailable().empty())
+            GTEST_SKIP() << home.Unavailable();
+        ASSERT_EQ(::mount("tmpfs", home.Path().c_str(), "tmpfs", MS_REMOUNT, "size=64k,nr_inodes=32"), 0);
+        recordsFolder = home.Path() + "/glimmerpress/saves";
+        fs::create_directories(recordsFolder);
+        ::chmod(fs::path(recordsFolder).parent_path().c_str(), 0700);
+        ::chmod(recordsFolder.c_str(), c.state == AState::openToOthers ? 0755 : 0700);
+        if (c.state == AState::fullOfData) {
+            std::ofstream filler(home.Path() + "/filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        for (int n = 0; c.state == AState::fullOfFiles; ++n) {
+            const int fd = ::open((home.Path() + "/" + std::to_string(n)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0)
+                break;
+            ::close(fd);
+        }
+        ::setenv("XDG_STATE_HOME", home.Path().c_str(), 1);
+        for (AFsKind kind : {AFsKind::ramfs, AFsKind::exfat}) {
+            SCOPED_TRACE(AMountedFs::Name(kind));
+            AMountedFs mounted(kind, dir_.string());
+            if (!mounted.Unavailable().empty()) {
+                unavailable += mounted.Unavailable() + "; ";
+                continue;
+            }
+            const std::string file = mounted.Path() + "/p";
+            Put(file, "old");
+            recordsAtNaming = {"not named"};
+            AFileReplacement::RunAtEachStep([](AStep step) {
+                if (step != AStep::Named)
+                    return;
+                recordsAtNaming.clear();
+                for (const auto& e : fs::directory_iterator(recordsFolder))
+                    recordsAtNaming.push_back(e.path().filename().string());
+            });
+            EXPECT_TRUE(Replace(file, "new")) << std::strerror(errno);
+            AFileReplacement::RunAtEachStep(nullptr);
+            EXPECT_EQ(Text(file), "new");
+            EXPECT_EQ(recordsAtNaming, std::vector<std::string>{});
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(mounted.Path()))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"p"});
+        }
+    }
     if (!unavailable.empty())
         std::cout << "[ NOTE ] " << unavailable << "\n";
 }

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,22 @@ TEST_F(RegistryReplacing, AWriteEndedAtAnyStepLeavesTheStoreWholeAndTheNextWrite
             EXPECT_NE(FileText().find("\"v\"=1:\"" + next + "\""), std::string::npos) << FileText();
             EXPECT_EQ(replaced::Of(store), attributes);
         }
+}
+
+// A folder beside the store spelt like a write's whose mark does not read (an entry that is a bare ':')
+// proves nothing: the store is written, and the folder keeps what it holds.
+TEST_F(RegistryReplacing, AFolderWhoseMarkDoesNotReadLeavesTheWriteToGoOn)
+{
+    SetInABatch("old");
+    const fs::path planted = dir_ / "user.reg.~glimmerpress-AAAAAAAAAAAA";
+    ASSERT_TRUE(fs::create_directory(planted));
+    std::ofstream(planted / "file") << "planted";
+    const std::string mark = std::string("user.reg") + '\0' + ": ";
+    if (::setxattr(planted.c_str(), "user.glimmerpress.temporary", mark.data(), mark.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no user attributes";
+    SetInABatch("new");
+    EXPECT_NE(FileText().find("\"v\"=1:\"new\""), std::string::npos) << FileText();
+    EXPECT_EQ(Text(planted / "file"), "planted");
 }
 
 // A write's data is synced before the new file takes the store's name, as a picture's is.
