@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -283,13 +284,28 @@ AMark ReadMark(int fd, const std::string& leaf)
     return ParseMark(std::string_view(buffer, static_cast<std::size_t>(n)), leaf);
 }
 
-// Whether the file system of fd keeps a file's number while nobody has it open: a FUSE one may number a
-// file anew each time it is looked up (exfat's does). An overlay keeps a lower layer's number for the file
-// a rename copies up.
+// The kinds of file system (as statfs reports them) that may give a file a new number once nobody has it
+// open: FUSE ones may number a file anew at each look-up (exfat's does); the kernel's FAT-like and NTFS
+// drivers number a file by where its entry lies, anew after a remount or once it left the cache; network
+// ones by what the server says, which may change with the server or the share.
+constexpr std::uint32_t kNtfs3Magic = 0x7366746e; // the kernel's newer NTFS driver
+constexpr std::uint32_t kNtfsMagic = 0x5346544e;  // its older one
+constexpr std::uint32_t kRenumbering[] = {
+    FUSE_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, kNtfs3Magic, kNtfsMagic, // local
+    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, V9FS_MAGIC, // network
+    AFS_SUPER_MAGIC, AFS_FS_MAGIC, CEPH_SUPER_MAGIC, CODA_SUPER_MAGIC,
+};
+std::uint32_t reportedKind = 0;
+
+// Whether the file system of fd keeps a file's number while nobody has it open. An overlay keeps a lower
+// layer's number for the file a rename copies up.
 bool KeepsNumbers(int fd)
 {
     struct statfs fs;
-    return ::fstatfs(fd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC;
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    const std::uint32_t kind = reportedKind ? reportedKind : static_cast<std::uint32_t>(fs.f_type);
+    return std::find(std::begin(kRenumbering), std::end(kRenumbering), kind) == std::end(kRenumbering);
 }
 
 // The listed file that `inside`, in a replacement's folder (held as `aside`), is; null when none. A file
@@ -564,6 +580,11 @@ void AFileReplacement::RunAtEachExaminedName(void (*hook)())
     examinedHook = hook;
 }
 
+void AFileReplacement::ReportFileSystemKindAs(std::uint32_t kind)
+{
+    reportedKind = kind;
+}
+
 void AFileReplacement::FailAccessListsWith(int error)
 {
     accessListFault = error;
@@ -671,6 +692,7 @@ bool AFileReplacement::MakeAside()
         // Named before it is held here: should that throw, the folder is let go, for a later clean-up.
         asideName_ = name;
         aside_ = std::move(fd);
+        record_.Of(folder, name);
         return true;
     }) && MarkAside();
 }

@@ -43,6 +43,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     static void RunAtEachStep(void (*hook)(AStep));
     // For tests: every clean-up calls `hook` (null: nothing) for each name it examines beyond its spelling.
     static void RunAtEachExaminedName(void (*hook)());
+    // For tests: every look at a file system's kind finds `kind` (a statfs f_type; 0: the kind the system
+    // reports), as a file system the machine cannot mount would report it.
+    static void ReportFileSystemKindAs(std::uint32_t kind);
     // For tests: giving a file an access list fails with this error (0: never), as a full disk makes it.
     static void FailAccessListsWith(int error);
     // The calls of a replacement at which a test can act or make the call fail: marking its folder, just

@@ -1,14 +1,21 @@
 #include "platform/win32/saverecord.h"
 
+#include "platform/win32/fileattributes.h"
+#include "platform/win32/ownfolders.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace w32 {
@@ -18,6 +25,45 @@ namespace {
 // A record: its text's length in decimal, a line break, the text. Written at once from its start, so a
 // shorter text written over a longer one leaves bytes after it that its length excludes.
 constexpr std::size_t kLongest = 4000; // within one page: a kill leaves one text or the other
+// After the text, where the record's folder lies: the device of the folder that holds it, in decimal, a
+// space, the folder's path and a zero (which earlier versions, reading the text alone, pass over). A path
+// too long to leave the text its room is not written.
+constexpr std::size_t kLongestLocation = 2048;
+
+// Where the folder `name` in the folder held as `folder` lies, as a record says it; empty when unknown.
+std::string LocationOf(int folder, const std::string& name)
+{
+    struct stat st;
+    if (folder < 0 || ::fstat(folder, &st) != 0)
+        return {};
+    char path[kLongestLocation];
+    const ssize_t n = ::readlink(AFdPath(folder).text, path, sizeof path); // without /proc, unknown
+    if (n <= 0 || path[0] != '/' || static_cast<std::size_t>(n) + name.size() + 32 > kLongestLocation)
+        return {};
+    return std::to_string(st.st_dev) + ' ' + std::string(path, static_cast<std::size_t>(n)) + '/' + name + '\0';
+}
+
+// Whether the folder a record's location names is gone: nothing is at its path, and the nearest folder
+// above it that is there lies on the device it lay on.
+bool Gone(std::string_view location)
+{
+    dev_t device = 0;
+    const std::size_t space = location.find(' ');
+    const auto [end, error] = std::from_chars(location.data(), location.data() + std::min(space, location.size()), device);
+    if (space == std::string_view::npos || error != std::errc() || end != location.data() + space ||
+        location.size() < space + 2 || location[space + 1] != '/')
+        return false;
+    std::string path(location.substr(space + 1));
+    struct stat st;
+    for (bool first = true; !path.empty(); first = false) {
+        if (::lstat(path.c_str(), &st) == 0)
+            return !first && st.st_dev == device;
+        if (errno != ENOENT && errno != ENOTDIR)
+            return false;
+        path.resize(path.rfind('/'));
+    }
+    return false;
+}
 
 std::string StatePath()
 {
@@ -32,7 +78,8 @@ std::string StatePath()
 }
 
 // The records' folder, held; made (with the folders above it that are missing, 0700 as the state folder's
-// are) when `make`. Invalid with errno when there is none or it is not this user's alone.
+// are, each only in a folder of this user's own) when `make`. Invalid with errno when there is none or it
+// is not this user's alone.
 AFd OpenFolder(bool make)
 {
     const std::string path = StatePath();
@@ -41,12 +88,8 @@ AFd OpenFolder(bool make)
         return AFd();
     }
     AFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd && errno == ENOENT && make) {
-        for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-            ::mkdir(path.substr(0, at).c_str(), 0700);
-        ::mkdir(path.c_str(), 0700);
+    if (!fd && errno == ENOENT && make && MakeOwnFolders(path))
         fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
     struct stat st;
     if (!fd || ::fstat(fd.Get(), &st) != 0)
         return AFd();
@@ -79,8 +122,10 @@ bool ASaveRecord::Write(const std::string& name, const std::string& text)
             return false;
         }
         name_ = name;
+        location_ = LocationOf(of_, ofName_);
+        RemoveOrphans(folder_.Get(), name_);
     }
-    const std::string record = std::to_string(text.size()) + "\n" + text;
+    const std::string record = std::to_string(text.size()) + "\n" + text + location_;
     if (record.size() > kLongest) {
         errno = ENAMETOOLONG;
         return false;
@@ -106,6 +151,44 @@ void ASaveRecord::Keep()
     fd_.Reset();
     folder_.Reset();
     name_.clear();
+    of_ = -1;
+    ofName_.clear();
+    location_.clear();
+}
+
+void ASaveRecord::Of(int folder, const std::string& name)
+{
+    of_ = folder;
+    ofName_ = name;
+}
+
+void ASaveRecord::RemoveOrphans(int records, const std::string& own)
+{
+    // Read from the descriptor held, without a stream of its own: every record a save keeps costs this.
+    std::vector<std::string> names;
+    alignas(dirent64) char buffer[4096];
+    ssize_t n = ::lseek(records, 0, SEEK_SET) == 0 ? ::getdents64(records, buffer, sizeof buffer) : -1;
+    for (; n > 0; n = ::getdents64(records, buffer, sizeof buffer))
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && entry->d_name[0] != '.' &&
+                entry->d_name != own)
+                names.emplace_back(entry->d_name);
+        }
+    for (const std::string& name : names) {
+        std::string text;
+        AFd held;
+        if (!ReadStale(name, text, held))
+            continue;
+        // The location follows the text as its writer wrote it: its length in decimal, a line break, the text.
+        char location[kLongestLocation];
+        const off_t at = static_cast<off_t>(std::to_string(text.size()).size() + 1 + text.size());
+        const ssize_t n = ::pread(held.Get(), location, sizeof location, at);
+        const char* zero = n > 0 ? static_cast<const char*>(std::memchr(location, '\0', static_cast<std::size_t>(n))) : nullptr;
+        if (zero && Gone(std::string_view(location, static_cast<std::size_t>(zero - location))))
+            RemoveStale(name, held);
+    }
 }
 
 bool ASaveRecord::ReadStale(const std::string& name, std::string& text, AFd& held)

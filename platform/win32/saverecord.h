@@ -20,8 +20,12 @@ public:
     ASaveRecord& operator=(const ASaveRecord&) = delete;
     ~ASaveRecord() { Keep(); }
 
+    // The record to be written is of the folder `name` in the folder held as `folder` (which the caller
+    // holds while the record is): where it lies is written with the record, for RemoveOrphans.
+    void Of(int folder, const std::string& name);
     // Writes `text` as the record `name` (made, with the folder, at the first writing; a later writing
-    // replaces it in one write, so that a kill leaves one text or the other). False with errno.
+    // replaces it in one write, so that a kill leaves one text or the other). False with errno. The first
+    // writing removes the records that no replacement holds whose folders are gone (RemoveOrphans).
     bool Write(const std::string& name, const std::string& text);
     // Whether a record is held.
     bool Held() const { return static_cast<bool>(fd_); }
@@ -35,11 +39,19 @@ public:
     // it, as its folder goes.
     static bool ReadStale(const std::string& name, std::string& text, AFd& held);
     static void RemoveStale(const std::string& name, const AFd& held);
+    // Removes the records in the records' folder `records`, but `own`, that no replacement holds and whose
+    // folders are gone: where the record says its folder lay, nothing is, and the nearest folder above
+    // that is there is on the device its folder was on (else the folder's file system may just not be
+    // mounted now). A record that does not say where its folder lay (an earlier version's) stays.
+    static void RemoveOrphans(int records, const std::string& own);
 
 private:
     AFd folder_;
     AFd fd_;
     std::string name_;
+    int of_ = -1;          // the folder that holds the record's folder
+    std::string ofName_;   // the record's folder's name in it
+    std::string location_; // where the record's folder lies, as written after its text
 };
 
 } // namespace w32
