@@ -14,7 +14,8 @@
 // leaves it): then the last save wins and it goes with the replacement's folder. Any other the exchange
 // brought out goes back to the name, or, should that fail, stays beside it under a name of its own
 // (KeptAside). The folder's mark lists the files in it that the replacement may
-// drop, each by its number, size and modification time as the replacement left it, so that a later
+// drop, each by its number, size and modification time as the replacement left it (where the file system
+// may number files anew, by the last two alone), so that a later
 // replacement of the same target by the same user removes what a killed one left (its folder, with its
 // temporary or the file it replaced) and nothing else: the folder must carry a name no user picks
 // ("<target>.~glimmerpress-" and twelve letters or digits), be of the owner this user's new files get

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -47,11 +46,13 @@ std::string LocationOf(int folder, const std::string& name)
 // above it that is there lies on the device it lay on.
 bool Gone(std::string_view location)
 {
-    dev_t device = 0;
     const std::size_t space = location.find(' ');
-    const auto [end, error] = std::from_chars(location.data(), location.data() + std::min(space, location.size()), device);
-    if (space == std::string_view::npos || error != std::errc() || end != location.data() + space ||
-        location.size() < space + 2 || location[space + 1] != '/')
+    if (space == std::string_view::npos || space + 1 >= location.size() || location[space + 1] != '/')
+        return false;
+    dev_t device = 0;
+    const char* digits = location.data();
+    const auto [end, error] = std::from_chars(digits, digits + space, device);
+    if (error != std::errc() || end != digits + space)
         return false;
     std::string path(location.substr(space + 1));
     struct stat st;
@@ -184,9 +185,10 @@ void ASaveRecord::RemoveOrphans(int records, const std::string& own)
         // The location follows the text as its writer wrote it: its length in decimal, a line break, the text.
         char location[kLongestLocation];
         const off_t at = static_cast<off_t>(std::to_string(text.size()).size() + 1 + text.size());
-        const ssize_t n = ::pread(held.Get(), location, sizeof location, at);
-        const char* zero = n > 0 ? static_cast<const char*>(std::memchr(location, '\0', static_cast<std::size_t>(n))) : nullptr;
-        if (zero && Gone(std::string_view(location, static_cast<std::size_t>(zero - location))))
+        const ssize_t got = ::pread(held.Get(), location, sizeof location, at);
+        const std::string_view after(location, got > 0 ? static_cast<std::size_t>(got) : 0);
+        const std::size_t zero = after.find('\0');
+        if (zero != std::string_view::npos && Gone(after.substr(0, zero)))
             RemoveStale(name, held);
     }
 }

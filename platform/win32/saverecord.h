@@ -3,8 +3,10 @@
 // user that a folder spelt like a replacement's is one of its own, and what in it the replacement may drop.
 // The records lie in $XDG_STATE_HOME/glimmerpress/saves (else ~/.local/state/glimmerpress/saves), a folder
 // of this user alone (mode 0700): one of another owner, or open to others, is not used, and then no record
-// is kept. Each record is named after its folder's random letters and held (flock) by its replacement from
-// its first writing to its removal, so that one nobody holds is a killed replacement's.
+// is kept; nor is one made, or a folder above it, inside a folder not this user's own (another account's
+// home, when run with its HOME). Each record is named after its folder's random letters and held (flock)
+// by its replacement from its first writing to its removal, so that one nobody holds is a killed
+// replacement's; it also says where its folder lies, so that one whose folder went otherwise goes too.
 #pragma once
 
 #include "platform/win32/fd.h"
