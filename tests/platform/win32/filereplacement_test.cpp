@@ -1206,8 +1206,8 @@ TEST_F(FileReplacement, ARecordWhoseFolderIsGoneGoesAtTheNextSaveThatKeepsOne)
         EXPECT_EQ(after.size(), 1u);
         return after.empty() ? std::string() : after[0];
     };
-    const std::string removedByHand = killed(one.Path() + "/p.bmp");
-    const std::string withItsPicture = killed(one.Path() + "/sub/p.bmp");
+    killed(one.Path() + "/p.bmp");     // its folder removed by hand below
+    killed(one.Path() + "/sub/p.bmp"); // removed with its picture's folder below
     const std::string there = killed(two.Path() + "/p.bmp");
     std::string unmounted;
     {
@@ -1229,7 +1229,6 @@ TEST_F(FileReplacement, ARecordWhoseFolderIsGoneGoesAtTheNextSaveThatKeepsOne)
     std::vector<std::string> expected{there, unmounted};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(kept, expected);
-    EXPECT_FALSE(removedByHand.empty() || withItsPicture.empty());
 }
 
 // A save killed at each of its system calls in turn, then saved again by the same user, on file systems
