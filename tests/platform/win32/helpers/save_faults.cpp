@@ -152,6 +152,21 @@ void SaveKilledBeforeTheExchangeBack(const std::string& picture)
     Replace(picture, "new");
 }
 
+// A save of the picture as "new" in a child process, killed as it reaches `step`.
+AStep killAt;
+void SaveKilledAt(AStep step, const std::string& picture)
+{
+    killAt = step;
+    Child([&] {
+        AFileReplacement::RunAtEachStep([](AStep s) {
+            if (s == killAt)
+                raise(SIGKILL);
+        });
+        Replace(picture, "new");
+        return 0;
+    });
+}
+
 // A fresh folder with the picture (0600) and another program's file beside it (0644).
 void Lay(const std::string& d, const std::string& p, const std::string& other)
 {
@@ -496,15 +511,7 @@ int main(int argc, char** argv)
             fs::remove_all(d);
             fs::create_directories(d);
             Put(p, "old");
-            stepTarget = p;
-            Child([&] {
-                AFileReplacement::RunAtEachStep([](AStep s) {
-                    if (s == AStep::Replaced)
-                        raise(SIGKILL);
-                });
-                Replace(p, "new");
-                return 0;
-            });
+            SaveKilledAt(AStep::Replaced, p);
             std::string inside;
             for (const auto& e : fs::directory_iterator(d))
                 if (e.is_directory())
@@ -594,14 +601,7 @@ int main(int argc, char** argv)
                 fs::create_directories(sub);
                 Put(picture, "old");
                 AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
-                Child([&] {
-                    AFileReplacement::RunAtEachStep([](AStep s) {
-                        if (s == AStep::Named)
-                            raise(SIGKILL);
-                    });
-                    Replace(picture, "new");
-                    return 0;
-                });
+                SaveKilledAt(AStep::Named, picture);
                 if (i < 2) {
                     for (const auto& e : fs::directory_iterator(sub))
                         if (e.is_directory())
