@@ -63,6 +63,23 @@ bool MayFollow(const struct stat& folder, const struct stat& link)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// The folder of `path` as the path names it, where it names it plainly: from the root, through no link
+// (`linked`), "." or ".."; else empty.
+std::string PlainFolder(const std::string& path, bool linked)
+{
+    const std::size_t leaf = path.rfind('/');
+    if (linked || path.empty() || path[0] != '/' || leaf == 0 || leaf + 1 == path.size())
+        return {};
+    for (std::size_t at = 0; at < leaf;) {
+        const std::size_t end = path.find('/', at + 1);
+        const std::string_view part = std::string_view(path).substr(at + 1, end - at - 1);
+        if (part == "." || part == "..")
+            return {};
+        at = end;
+    }
+    return path.substr(0, leaf);
+}
+
 // Where a path leads when links are followed by that rule in every part of it: its folder (held), the
 // name in it and what stands there (held with O_PATH; none when nothing does).
 struct APlace {
@@ -71,6 +88,7 @@ struct APlace {
     AFd file;
     struct stat status {}; // the file's, as found
     bool followed = false; // the path's last part was a link
+    bool linked = false;   // a link was followed in some part of it
     bool refused = false;  // a link was not followed by the rule
 };
 
@@ -151,6 +169,7 @@ bool Locate(const std::string& path, APlace& place)
             if (!folder)
                 return false;
             place.followed = place.followed || last;
+            place.linked = true;
             PushParts(pending, text);
             continue;
         }
@@ -666,6 +685,7 @@ bool AFileReplacement::Find(const std::string& path)
             place.file = std::move(readable);
     }
     folder_ = std::move(place.folder);
+    folderPath_ = PlainFolder(path, place.linked);
     leaf_ = std::move(place.leaf);
     old_ = std::move(place.file);
     hasOld_ = static_cast<bool>(old_);
@@ -692,7 +712,7 @@ bool AFileReplacement::MakeAside()
         // Named before it is held here: should that throw, the folder is let go, for a later clean-up.
         asideName_ = name;
         aside_ = std::move(fd);
-        record_.Of(folder, name);
+        record_.Of(folder, folderPath_, name);
         return true;
     }) && MarkAside();
 }

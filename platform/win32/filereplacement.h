@@ -159,6 +159,7 @@ private:
     void Forget();
 
     AFd folder_;            // the target's folder, from Find to the end
+    std::string folderPath_; // its path, where the path found names it plainly (else empty)
     std::string leaf_;      // the target's name in it
     AFd old_;               // the file found at that name, if any (open for reading where it may be)
     struct stat oldStat_ {};

@@ -44,16 +44,21 @@ bool Gone(std::string_view place)
 
 } // namespace
 
-std::string RecordPlace(int folder, const std::string& name)
+std::string RecordPlace(int folder, const std::string& path, const std::string& name)
 {
     struct stat st;
     if (folder < 0 || ::fstat(folder, &st) != 0)
         return {};
-    char path[kLongestPlace];
-    const ssize_t n = ::readlink(AFdPath(folder).text, path, sizeof path);
-    if (n <= 0 || path[0] != '/' || static_cast<std::size_t>(n) + name.size() + 32 > kLongestPlace)
+    std::string where = path;
+    if (where.empty()) {
+        char read[kLongestPlace];
+        const ssize_t n = ::readlink(AFdPath(folder).text, read, sizeof read);
+        if (n > 0 && read[0] == '/')
+            where.assign(read, static_cast<std::size_t>(n));
+    }
+    if (where.empty() || where.size() + name.size() + 32 > kLongestPlace)
         return {};
-    return std::to_string(st.st_dev) + ' ' + std::string(path, static_cast<std::size_t>(n)) + '/' + name + '\0';
+    return std::to_string(st.st_dev) + ' ' + where + '/' + name + '\0';
 }
 
 void RemoveOrphanRecords(int records, const std::string& own)

@@ -9,9 +9,10 @@
 
 namespace w32 {
 
-// The place of the folder `name` in the folder held as `folder`, as a record says it after its text; empty
-// when unknown (without /proc, or a path too long to leave the text its room in a record).
-std::string RecordPlace(int folder, const std::string& name);
+// The place of the folder `name` in the folder held as `folder`, as a record says it after its text: the
+// folder's path is `path`, where known, else the system's; empty when unknown (without /proc, or a path too
+// long to leave the text its room in a record).
+std::string RecordPlace(int folder, const std::string& path, const std::string& name);
 
 // Removes the records in the records' folder held as `records`, but `own`, that no replacement holds and
 // whose folders are gone: nothing is where the record says its folder lay, and the nearest entry above it

@@ -78,7 +78,7 @@ bool ASaveRecord::Write(const std::string& name, const std::string& text)
             return false;
         }
         name_ = name;
-        place_ = RecordPlace(of_, ofName_);
+        place_ = RecordPlace(of_, ofPath_, ofName_);
         RemoveOrphanRecords(folder_.Get(), name_);
     }
     const std::string record = std::to_string(text.size()) + "\n" + text + place_;
@@ -108,13 +108,15 @@ void ASaveRecord::Keep()
     folder_.Reset();
     name_.clear();
     of_ = -1;
+    ofPath_.clear();
     ofName_.clear();
     place_.clear();
 }
 
-void ASaveRecord::Of(int folder, const std::string& name)
+void ASaveRecord::Of(int folder, const std::string& path, const std::string& name)
 {
     of_ = folder;
+    ofPath_ = path;
     ofName_ = name;
 }
 

@@ -32,9 +32,9 @@ public:
     void Remove();
     // Lets the record go as it stands: its folder stays, for a later clean-up.
     void Keep();
-    // The record to be written is of the folder `name` in the folder held as `folder`, which the caller
-    // holds while the record is: its place is written with it.
-    void Of(int folder, const std::string& name);
+    // The record to be written is of the folder `name` in the folder held as `folder` (whose path is
+    // `path`, where known), which the caller holds while the record is: its place is written with it.
+    void Of(int folder, const std::string& path, const std::string& name);
 
     // Holds in `held` the record `name` that no replacement holds, if there is one, and reads its text:
     // false when there is none or it holds none (a replacement killed as it made it). RemoveStale removes
@@ -47,6 +47,7 @@ private:
     AFd fd_;
     std::string name_;
     int of_ = -1;        // the folder that holds the record's folder
+    std::string ofPath_; // its path, where known
     std::string ofName_; // the record's folder's name in it
     std::string place_;  // written after the text
 };

@@ -1208,6 +1208,8 @@ TEST_F(FileReplacement, ARecordWhoseFolderIsGoneGoesAtTheNextSaveThatKeepsOne)
     };
     killed(one.Path() + "/p.bmp");     // its folder removed by hand below
     killed(one.Path() + "/sub/p.bmp"); // removed with its picture's folder below
+    ASSERT_EQ(::symlink(one.Path().c_str(), Path("link").c_str()), 0);
+    killed(Path("link") + "/r.bmp"); // saved through a link, its folder removed by hand below
     const std::string there = killed(two.Path() + "/p.bmp");
     std::string unmounted;
     {
@@ -1216,7 +1218,7 @@ TEST_F(FileReplacement, ARecordWhoseFolderIsGoneGoesAtTheNextSaveThatKeepsOne)
         unmounted = killed(three.Path() + "/p.bmp");
     }
     for (const auto& e : fs::directory_iterator(one.Path()))
-        if (e.path().filename().string().rfind("p.bmp.~glimmerpress-", 0) == 0)
+        if (e.path().filename().string().find(".bmp.~glimmerpress-") != std::string::npos)
             fs::remove_all(e.path());
     fs::remove_all(one.Path() + "/sub");
     // Another picture's save, beside the records' folders gone, keeps a record.
