@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -63,6 +64,23 @@ bool MayFollow(const struct stat& folder, const struct stat& link)
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
+// The folder of `path` as the path names it, where it names it plainly: from the root, through no link
+// (`linked`), "." or ".."; else empty.
+std::string PlainFolder(const std::string& path, bool linked)
+{
+    const std::size_t leaf = path.rfind('/');
+    if (linked || path.empty() || path[0] != '/' || leaf == 0 || leaf + 1 == path.size())
+        return {};
+    for (std::size_t at = 0; at < leaf;) {
+        const std::size_t end = path.find('/', at + 1);
+        const std::string_view part = std::string_view(path).substr(at + 1, end - at - 1);
+        if (part == "." || part == "..")
+            return {};
+        at = end;
+    }
+    return path.substr(0, leaf);
+}
+
 // Where a path leads when links are followed by that rule in every part of it: its folder (held), the
 // name in it and what stands there (held with O_PATH; none when nothing does).
 struct APlace {
@@ -71,6 +89,7 @@ struct APlace {
     AFd file;
     struct stat status {}; // the file's, as found
     bool followed = false; // the path's last part was a link
+    bool linked = false;   // a link was followed in some part of it
     bool refused = false;  // a link was not followed by the rule
 };
 
@@ -151,6 +170,7 @@ bool Locate(const std::string& path, APlace& place)
             if (!folder)
                 return false;
             place.followed = place.followed || last;
+            place.linked = true;
             PushParts(pending, text);
             continue;
         }
@@ -216,13 +236,28 @@ AMark ReadMark(int fd, const std::string& leaf)
     return ParseMark(std::string_view(buffer, static_cast<std::size_t>(n)), leaf);
 }
 
-// Whether the file system of fd keeps a file's number while nobody has it open: a FUSE one may number a
-// file anew each time it is looked up (exfat's does). An overlay keeps a lower layer's number for the file
-// a rename copies up.
+// The kinds of file system (as statfs reports them) that may give a file a new number once nobody has it
+// open: FUSE ones may number a file anew at each look-up (exfat's does); the kernel's FAT-like and NTFS
+// drivers number a file by where its entry lies, anew after a remount or once it left the cache; network
+// ones by what the server says, which may change with the server or the share.
+constexpr std::uint32_t kNtfs3Magic = 0x7366746e; // the kernel's newer NTFS driver
+constexpr std::uint32_t kNtfsMagic = 0x5346544e;  // its older one
+constexpr std::uint32_t kRenumbering[] = {
+    FUSE_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, kNtfs3Magic, kNtfsMagic, // local
+    NFS_SUPER_MAGIC, SMB_SUPER_MAGIC, CIFS_SUPER_MAGIC, SMB2_SUPER_MAGIC, V9FS_MAGIC, // network
+    AFS_SUPER_MAGIC, AFS_FS_MAGIC, CEPH_SUPER_MAGIC, CODA_SUPER_MAGIC,
+};
+std::uint32_t reportedKind = 0;
+
+// Whether the file system of fd keeps a file's number while nobody has it open. An overlay keeps a lower
+// layer's number for the file a rename copies up.
 bool KeepsNumbers(int fd)
 {
     struct statfs fs;
-    return ::fstatfs(fd, &fs) != 0 || fs.f_type != FUSE_SUPER_MAGIC;
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    const std::uint32_t kind = reportedKind ? reportedKind : static_cast<std::uint32_t>(fs.f_type);
+    return std::find(std::begin(kRenumbering), std::end(kRenumbering), kind) == std::end(kRenumbering);
 }
 
 // The listed file that `inside`, in a replacement's folder (held as `aside`), is; null when none. A file
@@ -497,6 +532,11 @@ void AFileReplacement::RunAtEachExaminedName(void (*hook)())
     examinedHook = hook;
 }
 
+void AFileReplacement::ReportFileSystemKindAs(std::uint32_t kind)
+{
+    reportedKind = kind;
+}
+
 void AFileReplacement::FailAccessListsWith(int error)
 {
     accessListFault = error;
@@ -578,6 +618,7 @@ bool AFileReplacement::Find(const std::string& path)
             place.file = std::move(readable);
     }
     folder_ = std::move(place.folder);
+    folderPath_ = PlainFolder(path, place.linked);
     leaf_ = std::move(place.leaf);
     old_ = std::move(place.file);
     hasOld_ = static_cast<bool>(old_);
@@ -604,6 +645,7 @@ bool AFileReplacement::MakeAside()
         // Named before it is held here: should that throw, the folder is let go, for a later clean-up.
         asideName_ = name;
         aside_ = std::move(fd);
+        record_.Of(folder, folderPath_, name);
         return true;
     }) && MarkAside();
 }

@@ -14,7 +14,8 @@
 // leaves it): then the last save wins and it goes with the replacement's folder. Any other the exchange
 // brought out goes back to the name, or, should that fail, stays beside it under a name of its own
 // (KeptAside). The folder's mark lists the files in it that the replacement may
-// drop, each by its number, size and modification time as the replacement left it, so that a later
+// drop, each by its number, size and modification time as the replacement left it (where the file system
+// may number files anew, by the last two alone), so that a later
 // replacement of the same target by the same user removes what a killed one left (its folder, with its
 // temporary or the file it replaced) and nothing else: the folder must carry a name no user picks
 // ("<target>.~glimmerpress-" and twelve letters or digits), be of the owner this user's new files get
@@ -43,6 +44,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -88,6 +90,9 @@ public:
     static void RunAtEachStep(void (*hook)(AStep));
     // For tests: every clean-up calls `hook` (null: nothing) for each name it examines beyond its spelling.
     static void RunAtEachExaminedName(void (*hook)());
+    // For tests: every look at a file system's kind finds `kind` (a statfs f_type; 0: the kind the system
+    // reports), as a file system the machine cannot mount would report it.
+    static void ReportFileSystemKindAs(std::uint32_t kind);
     // For tests: giving a file an access list fails with this error (0: never), as a full disk makes it.
     static void FailAccessListsWith(int error);
     // The calls of a replacement at which a test can act or make the call fail: marking its folder, just
@@ -154,6 +159,7 @@ private:
     void Forget();
 
     AFd folder_;            // the target's folder, from Find to the end
+    std::string folderPath_; // its path, where the path found names it plainly (else empty)
     std::string leaf_;      // the target's name in it
     AFd old_;               // the file found at that name, if any (open for reading where it may be)
     struct stat oldStat_ {};

@@ -11,13 +11,14 @@
 // file beside the store, made again on what the file holds then (so that what other processes wrote
 // meanwhile stays), to a temporary file that then replaces the store with its mode and owner (a store kept
 // as a symbolic link: the file it leads to, so that the link stays). A batch that cannot be written (a
-// read-only folder, a full disk, a text beyond the 16 MiB that is ever read, no memory left) is said once on
-// stderr, this run's settings are kept in memory, and the batch is tried again with the next batch, at the
-// event loop's turn once a pause has passed (a second after the first failure, doubled at each failure in a
-// row up to 64 seconds; the GUI layer wakes the loop for it) and when the program ends. A value that another
-// process wrote meanwhile is not undone by this run's older change of it, unless that process set it back to
-// the very value the change replaced between two reads of this run: the file keeps no history of a name, so
-// that cannot be told from a name left alone. Writing a batch never throws, so a close or the program's end
+// read-only folder, a folder that would have to be made in a folder not the running account's own, as in
+// another account's home when run with its HOME, a full disk, a text beyond the 16 MiB that is ever read,
+// no memory left) is said once on stderr, this run's settings are kept in memory, and the batch is tried
+// again with the next batch, at the event loop's turn once a pause has passed (a second after the first
+// failure, doubled at each failure in a row up to 64 seconds; the GUI layer wakes the loop for it) and when
+// the program ends. A value that another process wrote meanwhile is not undone by this run's older change of
+// it, unless that process set it back to the very value the change replaced between two reads of this run:
+// the file keeps no history of a name, so that cannot be told from a name left alone. Writing a batch never throws, so a close or the program's end
 // never fails for it. Paths and names are bounded as in the store we stand in for: 512 levels of keys, 255
 // characters a key name, 16,383 a value name.
 // A store that is refused (not a regular file, larger than we ever write, unparsable, beyond those

@@ -1,6 +1,7 @@
 #include "platform/win32/registry_file.h"
 
 #include "platform/win32/filereplacement.h"
+#include "platform/win32/ownfolders.h"
 #include "platform/win32/registry_text.h"
 
 #include <cerrno>
@@ -33,14 +34,6 @@ AFileIdentity IdentityOf(const struct stat& st)
     id.size = st.st_size;
     id.mtime = st.st_mtim;
     return id;
-}
-
-void MakeFolders(const std::string& folder)
-{
-    for (size_t p = 1; p <= folder.size(); ++p) {
-        if (p == folder.size() || folder[p] == '/')
-            ::mkdir(folder.substr(0, p).c_str(), 0700);
-    }
 }
 
 // The first free name of "<file>.damaged", "<file>.damaged.2", ...: an earlier copy is never replaced.
@@ -161,7 +154,10 @@ void SetReadFault(int error)
 
 w32::AFileLock LockStore(const std::string& file)
 {
-    MakeFolders(file.substr(0, file.rfind('/')));
+    // A folder that cannot be made as this user's own (in another account's home) leaves the store
+    // unwritable, as a read-only folder does.
+    if (!w32::MakeOwnFolders(file.substr(0, file.rfind('/'))))
+        return w32::AFileLock(std::string());
     return w32::AFileLock(file + ".lock");
 }
 

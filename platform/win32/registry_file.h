@@ -39,7 +39,8 @@ ALoadResult LoadFile(const std::string& file, AKey& top, AFileIdentity& id);
 // For tests: every read of a store file fails with this error (0: none), as a failing disk makes it.
 void SetReadFault(int error);
 
-// An exclusive lock on "<file>.lock", made with its folders when missing.
+// An exclusive lock on "<file>.lock", made with its folders when missing; not held (errno telling why) when
+// a folder would have to be made in a folder not this user's own.
 w32::AFileLock LockStore(const std::string& file);
 
 enum class AsideResult { keptAside, replaced, failed };

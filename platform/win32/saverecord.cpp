@@ -1,4 +1,6 @@
 #include "platform/win32/saverecord.h"
+#include "platform/win32/ownfolders.h"
+#include "platform/win32/recordplace.h"
 
 #include "platform/win32/decimal.h"
 
@@ -34,7 +36,8 @@ std::string StatePath()
 }
 
 // The records' folder, held; made (with the folders above it that are missing, 0700 as the state folder's
-// are) when `make`. Invalid with errno when there is none or it is not this user's alone.
+// are, each only in a folder of this user's own) when `make`. Invalid with errno when there is none or it
+// is not this user's alone.
 AFd OpenFolder(bool make)
 {
     const std::string path = StatePath();
@@ -43,12 +46,8 @@ AFd OpenFolder(bool make)
         return AFd();
     }
     AFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd && errno == ENOENT && make) {
-        for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-            ::mkdir(path.substr(0, at).c_str(), 0700);
-        ::mkdir(path.c_str(), 0700);
+    if (!fd && errno == ENOENT && make && MakeOwnFolders(path))
         fd.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
     struct stat st;
     if (!fd || ::fstat(fd.Get(), &st) != 0)
         return AFd();
@@ -81,8 +80,10 @@ bool ASaveRecord::Write(const std::string& name, const std::string& text)
             return false;
         }
         name_ = name;
+        place_ = RecordPlace(of_, ofPath_, ofName_);
+        RemoveOrphanRecords(folder_.Get(), name_);
     }
-    const std::string record = std::to_string(text.size()) + "\n" + text;
+    const std::string record = std::to_string(text.size()) + "\n" + text + place_;
     if (record.size() > kLongest) {
         errno = ENAMETOOLONG;
         return false;
@@ -111,6 +112,17 @@ void ASaveRecord::Keep()
     fd_.Reset();
     folder_.Reset();
     name_.clear();
+    of_ = -1;
+    ofPath_.clear();
+    ofName_.clear();
+    place_.clear();
+}
+
+void ASaveRecord::Of(int folder, const std::string& path, const std::string& name)
+{
+    of_ = folder;
+    ofPath_ = path;
+    ofName_ = name;
 }
 
 bool ASaveRecord::ReadStale(const std::string& name, std::string& text, AFd& held)

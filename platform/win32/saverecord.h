@@ -3,8 +3,11 @@
 // user that a folder spelt like a replacement's is one of its own, and what in it the replacement may drop.
 // The records lie in $XDG_STATE_HOME/glimmerpress/saves (else ~/.local/state/glimmerpress/saves), a folder
 // of this user alone (mode 0700): one of another owner, or open to others, is not used, and then no record
-// is kept. Each record is named after its folder's random letters and held (flock) by its replacement from
-// its first writing to its removal, so that one nobody holds is a killed replacement's.
+// is kept; nor is one made, or a folder above it, inside a folder not this user's own (another account's
+// home, when run with its HOME). Each record is named after its folder's random letters and held (flock)
+// by its replacement from its first writing to its removal, so that one nobody holds is a killed
+// replacement's. A record also says where its folder lies (recordplace.h), and the first writing of each
+// removes the records nobody holds whose folders went some other way.
 #pragma once
 
 #include "platform/win32/fd.h"
@@ -30,6 +33,9 @@ public:
     void Remove();
     // Lets the record go as it stands: its folder stays, for a later clean-up.
     void Keep();
+    // The record to be written is of the folder `name` in the folder held as `folder` (whose path is
+    // `path`, where known), which the caller holds while the record is: its place is written with it.
+    void Of(int folder, const std::string& path, const std::string& name);
 
     // Holds in `held` the record `name` that no replacement holds, if there is one, and reads its text:
     // false when there is none or it holds none (a replacement killed as it made it). RemoveStale removes
@@ -41,6 +47,10 @@ private:
     AFd folder_;
     AFd fd_;
     std::string name_;
+    int of_ = -1;        // the folder that holds the record's folder
+    std::string ofPath_; // its path, where known
+    std::string ofName_; // the record's folder's name in it
+    std::string place_;  // written after the text
 };
 
 } // namespace w32

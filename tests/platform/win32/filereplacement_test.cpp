@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <csignal>
 #include <filesystem>
@@ -25,6 +26,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -77,6 +79,7 @@ protected:
         AFileReplacement::UseExchanges(true);
         AFileReplacement::RunAtEachExaminedName(nullptr);
         AFileReplacement::FailAccessListsWith(0);
+        AFileReplacement::ReportFileSystemKindAs(0);
         AFileReplacement::RunAtEachStep(nullptr);
         AFileReplacement::RunAtEachCall(nullptr);
         std::error_code ec; // a mount a failed test left would make the throwing form skip the rest
@@ -803,6 +806,9 @@ TEST_F(FileReplacement, AFileAnotherProgramPutAtTheNameIsNeverRemoved)
                 EXPECT_FALSE(r.Commit(true));
                 EXPECT_EQ(r.Refusal(), ARefusal::changed);
                 ASSERT_FALSE(r.KeptAside().empty());
+                // Beside the target, unless it could not leave the save's folder.
+                EXPECT_EQ(r.KeptAside().find('/') == std::string::npos, fault != AGoingBack::neitherBackNorOut)
+                    << r.KeptAside();
                 EXPECT_EQ(Text(Path(r.KeptAside())), fault == AGoingBack::thirdFillsTheName ? "third" : "theirs");
                 EXPECT_EQ(r.NewFileAtName(), fault != AGoingBack::thirdFillsTheName);
                 EXPECT_EQ(Text(target), r.NewFileAtName() ? "new" : "theirs");
@@ -1177,6 +1183,225 @@ TEST_F(FileReplacement, AFileGivenANumberTheKilledSaveListedIsNotRemoved)
     ASSERT_TRUE(Replace(target, "next"));
     EXPECT_EQ(Text(target), "next");
     EXPECT_TRUE(Holds(AllTexts(dir_.string()), "own"));
+}
+
+// The files in the folders that killed saves left in `folder`.
+std::vector<std::string> LeftBeside(const std::string& folder)
+{
+    std::vector<std::string> inside;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_directory())
+            inside.push_back((e.path() / "file").string());
+    return inside;
+}
+
+// Gives the file at path a new number, as a file system that numbers files anew does: a copy with the same
+// content and times takes its name.
+void GiveANewNumber(const std::string& path)
+{
+    const struct stat before = Status(path);
+    const std::string copy = path + ".copy";
+    Put(copy, Text(path));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+    ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+    ASSERT_NE(Status(path).st_ino, before.st_ino);
+}
+
+// A killed save's temporary, or the file it replaced, given a new number (as FAT-like, exfat, NTFS, network
+// and FUSE file systems give one once nobody has the file open): where the kind of file system the system
+// reports is one of those, the next save knows it by its size and modification time and removes it; where
+// numbers are kept, it is no file of the save's, and is moved beside the target.
+TEST_F(FileReplacement, ALeftoverGivenANewNumberGoesWhereTheFileSystemRenumbers)
+{
+    target = Path("p.bmp");
+    const struct {
+        const char* kind;
+        std::uint32_t reported; // 0: as the system reports it
+        bool renumbers;
+    } kinds[] = {
+        {"the test's own", 0, false},          {"vfat", MSDOS_SUPER_MAGIC, true}, {"exfat", EXFAT_SUPER_MAGIC, true},
+        {"ntfs3", 0x7366746e, true},          {"nfs", NFS_SUPER_MAGIC, true},    {"cifs", CIFS_SUPER_MAGIC, true},
+        {"smb2", SMB2_SUPER_MAGIC, true},     {"9p", V9FS_MAGIC, true},          {"fuse", FUSE_SUPER_MAGIC, true},
+    };
+    for (const auto& k : kinds)
+        for (AStep step : {AStep::Named, AStep::Replaced}) { // its temporary left, or the file it replaced
+            SCOPED_TRACE(std::string(k.kind) + (step == AStep::Named ? ", the temporary" : ", the file replaced"));
+            for (const std::string& name : Entries())
+                fs::remove_all(dir_ / name);
+            Put(target, "old");
+            ASSERT_TRUE(replaced::EndedAtStep(::geteuid(), step, [] { Replace(target, "new"); }));
+            const std::vector<std::string> left = LeftBeside(dir_.string());
+            ASSERT_EQ(left.size(), 1u);
+            const std::string leftText = Text(left[0]);
+            GiveANewNumber(left[0]);
+            AFileReplacement::ReportFileSystemKindAs(k.reported);
+            ASSERT_TRUE(Replace(target, "next"));
+            AFileReplacement::ReportFileSystemKindAs(0);
+            EXPECT_EQ(Text(target), "next");
+            const std::vector<std::string> names = Entries();
+            if (k.renumbers) {
+                EXPECT_EQ(names, std::vector<std::string>{"p.bmp"});
+            } else {
+                ASSERT_EQ(names.size(), 2u);
+                EXPECT_EQ(names[1].rfind("p.bmp.~glimmerpress-kept-", 0), 0u) << names[1];
+                EXPECT_EQ(Text(Path(names[1])), leftText);
+            }
+        }
+}
+
+// The file a killed save replaced is the only copy of the picture once the name has gone: the next save of
+// that name keeps it, and only the save after it, the name holding a file again, removes it.
+TEST_F(FileReplacement, TheFileAKilledSaveReplacedGoesOnlyWhileTheNameHoldsAFile)
+{
+    target = Path("p.bmp");
+    Put(target, "old");
+    ASSERT_TRUE(replaced::EndedAtStep(::geteuid(), AStep::Replaced, [] { Replace(target, "new"); }));
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    ASSERT_TRUE(Replace(target, "next"));
+    EXPECT_EQ(Text(target), "next");
+    EXPECT_TRUE(Holds(AllTexts(dir_.string()), "old"));
+    ASSERT_TRUE(Replace(target, "again"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"p.bmp"});
+}
+
+// Where the file system keeps no marks, the records' folder must be the saver's alone: one open to others
+// (0755), or another account's, keeps no record, and the save goes on without one. What a killed save left
+// there is then unproven: its folder stays with its temporary, for the user to remove.
+TEST_F(FileReplacement, ARecordsFolderNotTheSaversAloneKeepsNoRecord)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    AMountedFs ramfs(AFsKind::ramfs, dir_.string());
+    if (!ramfs.Unavailable().empty())
+        GTEST_SKIP() << ramfs.Unavailable();
+    target = ramfs.Path() + "/p.bmp";
+    const std::string records = states + "/" + std::to_string(::geteuid()) + "/glimmerpress/saves";
+    const struct {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    } cases[] = {{"open to others", ::geteuid(), 0755}, {"another account's", kUserA, 0700}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(records);
+        fs::create_directories(records);
+        ASSERT_EQ(::chown(records.c_str(), c.owner, static_cast<gid_t>(c.owner)), 0);
+        ASSERT_EQ(::chmod(records.c_str(), c.mode), 0);
+        for (const auto& e : fs::directory_iterator(ramfs.Path()))
+            fs::remove_all(e.path());
+        Put(target, "old");
+        ASSERT_TRUE(replaced::EndedAtStep(::geteuid(), AStep::Named, [] { Replace(target, "new"); }));
+        EXPECT_TRUE(fs::is_empty(records));
+        ASSERT_TRUE(Replace(target, "next"));
+        EXPECT_EQ(Text(target), "next");
+        const std::vector<std::string> left = LeftBeside(ramfs.Path());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(Text(left[0]), "new");
+    }
+}
+
+// A save run with another account's home (root's, under a sudo that keeps HOME) makes no folder there, nor
+// in any folder of that home, for its records: it saves without one. The account's own save makes its
+// state folder, its own and private.
+TEST_F(FileReplacement, ASaveRunWithAnotherAccountsHomeMakesNoFolderThere)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    AMountedFs ramfs(AFsKind::ramfs, dir_.string()); // no marks: a save keeps a record
+    if (!ramfs.Unavailable().empty())
+        GTEST_SKIP() << ramfs.Unavailable();
+    ASSERT_TRUE(MakeOwnFolder(ramfs.Path(), kUserB));
+    const std::string home = Path("home"), file = ramfs.Path() + "/p.bmp";
+    const auto tree = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(home))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A save over a file of the saver's own, which needs a folder beside it, and so a record.
+    const auto save = [&](uid_t saver) {
+        Put(file, "old");
+        EXPECT_EQ(::chown(file.c_str(), saver, static_cast<gid_t>(saver)), 0);
+        return RunAsUser(saver, [&] {
+            ::unsetenv("XDG_STATE_HOME");
+            ::setenv("HOME", home.c_str(), 1);
+            return Replace(file, "by " + std::to_string(saver)) ? 0 : 1;
+        });
+    };
+    for (const char* present : {"", "/.local", "/.local/state/glimmerpress"}) {
+        SCOPED_TRACE(std::string("home") + present);
+        fs::remove_all(home);
+        for (std::string folder = home + present;; folder = fs::path(folder).parent_path().string()) {
+            fs::create_directories(folder);
+            ASSERT_TRUE(MakeOwnFolder(folder, kUserB));
+            if (folder == home)
+                break;
+        }
+        const std::vector<std::string> before = tree();
+        EXPECT_EQ(save(0), 0);
+        EXPECT_EQ(Text(file), "by 0");
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(save(kUserB), 0);
+        const struct stat st = Status(home + "/.local/state/glimmerpress/saves");
+        EXPECT_EQ(st.st_uid, kUserB);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+}
+
+// A record nobody holds whose folder is gone (removed by hand, or with the folder of its picture) goes at
+// the next save that keeps a record; one whose folder is there stays, as does one whose folder's file
+// system is not mounted now.
+TEST_F(FileReplacement, ARecordWhoseFolderIsGoneGoesAtTheNextSaveThatKeepsOne)
+{
+    fs::create_directories(Path("one"));
+    fs::create_directories(Path("two"));
+    AMountedFs one(AFsKind::ramfs, Path("one")), two(AFsKind::ramfs, Path("two"));
+    if (!one.Unavailable().empty())
+        GTEST_SKIP() << one.Unavailable();
+    const std::string records = states + "/" + std::to_string(::geteuid()) + "/glimmerpress/saves";
+    // A save of path killed with its folder made and recorded; the record's name.
+    const auto killed = [&](const std::string& path) {
+        target = path;
+        fs::create_directories(fs::path(path).parent_path());
+        Put(path, "old");
+        std::vector<std::string> before, after;
+        std::error_code none; // before the first record, there is no records' folder
+        for (const auto& e : fs::directory_iterator(records, none))
+            before.push_back(e.path().filename().string());
+        EXPECT_TRUE(replaced::EndedAtStep(::geteuid(), AStep::Named, [] { Replace(target, "new"); }));
+        for (const auto& e : fs::directory_iterator(records))
+            if (std::find(before.begin(), before.end(), e.path().filename().string()) == before.end())
+                after.push_back(e.path().filename().string());
+        EXPECT_EQ(after.size(), 1u);
+        return after.empty() ? std::string() : after[0];
+    };
+    killed(one.Path() + "/p.bmp");     // its folder removed by hand below
+    killed(one.Path() + "/sub/p.bmp"); // removed with its picture's folder below
+    ASSERT_EQ(::symlink(one.Path().c_str(), Path("link").c_str()), 0);
+    killed(Path("link") + "/r.bmp"); // saved through a link, its folder removed by hand below
+    const std::string there = killed(two.Path() + "/p.bmp");
+    std::string unmounted;
+    {
+        fs::create_directories(Path("three"));
+        AMountedFs three(AFsKind::ramfs, Path("three"));
+        unmounted = killed(three.Path() + "/p.bmp");
+    }
+    for (const auto& e : fs::directory_iterator(one.Path()))
+        if (e.path().filename().string().find(".bmp.~glimmerpress-") != std::string::npos)
+            fs::remove_all(e.path());
+    fs::remove_all(one.Path() + "/sub");
+    // Another picture's save, beside the records' folders gone, keeps a record.
+    Put(one.Path() + "/q.bmp", "old");
+    ASSERT_TRUE(Replace(one.Path() + "/q.bmp", "new"));
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(records))
+        kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected{there, unmounted};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
 }
 
 // A save killed at each of its system calls in turn, then saved again by the same user, on file systems

@@ -4,6 +4,7 @@
 #include "platform/win32/registry_file.h"
 #include "platform/win32/registry_fixture.h"
 #include "support/child_process.h"
+#include "support/other_user.h"
 #include "support/store_files.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,54 @@ TEST_F(RegistryStore, AStoreThatCannotBeWrittenSaysSoOnceAndKeepsTheRunsSettings
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(store.string()), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    }
+}
+
+// A run with another account's home (root's, under a sudo that keeps HOME) makes no settings folder there,
+// nor in any folder of that home: its settings stay in memory, as with a read-only folder, and it says so
+// once. The account's own run makes the folder and writes the store.
+TEST_F(RegistryStore, ARunWithAnotherAccountsHomeMakesNoSettingsFolderThere)
+{
+    if (!OtherUsersUnavailable().empty())
+        GTEST_SKIP() << OtherUsersUnavailable();
+    const fs::path home = dir_ / "home", store = home / ".config/glimmerpress/user.reg", errors = dir_ / "errors";
+    ::chmod(dir_.c_str(), 0755); // the account reaches its home
+    for (const char* present : {"", ".config"}) {
+        SCOPED_TRACE(std::string("home/") + present);
+        fs::remove_all(home);
+        ASSERT_TRUE(MakeOwnFolder(home.string(), kUserB));
+        if (*present) {
+            ASSERT_TRUE(MakeOwnFolder((home / present).string(), kUserB));
+        }
+        for (uid_t runner : {uid_t(0), kUserB}) {
+            SCOPED_TRACE(runner);
+            const int result = RunInChild([&] {
+                SendErrorsTo(errors);
+                if (!BecomeUser(runner))
+                    return 2;
+                ::unsetenv("GLIMMERPRESS_REGISTRY");
+                ::unsetenv("XDG_CONFIG_HOME");
+                ::setenv("HOME", home.c_str(), 1);
+                for (char last : {'1', '2'}) {
+                    if (!SetInABatch(std::string("v") + last))
+                        return 3;
+                }
+                return Get("A", "v") == "v2" ? 0 : 4;
+            });
+            EXPECT_EQ(result, 0);
+            if (runner == 0) {
+                EXPECT_FALSE(fs::exists(store.parent_path()));
+                const std::vector<std::string> lines = Lines(errors);
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_NE(lines[0].find(store.string()), std::string::npos) << lines[0];
+                EXPECT_NE(lines[0].find(std::strerror(EACCES)), std::string::npos) << lines[0];
+            } else {
+                EXPECT_NE(Text(store).find("v2"), std::string::npos);
+                struct stat st {};
+                EXPECT_EQ(::stat(store.parent_path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, kUserB);
+            }
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 // file system of one owner, a kill before the save's folder is marked, FUSE and no /proc, a name that goes
 // during the save, an overlay of two file systems, a kill at each system call of a save followed by the
 // same user's next save, a freed number given to a file put in a killed save's folder, another account's
-// file left in a killed save's folder. Built by scripts/save-faults against any version of the platform layer (it uses only
+// file left in a killed save's folder, root saving with another account's HOME, a record whose folder went
+// by hand. Built by scripts/save-faults against any version of the platform layer (it uses only
 // the calls every version has); the faults come from renameat2 and fsetxattr defined here, which the
 // layer linked into this program calls instead of the C library's. Run as root: it mounts file systems
 // and acts as the accounts 1001 and 1002.
@@ -149,6 +150,21 @@ void SaveKilledBeforeTheExchangeBack(const std::string& picture)
     exchangeCount = 0;
     beforeExchange2 = [] { raise(SIGKILL); };
     Replace(picture, "new");
+}
+
+// A save of the picture as "new" in a child process, killed as it reaches `step`.
+AStep killAt;
+void SaveKilledAt(AStep step, const std::string& picture)
+{
+    killAt = step;
+    Child([&] {
+        AFileReplacement::RunAtEachStep([](AStep s) {
+            if (s == killAt)
+                raise(SIGKILL);
+        });
+        Replace(picture, "new");
+        return 0;
+    });
 }
 
 // A fresh folder with the picture (0600) and another program's file beside it (0644).
@@ -495,15 +511,7 @@ int main(int argc, char** argv)
             fs::remove_all(d);
             fs::create_directories(d);
             Put(p, "old");
-            stepTarget = p;
-            Child([&] {
-                AFileReplacement::RunAtEachStep([](AStep s) {
-                    if (s == AStep::Replaced)
-                        raise(SIGKILL);
-                });
-                Replace(p, "new");
-                return 0;
-            });
+            SaveKilledAt(AStep::Replaced, p);
             std::string inside;
             for (const auto& e : fs::directory_iterator(d))
                 if (e.is_directory())
@@ -548,6 +556,69 @@ int main(int argc, char** argv)
             wrong += !BesideHolds(d, "theirs");
         }
         Row("10 other account's file, saver killed at the swap back: kept", tries, wrong);
+    }
+    // 11. root saves on ramfs (which keeps no marks: a save keeps a record) with 1002's home as HOME, in
+    // which nothing, .local, or .local/state/glimmerpress is there: anything root made in that home.
+    {
+        const std::string r = base + "/ram-home", home = base + "/home";
+        fs::create_directories(r);
+        int wrong = 0, tries = 0;
+        if (Run("mount -t ramfs ramfs " + r) == 0) {
+            for (const char* present : {"", "/.local", "/.local/state/glimmerpress"}) {
+                ++tries;
+                fs::remove_all(home);
+                fs::create_directories(home + present);
+                for (std::string f = home + present;; f = fs::path(f).parent_path().string()) {
+                    if (chown(f.c_str(), 1002, 1002) != 0)
+                        return 1;
+                    if (f == home)
+                        break;
+                }
+                const auto before = std::distance(fs::recursive_directory_iterator(home), {});
+                Put(r + "/p", "old");
+                Child([&] {
+                    unsetenv("XDG_STATE_HOME");
+                    setenv("HOME", home.c_str(), 1);
+                    return Replace(r + "/p", "new") ? 0 : 1;
+                });
+                wrong += std::distance(fs::recursive_directory_iterator(home), {}) != before;
+            }
+            Run("umount " + r);
+            fs::remove_all(home);
+        }
+        Row("11 root with 1002's HOME, ramfs: folders made in that home", tries, wrong);
+    }
+    // 12. ramfs: a save killed with its folder recorded, whose folder then goes by hand / with the
+    // picture's folder; another picture's save there: the record left in the state folder.
+    {
+        const std::string r = base + "/ram-records", records = states + "/0/glimmerpress/saves";
+        fs::create_directories(r);
+        int wrong = 0, tries = 0;
+        if (Run("mount -t ramfs ramfs " + r) == 0) {
+            for (int i = 0; i < 4; ++i, ++tries) {
+                const std::string sub = r + "/sub", picture = sub + "/p";
+                fs::remove_all(records);
+                fs::create_directories(sub);
+                Put(picture, "old");
+                AFileReplacement::UseUnnamedTemporaries(i % 2 == 0);
+                SaveKilledAt(AStep::Named, picture);
+                if (i < 2) {
+                    for (const auto& e : fs::directory_iterator(sub))
+                        if (e.is_directory())
+                            fs::remove_all(e.path());
+                } else {
+                    fs::remove_all(sub);
+                }
+                Put(r + "/q", "old");
+                Replace(r + "/q", "new");
+                std::error_code none;
+                wrong += std::distance(fs::directory_iterator(records, none), {}) != 0;
+                fs::remove_all(records);
+                fs::remove_all(sub);
+            }
+            Run("umount " + r);
+        }
+        Row("12 ramfs: record whose folder went, after another save: left", tries, wrong);
     }
     fs::remove_all(base);
     return 0;
