@@ -18,7 +18,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -1675,6 +1677,42 @@ std::vector<ARow> RowsThatFrameDialogsAsMostDo()
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsDialogs, ::testing::ValuesIn(RowsThatFrameDialogsAsMostDo()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The start as the probe sees it (start_probe.cpp, sampling every 50 ms): from its first map on, the bar's
+// frame stands at the top, no picture's frame stands over it, and no window of the program's is mapped
+// small or left unpainted. What moves after the map is what a user sees jump.
+struct DesktopsStart : ADesktopRowTest {};
+
+TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
+{
+    const ARow& row = GetParam();
+    const std::string report = session.Folder() + "/start-probe";
+    std::vector<std::string> command{GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
+                                     std::to_string(row.shadow), "--", GP_GLIMMERPRESS,
+                                     fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"};
+    const pid_t probe = testproc::Start(command, Variables(), [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    });
+    ASSERT_GT(probe, 0);
+    const int status = testproc::WaitForExit(probe, 150000);
+    std::ifstream in(report);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::cout << said;
+    EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
+}
+
+// One row a manager (the scaled openbox rows start as openbox does).
+std::vector<ARow> RowsOfEachManager()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : kRows)
+        if (row.scaling == ARow::kNone)
+            rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsStart, ::testing::ValuesIn(RowsOfEachManager()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 } // namespace
