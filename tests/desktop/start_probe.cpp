@@ -9,10 +9,11 @@
 // - the bar's frame not at the top (`--bar-top`, 0 by default: a desktop's panel may stand above it);
 // - a picture's frame over the bar's (the pictures are the program's normal windows other than the bar);
 // - a window of the program mapped smaller than 50 x 50 (its inside less than 50 each way);
-// - a window mapped for more than a second with nothing painted (a line across its middle and one down it,
-//   where no other window of the program's covers them, all black).
+// - a window left unpainted a second after its map (a line across its middle and one down it, where no other
+//   window of the program's covers them, all black in every sample since the map).
 // A frame is the one the manager announces (_NET_FRAME_EXTENTS) or the manager's window that holds the
-// program's among the root's children, less the shadow where that reaches past what the manager draws.
+// program's among the root's children, less the shadow where that reaches past what the manager draws (a
+// window of the manager's of a single pixel is not drawn yet: the window it holds is passed over then).
 // Exit status: 0 nothing wrong, 1 a wrong state seen, 2 a usage or connection fault, 3 no window mapped.
 #include <xcb/xcb.h>
 
@@ -303,6 +304,10 @@ int main(int argc, char** argv)
     auto since = [&](Clock::time_point t) { return std::chrono::duration<double>(t - start).count(); };
 
     std::map<xcb_window_t, double> firstMapped;
+    // Since when each window has been mapped (it was not in the sample before), and whether it was painted
+    // since.
+    std::map<xcb_window_t, double> mappedSince;
+    std::map<xcb_window_t, bool> paintedSinceMap;
     std::map<xcb_window_t, std::string> names;
     // The spans by window and kind of wrong state; the open one last.
     std::map<std::pair<xcb_window_t, int>, std::vector<ASpan>> spans;
@@ -325,12 +330,14 @@ int main(int argc, char** argv)
             bool bar = false, picture = false;
         };
         std::vector<AWindow> windows;
+        std::map<xcb_window_t, double> stillMapped;
         for (const AServer::AFound& f : server.WindowsOf(pid)) {
             if (f.overrideRedirect)
                 continue;
             const std::optional<ARect> frame = server.Frame(f.id, options->shadow);
             const std::optional<ARect> inside = server.Inside(f.id);
-            if (!frame || !inside)
+            // A manager's window of a pixel is one it made and has not sized yet: it shows nothing.
+            if (!frame || !inside || (frame->width <= 1 && frame->height <= 1))
                 continue;
             AWindow w{f.id, *frame, *inside};
             const std::string title = server.Title(f.id);
@@ -339,10 +346,14 @@ int main(int argc, char** argv)
             w.picture = !w.bar && (type.empty() || type[0] == normalType);
             names[f.id] = title;
             firstMapped.emplace(f.id, t);
+            if (!mappedSince.count(f.id))
+                paintedSinceMap[f.id] = false;
+            stillMapped[f.id] = mappedSince.count(f.id) ? mappedSince[f.id] : t;
             if (!anyMapped)
                 anyMapped = t;
             windows.push_back(w);
         }
+        mappedSince = std::move(stillMapped);
         const AWindow* bar = nullptr;
         for (const AWindow& w : windows)
             if (w.bar)
@@ -356,12 +367,14 @@ int main(int argc, char** argv)
                 wrong[{w.id, 1}] = "a picture's frame " + Text(w.frame) + " over the bar's " + Text(bar->frame);
             if (w.inside.width < 50 && w.inside.height < 50)
                 wrong[{w.id, 2}] = "mapped at " + Text(w.inside) + ", smaller than 50 x 50";
-            if (t - firstMapped[w.id] > 1) {
+            if (!paintedSinceMap[w.id]) {
                 std::vector<ARect> others;
                 for (const AWindow& o : windows)
                     if (o.id != w.id)
                         others.push_back(o.frame);
-                if (server.Painted(w.id, w.inside, others) == false)
+                const std::optional<bool> painted = server.Painted(w.id, w.inside, others);
+                paintedSinceMap[w.id] = painted == true;
+                if (painted == false && t - mappedSince[w.id] > 1)
                     wrong[{w.id, 3}] = "unpainted at " + Text(w.inside) + " more than a second after its map";
             }
         }

@@ -28,8 +28,10 @@
 #include <QToolBar>
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -277,6 +279,45 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
         }
     }
     return bar;
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kFirstPaintWaitMs = 1000;
+
+// Runs `then` from the event loop once the widget's first paint is done, or once `waitMs` have passed
+// without one.
+void AfterFirstPaint(QWidget* widget, int waitMs, std::function<void()> then)
+{
+    class AWatch : public QObject {
+    public:
+        AWatch(QWidget* w, std::function<void()> then) : QObject(w), then_(std::move(then))
+        {
+            w->installEventFilter(this);
+        }
+        void Run()
+        {
+            if (!then_)
+                return;
+            QTimer::singleShot(0, parent(), std::exchange(then_, nullptr));
+            deleteLater();
+        }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Run();
+            return false;
+        }
+
+    private:
+        std::function<void()> then_;
+    };
+    auto* watch = new AWatch(widget, std::move(then));
+    QTimer::singleShot(waitMs, watch, [watch] { watch->Run(); });
 }
 
 } // namespace
@@ -531,8 +572,9 @@ void TFormQuorvane::FormShow()
     LoadToolbarLayout();
     setWindowTitle(windowTitle() + ' ' +
                    QString::fromLatin1(APreference::ProgramVersion().VersionDigits().CStr()));
-    // The pictures open once the window is on the screen, so that it does not wait for them.
-    QTimer::singleShot(0, this, [this] { OpenCommandLineFiles(); });
+    // The pictures open once the window has painted itself on the screen: loaded first, they would leave it
+    // black there meanwhile. One that is not painted soon (not shown on the screen yet) does not wait longer.
+    AfterFirstPaint(this, kFirstPaintWaitMs, [this] { OpenCommandLineFiles(); });
 }
 
 void TFormQuorvane::OpenCommandLineFiles()

@@ -234,7 +234,9 @@ public:
 
     void Place(const QRect& outer)
     {
-        if (!window_->isVisible()) {
+        // Held from the manager for its frame, the window is not on the screen yet: the program's last place
+        // for it is the one it is let go at (the bar above it may have taken its frame meanwhile).
+        if (!window_->isVisible() || heldForTheAnswer_) {
             askedBeforeShown_ = outer;
             ownSize_ = outer.size();
         }
@@ -310,6 +312,10 @@ public:
         framesAsked().erase(kind);
         // A window's exposure may have told first.
         knownFrames().emplace(kind, bounded(frame).value_or(QMargins()));
+        // The manager's word on one kind is the best guess for the kinds still asked: the bar, asked again
+        // as its size is fixed, would stand a frame short meanwhile, and the pictures would open below that.
+        if (frame && *frame != QMargins())
+            lastFrameSeen() = bounded(frame);
         // A window's owner, laying it out again, may make or end windows.
         std::vector<QPointer<AFrameWatch>> watches;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -329,14 +335,18 @@ protected:
             // Mapped now, it would be framed for a guess: it waits, unseen, for the manager's answer. Only a
             // main window: a manager that takes a dialog or a tool window late may hide it as though the
             // window it belongs to was hidden (kwin), and its frame is as a rule the guess, another kind's.
-            // Not the bar that holds the screen's top edge, which is put back at the top whatever its frame:
-            // a busy manager could place it anew as it was let go (openbox, far down the screen, the
-            // pictures then pushed below it to the screen's bottom).
+            // The bar that holds the screen's top edge only at its first map, where it names its place to the
+            // manager (x11/placeatmap.h): mapped for a guess, it would stand a frame off the top a moment. Not
+            // later, where it is put back at the top whatever its frame: a busy manager could place it anew
+            // as it was let go (openbox, far down the screen, the pictures then pushed below it to the
+            // screen's bottom).
             else if (event->type() == QEvent::Show && onX11() && window_->windowType() == Qt::Window &&
-                     window_ != ReservationHolder() && (Frame(), framesAsked().count(kind_))) {
+                     (window_ != ReservationHolder() || !shownBefore_) && (Frame(), framesAsked().count(kind_))) {
                 X11Hold(window_);
                 heldForTheAnswer_ = true;
             }
+            if (event->type() == QEvent::Show)
+                shownBefore_ = true;
             return false;
         }
         if (watched != window_)
@@ -404,8 +414,14 @@ private:
     void answered(const AKind& kind)
     {
         Frame();
-        if (kind_ == kind && !awaited_ && knownFrames()[kind] != frame_) {
-            const QMargins before = std::exchange(frame_, knownFrames()[kind]);
+        // The kind's answer, or the better guess while the window's own kind still waits for one.
+        std::optional<QMargins> frame;
+        if (kind_ == kind)
+            frame = knownFrames()[kind];
+        else if (framesAsked().count(kind_))
+            frame = lastFrameSeen();
+        if (frame && !awaited_ && *frame != frame_) {
+            const QMargins before = std::exchange(frame_, *frame);
             applyMinimum();
             if (onChange)
                 onChange(before);
@@ -540,6 +556,8 @@ private:
     bool awaited_ = false;
     // Held from the manager until the manager has answered for its kind.
     bool heldForTheAnswer_ = false;
+    // The toolkit has mapped the window before.
+    bool shownBefore_ = false;
     std::optional<QSize> minimum_;
     // A size asked of the manager for the shown window, until the window has it (or another): a manager's
     // notice of where it moved the window can tell the size it had before, and the toolkit believes it.
