@@ -15,6 +15,8 @@
 // program's among the root's children, less the shadow where that reaches past what the manager draws (a
 // window of the manager's of a single pixel is not drawn yet: the window it holds is passed over then).
 // Exit status: 0 nothing wrong, 1 a wrong state seen, 2 a usage or connection fault, 3 no window mapped.
+#include "support/x_frames.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -35,45 +37,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ARect {
-    int left = 0, top = 0, width = 0, height = 0;
-    int right() const { return left + width; }
-    int bottom() const { return top + height; }
-    bool Meets(const ARect& o) const
-    {
-        return left < o.right() && o.left < right() && top < o.bottom() && o.top < bottom();
-    }
-    bool Holds(int x, int y) const { return x >= left && x < right() && y >= top && y < bottom(); }
-};
-
-std::string Text(const ARect& r)
+bool Meet(const ARect& a, const ARect& b)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + ")";
+    return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+}
+
+bool Holds(const ARect& r, int x, int y)
+{
+    return x >= r.left && x < r.right() && y >= r.top && y < r.bottom();
 }
 
 class AServer {
 public:
     explicit AServer(xcb_connection_t* c) : c_(c), root_(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {}
 
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) { return XAtom(c_, name); }
 
     std::vector<uint32_t> Values(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
     {
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 64), nullptr);
-        std::vector<uint32_t> values;
-        if (reply && reply->format == 32) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return XValues(c_, w, property, type);
     }
 
     std::string Title(xcb_window_t w)
@@ -88,58 +70,9 @@ public:
         return title;
     }
 
-    // The program's mapped windows among the root's children and a few levels below (a manager's frame
-    // holds them), with whether the manager passes them by (menus and lists).
-    struct AFound {
-        xcb_window_t id;
-        bool overrideRedirect;
-    };
-    std::vector<AFound> WindowsOf(pid_t pid)
-    {
-        std::vector<AFound> found;
-        collect(root_, pid, 0, found);
-        return found;
-    }
-
-    std::optional<ARect> Inside(xcb_window_t w)
-    {
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        auto* at = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
-        std::optional<ARect> r;
-        if (g && at)
-            r = ARect{at->dst_x, at->dst_y, g->width, g->height};
-        std::free(g);
-        std::free(at);
-        return r;
-    }
-
-    std::optional<ARect> Frame(xcb_window_t w, int shadow)
-    {
-        const std::optional<ARect> inside = Inside(w);
-        const std::vector<uint32_t> extents = Values(w, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-        xcb_window_t top = w;
-        for (;;) {
-            auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, top), nullptr);
-            if (!tree)
-                return std::nullopt;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (parent == root_ || parent == XCB_WINDOW_NONE)
-                break;
-            top = parent;
-        }
-        if (inside && extents.size() == 4 && top != w)
-            return ARect{inside->left - int(extents[0]), inside->top - int(extents[2]),
-                         inside->width + int(extents[0] + extents[1]), inside->height + int(extents[2] + extents[3])};
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, top), nullptr);
-        if (!g)
-            return std::nullopt;
-        ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
-        std::free(g);
-        if (top != w)
-            r = ARect{r.left + shadow, r.top + shadow, r.width - 2 * shadow, r.height - 2 * shadow};
-        return r;
-    }
+    std::vector<AFoundWindow> WindowsOf(pid_t pid) { return XWindowsOf(c_, root_, pid); }
+    std::optional<ARect> Inside(xcb_window_t w) { return XInside(c_, root_, w); }
+    std::optional<ARect> Frame(xcb_window_t w, int shadow) { return XFrame(c_, root_, w, shadow); }
 
     // Whether anything of the window is painted: a line across its middle and one down it, where no other
     // window covers them. Nothing where all of both is covered.
@@ -161,7 +94,7 @@ public:
                 for (int i = 0; i < pixels; ++i) {
                     const int x = inside.left + line.left + (line.width > 1 ? i : 0);
                     const int y = inside.top + line.top + (line.width > 1 ? 0 : i);
-                    if (std::any_of(others.begin(), others.end(), [&](const ARect& o) { return o.Holds(x, y); }))
+                    if (std::any_of(others.begin(), others.end(), [&](const ARect& o) { return Holds(o, x, y); }))
                         continue;
                     ++seen;
                     painted = painted || (data[4 * i] | data[4 * i + 1] | data[4 * i + 2]) != 0;
@@ -173,40 +106,6 @@ public:
     }
 
 private:
-    void collect(xcb_window_t w, pid_t pid, int depth, std::vector<AFound>& found)
-    {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
-        if (!tree)
-            return;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        const std::vector<xcb_window_t> all(children, children + xcb_query_tree_children_length(tree));
-        std::free(tree);
-        // Asked all at once, then read: a sample takes one round trip per level.
-        std::vector<xcb_get_window_attributes_cookie_t> attributes;
-        std::vector<xcb_get_property_cookie_t> owners;
-        const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
-        for (xcb_window_t child : all) {
-            attributes.push_back(xcb_get_window_attributes(c_, child));
-            owners.push_back(xcb_get_property(c_, 0, child, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
-        }
-        for (size_t i = 0; i < all.size(); ++i) {
-            auto* a = xcb_get_window_attributes_reply(c_, attributes[i], nullptr);
-            auto* owner = xcb_get_property_reply(c_, owners[i], nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            const bool passed = a && a->override_redirect;
-            const bool ours = owner && owner->format == 32 && xcb_get_property_value_length(owner) == 4 &&
-                              *static_cast<const uint32_t*>(xcb_get_property_value(owner)) == uint32_t(pid);
-            std::free(a);
-            std::free(owner);
-            if (!viewable)
-                continue;
-            if (ours)
-                found.push_back({all[i], passed});
-            else if (depth < 4)
-                collect(all[i], pid, depth + 1, found);
-        }
-    }
-
     xcb_connection_t* c_;
     xcb_window_t root_;
 };
@@ -331,7 +230,7 @@ int main(int argc, char** argv)
         };
         std::vector<AWindow> windows;
         std::map<xcb_window_t, double> stillMapped;
-        for (const AServer::AFound& f : server.WindowsOf(pid)) {
+        for (const AFoundWindow& f : server.WindowsOf(pid)) {
             if (f.overrideRedirect)
                 continue;
             const std::optional<ARect> frame = server.Frame(f.id, options->shadow);
@@ -363,7 +262,7 @@ int main(int argc, char** argv)
             if (w.bar && w.frame.top != options->barTop)
                 wrong[{w.id, 0}] = "the bar's frame " + Text(w.frame) + " not at the top (" +
                                    std::to_string(options->barTop) + ")";
-            if (w.picture && bar && w.frame.Meets(bar->frame))
+            if (w.picture && bar && Meet(w.frame, bar->frame))
                 wrong[{w.id, 1}] = "a picture's frame " + Text(w.frame) + " over the bar's " + Text(bar->frame);
             if (w.inside.width < 50 && w.inside.height < 50)
                 wrong[{w.id, 2}] = "mapped at " + Text(w.inside) + ", smaller than 50 x 50";
