@@ -13,7 +13,8 @@
 //   window of the program's covers them, all black in every sample since the map).
 // A frame is the one the manager announces (_NET_FRAME_EXTENTS) or the manager's window that holds the
 // program's among the root's children, less the shadow where that reaches past what the manager draws (a
-// window of the manager's of a single pixel is not drawn yet: the window it holds is passed over then).
+// window of the manager's of a single pixel is not drawn yet, nor a window a manager that announces frames
+// holds before it announced its frame: the window is passed over then).
 // Exit status: 0 nothing wrong, 1 a wrong state seen, 2 a usage or connection fault, 3 no window mapped.
 #include "support/x_frames.h"
 
@@ -185,6 +186,9 @@ int main(int argc, char** argv)
     AServer server(c);
     const xcb_atom_t typeAtom = server.Atom("_NET_WM_WINDOW_TYPE");
     const xcb_atom_t normalType = server.Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t extentsAtom = server.Atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t supportedAtom = server.Atom("_NET_SUPPORTED");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
     const Clock::time_point start = Clock::now();
     pid_t pid = options->pid;
@@ -230,13 +234,18 @@ int main(int argc, char** argv)
         };
         std::vector<AWindow> windows;
         std::map<xcb_window_t, double> stillMapped;
+        const std::vector<uint32_t> supported = server.Values(root, supportedAtom, XCB_ATOM_ATOM);
+        const bool announces = std::find(supported.begin(), supported.end(), extentsAtom) != supported.end();
         for (const AFoundWindow& f : server.WindowsOf(pid)) {
             if (f.overrideRedirect)
                 continue;
             const std::optional<ARect> frame = server.Frame(f.id, options->shadow);
             const std::optional<ARect> inside = server.Inside(f.id);
-            // A manager's window of a pixel is one it made and has not sized yet: it shows nothing.
-            if (!frame || !inside || (frame->width <= 1 && frame->height <= 1))
+            // A manager's window of a pixel is one it made and has not sized yet, and a manager that announces
+            // frames has not done framing a window it has not announced one for: neither shows it yet.
+            const bool framing = announces && !(frame == inside) &&
+                                 server.Values(f.id, extentsAtom, XCB_ATOM_CARDINAL).size() != 4;
+            if (!frame || !inside || (frame->width <= 1 && frame->height <= 1) || framing)
                 continue;
             AWindow w{f.id, *frame, *inside};
             const std::string title = server.Title(f.id);

@@ -285,7 +285,8 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
 
 namespace {
 
-constexpr int kFirstPaintWaitMs = 1000;
+// As long as the bar may be held from the manager for its frame (a manager that does not answer).
+constexpr int kFirstPaintWaitMs = 10000;
 
 // Runs `then` from the event loop once the widget's first paint is done, or once `waitMs` have passed
 // without one.
@@ -573,7 +574,8 @@ void TFormQuorvane::FormShow()
     setWindowTitle(windowTitle() + ' ' +
                    QString::fromLatin1(APreference::ProgramVersion().VersionDigits().CStr()));
     // The pictures open once the window has painted itself on the screen: loaded first, they would leave it
-    // black there meanwhile. One that is not painted soon (not shown on the screen yet) does not wait longer.
+    // black there meanwhile. One that is not painted by the time a silent manager's frame is given up does
+    // not wait longer.
     AfterFirstPaint(this, kFirstPaintWaitMs, [this] { OpenCommandLineFiles(); });
 }
 
