@@ -281,10 +281,6 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
     return bar;
 }
 
-} // namespace
-
-namespace {
-
 // As long as the bar may be held from the manager for its frame (a manager that does not answer).
 constexpr int kFirstPaintWaitMs = 10000;
 

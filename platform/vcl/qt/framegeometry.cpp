@@ -234,9 +234,7 @@ public:
 
     void Place(const QRect& outer)
     {
-        // Held from the manager for its frame, the window is not on the screen yet: the program's last place
-        // for it is the one it is let go at (the bar above it may have taken its frame meanwhile).
-        if (!window_->isVisible() || heldForTheAnswer_) {
+        if (!window_->isVisible()) {
             askedBeforeShown_ = outer;
             ownSize_ = outer.size();
         }
@@ -312,10 +310,6 @@ public:
         framesAsked().erase(kind);
         // A window's exposure may have told first.
         knownFrames().emplace(kind, bounded(frame).value_or(QMargins()));
-        // The manager's word on one kind is the best guess for the kinds still asked: the bar, asked again
-        // as its size is fixed, would stand a frame short meanwhile, and the pictures would open below that.
-        if (frame && *frame != QMargins())
-            lastFrameSeen() = bounded(frame);
         // A window's owner, laying it out again, may make or end windows.
         std::vector<QPointer<AFrameWatch>> watches;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -414,14 +408,8 @@ private:
     void answered(const AKind& kind)
     {
         Frame();
-        // The kind's answer, or the better guess while the window's own kind still waits for one.
-        std::optional<QMargins> frame;
-        if (kind_ == kind)
-            frame = knownFrames()[kind];
-        else if (framesAsked().count(kind_))
-            frame = lastFrameSeen();
-        if (frame && !awaited_ && *frame != frame_) {
-            const QMargins before = std::exchange(frame_, *frame);
+        if (kind_ == kind && !awaited_ && knownFrames()[kind] != frame_) {
+            const QMargins before = std::exchange(frame_, knownFrames()[kind]);
             applyMinimum();
             if (onChange)
                 onChange(before);

@@ -17,7 +17,7 @@ void HoldTheTopEdge(QWidget* bar)
     KeepWindowsOutOfTheStrip();
     KeepDialogsWholeBelowTheStrip();
     ReserveTopEdge(bar);
-    X11NameTheFramesPlaceAtTheFirstMap(bar);
+    X11NameThePlaceAtTheFirstMap(bar);
     DockWhereStripsNeedIt(bar);
     FollowManagersWithTheBar(bar);
     KeepKeysWithTheirWindows(bar);

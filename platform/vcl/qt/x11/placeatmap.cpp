@@ -149,7 +149,7 @@ void X11AskForTheCorner(QWidget* window)
     });
 }
 
-void X11NameTheFramesPlaceAtTheFirstMap(QWidget* window)
+void X11NameThePlaceAtTheFirstMap(QWidget* window)
 {
     if (!window || !X11Connection())
         return;

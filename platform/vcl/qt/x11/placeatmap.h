@@ -39,7 +39,7 @@ QMargins X11FrameShadow();
 // inside's, for the frame the program expects: the manager's answer for the frame, where it has come by the
 // map, is taken first. Nothing where the manager places windows only as it maps them or places every window
 // itself.
-void X11NameTheFramesPlaceAtTheFirstMap(QWidget* window);
+void X11NameThePlaceAtTheFirstMap(QWidget* window);
 
 // The window, just created, passes the manager by up to its map: whatever the toolkit moves or raises on
 // its way is done at once, and the manager, which learns the window's place from the notices, maps it where
