@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <cstddef>
 #include <functional>
@@ -282,17 +283,19 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
 }
 
 // As long as the bar may be held from the manager for its frame (a manager that does not answer).
-constexpr int kFirstPaintWaitMs = 10000;
+constexpr int kFirstExposureWaitMs = 10000;
 
-// Runs `then` from the event loop once the widget's first paint is done, or once `waitMs` have passed
-// without one.
-void AfterFirstPaint(QWidget* widget, int waitMs, std::function<void()> then)
+// Runs `then` from the event loop once the window's first exposure on the screen is handled (the window
+// paints itself then), or once `waitMs` have passed without one. A window held from the manager is painted
+// where nobody sees it: its exposure counts, not its first paint.
+void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then)
 {
     class AWatch : public QObject {
     public:
         AWatch(QWidget* w, std::function<void()> then) : QObject(w), then_(std::move(then))
         {
-            w->installEventFilter(this);
+            if (QWindow* handle = w->windowHandle())
+                handle->installEventFilter(this);
         }
         void Run()
         {
@@ -303,9 +306,9 @@ void AfterFirstPaint(QWidget* widget, int waitMs, std::function<void()> then)
         }
 
     protected:
-        bool eventFilter(QObject*, QEvent* event) override
+        bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint)
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
                 Run();
             return false;
         }
@@ -313,7 +316,7 @@ void AfterFirstPaint(QWidget* widget, int waitMs, std::function<void()> then)
     private:
         std::function<void()> then_;
     };
-    auto* watch = new AWatch(widget, std::move(then));
+    auto* watch = new AWatch(window, std::move(then));
     QTimer::singleShot(waitMs, watch, [watch] { watch->Run(); });
 }
 
@@ -572,7 +575,7 @@ void TFormQuorvane::FormShow()
     // The pictures open once the window has painted itself on the screen: loaded first, they would leave it
     // black there meanwhile. One that is not painted by the time a silent manager's frame is given up does
     // not wait longer.
-    AfterFirstPaint(this, kFirstPaintWaitMs, [this] { OpenCommandLineFiles(); });
+    AfterFirstExposure(this, kFirstExposureWaitMs, [this] { OpenCommandLineFiles(); });
 }
 
 void TFormQuorvane::OpenCommandLineFiles()
