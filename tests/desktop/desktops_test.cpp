@@ -1620,14 +1620,17 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
     EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
 }
 
-// One row a manager (the scaled openbox rows start as openbox does), but weston's and i3's: weston frames a
-// picture at the screen's corner, over the bar, before it places it (its frame a small box at first, now
-// and then), and i3 tiles the first picture large, which stays unpainted while the program loads the next.
+// One row a manager (the scaled openbox rows start as openbox does), but weston's, i3's and kwin_x11's:
+// weston frames a picture at the screen's corner, over the bar, before it places it (its frame a small box
+// at first, now and then); i3 tiles the first picture large, which stays unpainted while the program loads
+// the next; kwin_x11 maps a picture's frame at the screen's corner for a moment (a sample) before it moves
+// it where the picture asked to stand.
 std::vector<ARow> RowsOfEachManager()
 {
     std::vector<ARow> rows;
     for (const ARow& row : kRows)
-        if (row.scaling == ARow::kNone && std::string(row.name) != "weston" && std::string(row.name) != "i3")
+        if (row.scaling == ARow::kNone && std::string(row.name) != "weston" && std::string(row.name) != "i3" &&
+            std::string(row.name) != "kwin_x11")
             rows.push_back(row);
     return rows;
 }
