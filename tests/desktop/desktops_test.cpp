@@ -6,6 +6,7 @@
 #include "support/desktop_session.h"
 #include "support/test_data.h"
 #include "support/wait_until.h"
+#include "support/x_frames.h"
 #include "support/x_keys.h"
 #include "support/x_values.h"
 
@@ -18,7 +19,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,19 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ARect {
-    int left = 0, top = 0, width = 0, height = 0;
-    int right() const { return left + width; } // exclusive
-    int bottom() const { return top + height; } // exclusive
-    bool operator==(const ARect&) const = default;
-};
-
-std::string Text(const ARect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + ")";
-}
 
 // The X server as a test sees it.
 class AScreen {
@@ -96,62 +86,15 @@ public:
         return text;
     }
 
-    // The viewable windows under the root that a process made (by its _NET_WM_PID), with whether the
-    // manager passes them by (menus and lists).
-    struct AWindow {
-        xcb_window_t id;
-        bool overrideRedirect;
-    };
-    std::vector<AWindow> WindowsOf(pid_t pid) const
-    {
-        std::vector<AWindow> found;
-        collect(root_, pid, 0, found);
-        return found;
-    }
+    // The viewable windows under the root that a process made, with whether the manager passes them by.
+    using AWindow = AFoundWindow;
+    std::vector<AWindow> WindowsOf(pid_t pid) const { return XWindowsOf(c_, root_, pid); }
 
     // Where a window's inside stands on the screen.
-    std::optional<ARect> Client(xcb_window_t w) const
-    {
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        auto* at = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
-        std::optional<ARect> r;
-        if (g && at)
-            r = ARect{at->dst_x, at->dst_y, g->width, g->height};
-        std::free(g);
-        std::free(at);
-        return r;
-    }
+    std::optional<ARect> Client(xcb_window_t w) const { return XInside(c_, root_, w); }
 
-    // The window with the frame a user sees around it: the one the manager announces, or else the window
-    // of the manager's that holds it among the root's children, less the shadow; the window alone where the
-    // manager put it among them itself. (A manager's window may reach past what it draws, with edges to
-    // grip that show nothing.)
-    std::optional<ARect> Frame(xcb_window_t w) const
-    {
-        const std::optional<ARect> client = Client(w);
-        const std::vector<uint32_t> extents = Values(w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-        if (client && extents.size() == 4 && Parent(w) != root_)
-            return ARect{client->left - int(extents[0]), client->top - int(extents[2]),
-                         client->width + int(extents[0] + extents[1]), client->height + int(extents[2] + extents[3])};
-        for (;;) {
-            auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
-            if (!tree)
-                return std::nullopt;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (parent == root_ || parent == XCB_WINDOW_NONE)
-                break;
-            w = parent;
-        }
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-        if (!g)
-            return std::nullopt;
-        ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
-        std::free(g);
-        if (client && !(r == *client))
-            r = ARect{r.left + shadow_, r.top + shadow_, r.width - 2 * shadow_, r.height - 2 * shadow_};
-        return r;
-    }
+    // The window with the frame a user sees around it (x_frames.h).
+    std::optional<ARect> Frame(xcb_window_t w) const { return XFrame(c_, root_, w, shadow_); }
 
     // The share of the window's bottom row and right column that is painted, where the other windows do not
     // cover it (the server keeps no contents there): the server leaves black what the program does not paint
@@ -331,29 +274,6 @@ public:
     xcb_window_t Root() const { return root_; }
 
 private:
-    void collect(xcb_window_t w, pid_t pid, int depth, std::vector<AWindow>& found) const
-    {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
-        if (!tree)
-            return;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        const std::vector<xcb_window_t> all(children, children + xcb_query_tree_children_length(tree));
-        std::free(tree);
-        for (xcb_window_t child : all) {
-            auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, child), nullptr);
-            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            const bool passed = a && a->override_redirect;
-            std::free(a);
-            if (!viewable)
-                continue;
-            const std::vector<uint32_t> owner = Values(child, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-            if (!owner.empty() && pid_t(owner[0]) == pid)
-                found.push_back({child, passed});
-            else if (depth < 4)
-                collect(child, pid, depth + 1, found);
-        }
-    }
-
     xcb_connection_t* c_;
     int shadow_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
@@ -1675,6 +1595,47 @@ std::vector<ARow> RowsThatFrameDialogsAsMostDo()
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsDialogs, ::testing::ValuesIn(RowsThatFrameDialogsAsMostDo()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The start as the probe sees it (start_probe.cpp, sampling every 50 ms): from its first map on, the bar's
+// frame stands at the top, no picture's frame stands over it, and no window of the program's is mapped
+// small or left unpainted. What moves after the map is what a user sees jump.
+struct DesktopsStart : ADesktopRowTest {};
+
+TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
+{
+    const ARow& row = GetParam();
+    const std::string report = session.Folder() + "/start-probe";
+    std::vector<std::string> command{GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
+                                     std::to_string(row.shadow), "--", GP_GLIMMERPRESS,
+                                     fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"};
+    const pid_t probe = testproc::Start(command, Variables(), [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    });
+    ASSERT_GT(probe, 0);
+    const int status = testproc::WaitForExit(probe, 150000);
+    std::ifstream in(report);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::cout << said;
+    EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
+}
+
+// One row a manager (the scaled openbox rows start as openbox does), but weston's, i3's and kwin_x11's:
+// weston frames a picture at the screen's corner, over the bar, before it places it (its frame a small box
+// at first, now and then); i3 tiles the first picture large, which stays unpainted while the program loads
+// the next; kwin_x11 maps a picture's frame at the screen's corner for a moment (a sample) before it moves
+// it where the picture asked to stand.
+std::vector<ARow> RowsOfEachManager()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : kRows)
+        if (row.scaling == ARow::kNone && std::string(row.name) != "weston" && std::string(row.name) != "i3" &&
+            std::string(row.name) != "kwin_x11")
+            rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsStart, ::testing::ValuesIn(RowsOfEachManager()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -329,14 +329,18 @@ protected:
             // Mapped now, it would be framed for a guess: it waits, unseen, for the manager's answer. Only a
             // main window: a manager that takes a dialog or a tool window late may hide it as though the
             // window it belongs to was hidden (kwin), and its frame is as a rule the guess, another kind's.
-            // Not the bar that holds the screen's top edge, which is put back at the top whatever its frame:
-            // a busy manager could place it anew as it was let go (openbox, far down the screen, the
-            // pictures then pushed below it to the screen's bottom).
+            // The bar that holds the screen's top edge only at its first map, where it names its place to the
+            // manager (x11/placeatmap.h): mapped for a guess, it would stand a frame off the top a moment. Not
+            // later, where it is put back at the top whatever its frame: a busy manager could place it anew
+            // as it was let go (openbox, far down the screen, the pictures then pushed below it to the
+            // screen's bottom).
             else if (event->type() == QEvent::Show && onX11() && window_->windowType() == Qt::Window &&
-                     window_ != ReservationHolder() && (Frame(), framesAsked().count(kind_))) {
+                     (window_ != ReservationHolder() || !shownBefore_) && (Frame(), framesAsked().count(kind_))) {
                 X11Hold(window_);
                 heldForTheAnswer_ = true;
             }
+            if (event->type() == QEvent::Show)
+                shownBefore_ = true;
             return false;
         }
         if (watched != window_)
@@ -540,6 +544,8 @@ private:
     bool awaited_ = false;
     // Held from the manager until the manager has answered for its kind.
     bool heldForTheAnswer_ = false;
+    // The toolkit has mapped the window before.
+    bool shownBefore_ = false;
     std::optional<QSize> minimum_;
     // A size asked of the manager for the shown window, until the window has it (or another): a manager's
     // notice of where it moved the window can tell the size it had before, and the toolkit believes it.

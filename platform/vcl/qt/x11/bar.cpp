@@ -4,6 +4,7 @@
 #include "platform/vcl/qt/x11/dock.h"
 #include "platform/vcl/qt/x11/handover.h"
 #include "platform/vcl/qt/x11/keys.h"
+#include "platform/vcl/qt/x11/placeatmap.h"
 #include "platform/vcl/qt/x11/popups.h"
 #include "platform/vcl/qt/x11/props.h"
 #include "platform/vcl/qt/x11/stripkeeper.h"
@@ -16,6 +17,7 @@ void HoldTheTopEdge(QWidget* bar)
     KeepWindowsOutOfTheStrip();
     KeepDialogsWholeBelowTheStrip();
     ReserveTopEdge(bar);
+    X11NameThePlaceAtTheFirstMap(bar);
     DockWhereStripsNeedIt(bar);
     FollowManagersWithTheBar(bar);
     KeepKeysWithTheirWindows(bar);

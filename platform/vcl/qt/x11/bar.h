@@ -5,7 +5,8 @@
 class QWidget;
 
 // From now on the window reserves the top edge (strut.h), is a dock where the manager needs one
-// (dock.h) and stays mapped at the top over every change of manager (handover.h), keeps the program's
+// (dock.h), names its place at the top to the manager at its first map (placeatmap.h), and stays
+// mapped at the top over every change of manager (handover.h), keeps the program's
 // keys with their windows and opens its menus by Alt from the others (keys.h); the program's popups open
 // at their openers (popups.h) and its other windows keep out of the strip where the manager does not
 // (stripkeeper.h). Nothing off X.

@@ -6,6 +6,7 @@
 #include "platform/vcl/qt/x11/wmwatch.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -146,6 +147,41 @@ void X11AskForTheCorner(QWidget* window)
         X11Hold(asking);
         QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking); });
     });
+}
+
+void X11NameThePlaceAtTheFirstMap(QWidget* window)
+{
+    if (!window || !X11Connection())
+        return;
+    // The toolkit names no place for a window whose place it was not asked to change before it made its
+    // platform window (a window at the corner that stays there). Named at the map, after the window's own
+    // show has placed it: its inside's place, for the frame the program expects, which is the manager's
+    // where its answer to the program's request for the frame has come by then.
+    class AFirstShow : public QObject {
+    public:
+        explicit AFirstShow(QWidget* w) : QObject(w), window_(w) { w->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show || !window_->windowHandle())
+                return false;
+            X11AtTheMap(window_->windowHandle(), [w = QPointer<QWidget>(window_)] {
+                if (!w || !w->windowHandle() || X11PlacesOnlyAtMap() || X11PlacesEveryWindow())
+                    return;
+                X11CatchUpNotices();
+                if (QWindow* handle = w ? w->windowHandle() : nullptr)
+                    handle->setPosition(handle->position());
+            });
+            deleteLater();
+            window_->removeEventFilter(this);
+            return false;
+        }
+
+    private:
+        QWidget* window_;
+    };
+    new AFirstShow(window);
 }
 
 QMargins X11FrameShadow()

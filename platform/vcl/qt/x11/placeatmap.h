@@ -34,6 +34,13 @@ void X11AskForTheCorner(QWidget* window);
 // The shadow around the frames the manager draws (none until it is known).
 QMargins X11FrameShadow();
 
+// At its first map the window names its place to the manager as the program's own (the toolkit's hints then
+// say so): a manager that centres a window that names no place puts it there at once. The place is its
+// inside's, for the frame the program expects: the manager's answer for the frame, where it has come by the
+// map, is taken first. Nothing where the manager places windows only as it maps them or places every window
+// itself.
+void X11NameThePlaceAtTheFirstMap(QWidget* window);
+
 // The window, just created, passes the manager by up to its map: whatever the toolkit moves or raises on
 // its way is done at once, and the manager, which learns the window's place from the notices, maps it where
 // the program placed it rather than where it puts a window that moves before its map. Nothing for a window
