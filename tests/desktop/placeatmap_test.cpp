@@ -426,10 +426,32 @@ TEST_F(FramesAsked, TheStripReachesTheBottomOfTheFrameDrawnWhereTheBarsInsideSta
                          << ", the strip's depth " << (strut.size() == 12 ? std::to_string(strut[2]) : "none");
 }
 
-// The manager lists the request for a frame and answers none. The first window is held until the bound for
-// a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
-// later window waits for it.
-TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
+// The manager's answer to a request for the window's frame, asked now and waited for: nothing where the
+// manager was not asked, a frame of nothing where it answered none.
+std::optional<std::optional<QMargins>> AskedFrame(QWidget& window)
+{
+    auto answer = std::make_shared<std::optional<std::optional<QMargins>>>();
+    if (!X11AskFrameExtents(&window, [answer](std::optional<QMargins> frame) { *answer = frame; }))
+        return std::nullopt;
+    EXPECT_TRUE(WaitUntil([&] { return answer->has_value(); })) << "the request ended";
+    return answer->value_or(std::nullopt);
+}
+
+std::string Text(const std::optional<std::optional<QMargins>>& asked)
+{
+    if (!asked)
+        return "not asked";
+    if (!*asked)
+        return "unanswered";
+    return "(" + std::to_string((*asked)->left()) + ", " + std::to_string((*asked)->top()) + ", " +
+           std::to_string((*asked)->right()) + ", " + std::to_string((*asked)->bottom()) + ")";
+}
+
+// The manager lists the request for a frame and leaves requests unanswered, as a busy one may for a while.
+// The first window is held until the bound for an answer has passed, then let go and framed. The manager is
+// still asked for the next window, and its answer comes; it is given up only once three requests in a row
+// went unanswered, so that no later window waits for it.
+TEST_F(FramesUnanswered, AManagerIsGivenUpOnlyOnceRequestsInARowWentUnanswered)
 {
     ASSERT_TRUE(X11FramesAnnounced());
     QWidget picture;
@@ -439,10 +461,21 @@ TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
     std::optional<QRect> drawn;
     EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value(); })) << "the held window was let go";
 
-    QWidget fixed;
-    fixed.setFixedSize(200, 100);
-    EXPECT_FALSE(X11AskFrameExtents(&fixed, [](std::optional<QMargins>) {}))
-        << "the manager was asked again";
+    const std::optional<std::optional<QMargins>> titleBar = std::optional<QMargins>(QMargins(0, kTitle, 0, 0));
+    const std::optional<std::optional<QMargins>> unanswered = std::optional<QMargins>();
+    auto answering = [](bool answers) { TellTheManager("GP_ANSWER_FRAMES", {answers ? 1u : 0u}); };
+    QWidget windows[5];
+    const struct {
+        bool answers;
+        std::optional<std::optional<QMargins>> asked;
+    } steps[] = {{true, titleBar},     {false, unanswered}, {false, unanswered},
+                 {false, unanswered}, {false, std::nullopt}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i + 2));
+        answering(steps[i].answers);
+        const std::optional<std::optional<QMargins>> asked = AskedFrame(windows[i]);
+        EXPECT_EQ(asked, steps[i].asked) << Text(asked);
+    }
 }
 
 } // namespace

@@ -40,6 +40,8 @@
 //   --hold                  answers no request (to map, to move or resize, for a frame's extents) until a
 //                           message of the type GP_ANSWER comes to the root window, then all of them in turn
 //   --unanswered-frames     lists the request for a frame's extents among its hints, and answers none
+//                           until a message of the type GP_ANSWER_FRAMES with a first value of 1 comes to the
+//                           root window (one with 0 ends the answers again)
 //
 // A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
 // down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
@@ -716,6 +718,8 @@ private:
                     }
                 std::fprintf(stderr, "scripted manager: centred the docks\n");
             }
+            if (message->type == atom("GP_ANSWER_FRAMES"))
+                o_.unansweredFrames = message->data.data32[0] == 0;
             // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
             if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS") && !o_.unansweredFrames)
                 setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
