@@ -937,12 +937,9 @@ void GiveTheKeys(Vcl::TForm* window)
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(window); })) << KeysHolder();
 }
 
-// A modal dialog of a window's, shown while another window has the keys (a dialog of the front picture's
-// opened from the bar's menu) and closed by its button; `after` runs once it has gone, as the code that ran
-// it goes on.
-void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>& after)
+// A modal dialog of the window's, which takes the keys as it opens, closed by its button.
+void RunTheAboutDialog(Vcl::TForm* owner)
 {
-    GiveTheKeys(keys);
     bool shown = false;
     WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
         shown = true;
@@ -951,6 +948,15 @@ void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>
     });
     TDialogAbout::Execute(owner);
     EXPECT_TRUE(shown);
+}
+
+// A modal dialog of a window's, shown while another window has the keys (a dialog of the front picture's
+// opened from the bar's menu) and closed by its button; `after` runs once it has gone, as the code that ran
+// it goes on.
+void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>& after)
+{
+    GiveTheKeys(keys);
+    RunTheAboutDialog(owner);
     after();
 }
 
@@ -1033,17 +1039,52 @@ TEST_F(Desktop, ADialogOfTheBarsMenuOpenedByAnAltKeyInAPictureGivesThatPictureTh
     ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
     main->MenuFile->hide();
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
-    bool shown = false;
-    WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
-        shown = true;
-        EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(&dialog); })) << "the dialog has the keys; " << KeysHolder();
-        dialog.ButtonOk->click();
-    });
-    TDialogAbout::Execute(main);
-    EXPECT_TRUE(shown);
+    RunTheAboutDialog(main);
     EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(picture); })) << KeysHolder();
     WaitForTheManager();
     EXPECT_TRUE(HasTheKeys(picture)) << "and keeps them; " << KeysHolder();
+}
+
+// The toolkit takes the server's time of now for its next requests, as from a key the user typed (a key the
+// test gives the toolkit itself carries no time): a property of the window changes, which the server tells
+// the toolkit with its time. Else a manager may refuse the requests for the keys that follow, as older than
+// the program's last activation stamped with the server's time.
+void TheToolkitsTimeIsNow(QWidget* window)
+{
+    xcb_change_property(x, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
+                        Atom("GP_TEST_NOW"), XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    xcb_flush(x);
+    WaitForTheManager();
+}
+
+// Alt and a letter typed in a picture lend the bar the keys for its menu, which is closed; the user then
+// turns to the other picture (the manager activates it, as on a click) and opens a dialog from the bar. As
+// it closes, the keys go to the picture that had them as it opened, not to the one that lent them before.
+TEST_F(Desktop, TheWindowThatLentTheBarTheKeysIsForgottenOnceAnotherTakesThem)
+{
+    TFormPainter* lender = main->Painters[0];
+    TFormPainter* other = main->Painters[1];
+    GiveTheKeys(lender);
+    TheToolkitsTimeIsNow(lender);
+    QTest::keyClick(lender->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    main->MenuFile->hide();
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
+    // From a source that stands for the user (2), as a click or a pager asks it.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(other->winId());
+    message.type = Atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
+    RunTheAboutDialog(main);
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(other)) << "and keeps them; " << KeysHolder();
 }
 
 // The window manager has taken the screen once it names its check window on the root window.
