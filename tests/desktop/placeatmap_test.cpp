@@ -567,6 +567,42 @@ TEST_F(FramesAsked, ADockClickedTakesTheKeys)
         << "the keys at 0x" << std::hex << FocusOnTheServer() << ", the bar 0x" << barId;
 }
 
+// The manager moves the bar, a dock, down the screen of its own accord (kwin puts a dock it takes late at the
+// screen's middle): a window placed below the strip the bar reserves, where the bar now stands, stays where
+// it was placed rather than go below the bar (the bar goes back to the top, and the window would stay low);
+// one placed into the strip goes just below it.
+TEST_F(FramesAsked, AWindowBelowTheReservedStripStaysWhereAManagerMovedTheBarDownOverIt)
+{
+    TellTheManagerToAnswer();
+    ABarAndAPicture windows;
+    QWidget& bar = windows.bar;
+    QWidget& picture = windows.picture;
+    DockWhereStripsNeedIt(&bar);
+    bar.show();
+    const auto barId = static_cast<xcb_window_t>(bar.winId());
+    ASSERT_TRUE(WaitUntil([&] {
+        return X11Docked(&bar) && X11Mapped(x, barId) &&
+               XValues(x, barId, Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL).size() == 12;
+    })) << "the bar a dock, reserving its strip";
+    const int height = OuterBounds(&bar).height();
+    TellTheManager("GP_CENTRE_DOCKS");
+    QRect moved;
+    ASSERT_TRUE(WaitUntil([&] { return (moved = OuterBounds(&bar)).top() > 4 * height; })) << Text(moved);
+
+    // Where the program places its windows (a form's bounds set): over the bar where it stands now, and
+    // reaching into the strip.
+    const struct {
+        QRect bounds;
+        int top;
+    } cases[] = {{QRect(100, 2 * height, 400, moved.bottom() + 100 - 2 * height), 2 * height},
+                 {QRect(100, height / 2, 400, 300), height}};
+    for (const auto& c : cases) {
+        const QRect below = BelowReservedStrip(&picture, c.bounds);
+        EXPECT_EQ(below, c.bounds.translated(0, c.top - c.bounds.top()))
+            << Text(c.bounds) << " placed at " << Text(below) << ", the bar at " << Text(moved);
+    }
+}
+
 // The manager lists the request for a frame and leaves requests unanswered, as a busy one may for a while.
 // The first window is held until the bound for an answer has passed, then let go and framed. The manager is
 // still asked for the next window, and its answer comes; it is given up only once three requests in a row
