@@ -882,6 +882,72 @@ TEST_F(Desktop, PasteFollowsWhatAnotherProgramCopiesWithoutAskingTheServerAtEach
     EXPECT_TRUE(WaitUntil([&] { return !pasteOn(); })) << "the copying program ended";
 }
 
+// The requests the program has sent the server on its connection so far, those of these readings left out.
+uint64_t ProgramRequests()
+{
+    static uint64_t readings = 0;
+    xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(program);
+    std::free(xcb_get_input_focus_reply(program, cookie, nullptr));
+    return cookie.sequence - ++readings;
+}
+
+// The same once the program has answered what came so far: the count kept still while its turns ran, longer
+// than the half second between its checks of a size it asked.
+uint64_t SettledProgramRequests()
+{
+    for (uint64_t last = ProgramRequests();;) {
+        WaitUntil([] { return false; }, 700);
+        const uint64_t now = ProgramRequests();
+        if (now == last)
+            return now;
+        last = now;
+    }
+}
+
+// Another program's windows that open and close change the manager's list of clients, which takes in none
+// of the program's windows and moves no strip: the program reads the list once per change and asks nothing
+// of the bar (four requests a window; a reading of the list for each who asks made six, and the bar's answer
+// to each change twenty-four). The windows take no keys, whose coming and going cost requests of their own.
+TEST_F(Desktop, AnotherProgramsWindowsCostTheProgramFewRequests)
+{
+    WaitForTheManager();
+    auto listed = [](xcb_window_t w) {
+        const std::vector<uint32_t> clients = XValues(x, Root(), Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        return std::find(clients.begin(), clients.end(), w) != clients.end();
+    };
+    // What each window costs: the middle of several, as a busy moment may cost the program a few requests
+    // more for one of them.
+    std::vector<uint64_t> costs;
+    for (int i = 0; i < 9; ++i) {
+        const uint64_t before = SettledProgramRequests();
+        const xcb_window_t elsewhere = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, elsewhere, Root(), 600, 300, 200, 150, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        // Its hints to the manager: the input flag set, and no input (no keys); a desktop's window, stacked
+        // below every other, so that it covers none of the program's.
+        const uint32_t hints[9] = {1, 0};
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, elsewhere, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        const xcb_atom_t desktopType = Atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, elsewhere, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &desktopType);
+        xcb_map_window(x, elsewhere);
+        xcb_flush(x);
+        ASSERT_TRUE(WaitUntil([&] { return listed(elsewhere); })) << "the manager listed the window";
+        SettledProgramRequests();
+        xcb_destroy_window(x, elsewhere);
+        xcb_flush(x);
+        ASSERT_TRUE(WaitUntil([&] { return !listed(elsewhere); })) << "the manager let the window go";
+        costs.push_back(SettledProgramRequests() - before);
+    }
+    std::vector<uint64_t> sorted = costs;
+    std::sort(sorted.begin(), sorted.end());
+    std::string each;
+    for (uint64_t cost : costs)
+        each += " " + std::to_string(cost);
+    EXPECT_LE(sorted[sorted.size() / 2], 5u) << "requests a window:" << each;
+}
+
 // The window that holds the keyboard focus on the X server: where the keyboard's keys go.
 xcb_window_t InputFocus()
 {
