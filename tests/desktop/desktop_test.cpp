@@ -49,6 +49,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,38 +105,41 @@ bool MaximisedByTheManager(QWidget* widget)
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+// A message of the type about the window to the window manager (to the root window, which the program never
+// sees), with its values.
+void TellTheManager(xcb_window_t about, const char* type, std::initializer_list<uint32_t> values)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = about;
+    message.type = Atom(type);
+    std::copy(values.begin(), values.end(), message.data.data32);
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+}
+
+xcb_window_t IdOf(QWidget* widget)
+{
+    return static_cast<xcb_window_t>(widget->winId());
+}
+
 enum AStateAction : uint32_t { kRemove = 0, kAdd = 1, kToggle = 2 };
 
 // Asks the window manager to maximise or restore a window as a pager or the frame's button does: a
 // message to the root window, which the program never sees.
 void AskTheManager(QWidget* widget, AStateAction action)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("_NET_WM_STATE");
-    message.data.data32[0] = action;
-    message.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 2; // from a user's tool
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    // From a user's tool (2).
+    TellTheManager(IdOf(widget), "_NET_WM_STATE",
+                   {action, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
 }
 
 // Asks the window manager to minimise a window, as the frame's button does.
 void MinimiseByTheManager(QWidget* widget)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("WM_CHANGE_STATE");
-    message.data.data32[0] = 3; // iconic
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager(IdOf(widget), "WM_CHANGE_STATE", {3}); // iconic
 }
 
 // Where a window's client area starts on the screen, as X has it.
@@ -530,17 +534,9 @@ QRect ExpectOpensAtItsOpener(const std::function<QWidget*()>& open, const std::f
 // Asks the window manager to move a window's frame, as a user's drag by its title does.
 void MoveByTheManager(QWidget* widget, const QPoint& frameTopLeft)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("_NET_MOVERESIZE_WINDOW");
-    message.data.data32[0] = 1 | 1u << 8 | 1u << 9 | 2u << 12; // north-west gravity, x and y, from a user's tool
-    message.data.data32[1] = uint32_t(frameTopLeft.x());
-    message.data.data32[2] = uint32_t(frameTopLeft.y());
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    // North-west gravity, x and y, from a user's tool.
+    TellTheManager(IdOf(widget), "_NET_MOVERESIZE_WINDOW",
+                   {1 | 1u << 8 | 1u << 9 | 2u << 12, uint32_t(frameTopLeft.x()), uint32_t(frameTopLeft.y())});
     // Done once the toolkit knows the window's new place too.
     EXPECT_TRUE(WaitUntil([&] {
         const std::optional<QRect> frame = Frame(widget);
@@ -983,14 +979,7 @@ void WaitForTheManager()
     const xcb_window_t probe = xcb_generate_id(x);
     xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = probe;
-    message.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
     EXPECT_TRUE(WaitUntil([&] { return HasProperty(probe, "_NET_FRAME_EXTENTS"); })) << "the manager answered";
     xcb_destroy_window(x, probe);
     xcb_flush(x);
@@ -1137,15 +1126,7 @@ TEST_F(Desktop, TheWindowThatLentTheBarTheKeysIsForgottenOnceAnotherTakesThem)
     main->MenuFile->hide();
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
     // From a source that stands for the user (2), as a click or a pager asks it.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(other->winId());
-    message.type = Atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager(IdOf(other), "_NET_ACTIVE_WINDOW", {2});
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
     RunTheAboutDialog(main);
     EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
