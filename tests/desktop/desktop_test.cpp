@@ -49,6 +49,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,38 +105,41 @@ bool MaximisedByTheManager(QWidget* widget)
     return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+// A message of the type about the window to the window manager (to the root window, which the program never
+// sees), with its values.
+void TellTheManager(xcb_window_t about, const char* type, std::initializer_list<uint32_t> values)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = about;
+    message.type = Atom(type);
+    std::copy(values.begin(), values.end(), message.data.data32);
+    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x);
+}
+
+xcb_window_t IdOf(QWidget* widget)
+{
+    return static_cast<xcb_window_t>(widget->winId());
+}
+
 enum AStateAction : uint32_t { kRemove = 0, kAdd = 1, kToggle = 2 };
 
 // Asks the window manager to maximise or restore a window as a pager or the frame's button does: a
 // message to the root window, which the program never sees.
 void AskTheManager(QWidget* widget, AStateAction action)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("_NET_WM_STATE");
-    message.data.data32[0] = action;
-    message.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    message.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    message.data.data32[3] = 2; // from a user's tool
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    // From a user's tool (2).
+    TellTheManager(IdOf(widget), "_NET_WM_STATE",
+                   {action, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
 }
 
 // Asks the window manager to minimise a window, as the frame's button does.
 void MinimiseByTheManager(QWidget* widget)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("WM_CHANGE_STATE");
-    message.data.data32[0] = 3; // iconic
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager(IdOf(widget), "WM_CHANGE_STATE", {3}); // iconic
 }
 
 // Where a window's client area starts on the screen, as X has it.
@@ -530,17 +534,9 @@ QRect ExpectOpensAtItsOpener(const std::function<QWidget*()>& open, const std::f
 // Asks the window manager to move a window's frame, as a user's drag by its title does.
 void MoveByTheManager(QWidget* widget, const QPoint& frameTopLeft)
 {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(widget->winId());
-    message.type = Atom("_NET_MOVERESIZE_WINDOW");
-    message.data.data32[0] = 1 | 1u << 8 | 1u << 9 | 2u << 12; // north-west gravity, x and y, from a user's tool
-    message.data.data32[1] = uint32_t(frameTopLeft.x());
-    message.data.data32[2] = uint32_t(frameTopLeft.y());
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    // North-west gravity, x and y, from a user's tool.
+    TellTheManager(IdOf(widget), "_NET_MOVERESIZE_WINDOW",
+                   {1 | 1u << 8 | 1u << 9 | 2u << 12, uint32_t(frameTopLeft.x()), uint32_t(frameTopLeft.y())});
     // Done once the toolkit knows the window's new place too.
     EXPECT_TRUE(WaitUntil([&] {
         const std::optional<QRect> frame = Frame(widget);
@@ -882,6 +878,72 @@ TEST_F(Desktop, PasteFollowsWhatAnotherProgramCopiesWithoutAskingTheServerAtEach
     EXPECT_TRUE(WaitUntil([&] { return !pasteOn(); })) << "the copying program ended";
 }
 
+// The requests the program has sent the server on its connection so far, those of these readings left out.
+uint64_t ProgramRequests()
+{
+    static uint64_t readings = 0;
+    xcb_connection_t* program = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(program);
+    std::free(xcb_get_input_focus_reply(program, cookie, nullptr));
+    return cookie.sequence - ++readings;
+}
+
+// The same once the program has answered what came so far: the count kept still while its turns ran, longer
+// than the half second between its checks of a size it asked.
+uint64_t SettledProgramRequests()
+{
+    for (uint64_t last = ProgramRequests();;) {
+        WaitUntil([] { return false; }, 700);
+        const uint64_t now = ProgramRequests();
+        if (now == last)
+            return now;
+        last = now;
+    }
+}
+
+// Another program's windows that open and close change the manager's list of clients, which takes in none
+// of the program's windows and moves no strip: the program reads the list once per change and asks nothing
+// of the bar (four requests a window; a reading of the list for each who asks made six, and the bar's answer
+// to each change twenty-four). The windows take no keys, whose coming and going cost requests of their own.
+TEST_F(Desktop, AnotherProgramsWindowsCostTheProgramFewRequests)
+{
+    WaitForTheManager();
+    auto listed = [](xcb_window_t w) {
+        const std::vector<uint32_t> clients = XValues(x, Root(), Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        return std::find(clients.begin(), clients.end(), w) != clients.end();
+    };
+    // What each window costs: the middle of several, as a busy moment may cost the program a few requests
+    // more for one of them.
+    std::vector<uint64_t> costs;
+    for (int i = 0; i < 9; ++i) {
+        const uint64_t before = SettledProgramRequests();
+        const xcb_window_t elsewhere = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, elsewhere, Root(), 600, 300, 200, 150, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        // Its hints to the manager: the input flag set, and no input (no keys); a desktop's window, stacked
+        // below every other, so that it covers none of the program's.
+        const uint32_t hints[9] = {1, 0};
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, elsewhere, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        const xcb_atom_t desktopType = Atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, elsewhere, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &desktopType);
+        xcb_map_window(x, elsewhere);
+        xcb_flush(x);
+        ASSERT_TRUE(WaitUntil([&] { return listed(elsewhere); })) << "the manager listed the window";
+        SettledProgramRequests();
+        xcb_destroy_window(x, elsewhere);
+        xcb_flush(x);
+        ASSERT_TRUE(WaitUntil([&] { return !listed(elsewhere); })) << "the manager let the window go";
+        costs.push_back(SettledProgramRequests() - before);
+    }
+    std::vector<uint64_t> sorted = costs;
+    std::sort(sorted.begin(), sorted.end());
+    std::string each;
+    for (uint64_t cost : costs)
+        each += " " + std::to_string(cost);
+    EXPECT_LE(sorted[sorted.size() / 2], 5u) << "requests a window:" << each;
+}
+
 // The window that holds the keyboard focus on the X server: where the keyboard's keys go.
 xcb_window_t InputFocus()
 {
@@ -917,14 +979,7 @@ void WaitForTheManager()
     const xcb_window_t probe = xcb_generate_id(x);
     xcb_create_window(x, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = probe;
-    message.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(x);
+    TellTheManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
     EXPECT_TRUE(WaitUntil([&] { return HasProperty(probe, "_NET_FRAME_EXTENTS"); })) << "the manager answered";
     xcb_destroy_window(x, probe);
     xcb_flush(x);
@@ -937,12 +992,9 @@ void GiveTheKeys(Vcl::TForm* window)
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(window); })) << KeysHolder();
 }
 
-// A modal dialog of a window's, shown while another window has the keys (a dialog of the front picture's
-// opened from the bar's menu) and closed by its button; `after` runs once it has gone, as the code that ran
-// it goes on.
-void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>& after)
+// A modal dialog of the window's, which takes the keys as it opens, closed by its button.
+void RunTheAboutDialog(Vcl::TForm* owner)
 {
-    GiveTheKeys(keys);
     bool shown = false;
     WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
         shown = true;
@@ -951,6 +1003,15 @@ void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>
     });
     TDialogAbout::Execute(owner);
     EXPECT_TRUE(shown);
+}
+
+// A modal dialog of a window's, shown while another window has the keys (a dialog of the front picture's
+// opened from the bar's menu) and closed by its button; `after` runs once it has gone, as the code that ran
+// it goes on.
+void RunADialog(Vcl::TForm* keys, Vcl::TForm* owner, const std::function<void()>& after)
+{
+    GiveTheKeys(keys);
+    RunTheAboutDialog(owner);
     after();
 }
 
@@ -1033,17 +1094,44 @@ TEST_F(Desktop, ADialogOfTheBarsMenuOpenedByAnAltKeyInAPictureGivesThatPictureTh
     ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
     main->MenuFile->hide();
     ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
-    bool shown = false;
-    WhenShown<TDialogAbout>([&](TDialogAbout& dialog) {
-        shown = true;
-        EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(&dialog); })) << "the dialog has the keys; " << KeysHolder();
-        dialog.ButtonOk->click();
-    });
-    TDialogAbout::Execute(main);
-    EXPECT_TRUE(shown);
+    RunTheAboutDialog(main);
     EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(picture); })) << KeysHolder();
     WaitForTheManager();
     EXPECT_TRUE(HasTheKeys(picture)) << "and keeps them; " << KeysHolder();
+}
+
+// The toolkit takes the server's time of now for its next requests, as from a key the user typed (a key the
+// test gives the toolkit itself carries no time): a property of the window changes, which the server tells
+// the toolkit with its time. Else a manager may refuse the requests for the keys that follow, as older than
+// the program's last activation stamped with the server's time.
+void TheToolkitsTimeIsNow(QWidget* window)
+{
+    xcb_change_property(x, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()),
+                        Atom("GP_TEST_NOW"), XCB_ATOM_CARDINAL, 32, 0, nullptr);
+    xcb_flush(x);
+    WaitForTheManager();
+}
+
+// Alt and a letter typed in a picture lend the bar the keys for its menu, which is closed; the user then
+// turns to the other picture (the manager activates it, as on a click) and opens a dialog from the bar. As
+// it closes, the keys go to the picture that had them as it opened, not to the one that lent them before.
+TEST_F(Desktop, TheWindowThatLentTheBarTheKeysIsForgottenOnceAnotherTakesThem)
+{
+    TFormPainter* lender = main->Painters[0];
+    TFormPainter* other = main->Painters[1];
+    GiveTheKeys(lender);
+    TheToolkitsTimeIsNow(lender);
+    QTest::keyClick(lender->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return PopupOnScreen(main->MenuFile).has_value(); })) << KeysHolder();
+    main->MenuFile->hide();
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(main); })) << KeysHolder();
+    // From a source that stands for the user (2), as a click or a pager asks it.
+    TellTheManager(IdOf(other), "_NET_ACTIVE_WINDOW", {2});
+    ASSERT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
+    RunTheAboutDialog(main);
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(other)) << "and keeps them; " << KeysHolder();
 }
 
 // The window manager has taken the screen once it names its check window on the root window.

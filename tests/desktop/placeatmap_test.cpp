@@ -1,13 +1,16 @@
 // The program's windows under window managers that answer late, played by the scripted manager on an X
 // server of the test's own: one that places a window only as it maps it (x11/placeatmap.h), and, with
-// --framing, one that frames windows as most do. The manager holds every request until a timer has run on
-// the program's event loop: a program that waited for an answer before it went on would wait in vain, and
-// take nothing of the answers that come after. Plain tests: the main makes the X server and the manager
-// before the application.
+// --framing, one that frames windows as most do (with --unanswered-frames one that leaves requests for a
+// frame unanswered, with --unlisted-frame-request one that does not list them). The manager holds every
+// request until a timer has run on the program's event loop: a program that waited for an answer before it
+// went on would wait in vain, and take nothing of the answers that come after. Plain tests: the main makes
+// the X server and the manager before the application.
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/x11/dialogs.h"
+#include "platform/vcl/qt/x11/dock.h"
 #include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/placeatmap.h"
+#include "platform/vcl/qt/x11/props.h"
 #include "platform/vcl/qt/x11/stripkeeper.h"
 #include "platform/vcl/qt/x11/strut.h"
 #include "platform/vcl/qt/x11/wmwatch.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -102,6 +106,36 @@ void ReadTheNotices()
     }
 }
 
+// Where the manager first made the frame window that holds the window now (the test follows the making of
+// the root's children from its start).
+std::optional<QPoint> WhereTheFrameWasMade(QWidget& window)
+{
+    ReadTheNotices();
+    auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, static_cast<xcb_window_t>(window.winId())), nullptr);
+    const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+    const auto made = FramesMade().find(parent);
+    if (made == FramesMade().end())
+        return std::nullopt;
+    return made->second;
+}
+
+// The window the server has the keys at.
+xcb_window_t FocusOnTheServer()
+{
+    auto* reply = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// Everything the program sent the server so far is done there.
+void TheProgramsRequestsDone()
+{
+    xcb_connection_t* c = X11Connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 // A message of the type to the manager, about the window (the root window: about none).
 void TellTheManager(const char* type, std::initializer_list<uint32_t> values = {}, xcb_window_t about = Root())
 {
@@ -114,6 +148,12 @@ void TellTheManager(const char* type, std::initializer_list<uint32_t> values = {
     xcb_send_event(x, 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(x);
+}
+
+// The manager answers requests for a frame, or lets them go unanswered.
+void AnswerFrames(bool answers)
+{
+    TellTheManager("GP_ANSWER_FRAMES", {answers ? 1u : 0u});
 }
 
 // The manager answers the requests it holds, and every one after.
@@ -140,6 +180,27 @@ std::string Text(const std::optional<QRect>& r)
         return "none";
     return "(" + std::to_string(r->left()) + ", " + std::to_string(r->top()) + ", " + std::to_string(r->width()) +
            " x " + std::to_string(r->height()) + ")";
+}
+
+// The manager's answer to a request for the window's frame, asked now and waited for: nothing where the
+// manager was not asked, a frame of nothing where it answered none.
+std::optional<std::optional<QMargins>> AskedFrame(QWidget& window)
+{
+    auto answer = std::make_shared<std::optional<std::optional<QMargins>>>();
+    if (!X11AskFrameExtents(&window, [answer](std::optional<QMargins> frame) { *answer = frame; }))
+        return std::nullopt;
+    EXPECT_TRUE(WaitUntil([&] { return answer->has_value(); })) << "the request ended";
+    return answer->value_or(std::nullopt);
+}
+
+std::string Text(const std::optional<std::optional<QMargins>>& asked)
+{
+    if (!asked)
+        return "not asked";
+    if (!*asked)
+        return "unanswered";
+    return "(" + std::to_string((*asked)->left()) + ", " + std::to_string((*asked)->top()) + ", " +
+           std::to_string((*asked)->right()) + ", " + std::to_string((*asked)->bottom()) + ")";
 }
 
 // The bar, reserving the top edge, and a picture the program keeps out of the bar's strip; neither shown.
@@ -178,6 +239,7 @@ struct PlaceAtMap : ::testing::Test {
 };
 using FramesAsked = PlaceAtMap;
 using FramesUnanswered = PlaceAtMap;
+using FramesUnlisted = PlaceAtMap;
 
 // The bar asks for the screen's corner and is shown, and a picture placed below it is shown right after,
 // while the manager has answered nothing. Once the event loop has run, the manager answers: the shadow is
@@ -315,9 +377,6 @@ TEST_F(PlaceAtMap, AManagerThatReplacesItIsFollowedOnceItHasAnnouncedItself)
 TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPlaced)
 {
     ASSERT_TRUE(X11FramesAnnounced());
-    const uint32_t notices = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(x, Root(), XCB_CW_EVENT_MASK, &notices);
-    xcb_flush(x);
     QWidget picture;
     picture.setWindowTitle("picture");
     constexpr int kLateMs = 1500;
@@ -330,18 +389,15 @@ TEST_F(FramesAsked, AWindowShownBeforeTheManagerToldItsFrameIsFramedWhereItWasPl
     std::optional<QRect> drawn;
     EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value() && *drawn == outer; }))
         << Text(drawn);
-    ReadTheNotices();
-    auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, static_cast<xcb_window_t>(picture.winId())), nullptr);
-    ASSERT_TRUE(tree);
-    const auto made = FramesMade().find(tree->parent);
-    std::free(tree);
-    ASSERT_NE(made, FramesMade().end()) << "the frame window's making was told";
-    EXPECT_EQ(std::make_pair(made->second.x(), made->second.y()), std::make_pair(outer.x(), outer.y()))
+    const std::optional<QPoint> made = WhereTheFrameWasMade(picture);
+    ASSERT_TRUE(made) << "the frame window's making was told";
+    EXPECT_EQ(std::make_pair(made->x(), made->y()), std::make_pair(outer.x(), outer.y()))
         << "where the manager first made the frame";
 }
 
 // A message box the toolkit would map where it was put, at the screen's corner (its title bar above the
-// screen, over the bar) or past the screen's far corner, opens whole on the screen below the bar's strip.
+// screen, over the bar) or past the screen's far corner, opens whole on the screen below the bar's strip,
+// and is framed there from the first, before any request to move it back.
 TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
 {
     const ABarKeepingDialogs windows;
@@ -362,6 +418,12 @@ TEST_F(FramesAsked, AMessageBoxOpensWholeBelowTheStripWhereverItWasPut)
             drawn = DrawnFrame(box);
             return drawn && drawn->top() > bar->bottom() && screen.contains(*drawn);
         })) << "box " << Text(drawn) << ", bar " << Text(bar);
+        const std::optional<QPoint> made = WhereTheFrameWasMade(box);
+        ASSERT_TRUE(made && drawn) << "the frame window's making was told";
+        // A title bar higher where the first box was placed before its frame was known.
+        const QRect first(*made, drawn->size());
+        EXPECT_TRUE(first.top() + kTitle > bar->bottom() && screen.contains(first))
+            << "first framed at " << Text(first) << ", bar " << Text(bar);
     }
 }
 
@@ -426,10 +488,126 @@ TEST_F(FramesAsked, TheStripReachesTheBottomOfTheFrameDrawnWhereTheBarsInsideSta
                          << ", the strip's depth " << (strut.size() == 12 ? std::to_string(strut[2]) : "none");
 }
 
-// The manager lists the request for a frame and answers none. The first window is held until the bound for
-// a manager that never answers has passed, then let go and framed; the manager is not asked again, so that no
-// later window waits for it.
-TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
+// A request for the frame of a window that has the manager's extents (one the manager let go, to be shown
+// again) leaves them as they stand until the answer is written: a manager that takes the window as it is
+// asked answers no request for it, and the window would be left with no extents at all.
+TEST_F(FramesAsked, ARequestForAFrameLeavesTheExtentsAsTheyStand)
+{
+    TellTheManagerToAnswer();
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    picture.show();
+    const auto id = static_cast<xcb_window_t>(picture.winId());
+    const std::vector<uint32_t> titleBar{0, 0, kTitle, 0};
+    auto extents = [&] { return XValues(x, id, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL); };
+    ASSERT_TRUE(WaitUntil([&] { return DrawnFrame(picture) && extents() == titleBar; }));
+    picture.hide();
+    ASSERT_TRUE(WaitUntil([&] { return !DrawnFrame(picture); })) << "let go";
+
+    AnswerFrames(false);
+    EXPECT_TRUE(X11AskFrameExtents(&picture, [](std::optional<QMargins>) {}));
+    TheProgramsRequestsDone();
+    EXPECT_EQ(extents(), titleBar);
+    AnswerFrames(true);
+}
+
+// The manager maps a window it was asked the frame of without answering, its extents still to be written (it
+// took the window as it was asked): the request ends at the map, with the frame the window tree shows.
+TEST_F(FramesAsked, AMapWithoutAnAnswerEndsTheRequestWithTheFrameDrawn)
+{
+    TellTheManagerToAnswer();
+    AnswerFrames(false);
+    TellTheManager("GP_EXTENTS_AFTER", {60000});
+    QWidget tool(nullptr, Qt::Tool);
+    tool.setWindowTitle("tool");
+    auto answer = std::make_shared<std::optional<std::optional<QMargins>>>();
+    ASSERT_TRUE(X11AskFrameExtents(&tool, [answer](std::optional<QMargins> frame) { *answer = frame; }));
+    tool.show();
+    EXPECT_TRUE(WaitUntil([&] { return answer->has_value(); }));
+    EXPECT_EQ(answer->value_or(std::nullopt), QMargins(0, kTitle, 0, 0)) << Text(*answer);
+    TellTheManager("GP_EXTENTS_AFTER", {0});
+    AnswerFrames(true);
+}
+
+// A window the manager has not framed (on the root, as one a manager that has just come is still to take)
+// has, under a manager that announces frames, a frame still to come rather than none.
+TEST_F(FramesAsked, AnUnframedWindowsFrameIsNotKnownYet)
+{
+    QWidget window(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return X11Mapped(x, static_cast<xcb_window_t>(window.winId())); }));
+    EXPECT_EQ(X11FrameExtents(&window), std::nullopt);
+}
+
+// The bar, a dock, is clicked while a picture has the keys: the bar takes them on the server itself, since a
+// manager gives a dock none (this one gives no window the keys on a click).
+TEST_F(FramesAsked, ADockClickedTakesTheKeys)
+{
+    TellTheManagerToAnswer();
+    QWidget bar;
+    bar.setWindowTitle("bar");
+    bar.resize(800, 60);
+    DockWhereStripsNeedIt(&bar);
+    bar.show();
+    QWidget picture;
+    picture.setWindowTitle("picture");
+    picture.show();
+    const auto barId = static_cast<xcb_window_t>(bar.winId());
+    const auto pictureId = static_cast<xcb_window_t>(picture.winId());
+    ASSERT_TRUE(WaitUntil([&] {
+        return X11Docked(&bar) && X11Mapped(x, barId) && FocusOnTheServer() == pictureId && picture.isActiveWindow();
+    })) << "the bar a dock, the picture with the keys";
+
+    const QPoint at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOnTheServer() == barId; }))
+        << "the keys at 0x" << std::hex << FocusOnTheServer() << ", the bar 0x" << barId;
+}
+
+// The manager moves the bar, a dock, down the screen of its own accord (kwin puts a dock it takes late at the
+// screen's middle): a window placed below the strip the bar reserves, where the bar now stands, stays where
+// it was placed rather than go below the bar (the bar goes back to the top, and the window would stay low);
+// one placed into the strip goes just below it.
+TEST_F(FramesAsked, AWindowBelowTheReservedStripStaysWhereAManagerMovedTheBarDownOverIt)
+{
+    TellTheManagerToAnswer();
+    ABarAndAPicture windows;
+    QWidget& bar = windows.bar;
+    QWidget& picture = windows.picture;
+    DockWhereStripsNeedIt(&bar);
+    bar.show();
+    const auto barId = static_cast<xcb_window_t>(bar.winId());
+    ASSERT_TRUE(WaitUntil([&] {
+        return X11Docked(&bar) && X11Mapped(x, barId) &&
+               XValues(x, barId, Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL).size() == 12;
+    })) << "the bar a dock, reserving its strip";
+    const int height = OuterBounds(&bar).height();
+    TellTheManager("GP_CENTRE_DOCKS");
+    QRect moved;
+    ASSERT_TRUE(WaitUntil([&] { return (moved = OuterBounds(&bar)).top() > 4 * height; })) << Text(moved);
+
+    // Where the program places its windows (a form's bounds set): over the bar where it stands now, and
+    // reaching into the strip.
+    const struct {
+        QRect bounds;
+        int top;
+    } cases[] = {{QRect(100, 2 * height, 400, moved.bottom() + 100 - 2 * height), 2 * height},
+                 {QRect(100, height / 2, 400, 300), height}};
+    for (const auto& c : cases) {
+        const QRect below = BelowReservedStrip(&picture, c.bounds);
+        EXPECT_EQ(below, c.bounds.translated(0, c.top - c.bounds.top()))
+            << Text(c.bounds) << " placed at " << Text(below) << ", the bar at " << Text(moved);
+    }
+}
+
+// The manager lists the request for a frame and leaves requests unanswered, as a busy one may for a while.
+// The first window is held until the bound for an answer has passed, then let go and framed. The manager is
+// still asked for the next window, and its answer comes; it is given up only once three requests in a row
+// went unanswered, so that no later window waits for it.
+TEST_F(FramesUnanswered, AManagerIsGivenUpOnlyOnceRequestsInARowWentUnanswered)
 {
     ASSERT_TRUE(X11FramesAnnounced());
     QWidget picture;
@@ -439,10 +617,29 @@ TEST_F(FramesUnanswered, AManagerThatLetARequestGoUnansweredIsNotAskedAgain)
     std::optional<QRect> drawn;
     EXPECT_TRUE(WaitUntil([&] { return (drawn = DrawnFrame(picture)).has_value(); })) << "the held window was let go";
 
-    QWidget fixed;
-    fixed.setFixedSize(200, 100);
-    EXPECT_FALSE(X11AskFrameExtents(&fixed, [](std::optional<QMargins>) {}))
-        << "the manager was asked again";
+    const std::optional<std::optional<QMargins>> titleBar = std::optional<QMargins>(QMargins(0, kTitle, 0, 0));
+    const std::optional<std::optional<QMargins>> unanswered = std::optional<QMargins>();
+    QWidget windows[5];
+    const struct {
+        bool answers;
+        std::optional<std::optional<QMargins>> asked;
+    } steps[] = {{true, titleBar},     {false, unanswered}, {false, unanswered},
+                 {false, unanswered}, {false, std::nullopt}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i + 2));
+        AnswerFrames(steps[i].answers);
+        const std::optional<std::optional<QMargins>> asked = AskedFrame(windows[i]);
+        EXPECT_EQ(asked, steps[i].asked) << Text(asked);
+    }
+}
+
+// A manager that lists frame extents but not the request for them (it answers none) is not asked: no window
+// waits for it.
+TEST_F(FramesUnlisted, AManagerThatDoesNotListTheRequestIsNotAsked)
+{
+    ASSERT_TRUE(X11FramesAnnounced());
+    QWidget window;
+    EXPECT_FALSE(X11AskFrameExtents(&window, [](std::optional<QMargins>) {}));
 }
 
 } // namespace
@@ -461,17 +658,24 @@ int main(int argc, char** argv)
     if (framing)
         shadow = 0;
     std::vector<std::string> command =
-        framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--hold"}
+        framing ? std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "Framing", "--dock", "--hold"}
                 : std::vector<std::string>{GP_SCRIPTED_MANAGER, "--name", "AtMap", "--place-at-map",
                                            std::to_string(kShadow), "--hold"};
     // A manager that answers no request for a frame, and holds nothing.
     if (given("--unanswered-frames"))
         command = {GP_SCRIPTED_MANAGER, "--name", "Framing", "--unanswered-frames"};
+    // One that lists frame extents but not the request for them.
+    if (given("--unlisted-frame-request"))
+        command = {GP_SCRIPTED_MANAGER, "--name", "Framing", "--unlisted-frame-request"};
     testproc::Child manager(command, {{"DISPLAY", display}});
     x = xcb_connect(server.Display().c_str(), nullptr);
     if (manager.pid <= 0 || xcb_connection_has_error(x) ||
         !WaitUntil([] { return !XValues(x, Root(), Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty(); }))
         skipReason = "the scripted manager did not take the screen";
+    // The frame windows the manager makes, as it makes them (WhereTheFrameWasMade).
+    const uint32_t notices = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, Root(), XCB_CW_EVENT_MASK, &notices);
+    xcb_flush(x);
     int result = 1;
     {
         setenv("DISPLAY", server.Display().c_str(), 1);

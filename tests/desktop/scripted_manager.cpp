@@ -40,6 +40,10 @@
 //   --hold                  answers no request (to map, to move or resize, for a frame's extents) until a
 //                           message of the type GP_ANSWER comes to the root window, then all of them in turn
 //   --unanswered-frames     lists the request for a frame's extents among its hints, and answers none
+//                           until a message of the type GP_ANSWER_FRAMES with a first value of 1 comes to the
+//                           root window (one with 0 ends the answers again)
+//   --unlisted-frame-request lists frame extents among its hints but not the request for them, and answers
+//                           none (kwin)
 //
 // A message of the type GP_SHAKE to the root window makes it move the frame windows of the windows it holds
 // down and back, a step at a time, for the milliseconds its first value gives, as weston moves a frame
@@ -48,6 +52,8 @@
 // (a window of the dialog type) its first value of milliseconds after framing it, its frame to the place its
 // next two values give (as a busy manager has moved a box to the screen's corner a moment after framing it
 // where it was asked); a first value of 0 ends that.
+// A message of the type GP_EXTENTS_AFTER to the root window sets --extents-after to its first value from then
+// on.
 // A message of the type GP_MAXIMISE about a window it frames maximises the window as weston's frame button
 // does, in no state: the frame at the screen's left below a panel of kPanel, as wide as the screen and down
 // to its bottom. The same message again, or a request to remove (or toggle) a maximised state, gives the
@@ -80,7 +86,7 @@ constexpr int kPanel = 40;
 struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
-    bool atMap = false, hold = false, unansweredFrames = false;
+    bool atMap = false, hold = false, unansweredFrames = false, unlistedFrameRequest = false;
     int drop = 0, shadow = 0, keepPlaces = 0;
     int title = 20;
     int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0, endLate = 0;
@@ -234,7 +240,8 @@ private:
         if (!o_.atMap)
             for (const char* hint :
                  {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
-                hints.push_back(atom(hint));
+                if (!o_.unlistedFrameRequest || std::strcmp(hint, "_NET_REQUEST_FRAME_EXTENTS") != 0)
+                    hints.push_back(atom(hint));
         if (o_.dock)
             hints.push_back(atom("_NET_WM_WINDOW_TYPE_DOCK"));
         const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK"), name = atom("_NET_WM_NAME"),
@@ -716,6 +723,10 @@ private:
                     }
                 std::fprintf(stderr, "scripted manager: centred the docks\n");
             }
+            if (message->type == atom("GP_ANSWER_FRAMES"))
+                o_.unansweredFrames = message->data.data32[0] == 0;
+            if (message->type == atom("GP_EXTENTS_AFTER"))
+                o_.extentsAfter = int(message->data.data32[0]);
             // The frame a window is to get: a title bar (a dock gets none, but its type is read at its map).
             if (message->type == atom("_NET_REQUEST_FRAME_EXTENTS") && !o_.unansweredFrames)
                 setCardinals(message->window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {0, 0, uint32_t(o_.title), 0});
@@ -804,6 +815,8 @@ int main(int argc, char** argv)
             options.hold = true;
         else if (word == "--unanswered-frames")
             options.unansweredFrames = true;
+        else if (word == "--unlisted-frame-request")
+            options.unlistedFrameRequest = options.unansweredFrames = true;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {

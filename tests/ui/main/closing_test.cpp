@@ -159,6 +159,21 @@ TEST_P(ClosingWrites, AClosingThatAsksWhatToSaveWritesTheSettingsOnce)
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWrites, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Ok" : "Cancel"; });
 
+// The form's end without the close's question before it (the program's end): the layout and the preferences
+// reach the settings file in one write all the same.
+TEST_F(Closing, AnEndWithoutTheQuestionWritesTheSettingsOnce)
+{
+    OpenThree();
+    std::filesystem::create_directories(root + "/registry");
+    AFileRenames writes(root + "/registry", "user.reg");
+    ASSERT_GE(writes.Count(), 0) << "the settings folder cannot be watched";
+    Vcl::TCloseAction action = Vcl::caHide;
+    form->FormClose(action);
+    Pump();
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_NE(Registry().find("allow multi open"), std::string::npos) << "the preferences stored";
+}
+
 TEST_F(Closing, CloseAllWithoutChangedPicturesAsksNothing)
 {
     Show();

@@ -157,14 +157,25 @@ bool askManagerAbout(QWidget* window, const char* request, std::initializer_list
 }
 
 // The manager answers a request for a frame by setting the property, as a rule within a millisecond, on a busy
-// machine within a second or two: one that lets this long pass answers none.
-constexpr int kNeverAnsweredMs = 10000;
+// machine within a second or two: a request left this long it let go unanswered.
+constexpr int kUnansweredMs = 10000;
+// A manager that lets this many requests in a row go unanswered answers none (it lists the request only): it
+// is not asked again. One silence may be a busy moment, after which it answers again.
+constexpr int kSilencesToGiveUp = 3;
 
-// The manager (its check window) that let a request go unanswered that long: it is not asked again.
-xcb_window_t& silentManager()
+// The requests the manager that was asked last (its check window) let go unanswered since it last answered
+// one. Requests open together let go in the same busy moment count once: a silence counts only for a
+// request asked after the last one counted.
+struct ASilences {
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    int inARow = 0;
+    unsigned counted = 0;
+};
+
+ASilences& silences()
 {
-    static xcb_window_t manager = XCB_WINDOW_NONE;
-    return manager;
+    static ASilences silences;
+    return silences;
 }
 
 } // namespace
@@ -211,8 +222,11 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
     if ((X11Mapped(c, id) && !X11Held(id)) || !X11ManagerSupports(c, "_NET_REQUEST_FRAME_EXTENTS"))
         return false;
     const xcb_window_t manager = X11ManagerWindow(c);
-    if (manager == silentManager())
+    if (silences().manager != manager)
+        silences() = ASilences{manager};
+    if (silences().inARow >= kSilencesToGiveUp)
         return false;
+    const unsigned countedAtAsk = silences().counted;
     const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
     // The property is left as it stands: only a value written after the request is taken as its answer. Not
     // deleted first, since the manager may have taken the window as it was asked (a window shown again after
@@ -221,17 +235,19 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
     auto once = std::make_shared<std::function<void(std::optional<QMargins>)>>(std::move(answered));
     // Lives while the request is open: the bound and the watch on the manager end with it.
     auto* asking = new QObject(QCoreApplication::instance());
-    // Given from the event loop's next pass, where nothing of the program's is under way.
+    // Given from the event loop's next pass, where nothing of the program's is under way; the first of the
+    // answer, the manager's going and the bound ends the request.
     auto give = [once, asking](std::optional<QMargins> frame) {
-        QTimer::singleShot(0, asking, [once, frame, asking] {
-            if (*once)
-                std::exchange(*once, nullptr)(frame);
+        if (!*once)
+            return;
+        QTimer::singleShot(0, asking, [given = std::exchange(*once, nullptr), frame, asking] {
+            given(frame);
             asking->deleteLater();
         });
     };
     const qreal ratio = window->devicePixelRatio();
     X11FollowNotices(window, id, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                     [give, once, id, extents, ratio](const xcb_generic_event_t& e) {
+                     [give, once, id, extents, ratio, manager](const xcb_generic_event_t& e) {
                          if (!*once)
                              return true;
                          const uint8_t type = e.response_type & 0x7f;
@@ -243,6 +259,8 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
                          const bool mapped = type == XCB_MAP_NOTIFY && !X11Held(id);
                          if (!written && !mapped)
                              return false;
+                         if (silences().manager == manager)
+                             silences().inARow = 0;
                          xcb_connection_t* c = X11Connection();
                          std::optional<QMargins> frame = c ? readExtents(c, id, extents) : std::nullopt;
                          if (!frame && mapped && c)
@@ -257,8 +275,11 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
             give(std::nullopt);
     });
     askManager(c, id, "_NET_REQUEST_FRAME_EXTENTS", {});
-    QTimer::singleShot(kNeverAnsweredMs, asking, [give, manager] {
-        silentManager() = manager;
+    QTimer::singleShot(kUnansweredMs, asking, [give, once, manager, countedAtAsk] {
+        if (ASilences& s = silences(); *once && s.manager == manager && s.counted == countedAtAsk) {
+            ++s.inARow;
+            ++s.counted;
+        }
         give(std::nullopt);
     });
     return true;

@@ -22,8 +22,9 @@ std::optional<QMargins> X11FrameExtents(QWidget* window);
 // Asks a manager that lists the request (_NET_REQUEST_FRAME_EXTENTS) for the frame it would give the window,
 // not mapped or held, as the window stands now. Nothing waits for the answer: `answered` is given it from the
 // event loop as the server tells it, however late, or nothing once that manager has gone or 10 seconds have
-// passed without one; once either way. A manager that let a request go unanswered that long is not asked
-// again. False, and nothing asked, where no such manager runs or the window is mapped.
+// passed without one; once either way. A manager that let three requests in a row go unanswered that long
+// (those open together counting once) is not asked again. False, and nothing asked, where no such manager
+// runs or the window is mapped.
 bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargins>)> answered);
 // Called for the program's window each time a manager writes its extents after the window was let go.
 void X11OnFrameWritten(std::function<void(QWidget*)> written);
