@@ -1670,7 +1670,12 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
         bool byTheToolButton;
         std::string photo;
     } ways[] = {{"Alt+F O", false, photos + "/forest.jpg"}, {"the tool button", true, photos + "/grey.jpg"}};
+    // kwin passes no click of the test extension on to the bar's tool buttons or menu titles (the bar as a
+    // dock takes the focus from it all the same): the tool button is left out there.
+    const bool clicksReachTheBarsButtons = std::string(row.name).rfind("kwin", 0) != 0;
     for (const auto& way : ways) {
+        if (way.byTheToolButton && !clicksReachTheBarsButtons)
+            continue;
         SCOPED_TRACE(way.way);
         const AWindows before = read();
         ASSERT_TRUE(givePictureTheKeys(frontPicture())) << KeysAt(screen);
