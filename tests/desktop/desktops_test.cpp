@@ -1604,8 +1604,8 @@ std::vector<ARow> RowsThatGiveTheKeysAsAsked()
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
-// The file menu opened by Alt+F has its first item selected, typed in a picture as in the bar: Return there
-// opens 開く's dialog. A picture opened by 開く, chosen by Alt+F O in the front picture and by the bar's tool
+// A menu opened by Alt and its letter has its first item selected, typed in a picture as in the bar: Right
+// there opens the submenu of 変更's first item. A picture opened by 開く, chosen by Alt+F O in the front picture and by the bar's tool
 // button (the bar has the keys then), each dialog answered with a photograph's path, stands in front of the
 // other pictures, active and with the keys: the dialog's opener takes nothing back.
 struct DesktopsOpen : ADesktopRowTest {};
@@ -1636,7 +1636,7 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
         screen.AskTheManager(picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
         return HoldsTheKeys(screen, picture);
     };
-    constexpr uint32_t kReturn = 0xff0d;
+    constexpr uint32_t kReturn = 0xff0d, kRight = 0xff53;
 
     const struct {
         const char* where;
@@ -1650,18 +1650,19 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
             // Its menu row, right of the menus.
             user.Click(bar.left + bar.width * 3 / 4, bar.top + 4 * row.Scale());
             ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == *started.bar; }, 20000)) << KeysAt(screen);
+            settled([](const AWindows& w) { return w.popups.empty(); });
         }
-        user.Keys({kAlt, kKeyF});
+        user.Keys({kAlt, kKeyT});
         ASSERT_EQ(settled([](const AWindows& w) { return w.popups.size() == 1; }).popups.size(), 1u)
-            << "Alt+F opened the file menu; " << KeysAt(screen);
-        user.Keys({kReturn});
-        const bool opened = WaitUntil([&] { return read().others.size() == 1; }, 20000);
-        EXPECT_TRUE(opened) << "Return opened the first item's dialog";
-        // What is open goes: the dialog, or the menu and its title.
-        user.Keys({kEscape});
-        if (!opened)
+            << "Alt+T opened its menu; " << KeysAt(screen);
+        user.Keys({kRight});
+        EXPECT_EQ(settled([](const AWindows& w) { return !w.popups.empty(); }).popups.size(), 2u)
+            << "Right opened the first item's submenu (回転/反転's), not the next menu";
+        // Whatever is open goes, one Escape a menu.
+        for (int i = 0; i < 3 && !read().popups.empty(); ++i) {
             user.Keys({kEscape});
-        settled([](const AWindows& w) { return w.others.empty() && w.popups.empty(); });
+            settled([](const AWindows&) { return true; });
+        }
     }
 
     const std::string photos = fixture::Photos();
@@ -1692,17 +1693,22 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
         // Typed once the dialog has the keys, as a user sees it has them.
         ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == up.others[0]; }, 20000)) << KeysAt(screen);
         user.Type(way.photo);
-        // Return takes the name, once the name's completions have come up or not: where their list is up,
-        // a first Return closes it.
+        // Return takes the name, once the list of its completions has come up or not: where it is up, Escape
+        // closes it first (a Return there takes a completion, named from the dialog's own folder).
         if (!settled([](const AWindows&) { return true; }).popups.empty()) {
-            user.Keys({kReturn});
+            user.Keys({kEscape});
             settled([](const AWindows& w) { return w.popups.empty(); });
         }
         user.Keys({kReturn});
         const AWindows opened = settled([&](const AWindows& w) {
             return w.others.empty() && w.popups.empty() && w.pictures.size() == before.pictures.size() + 1;
         });
-        ASSERT_EQ(opened.pictures.size(), before.pictures.size() + 1) << "the photograph opened";
+        std::string others;
+        for (xcb_window_t w : opened.others)
+            others += " \"" + screen.TextOf(w, "_NET_WM_NAME") + "\"";
+        ASSERT_EQ(opened.pictures.size(), before.pictures.size() + 1)
+            << "the photograph opened; other windows up:" << others << ", " << opened.popups.size()
+            << " menus or lists; " << KeysAt(screen);
         xcb_window_t picture = XCB_WINDOW_NONE;
         for (xcb_window_t p : opened.pictures)
             if (std::count(before.pictures.begin(), before.pictures.end(), p) == 0)
