@@ -25,6 +25,7 @@
 #include "ui/picture/PainterForm.h"
 
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -1132,6 +1133,55 @@ TEST_F(Desktop, TheWindowThatLentTheBarTheKeysIsForgottenOnceAnotherTakesThem)
     EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(other); })) << KeysHolder();
     WaitForTheManager();
     EXPECT_TRUE(HasTheKeys(other)) << "and keeps them; " << KeysHolder();
+}
+
+// The X errors the program's connection receives about one kind of request, while it lives.
+class AXErrorsOf : public QAbstractNativeEventFilter {
+public:
+    explicit AXErrorsOf(uint8_t request) : request_(request) { qApp->installNativeEventFilter(this); }
+    ~AXErrorsOf() override { qApp->removeNativeEventFilter(this); }
+    AXErrorsOf(const AXErrorsOf&) = delete;
+    AXErrorsOf& operator=(const AXErrorsOf&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* error = static_cast<const xcb_generic_error_t*>(message);
+        if (type == "xcb_generic_event_t" && error->response_type == 0 && error->major_code == request_)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    uint8_t request_;
+};
+
+// A window given the keys as it is shown, while a dock of the program's has the server's focus (the bar
+// as a dock, clicked), takes them once it is on the screen; the server is never asked to focus it before
+// (it refuses a window not viewable).
+TEST_F(Desktop, AWindowGivenTheKeysAsItIsShownTakesThemFromADockOnceOnTheScreen)
+{
+    QWidget dock;
+    dock.setGeometry(kWorkArea.right() - 100, kWorkArea.bottom() - 40, 100, 40);
+    dock.show();
+    const auto dockId = static_cast<xcb_window_t>(dock.winId());
+    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, dockId, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    ASSERT_TRUE(WaitUntil([&] {
+        // As a dock takes the focus on a click, once the server shows it.
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, dockId, XCB_CURRENT_TIME);
+        return InputFocus() == dockId;
+    })) << KeysHolder();
+
+    const AXErrorsOf refused(XCB_SET_INPUT_FOCUS);
+    Vcl::TForm window(nullptr);
+    window.resize(200, 150);
+    window.show();
+    window.SetFocus();
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(&window); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_EQ(refused.count, 0) << "focus requests the server refused";
 }
 
 // The window manager has taken the screen once it names its check window on the root window.

@@ -263,6 +263,7 @@ public:
     }
     // Presses the keys of the symbols in turn and lets them go in the reverse order.
     void Keys(std::initializer_list<uint32_t> symbols) const { XPressKeys(c_, root_, symbols); }
+    void Type(const std::string& text) const { XTypeText(c_, root_, text); }
     bool CanType() const
     {
         auto* reply = xcb_test_get_version_reply(c_, xcb_test_get_version(c_, 2, 1), nullptr);
@@ -1405,6 +1406,32 @@ bool ActivatesAsAsked(const AScreen& screen)
     return WaitUntil([&] { return screen.ManagerSupports("_NET_ACTIVE_WINDOW"); });
 }
 
+xcb_window_t ActiveWindow(const AScreen& screen)
+{
+    const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
+}
+
+std::string KeysAt(const AScreen& screen)
+{
+    return "the keys go to \"" + screen.TextOf(screen.Focus(), "_NET_WM_NAME") + "\", the active window is \"" +
+           screen.TextOf(ActiveWindow(screen), "_NET_WM_NAME") + "\"";
+}
+
+// The window is the active one with the keys, and (where `more` is given) holds it too, and keeps all that a
+// while: a manager's own choice as a dialog goes, and a give-back of the program's, come first.
+bool HoldsTheKeys(const AScreen& screen, xcb_window_t window, const std::function<bool()>& more = {})
+{
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            if (screen.Focus() != window || ActiveWindow(screen) != window || (more && !more()))
+                since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+        },
+        20000);
+}
+
 TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKeysBack)
 {
     ASSERT_TRUE(ActivatesAsAsked(screen)) << "the manager announced its desktop\n" << session.Output();
@@ -1416,25 +1443,8 @@ TEST_P(DesktopsKeys, AQuestionOrOpenDialogCancelledByEscapeGivesThePictureTheKey
     using AWindows = AWindowsByKind;
     auto read = [&] { return ReadWindowsByKind(screen, program.pid); };
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
-    auto active = [&] {
-        const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
-    };
-    auto keysAt = [&] {
-        return "the keys go to \"" + screen.TextOf(screen.Focus(), "_NET_WM_NAME") + "\", the active window is \"" +
-               screen.TextOf(active(), "_NET_WM_NAME") + "\"";
-    };
-    // The picture has the keys and keeps them a while (a manager's own choice as a dialog goes comes first).
-    auto holdsTheKeys = [&](xcb_window_t picture) {
-        auto since = std::chrono::steady_clock::now();
-        return WaitUntil(
-            [&] {
-                if (screen.Focus() != picture || active() != picture)
-                    since = std::chrono::steady_clock::now();
-                return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
-            },
-            20000);
-    };
+    auto keysAt = [&] { return KeysAt(screen); };
+    auto holdsTheKeys = [&](xcb_window_t picture) { return HoldsTheKeys(screen, picture); };
     // Up once the bar holds its strip.
     const AWindows started = settled([&](const AWindows& w) {
         return w.bar && w.pictures.size() == 3 && w.popups.empty() &&
@@ -1512,6 +1522,126 @@ std::vector<ARow> RowsThatGiveTheKeysAsAsked()
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// A menu opened by Alt and its letter has its first item selected, typed in a picture as in the bar: Right
+// there opens the submenu of 変更's first item. A picture opened by 開く, chosen by Alt+F O in the front picture and by the bar's tool
+// button (the bar has the keys then), each dialog answered with a photograph's path, stands in front of the
+// other pictures, active and with the keys: the dialog's opener takes nothing back.
+struct DesktopsOpen : ADesktopRowTest {};
+
+TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
+{
+    const ARow& row = GetParam();
+    ASSERT_TRUE(ActivatesAsAsked(screen)) << "the manager announced its desktop\n" << session.Output();
+    testproc::Child program({GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"},
+                            Variables());
+    ASSERT_GT(program.pid, 0);
+
+    using AWindows = AWindowsByKind;
+    auto read = [&] { return ReadWindowsByKind(screen, program.pid); };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
+    const AWindows started = settled([&](const AWindows& w) {
+        return w.bar && w.pictures.size() == 2 && w.popups.empty() &&
+               !screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty();
+    });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 2) << session.Output();
+    const ARect bar = screen.Client(*started.bar).value_or(ARect{});
+    // The program's windows come from the bottom of the stack up.
+    auto frontPicture = [&] {
+        const AWindows w = read();
+        return w.pictures.empty() ? xcb_window_t(XCB_WINDOW_NONE) : w.pictures.back();
+    };
+    auto givePictureTheKeys = [&](xcb_window_t picture) {
+        screen.AskTheManager(picture, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+        return HoldsTheKeys(screen, picture);
+    };
+    constexpr uint32_t kReturn = 0xff0d, kRight = 0xff53;
+
+    const struct {
+        const char* where;
+        bool inThePicture;
+    } menus[] = {{"typed in the bar", false}, {"typed in a picture", true}};
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.where);
+        if (m.inThePicture) {
+            ASSERT_TRUE(givePictureTheKeys(frontPicture())) << KeysAt(screen);
+        } else {
+            // Its menu row, right of the menus.
+            user.Click(bar.left + bar.width * 3 / 4, bar.top + 4 * row.Scale());
+            ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == *started.bar; }, 20000)) << KeysAt(screen);
+            settled([](const AWindows& w) { return w.popups.empty(); });
+        }
+        user.Keys({kAlt, kKeyT});
+        ASSERT_EQ(settled([](const AWindows& w) { return w.popups.size() == 1; }).popups.size(), 1u)
+            << "Alt+T opened its menu; " << KeysAt(screen);
+        user.Keys({kRight});
+        EXPECT_EQ(settled([](const AWindows& w) { return !w.popups.empty(); }).popups.size(), 2u)
+            << "Right opened the first item's submenu (回転/反転's), not the next menu";
+        // Whatever is open goes, one Escape a menu.
+        for (int i = 0; i < 3 && !read().popups.empty(); ++i) {
+            user.Keys({kEscape});
+            settled([](const AWindows&) { return true; });
+        }
+    }
+
+    const std::string photos = fixture::Photos();
+    const struct {
+        const char* way;
+        bool byTheToolButton;
+        std::string photo;
+    } ways[] = {{"Alt+F O", false, photos + "/forest.jpg"}, {"the tool button", true, photos + "/grey.jpg"}};
+    // kwin passes no click of the test extension on to the bar's tool buttons or menu titles (the bar as a
+    // dock takes the focus from it all the same): the tool button is left out there.
+    const bool clicksReachTheBarsButtons = std::string(row.name).rfind("kwin", 0) != 0;
+    for (const auto& way : ways) {
+        if (way.byTheToolButton && !clicksReachTheBarsButtons)
+            continue;
+        SCOPED_TRACE(way.way);
+        const AWindows before = read();
+        ASSERT_TRUE(givePictureTheKeys(frontPicture())) << KeysAt(screen);
+        if (way.byTheToolButton) {
+            // 開く's button, the first of the tool-bar row below the menus.
+            user.Click(bar.left + 22 * row.Scale(), bar.bottom() - 12 * row.Scale());
+        } else {
+            user.Keys({kAlt, kKeyF});
+            settled([](const AWindows& w) { return w.popups.size() == 1; });
+            user.Keys({kKeyO});
+        }
+        const AWindows up = settled([](const AWindows& w) { return w.others.size() == 1 && w.popups.empty(); });
+        ASSERT_EQ(up.others.size(), 1u) << "the open dialog came up; " << KeysAt(screen);
+        // Typed once the dialog has the keys, as a user sees it has them.
+        ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == up.others[0]; }, 20000)) << KeysAt(screen);
+        user.Type(way.photo);
+        // Return takes the name, once the list of its completions has come up or not: where it is up, Escape
+        // closes it first (a Return there takes a completion, named from the dialog's own folder).
+        if (!settled([](const AWindows&) { return true; }).popups.empty()) {
+            user.Keys({kEscape});
+            settled([](const AWindows& w) { return w.popups.empty(); });
+        }
+        user.Keys({kReturn});
+        const AWindows opened = settled([&](const AWindows& w) {
+            return w.others.empty() && w.popups.empty() && w.pictures.size() == before.pictures.size() + 1;
+        });
+        std::string others;
+        for (xcb_window_t w : opened.others)
+            others += " \"" + screen.TextOf(w, "_NET_WM_NAME") + "\"";
+        ASSERT_EQ(opened.pictures.size(), before.pictures.size() + 1)
+            << "the photograph opened; other windows up:" << others << ", " << opened.popups.size()
+            << " menus or lists; " << KeysAt(screen);
+        xcb_window_t picture = XCB_WINDOW_NONE;
+        for (xcb_window_t p : opened.pictures)
+            if (std::count(before.pictures.begin(), before.pictures.end(), p) == 0)
+                picture = p;
+        // A tiling manager lays the pictures side by side: none stands in front of another there.
+        const bool tiled = !row.maximises;
+        EXPECT_TRUE(HoldsTheKeys(screen, picture, [&] { return tiled || frontPicture() == picture; }))
+            << "the new picture \"" << screen.TextOf(picture, "_NET_WM_NAME") << "\" stands in front with the keys; "
+            << KeysAt(screen) << ", the front picture is \"" << screen.TextOf(frontPicture(), "_NET_WM_NAME") << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsOpen, ::testing::ValuesIn(RowsThatGiveTheKeysAsAsked()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 // The close question of a changed picture and the open dialog, each opened from the picture by its file menu

@@ -55,7 +55,7 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
             const std::string wantedPath = RealPath(path);
             for (TFormPainter* p : Painters) {
                 if (SameFile(p->Manager->FileName, wantedPath, path)) {
-                    p->BringToFront();
+                    p->SetFocus();
                     return true;
                 }
             }

@@ -157,8 +157,14 @@ void TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fil
         if (!painter->Handle())
             throw _TK::ASystemError();
         InsertPainter(painter);
-        if (!fill(painter) && painter)
-            painter->Close(); // its close notice takes it out of the list again
+        if (!fill(painter)) {
+            if (painter)
+                painter->Close(); // its close notice takes it out of the list again
+        } else if (painter) {
+            // The new picture ends in front with the keys, whichever way its command was given: a dialog
+            // the command ran gives its opener nothing back then.
+            painter->SetFocus();
+        }
     } catch (...) {
         // No empty window stays behind, in the list or out of it.
         if (painter)

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <map>
@@ -36,6 +38,26 @@ bool isDock(xcb_connection_t* c, xcb_window_t id)
            type == X11Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
 }
 
+// The server gives the focus only to a viewable window: one not mapped yet, or held from the manager, is
+// refused (BadMatch).
+bool viewable(xcb_connection_t* c, xcb_window_t id)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool is = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return is;
+}
+
+// Gives a viewable window the server's focus itself, as a manager does not for a dock.
+void focusIfViewable(xcb_connection_t* c, xcb_window_t id)
+{
+    if (!viewable(c, id))
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
 // The program's window of that id, if any, shown or not.
 QWidget* ownWindow(xcb_window_t id)
 {
@@ -51,10 +73,8 @@ QWidget* ownWindow(xcb_window_t id)
 void handOnFromADock(xcb_connection_t* c, QWidget* window)
 {
     const xcb_window_t focus = focusOnTheServer(c);
-    if (QWidget* dock = ownWindow(focus); dock && dock != window && isDock(c, focus)) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME);
-        xcb_flush(c);
-    }
+    if (QWidget* dock = ownWindow(focus); dock && dock != window && isDock(c, focus))
+        focusIfViewable(c, static_cast<xcb_window_t>(window->winId()));
 }
 
 // Gives a shown window the keyboard focus: a manager activates a window when asked (after whatever it
@@ -64,13 +84,37 @@ void giveKeys(xcb_connection_t* c, QWidget* window)
 {
     const auto id = static_cast<xcb_window_t>(window->winId());
     if (isDock(c, id)) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
-        xcb_flush(c);
+        focusIfViewable(c, id);
         return;
     }
     handOnFromADock(c, window);
     window->activateWindow();
 }
+
+// A modal window shown while a dock of the program's has the server's focus (the bar's tool button clicked)
+// takes the focus on from the dock once it is on the screen: a manager that never saw the dock take it
+// holds the dialog focused already and moves nothing (i3).
+class ATakeFromADockOnScreen : public QObject {
+public:
+    explicit ATakeFromADockOnScreen(QWidget* window) : QObject(window->windowHandle()), window_(window)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && window_ && window_->windowHandle()->isExposed()) {
+            if (xcb_connection_t* c = X11Connection())
+                handOnFromADock(c, window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
 
 class AKeys : public QObject {
 public:
@@ -84,8 +128,11 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::Show:
-            if (w->isWindow() && w->isModal())
+            if (w->isWindow() && w->isModal()) {
                 openers_[w] = {lentAt_ == keysAsked ? lender_ : nullptr, QApplication::activeWindow()};
+                if (w->windowHandle())
+                    new ATakeFromADockOnScreen(w);
+            }
             break;
         case QEvent::Hide:
             if (w->isWindow() && w->isModal())
@@ -188,8 +235,16 @@ private:
     {
         const QPointer<QAction> title = pending_;
         pending_ = nullptr;
-        if (auto* menus = bar_->findChild<QMenuBar*>(); menus && title)
-            menus->setActiveAction(title);
+        auto* menus = bar_->findChild<QMenuBar*>();
+        if (!menus || !title)
+            return;
+        menus->setActiveAction(title);
+        // As the bar's own Alt keys open a menu: its first item selected, a submenu there left closed (a
+        // menu's own key down does that where nothing is selected yet).
+        if (QMenu* menu = title->menu(); menu && menu->isVisible() && !menu->activeAction()) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &down);
+        }
     }
 
     // The windows a modal one was opened from: the one that lent the bar the keys for the menu whose
