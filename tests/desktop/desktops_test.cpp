@@ -281,8 +281,10 @@ public:
         return answered;
     }
 
-    // The mouse and keyboard, through the test extension.
-    void Click(int x, int y) const
+    // The mouse and keyboard, through the test extension. Where it rests, the pointer stays a moment at the
+    // place before the press, as a hand does (kwin_x11 has let a press on a dock that came at once after
+    // the pointer's moves go nowhere).
+    void Click(int x, int y, bool rests = false) const
     {
         // From the screen's bottom left corner: a compositor in a window of its own (ADesktopSession) takes
         // the pointer's place as it enters that window, and follows its moves from there.
@@ -300,6 +302,8 @@ public:
         // last click's reads as there before the moves are taken).
         if (shown_)
             WaitUntil([&] { return shown_->Pointer() == std::pair{x, y} && shown_->PointerIsInTheTopWindow(); });
+        if (rests)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
@@ -1912,7 +1916,7 @@ TEST_P(DesktopsJourney, EachStepLeavesItsWindowInFrontWithTheKeys)
     } openings[] = {
         {"開く by Alt+F O", "forest.jpg", [&] { command(kKeyF, kKeyO); }},
         {"開く by the tool button", "grey.jpg",
-         [&] { user.Click(barInside.left + kOpenButton + 11, toolsTop + 11); }},
+         [&] { user.Click(barInside.left + kOpenButton + 11, toolsTop + 11, true); }},
     };
     for (const auto& opening : openings) {
         const std::vector<xcb_window_t> before = read().pictures;
@@ -2002,7 +2006,7 @@ TEST_P(DesktopsJourney, EachStepLeavesItsWindowInFrontWithTheKeys)
     // The first picture chosen in the bar's list: its number typed in the list opened by a click, and Return.
     const xcb_window_t chosen = picture("1");
     ASSERT_NE(chosen, XCB_WINDOW_NONE) << described();
-    user.Click(barInside.left + kPictureList + 40, toolsTop + 10);
+    user.Click(barInside.left + kPictureList + 40, toolsTop + 10, true);
     const AWindows list = settled([](const AWindows& w) { return w.popups.size() == 1; });
     ASSERT_EQ(list.popups.size(), 1u) << "a click opened the bar's list; " << where();
     user.Keys({0x31});
