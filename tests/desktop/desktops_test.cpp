@@ -16,6 +16,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,14 +110,8 @@ public:
         const ARect bottom{0, inside->height - 1, inside->width, 1};
         const ARect right{inside->width - 1, 0, 1, inside->height};
         for (const ARect& edge : {bottom, right}) {
-            auto* image = xcb_get_image_reply(c_,
-                                              xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(edge.left),
-                                                            int16_t(edge.top), uint16_t(edge.width),
-                                                            uint16_t(edge.height), ~0u),
-                                              nullptr);
-            // Four bytes a pixel at the depths Xvfb and the desktops use.
-            if (image && xcb_get_image_data_length(image) >= 4 * edge.width * edge.height) {
-                const uint8_t* pixels = xcb_get_image_data(image);
+            const std::vector<uint8_t> pixels = Pixels(w, edge);
+            if (!pixels.empty()) {
                 for (int i = 0; i < edge.width * edge.height; ++i) {
                     const int x = inside->left + edge.left + (edge.width > 1 ? i : 0);
                     const int y = inside->top + edge.top + (edge.width > 1 ? 0 : i);
@@ -127,9 +123,25 @@ public:
                     painted += (pixels[4 * i] | pixels[4 * i + 1] | pixels[4 * i + 2]) != 0;
                 }
             }
-            std::free(image);
         }
         return seen ? std::optional<double>(double(painted) / seen) : std::nullopt;
+    }
+
+    // The pixels of an area of the window's inside as the server holds them, four bytes each at the depths
+    // Xvfb and the desktops use (empty where it gave fewer).
+    std::vector<uint8_t> Pixels(xcb_window_t w, const ARect& area) const
+    {
+        auto* image = xcb_get_image_reply(c_,
+                                          xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(area.left),
+                                                        int16_t(area.top), uint16_t(area.width),
+                                                        uint16_t(area.height), ~0u),
+                                          nullptr);
+        std::vector<uint8_t> pixels;
+        const int size = 4 * area.width * area.height;
+        if (image && xcb_get_image_data_length(image) >= size)
+            pixels.assign(xcb_get_image_data(image), xcb_get_image_data(image) + size);
+        std::free(image);
+        return pixels;
     }
 
     // The resources the X server keeps for its programs, as a desktop sets them (xrdb).
@@ -148,6 +160,13 @@ public:
         const std::vector<uint32_t> time =
             Values(holder.empty() ? w : holder[0], "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
         return time.empty() ? std::nullopt : std::optional<uint32_t>(time[0]);
+    }
+
+    // The window the manager names active.
+    xcb_window_t Active() const
+    {
+        const std::vector<uint32_t> a = Values(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
     }
 
     // The window that has the keyboard focus.
@@ -203,8 +222,10 @@ public:
         return answered;
     }
 
-    // The mouse and keyboard, through the test extension.
-    void Click(int x, int y) const
+    // The mouse and keyboard, through the test extension. Where it rests, the pointer stays a moment at the
+    // place before the press, as a hand does (kwin_x11 has let a press on a dock that came at once after
+    // the pointer's moves go nowhere).
+    void Click(int x, int y, bool rests = false) const
     {
         // From the screen's bottom left corner: a compositor in a window of its own (ADesktopSession) takes
         // the pointer's place as it enters that window, and follows its moves from there.
@@ -222,6 +243,8 @@ public:
         // last click's reads as there before the moves are taken).
         if (shown_)
             WaitUntil([&] { return shown_->Pointer() == std::pair{x, y} && shown_->PointerIsInTheTopWindow(); });
+        if (rests)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, root_, 0, 0, 0);
         xcb_flush(c_);
@@ -581,10 +604,7 @@ void WestonSteps(const ARow& row, const AScreen& screen, const AScreen& user, co
     // front (weston makes it the active window) is the one whose buttons the user then sees.
     const ARect first = stillFrameOf(pictures[0]);
     user.Click(first.left + first.width / 3, first.top + kWestonBorder + 8);
-    auto active = [&] {
-        const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
-    };
+    auto active = [&] { return screen.Active(); };
     ASSERT_TRUE(WaitUntil([&] { return std::count(pictures.begin(), pictures.end(), active()) > 0; }))
         << "a click on a picture's title bar made it active";
     const xcb_window_t picture = active();
@@ -1406,16 +1426,10 @@ bool ActivatesAsAsked(const AScreen& screen)
     return WaitUntil([&] { return screen.ManagerSupports("_NET_ACTIVE_WINDOW"); });
 }
 
-xcb_window_t ActiveWindow(const AScreen& screen)
-{
-    const std::vector<uint32_t> a = screen.Values(screen.Root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    return a.empty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(a[0]);
-}
-
 std::string KeysAt(const AScreen& screen)
 {
     return "the keys go to \"" + screen.TextOf(screen.Focus(), "_NET_WM_NAME") + "\", the active window is \"" +
-           screen.TextOf(ActiveWindow(screen), "_NET_WM_NAME") + "\"";
+           screen.TextOf(screen.Active(), "_NET_WM_NAME") + "\"";
 }
 
 // The window is the active one with the keys, and (where `more` is given) holds it too, and keeps all that a
@@ -1425,7 +1439,7 @@ bool HoldsTheKeys(const AScreen& screen, xcb_window_t window, const std::functio
     auto since = std::chrono::steady_clock::now();
     return WaitUntil(
         [&] {
-            if (screen.Focus() != window || ActiveWindow(screen) != window || (more && !more()))
+            if (screen.Focus() != window || screen.Active() != window || (more && !more()))
                 since = std::chrono::steady_clock::now();
             return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
         },
@@ -1755,17 +1769,372 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
 // at first, now and then); i3 tiles the first picture large, which stays unpainted while the program loads
 // the next; kwin_x11 maps a picture's frame at the screen's corner for a moment (a sample) before it moves
 // it where the picture asked to stand.
+bool StartWatched(const ARow& row)
+{
+    const std::string name = row.name;
+    return name != "weston" && name != "i3" && name != "kwin_x11";
+}
+
 std::vector<ARow> RowsOfEachManager()
 {
     std::vector<ARow> rows;
     for (const ARow& row : kRows)
-        if (row.scaling == ARow::kNone && std::string(row.name) != "weston" && std::string(row.name) != "i3" &&
-            std::string(row.name) != "kwin_x11")
+        if (row.scaling == ARow::kNone && StartWatched(row))
             rows.push_back(row);
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, DesktopsStart, ::testing::ValuesIn(RowsOfEachManager()),
+                         [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
+
+// The start probe (start_probe.cpp) watches the program's windows from its start on, beside whatever the test
+// does meanwhile, on the desktops whose starts it holds to standing still (StartWatched); it says what it
+// found wrong and ends non-zero.
+class AStartProbe {
+public:
+    AStartProbe(const ADesktopSession& session, const ARow& row, const std::map<std::string, std::string>& variables,
+                pid_t program)
+        : output_(session.Folder() + "/start-probe")
+    {
+        if (!StartWatched(row))
+            return;
+        const std::string output = output_;
+        pid_ = testproc::Start({GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
+                                std::to_string(row.shadow), "--pid", std::to_string(program)},
+                               variables, [&](posix_spawn_file_actions_t& actions) {
+                                   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                                   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+                               });
+    }
+    ~AStartProbe()
+    {
+        if (pid_ > 0)
+            testproc::Kill(pid_);
+    }
+    AStartProbe(const AStartProbe&) = delete;
+    AStartProbe& operator=(const AStartProbe&) = delete;
+
+    // Passes where no probe ran, or where it ended by itself and found nothing wrong.
+    ::testing::AssertionResult FoundNothing()
+    {
+        if (pid_ <= 0)
+            return ::testing::AssertionSuccess();
+        const int status = testproc::WaitForExit(pid_, 60000);
+        pid_ = -1;
+        if (status == 0)
+            return ::testing::AssertionSuccess();
+        std::ifstream in(output_);
+        return ::testing::AssertionFailure() << "the start probe ended with " << status << ":\n" << in.rdbuf();
+    }
+
+private:
+    std::string output_;
+    pid_t pid_ = -1;
+};
+
+// Types the text as a user types it: each character on its key, capitals with Shift, a moment apart (a
+// completion list may come up as the first characters are typed).
+void TypeText(const AScreen& user, const std::string& text)
+{
+    constexpr uint32_t kShift = 0xffe1;
+    for (const char c : text) {
+        if (std::isupper(static_cast<unsigned char>(c)))
+            user.Keys({kShift, uint32_t(c)});
+        else
+            user.Keys({uint32_t(c)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A user's first minute: two photographs named on the command line, a third opened by 開く typed in a
+// picture (Alt+F O) and a fourth by the tool button, that one turned 180°, the size dialog and the close
+// question opened and cancelled, the picture saved, the first chosen in the bar's list, the pictures tiled,
+// and the program ended. After each step the window it is about stands in front of the program's others (by
+// the manager's stacking, where it tells one), is the active window and has the server's focus, and keeps
+// them a while; Ctrl+Z undoes the turn there. No window of the program's stands over the bar; each stands
+// whole on the screen and painted. weston's manager takes no program's request to activate or raise a window
+// and keeps windows where it first put them: there the steps check that the windows stand whole and apart
+// from the bar.
+struct DesktopsJourney : ADesktopRowTest {};
+
+TEST_P(DesktopsJourney, EachStepLeavesItsWindowInFrontWithTheKeys)
+{
+    const ARow& row = GetParam();
+    const bool weston = std::string(row.name) == "weston";
+    constexpr uint32_t kControl = 0xffe3, kShift = 0xffe1, kReturn = 0xff0d;
+    constexpr uint32_t kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
+    constexpr uint32_t kKeyL = 0x6c, kKeyU = 0x75, kKeyW = 0x77, kKeyX = 0x78, kKeyZ = 0x7a;
+    // The first row of tool bars: 26 high along the bar's bottom, each band's tools 2 below its top. The
+    // open button is the first band's first, its tools at 11; the list of pictures is the band at 668.
+    constexpr int kToolRow = 26, kToolTop = 2, kOpenButton = 11, kPictureList = 668;
+
+    // The photographs in a folder of the session's: the save writes one of them.
+    const std::string photos = session.Folder() + "/photos";
+    fs::create_directory(photos);
+    for (const char* name : {"boats.jpg", "cups.jpg", "forest.jpg", "grey.jpg"})
+        fs::copy_file(fixture::Photo(name), photos + "/" + name);
+    // On a drive of its own, as the program names files.
+    std::map<std::string, std::string> variables = Variables();
+    variables["GLIMMERPRESS_DRIVES"] += ";J=" + photos;
+    testproc::Child program({GP_GLIMMERPRESS, photos + "/boats.jpg", photos + "/cups.jpg"}, variables);
+    ASSERT_GT(program.pid, 0);
+    AStartProbe probe(session, row, variables, program.pid);
+
+    using AWindows = AWindowsByKind;
+    auto read = [&] { return ReadWindowsByKind(screen, program.pid); };
+    auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
+    auto title = [&](xcb_window_t w) { return "\"" + screen.TextOf(w, "_NET_WM_NAME") + "\""; };
+    auto frameOf = [&](xcb_window_t w) { return screen.Frame(w).value_or(ARect{}); };
+    auto overlap = [](const ARect& a, const ARect& b) {
+        return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+    };
+    // The program's window on top of its others by the manager's stacking (the bar aside: it shares no room
+    // with them), where windows stand over one another: a tiling manager (which maximises nothing) puts them
+    // side by side.
+    const bool stacks = screen.ManagerSupports("_NET_CLIENT_LIST_STACKING") && row.maximises;
+    auto front = [&]() -> xcb_window_t {
+        const AWindows w = read();
+        const std::vector<uint32_t> stacking =
+            screen.Values(screen.Root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+        for (auto at = stacking.rbegin(); at != stacking.rend(); ++at)
+            if (std::count(w.pictures.begin(), w.pictures.end(), *at) ||
+                std::count(w.others.begin(), w.others.end(), *at))
+                return *at;
+        return XCB_WINDOW_NONE;
+    };
+    auto where = [&] {
+        return (stacks ? "in front " + title(front()) + ", " : std::string()) + "active " + title(screen.Active()) +
+               ", the keys at " + title(screen.Focus());
+    };
+    // The window in front, active and with the keys, for half a second on end.
+    auto inFrontWithTheKeys = [&](xcb_window_t w) {
+        auto since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                if ((stacks && front() != w) || screen.Active() != w || screen.Focus() != w)
+                    since = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+            },
+            20000);
+    };
+    // What the user sees once a step is done. Where the window it is about is not in front with the keys,
+    // the user gives it them as a pager does, so that the next step starts where it should.
+    auto expectSeen = [&](const std::string& step, xcb_window_t about) {
+        SCOPED_TRACE(step);
+        if (!weston && !inFrontWithTheKeys(about)) {
+            ADD_FAILURE() << title(about) << " in front with the keys; " << where();
+            screen.AskTheManager(about, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+            inFrontWithTheKeys(about);
+        }
+        const AWindows w = settled([](const AWindows& w) { return w.bar && w.popups.empty(); });
+        ASSERT_TRUE(w.bar) << "the bar is up";
+        const ARect bar = frameOf(*w.bar);
+        EXPECT_EQ(bar.top, row.panel) << "the bar at the top " << Text(bar);
+        std::vector<xcb_window_t> all = w.pictures;
+        all.insert(all.end(), w.others.begin(), w.others.end());
+        all.push_back(*w.bar);
+        for (const xcb_window_t window : all) {
+            const ARect f = frameOf(window);
+            EXPECT_TRUE(f.left >= 0 && f.top >= 0 && f.right() <= row.width && f.bottom() <= row.height)
+                << title(window) << " whole on the screen " << Text(f);
+            if (window != *w.bar) {
+                EXPECT_FALSE(overlap(f, bar)) << title(window) << " " << Text(f) << " over the bar " << Text(bar);
+            }
+            // Painted to its edges where the X server holds the windows' contents itself.
+            if (row.desktop.kind != ADesktopRecipe::kOnXvfb)
+                continue;
+            std::vector<ARect> others;
+            for (const xcb_window_t other : all)
+                if (other != window)
+                    others.push_back(frameOf(other));
+            auto painted = [&] { return screen.PaintedEdges(window, others).value_or(1); };
+            EXPECT_TRUE(WaitUntil([&] { return painted() > 0.9; }, 20000))
+                << title(window) << " painted to its edges: " << painted() << " of its bottom row and right column";
+        }
+    };
+    // Where the program's windows stand, for a failure's message.
+    auto described = [&] {
+        std::string text;
+        for (const AScreen::AWindow& found : screen.WindowsOf(program.pid))
+            text += "\n" + title(found.id) + " " + Text(frameOf(found.id));
+        return text;
+    };
+    // A menu of the bar's by its Alt key, and an item in it by its letter.
+    auto command = [&](uint32_t menu, uint32_t item) {
+        user.Keys({kAlt, menu});
+        settled([](const AWindows& w) { return w.popups.size() == 1; });
+        user.Keys({item});
+    };
+    // The dialog the last command brought up, once it has the keys; none where none came.
+    auto dialog = [&]() -> xcb_window_t {
+        if (!WaitUntil([&] { return !read().others.empty(); }, 20000))
+            return XCB_WINDOW_NONE;
+        const AWindows up = settled([](const AWindows& w) { return w.others.size() == 1 && w.popups.empty(); });
+        if (up.others.size() != 1)
+            return XCB_WINDOW_NONE;
+        WaitUntil([&] { return screen.Focus() == up.others[0]; }, 20000);
+        return up.others[0];
+    };
+    auto dialogGone = [&] { return settled([](const AWindows& w) { return w.others.empty() && w.popups.empty(); }); };
+    // A picture, by the start of its title: its number.
+    auto picture = [&](const std::string& number) -> xcb_window_t {
+        for (const xcb_window_t p : read().pictures)
+            if (screen.TextOf(p, "_NET_WM_NAME").rfind(number + ". ", 0) == 0)
+                return p;
+        return XCB_WINDOW_NONE;
+    };
+
+    // The start: up once the bar holds its strip; the user clicks the front picture.
+    const AWindows started = settled([&](const AWindows& w) {
+        return w.bar && w.pictures.size() == 2 && w.popups.empty() &&
+               !screen.Values(*w.bar, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty();
+    });
+    ASSERT_TRUE(started.bar && started.pictures.size() == 2) << described() << "\n" << session.Output();
+    const xcb_window_t bar = *started.bar;
+    const xcb_window_t first = stacks ? front() : started.pictures.back();
+    const ARect firstInside = screen.Client(first).value_or(ARect{});
+    user.Click(firstInside.left + firstInside.width / 2, firstInside.top + firstInside.height / 2);
+    expectSeen("the start, the front picture clicked", first);
+
+    // 開く, by its keys and by the tool button: the open dialog, the photo's full path typed and Return.
+    const ARect barInside = screen.Client(bar).value_or(ARect{});
+    const int toolsTop = barInside.bottom() - kToolRow + kToolTop;
+    const struct {
+        const char* step;
+        const char* photo;
+        std::function<void()> command;
+    } openings[] = {
+        {"開く by Alt+F O", "forest.jpg", [&] { command(kKeyF, kKeyO); }},
+        {"開く by the tool button", "grey.jpg",
+         [&] { user.Click(barInside.left + kOpenButton + 11, toolsTop + 11, true); }},
+    };
+    for (const auto& opening : openings) {
+        const std::vector<xcb_window_t> before = read().pictures;
+        opening.command();
+        xcb_window_t open = dialog();
+        if (open == XCB_WINDOW_NONE) {
+            // The user tries again, so that the steps after it still show what they do.
+            ADD_FAILURE() << opening.step << " opened no dialog the first time; " << where() << described();
+            opening.command();
+            open = dialog();
+        }
+        ASSERT_NE(open, XCB_WINDOW_NONE) << opening.step << " opened no dialog; " << where() << described();
+        expectSeen(std::string(opening.step) + ": the open dialog", open);
+        TypeText(user, photos + "/" + opening.photo);
+        user.Keys({kReturn});
+        const AWindows opened = settled([&](const AWindows& w) {
+            return w.others.empty() && w.popups.empty() && w.pictures.size() == before.size() + 1;
+        });
+        ASSERT_EQ(opened.pictures.size(), before.size() + 1) << opening.step << " opened the photo" << described();
+        const xcb_window_t added = *std::find_if(opened.pictures.begin(), opened.pictures.end(), [&](xcb_window_t p) {
+            return std::count(before.begin(), before.end(), p) == 0;
+        });
+        expectSeen(opening.step, added);
+    }
+
+    // 変更, 回転/反転, 180度 in the picture opened last: the menu's first item is its submenu (Up and Down
+    // bring the selection there whether the menu opened with it or with none). Ctrl+Z undoes the turn in
+    // that picture, and Ctrl+Shift+Z turns it again.
+    const xcb_window_t turned = picture("4");
+    ASSERT_NE(turned, XCB_WINDOW_NONE) << described();
+    auto centre = [&] {
+        const ARect inside = screen.Client(turned).value_or(ARect{});
+        return screen.Pixels(turned, {inside.width / 2 - 16, inside.height / 2 - 16, 32, 32});
+    };
+    const std::vector<uint8_t> unturned = centre();
+    user.Keys({kAlt, kKeyT});
+    settled([](const AWindows& w) { return w.popups.size() == 1; });
+    user.Keys({kUp});
+    user.Keys({kDown});
+    user.Keys({kRight});
+    settled([](const AWindows& w) { return w.popups.size() == 2; });
+    user.Keys({kKeyU});
+    settled([](const AWindows& w) { return w.popups.empty(); });
+    EXPECT_TRUE(WaitUntil([&] { return centre() != unturned; }, 20000)) << "the picture turned; " << where();
+    expectSeen("the turn", turned);
+    user.Keys({kControl, kKeyZ});
+    EXPECT_TRUE(WaitUntil([&] { return centre() == unturned; }, 20000)) << "Ctrl+Z undid the turn; " << where();
+    user.Keys({kControl, kShift, kKeyZ});
+    EXPECT_TRUE(WaitUntil([&] { return centre() != unturned; }, 20000)) << "Ctrl+Shift+Z turned it again; " << where();
+    expectSeen("the turn undone and made again", turned);
+
+    // The size dialog (変更's サイズ) and the close question, each cancelled by Escape.
+    const struct {
+        const char* step;
+        uint32_t menu, item;
+    } cancelled[] = {{"the size dialog", kKeyT, kKeyS}, {"the close question", kKeyF, kKeyL}};
+    for (const auto& c : cancelled) {
+        command(c.menu, c.item);
+        const xcb_window_t up = dialog();
+        ASSERT_NE(up, XCB_WINDOW_NONE) << c.step << " did not come; " << where() << described();
+        expectSeen(c.step, up);
+        user.Keys({kEscape});
+        dialogGone();
+        expectSeen(std::string(c.step) + " cancelled", turned);
+    }
+    ASSERT_EQ(read().pictures.size(), 4u) << "the close question cancelled kept the picture" << described();
+
+    // 上書き保存: the quality the save asks, taken by Return (and a note that follows it, if one does).
+    command(kKeyF, kKeyS);
+    const xcb_window_t quality = dialog();
+    ASSERT_NE(quality, XCB_WINDOW_NONE) << "the save asked no quality; " << where() << described();
+    expectSeen("the save's quality", quality);
+    user.Keys({kReturn});
+    const AWindows saved =
+        settled([&](const AWindows& w) { return w.popups.empty() && (w.others.empty() || w.others[0] != quality); });
+    if (!saved.others.empty())
+        user.Keys({kReturn});
+    dialogGone();
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(WaitUntil([&] { return bytes(photos + "/grey.jpg") != bytes(fixture::Photo("grey.jpg")); }, 20000))
+        << "the turned picture saved";
+    expectSeen("the save", turned);
+
+    // The first picture chosen in the bar's list: its number typed in the list opened by a click, and Return.
+    const xcb_window_t chosen = picture("1");
+    ASSERT_NE(chosen, XCB_WINDOW_NONE) << described();
+    user.Click(barInside.left + kPictureList + 40, toolsTop + 10, true);
+    const AWindows list = settled([](const AWindows& w) { return w.popups.size() == 1; });
+    ASSERT_EQ(list.popups.size(), 1u) << "a click opened the bar's list; " << where();
+    user.Keys({0x31});
+    user.Keys({kReturn});
+    expectSeen("the first picture chosen in the bar's list", chosen);
+
+    // ウィンドウ's 左右に並べて表示: the pictures side by side, none over another (weston moves none).
+    command(kKeyW, kKeyH);
+    auto apart = [&](const AWindows& w) {
+        for (size_t i = 0; i < w.pictures.size(); ++i)
+            for (size_t j = i + 1; j < w.pictures.size(); ++j)
+                if (overlap(frameOf(w.pictures[i]), frameOf(w.pictures[j])))
+                    return false;
+        return w.popups.empty();
+    };
+    const AWindows tiled = settled([&](const AWindows& w) { return weston || apart(w); });
+    EXPECT_TRUE(weston || apart(tiled)) << "the pictures tiled side by side" << described();
+    expectSeen("the tiling", chosen);
+
+    // 終了: nothing is left unsaved, so the program ends without a question.
+    command(kKeyF, kKeyX);
+    EXPECT_EQ(program.Wait(30000), 0) << "the program ended by 終了" << described();
+    EXPECT_TRUE(probe.FoundNothing());
+}
+
+// The journey's desktops: each manager users run on X, and weston as far as it lets a program go.
+std::vector<ARow> JourneyRows()
+{
+    std::vector<ARow> rows;
+    for (const ARow& row : kRows)
+        for (const char* name : {"openbox", "xfwm4", "mutter_x11", "kwin_x11", "i3", "weston"})
+            if (std::string(row.name) == name)
+                rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, DesktopsJourney, ::testing::ValuesIn(JourneyRows()),
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 } // namespace
