@@ -156,15 +156,13 @@ LRESULT TFormQuorvane::WMPainterActivate(WPARAM wParam, LPARAM lParam)
     if (lParam == reinterpret_cast<LPARAM>(ComboFiles)) {
         // The user picked an item: the window of that number comes forward; its activation then moves
         // it to the front of the list. A minimised window comes back as it was before, wherever it stands:
-        // a manager need not activate another window when the front one is minimised.
-        for (size_t i = 0; i < Painters.size(); ++i) {
-            TFormPainter* p = Painters[i];
+        // a manager need not activate another window when the front one is minimised. The front one too
+        // takes the keys back from the list, which had them for the pick.
+        for (TFormPainter* p : Painters) {
             if (p->WindowNumber != static_cast<std::int32_t>(wParam))
                 continue;
             if (p->WindowState() == Vcl::wsMinimized)
                 p->Restore();
-            else if (i == 0)
-                return 0;
             p->SetFocus();
             return 0;
         }

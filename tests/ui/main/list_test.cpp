@@ -59,7 +59,7 @@ TEST_F(PictureList, ChoosingAnItemBringsItsWindowForward)
     ExpectInStep();
 
     // The front window's own item brings it back when it is minimised (a window manager may leave a
-    // minimised window at the front), in the state it had before; otherwise it does nothing. An item
+    // minimised window at the front), in the state it had before; otherwise it only takes the keys. An item
     // without its label yet reads the number 0, which no window has.
     b->SetWindowState(Vcl::wsMaximized);
     b->SetWindowState(Vcl::wsMinimized);
