@@ -1605,18 +1605,14 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
         bool byTheToolButton;
         std::string photo;
     } ways[] = {{"Alt+F O", false, photos + "/forest.jpg"}, {"the tool button", true, photos + "/grey.jpg"}};
-    // kwin passes no click of the test extension on to the bar's tool buttons or menu titles (the bar as a
-    // dock takes the focus from it all the same): the tool button is left out there.
-    const bool clicksReachTheBarsButtons = std::string(row.name).rfind("kwin", 0) != 0;
     for (const auto& way : ways) {
-        if (way.byTheToolButton && !clicksReachTheBarsButtons)
-            continue;
         SCOPED_TRACE(way.way);
         const AWindows before = read();
         ASSERT_TRUE(givePictureTheKeys(frontPicture())) << KeysAt(screen);
         if (way.byTheToolButton) {
-            // 開く's button, the first of the tool-bar row below the menus.
-            user.Click(bar.left + 22 * row.Scale(), bar.bottom() - 12 * row.Scale());
+            // 開く's button, the first of the tool-bar row below the menus, the pointer resting on it a moment
+            // as a hand's does (kwin passes on no press that comes with the pointer's arrival at the bar).
+            user.Click(bar.left + 22 * row.Scale(), bar.bottom() - 12 * row.Scale(), true);
         } else {
             user.Keys({kAlt, kKeyF});
             settled([](const AWindows& w) { return w.popups.size() == 1; });
