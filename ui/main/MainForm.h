@@ -311,9 +311,20 @@ private:
     // The picture windows are fitted below the bar again whenever its outer height changes (a tool-bar
     // row shown or hidden, the window manager's frame known at last).
     void KeepPaintersBelowBar();
-    // The picture windows right under the bar's former bottom move to its bottom now.
+    // The picture windows right under the bar's former bottom follow it to its bottom now, and for a while.
     void FollowBarBottom(int formerBottom, int bottom);
+    // The followers stand right under the bar's bottom (a move asked of a manager still taking the windows
+    // may be lost, or told back with an old place); the checks go on a while after the bar's last change.
+    void PlaceBarFollowers(int bottom);
+    void CheckBarFollowersLater();
     int paintersBarHeight_ = -1;
+    // The picture windows that stood right under the bar as its height changed, and the checks left.
+    struct ABarFollowers {
+        APainterTargets windows;
+        int checksLeft = 0;
+        bool queued = false;
+    };
+    ABarFollowers barFollowers_;
     // The work area below the bar, where the picture windows are tiled.
     RECT AreaBelowBar();
     // The windows as TileWindows last placed them: those still in their tiles follow the bar when its

@@ -6,9 +6,19 @@
 #include "ui/main/Tiling.h"
 
 #include <QRect>
+#include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The followers of the bar's bottom are checked this often, this many times after the bar's last change.
+constexpr int kBarFollowCheckMs = 500;
+constexpr int kBarFollowChecks = 6;
+
+} // namespace
 
 void TFormQuorvane::TileWindows(bool sideBySide)
 {
@@ -41,8 +51,16 @@ RECT TFormQuorvane::AreaBelowBar()
 void TFormQuorvane::KeepPaintersBelowBar()
 {
     const int height = Height();
-    if (height == paintersBarHeight_)
+    if (height == paintersBarHeight_) {
+        // Laid out again as a manager's change settles: the followers are placed again, and checked a while
+        // longer.
+        if (!barFollowers_.windows.empty()) {
+            barFollowers_.checksLeft = kBarFollowChecks;
+            PlaceBarFollowers(AreaBelowBar().top);
+            CheckBarFollowersLater();
+        }
         return;
+    }
     const int before = std::exchange(paintersBarHeight_, height);
     FollowTiles();
     if (before >= 0) {
@@ -57,10 +75,43 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
 {
     // A window right under the bar stands where a picture opens: it stays there as the bar's frame comes or
     // goes with a change of window manager. The layout below only pushes windows down, so without this a
-    // bar that lost its frame would leave them a title bar low.
+    // bar that lost its frame would leave them a title bar low. A window already following stays with the
+    // followers wherever the manager has it now.
+    APainterTargets& followers = barFollowers_.windows;
+    followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
     for (TFormPainter* p : Painters)
-        if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom)
+        if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom &&
+            std::find(followers.begin(), followers.end(), p) == followers.end())
+            followers.emplace_back(p);
+    barFollowers_.checksLeft = kBarFollowChecks;
+    PlaceBarFollowers(bottom);
+    CheckBarFollowersLater();
+}
+
+void TFormQuorvane::PlaceBarFollowers(int bottom)
+{
+    for (TFormPainter* p : barFollowers_.windows)
+        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom)
             p->SetTop(bottom);
+}
+
+void TFormQuorvane::CheckBarFollowersLater()
+{
+    if (barFollowers_.queued)
+        return;
+    barFollowers_.queued = true;
+    QTimer::singleShot(kBarFollowCheckMs, this, [this] {
+        barFollowers_.queued = false;
+        if (--barFollowers_.checksLeft <= 0) {
+            barFollowers_.windows.clear();
+            return;
+        }
+        // The bar's bottom as last seen: its frame is not read again for this.
+        RECT area{};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        PlaceBarFollowers(area.top + paintersBarHeight_);
+        CheckBarFollowersLater();
+    });
 }
 
 void TFormQuorvane::FollowTiles()

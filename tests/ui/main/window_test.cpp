@@ -1,11 +1,14 @@
 #include "mainform_fixture.h"
 
 #include "lib/Registry.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/message.h"
 #include "ui/main/Tiling.h"
 #include "ui/main/ToolbarSetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -231,6 +234,36 @@ TEST_F(Arrangement, PicturesKeepBelowTheBarAndThoseRightUnderItFollowIt)
     Trigger(form->ActionToolbarWindow);
     EXPECT_EQ(form->Height(), before);
     EXPECT_EQ(flush->Top(), before);
+    EXPECT_EQ(lower->Top(), before + 100);
+}
+
+// A move of a picture that follows the bar's bottom, lost by a manager still taking the windows (or told back
+// with an old place), is asked again: as the bar is laid out again when the change settles, and by a check a
+// moment later. One the user moved lower stays put.
+TEST_F(Arrangement, PicturesFollowingTheBarAreAskedAgainWhereAManagerLostTheirMove)
+{
+    ASSERT_TRUE(form->OpenPictureFile(Picture("a.bmp")));
+    ASSERT_TRUE(form->OpenPictureFile(Picture("b.bmp")));
+    Pump();
+    TFormPainter* flush = form->Painters[1];
+    TFormPainter* lower = form->Painters[0];
+    const int before = form->Height();
+    lower->SetTop(before + 100);
+    Trigger(form->ActionToolbarWindow);
+    const int taller = form->Height();
+    ASSERT_EQ(flush->Top(), taller);
+
+    flush->SetTop(taller + 3);
+    SendMessageA(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    Pump();
+    EXPECT_EQ(flush->Top(), taller) << "placed again as the bar is laid out again";
+
+    flush->SetTop(taller + 3);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 800)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(flush->Top(), taller) << "placed again by a later check";
     EXPECT_EQ(lower->Top(), before + 100);
 }
 
