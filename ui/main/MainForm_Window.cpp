@@ -83,6 +83,8 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
         if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom &&
             std::find(followers.begin(), followers.end(), p) == followers.end())
             followers.emplace_back(p);
+    if (followers.empty())
+        return;
     barFollowers_.checksLeft = kBarFollowChecks;
     PlaceBarFollowers(bottom);
     CheckBarFollowersLater();
