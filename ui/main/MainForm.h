@@ -314,12 +314,15 @@ private:
     // The picture windows right under the bar's former bottom follow it to its bottom now, and for a while.
     void FollowBarBottom(int formerBottom, int bottom);
     // The followers stand right under the bar's bottom (a move asked of a manager still taking the windows
-    // may be lost, or told back with an old place); the checks go on a while after the bar's last change.
+    // may be lost, or told back with an old place); the checks go on a while after the bar's last change or
+    // layout.
     void PlaceBarFollowers(int bottom);
     void CheckBarFollowersLater();
     int paintersBarHeight_ = -1;
-    // The picture windows that stood right under the bar as its height changed, and the checks left.
+    // The bar's former bottoms since its height began to change, the picture windows that stood right under
+    // one of them, and the checks left.
     struct ABarFollowers {
+        std::vector<int> bottoms;
         APainterTargets windows;
         int checksLeft = 0;
         bool queued = false;

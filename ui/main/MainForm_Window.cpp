@@ -54,7 +54,7 @@ void TFormQuorvane::KeepPaintersBelowBar()
     if (height == paintersBarHeight_) {
         // Laid out again as a manager's change settles: the followers are placed again, and checked a while
         // longer.
-        if (!barFollowers_.windows.empty()) {
+        if (!barFollowers_.bottoms.empty()) {
             barFollowers_.checksLeft = kBarFollowChecks;
             PlaceBarFollowers(AreaBelowBar().top);
             CheckBarFollowersLater();
@@ -75,16 +75,11 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
 {
     // A window right under the bar stands where a picture opens: it stays there as the bar's frame comes or
     // goes with a change of window manager. The layout below only pushes windows down, so without this a
-    // bar that lost its frame would leave them a title bar low. A window already following stays with the
-    // followers wherever the manager has it now.
-    APainterTargets& followers = barFollowers_.windows;
-    followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
-    for (TFormPainter* p : Painters)
-        if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom &&
-            std::find(followers.begin(), followers.end(), p) == followers.end())
-            followers.emplace_back(p);
-    if (followers.empty())
-        return;
+    // bar that lost its frame would leave them a title bar low.
+    std::vector<int>& bottoms = barFollowers_.bottoms;
+    if (std::find(bottoms.begin(), bottoms.end(), formerBottom) == bottoms.end())
+        bottoms.push_back(formerBottom);
+    bottoms.erase(std::remove(bottoms.begin(), bottoms.end(), bottom), bottoms.end());
     barFollowers_.checksLeft = kBarFollowChecks;
     PlaceBarFollowers(bottom);
     CheckBarFollowersLater();
@@ -92,7 +87,18 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
 
 void TFormQuorvane::PlaceBarFollowers(int bottom)
 {
-    for (TFormPainter* p : barFollowers_.windows)
+    // A window that stands right under one of the bar's former bottoms follows it, though a manager may
+    // have had it elsewhere for a moment as the bar's height changed; once following, it stays with the
+    // followers wherever the manager has it now.
+    APainterTargets& followers = barFollowers_.windows;
+    const std::vector<int>& bottoms = barFollowers_.bottoms;
+    followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
+    for (TFormPainter* p : Painters)
+        if (p->WindowState() == Vcl::wsNormal &&
+            std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end() &&
+            std::find(followers.begin(), followers.end(), p) == followers.end())
+            followers.emplace_back(p);
+    for (TFormPainter* p : followers)
         if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom)
             p->SetTop(bottom);
 }
@@ -105,7 +111,7 @@ void TFormQuorvane::CheckBarFollowersLater()
     QTimer::singleShot(kBarFollowCheckMs, this, [this] {
         barFollowers_.queued = false;
         if (--barFollowers_.checksLeft <= 0) {
-            barFollowers_.windows.clear();
+            barFollowers_ = {};
             return;
         }
         // The bar's bottom as last seen: its frame is not read again for this.

@@ -239,24 +239,30 @@ TEST_F(Arrangement, PicturesKeepBelowTheBarAndThoseRightUnderItFollowIt)
 
 // A move of a picture that follows the bar's bottom, lost by a manager still taking the windows (or told back
 // with an old place), is asked again: as the bar is laid out again when the change settles, and by a check a
-// moment later. One the user moved lower stays put.
+// moment later. A picture the manager had elsewhere for a moment as the bar's height changed, that lands
+// right under the bar's former bottom, follows too. One the user moved lower stays put.
 TEST_F(Arrangement, PicturesFollowingTheBarAreAskedAgainWhereAManagerLostTheirMove)
 {
-    ASSERT_TRUE(form->OpenPictureFile(Picture("a.bmp")));
-    ASSERT_TRUE(form->OpenPictureFile(Picture("b.bmp")));
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(form->OpenPictureFile(Picture(name)));
     Pump();
-    TFormPainter* flush = form->Painters[1];
-    TFormPainter* lower = form->Painters[0];
+    TFormPainter* flush = form->Painters[0];
+    TFormPainter* late = form->Painters[1];
+    TFormPainter* lower = form->Painters[2];
     const int before = form->Height();
+    flush->SetTop(before);
+    late->SetTop(before + 3);
     lower->SetTop(before + 100);
     Trigger(form->ActionToolbarWindow);
     const int taller = form->Height();
     ASSERT_EQ(flush->Top(), taller);
 
     flush->SetTop(taller + 3);
+    late->SetTop(before);
     SendMessageA(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
     Pump();
     EXPECT_EQ(flush->Top(), taller) << "placed again as the bar is laid out again";
+    EXPECT_EQ(late->Top(), taller) << "landed under the former bottom";
 
     flush->SetTop(taller + 3);
     QElapsedTimer waited;
