@@ -314,9 +314,9 @@ private:
     // The picture windows right under the bar's former bottom follow it to its bottom now, and for a while.
     void FollowBarBottom(int formerBottom, int bottom);
     // The followers stand right under the bar's bottom (a move asked of a manager still taking the windows
-    // may be lost, or told back with an old place); the checks go on a while after the bar's last change or
-    // layout.
-    void PlaceBarFollowers(int bottom);
+    // may be lost, or told back with an old place), or only those that stand right under a former bottom;
+    // the checks go on a while after the bar's last change or layout.
+    void PlaceBarFollowers(int bottom, bool onlyUnderFormerBottoms);
     void CheckBarFollowersLater();
     int paintersBarHeight_ = -1;
     // The bar's former bottoms since its height began to change, the picture windows that stood right under

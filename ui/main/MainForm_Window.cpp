@@ -29,6 +29,8 @@ void TFormQuorvane::TileWindows(bool sideBySide)
     const APainterTargets windows = TargetsOf(Painters);
     const _TK::_CVec<RECT> bounds = TileBounds(AreaBelowBar(), windows.size(), sideBySide);
     tiles_ = ATiles{sideBySide, windows, bounds};
+    // The tiles follow the bar as tiles: none follows its bottom any more.
+    barFollowers_ = {};
     for (TFormPainter* p : windows)
         if (p)
             p->SetWindowState(Vcl::wsNormal);
@@ -56,7 +58,7 @@ void TFormQuorvane::KeepPaintersBelowBar()
         // longer.
         if (!barFollowers_.bottoms.empty()) {
             barFollowers_.checksLeft = kBarFollowChecks;
-            PlaceBarFollowers(AreaBelowBar().top);
+            PlaceBarFollowers(AreaBelowBar().top, false);
             CheckBarFollowersLater();
         }
         return;
@@ -81,25 +83,28 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
         bottoms.push_back(formerBottom);
     bottoms.erase(std::remove(bottoms.begin(), bottoms.end(), bottom), bottoms.end());
     barFollowers_.checksLeft = kBarFollowChecks;
-    PlaceBarFollowers(bottom);
+    PlaceBarFollowers(bottom, false);
     CheckBarFollowersLater();
 }
 
-void TFormQuorvane::PlaceBarFollowers(int bottom)
+void TFormQuorvane::PlaceBarFollowers(int bottom, bool onlyUnderFormerBottoms)
 {
     // A window that stands right under one of the bar's former bottoms follows it, though a manager may
     // have had it elsewhere for a moment as the bar's height changed; once following, it stays with the
     // followers wherever the manager has it now.
     APainterTargets& followers = barFollowers_.windows;
     const std::vector<int>& bottoms = barFollowers_.bottoms;
+    auto underFormerBottom = [&](TFormPainter* p) {
+        return std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end();
+    };
     followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
     for (TFormPainter* p : Painters)
-        if (p->WindowState() == Vcl::wsNormal &&
-            std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end() &&
+        if (p->WindowState() == Vcl::wsNormal && underFormerBottom(p) &&
             std::find(followers.begin(), followers.end(), p) == followers.end())
             followers.emplace_back(p);
     for (TFormPainter* p : followers)
-        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom)
+        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom &&
+            (!onlyUnderFormerBottoms || underFormerBottom(p)))
             p->SetTop(bottom);
 }
 
@@ -114,10 +119,11 @@ void TFormQuorvane::CheckBarFollowersLater()
             barFollowers_ = {};
             return;
         }
-        // The bar's bottom as last seen: its frame is not read again for this.
+        // The bar's bottom as last seen: its frame is not read again for this. A follower elsewhere may be
+        // one the user moves: it is placed again only as the bar is laid out again.
         RECT area{};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        PlaceBarFollowers(area.top + paintersBarHeight_);
+        PlaceBarFollowers(area.top + paintersBarHeight_, true);
         CheckBarFollowersLater();
     });
 }
