@@ -314,18 +314,17 @@ private:
     // The picture windows right under the bar's former bottom follow it to its bottom now, and for a while.
     void FollowBarBottom(int formerBottom, int bottom);
     // The followers stand right under the bar's bottom (a move asked of a manager still taking the windows
-    // may be lost, or told back with an old place), or only those that stand right under a former bottom;
-    // the checks go on a while after the bar's last change or layout.
-    void PlaceBarFollowers(int bottom, bool onlyUnderFormerBottoms);
-    void CheckBarFollowersLater();
+    // may be lost, or told back with an old place), as the bar changes or is laid out again; they follow it
+    // a while after the last of those.
+    void PlaceBarFollowers(int bottom);
+    void EndBarFollowersLater();
     int paintersBarHeight_ = -1;
     // The bar's former bottoms since its height began to change, the picture windows that stood right under
-    // one of them, and the checks left.
+    // one of them, and which change or layout the following lasts from.
     struct ABarFollowers {
         std::vector<int> bottoms;
         APainterTargets windows;
-        int checksLeft = 0;
-        bool queued = false;
+        int round = 0;
     };
     ABarFollowers barFollowers_;
     // The work area below the bar, where the picture windows are tiled.

@@ -14,9 +14,8 @@
 
 namespace {
 
-// The followers of the bar's bottom are checked this often, this many times after the bar's last change.
-constexpr int kBarFollowCheckMs = 500;
-constexpr int kBarFollowChecks = 6;
+// The pictures follow the bar's bottom for this long after its last change or layout.
+constexpr int kBarFollowMs = 3000;
 
 } // namespace
 
@@ -57,9 +56,8 @@ void TFormQuorvane::KeepPaintersBelowBar()
         // Laid out again as a manager's change settles: the followers are placed again, and checked a while
         // longer.
         if (!barFollowers_.bottoms.empty()) {
-            barFollowers_.checksLeft = kBarFollowChecks;
-            PlaceBarFollowers(AreaBelowBar().top, false);
-            CheckBarFollowersLater();
+            PlaceBarFollowers(AreaBelowBar().top);
+            EndBarFollowersLater();
         }
         return;
     }
@@ -82,49 +80,33 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
     if (std::find(bottoms.begin(), bottoms.end(), formerBottom) == bottoms.end())
         bottoms.push_back(formerBottom);
     bottoms.erase(std::remove(bottoms.begin(), bottoms.end(), bottom), bottoms.end());
-    barFollowers_.checksLeft = kBarFollowChecks;
-    PlaceBarFollowers(bottom, false);
-    CheckBarFollowersLater();
+    PlaceBarFollowers(bottom);
+    EndBarFollowersLater();
 }
 
-void TFormQuorvane::PlaceBarFollowers(int bottom, bool onlyUnderFormerBottoms)
+void TFormQuorvane::PlaceBarFollowers(int bottom)
 {
     // A window that stands right under one of the bar's former bottoms follows it, though a manager may
     // have had it elsewhere for a moment as the bar's height changed; once following, it stays with the
     // followers wherever the manager has it now.
     APainterTargets& followers = barFollowers_.windows;
     const std::vector<int>& bottoms = barFollowers_.bottoms;
-    auto underFormerBottom = [&](TFormPainter* p) {
-        return std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end();
-    };
     followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
     for (TFormPainter* p : Painters)
-        if (p->WindowState() == Vcl::wsNormal && underFormerBottom(p) &&
+        if (p->WindowState() == Vcl::wsNormal &&
+            std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end() &&
             std::find(followers.begin(), followers.end(), p) == followers.end())
             followers.emplace_back(p);
     for (TFormPainter* p : followers)
-        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom &&
-            (!onlyUnderFormerBottoms || underFormerBottom(p)))
+        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom)
             p->SetTop(bottom);
 }
 
-void TFormQuorvane::CheckBarFollowersLater()
+void TFormQuorvane::EndBarFollowersLater()
 {
-    if (barFollowers_.queued)
-        return;
-    barFollowers_.queued = true;
-    QTimer::singleShot(kBarFollowCheckMs, this, [this] {
-        barFollowers_.queued = false;
-        if (--barFollowers_.checksLeft <= 0) {
+    QTimer::singleShot(kBarFollowMs, this, [this, round = ++barFollowers_.round] {
+        if (round == barFollowers_.round)
             barFollowers_ = {};
-            return;
-        }
-        // The bar's bottom as last seen: its frame is not read again for this. A follower elsewhere may be
-        // one the user moves: it is placed again only as the bar is laid out again.
-        RECT area{};
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        PlaceBarFollowers(area.top + paintersBarHeight_, true);
-        CheckBarFollowersLater();
     });
 }
 

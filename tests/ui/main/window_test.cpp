@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -238,10 +237,9 @@ TEST_F(Arrangement, PicturesKeepBelowTheBarAndThoseRightUnderItFollowIt)
 }
 
 // A move of a picture that follows the bar's bottom, lost by a manager still taking the windows (or told back
-// with an old place), is asked again: as the bar is laid out again when the change settles, and, told back
-// right under the former bottom, by a check a moment later. A picture the manager had elsewhere for a moment
-// as the bar's height changed, that lands right under the bar's former bottom, follows too. One the user
-// moved lower stays put, and so does a follower moved elsewhere between the bar's layouts.
+// with an old place), is asked again as the bar is laid out again when the change settles. A picture the
+// manager had elsewhere for a moment as the bar's height changed, that lands right under the bar's former
+// bottom, follows too. One the user moved lower stays put.
 TEST_F(Arrangement, PicturesFollowingTheBarAreAskedAgainWhereAManagerLostTheirMove)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
@@ -264,15 +262,6 @@ TEST_F(Arrangement, PicturesFollowingTheBarAreAskedAgainWhereAManagerLostTheirMo
     Pump();
     EXPECT_EQ(flush->Top(), taller) << "placed again as the bar is laid out again";
     EXPECT_EQ(late->Top(), taller) << "landed under the former bottom";
-
-    flush->SetTop(before);
-    late->SetTop(taller + 40);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 800)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(flush->Top(), taller) << "placed again by a later check";
-    EXPECT_EQ(late->Top(), taller + 40);
     EXPECT_EQ(lower->Top(), before + 100);
 }
 
