@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -1260,6 +1261,8 @@ struct AScriptedRow {
     const char* provoked = nullptr;
     // Once the bar stands at the top, the manager moves it to the screen's middle.
     bool centredLater = false;
+    // The highest picture stands right under the bar, as at a start.
+    bool flush = false;
 };
 
 void PrintTo(const AScriptedRow& row, std::ostream* out)
@@ -1313,6 +1316,12 @@ const AScriptedRow kScriptedRows[] = {
     // let go again, is moved to the top before it is mapped.
     {"dock_given_back_mapped", {"--name", "First", "--end-late", "400"},
      std::vector<std::string>{"--replace", "--dock", "--keep-places", "99"}, false, "ended late"},
+    // A manager that replaces another frames the bar as an ordinary window before it becomes a dock, and
+    // keeps every window where it took it over the requests to move it for a second (still placing them):
+    // the pictures right under the bar end right under it.
+    {"moves_kept_while_taking", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--dock", "--title", "37", "--keep-places-for", "1000"}, false, nullptr,
+     false, true},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)
@@ -1357,6 +1366,12 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
             text += " " + Text(picture);
         return text;
     };
+    auto highestTop = [](const AWindows& w) {
+        int top = INT_MAX;
+        for (const ARect& p : w.pictureFrames)
+            top = std::min(top, p.top);
+        return top;
+    };
     // Where the bar is to stand, and everything else as it is to be once the managers are done.
     auto placed = [&](const AWindows& w) {
         if (!w.bar || w.pictures.size() != 2 || w.strut.size() != 12)
@@ -1365,7 +1380,8 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
         return w.barFrame.top == top && int(w.strut[2]) == w.barFrame.height &&
                std::all_of(w.pictureFrames.begin(), w.pictureFrames.end(), [&](const ARect& p) {
                    return row.pushed || p.top >= w.barFrame.bottom();
-               });
+               }) &&
+               (!row.flush || highestTop(w) == w.barFrame.bottom());
     };
     auto settled = [&](const std::function<bool(const AWindows&)>& ready) { return Settled<AWindows>(read, ready); };
     const AWindows started = settled([](const AWindows& w) { return w.bar && w.pictures.size() == 2; });
@@ -1398,6 +1414,10 @@ TEST_P(ScriptedManagers, TheBarStaysMappedAtTheTopAndTheKeysComeBack)
     ASSERT_EQ(after.pictureFrames.size(), 2u) << describe(after);
     for (const ARect& picture : after.pictureFrames)
         EXPECT_TRUE(row.pushed || picture.top >= after.barFrame.bottom()) << "a picture below the bar: " << describe(after);
+    if (row.flush) {
+        EXPECT_EQ(highestTop(after), after.barFrame.bottom())
+            << "the highest picture right under the bar, as at a start: " << describe(after);
+    }
     EXPECT_EQ(SizesOf(after.pictureFrames), sizes) << "each picture keeps its size: " << describe(after);
     if (row.provoked) {
         EXPECT_NE(session.Output().find(row.provoked), std::string::npos) << session.Output();

@@ -16,6 +16,9 @@
 //   --keep-places N         a window keeps its place over the first N requests to move it after it is taken
 //                           (a dock also after it is centred), answered each with the place it has (a
 //                           manager that places windows itself, or is still placing them: kwin as it starts)
+//   --keep-places-for MS    a window keeps its place, as --keep-places, over every request to move it in the
+//                           MS milliseconds after it is taken (a manager still placing the windows it took
+//                           from another: the program's moves then are lost)
 //   --let-go-after MS       lets go of a window its program unmaps MS milliseconds later, holding it in its
 //                           frame meanwhile (a busy manager)
 //   --end-late MS           replaced, it ends MS milliseconds later, answering nothing meanwhile (a busy
@@ -87,7 +90,7 @@ struct AOptions {
     std::string name = "Scripted";
     bool dock = false, replace = false, swallow = false, centre = false, push = false, silent = false;
     bool atMap = false, hold = false, unansweredFrames = false, unlistedFrameRequest = false;
-    int drop = 0, shadow = 0, keepPlaces = 0;
+    int drop = 0, shadow = 0, keepPlaces = 0, keepPlacesFor = 0;
     int title = 20;
     int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0, endLate = 0;
 };
@@ -104,8 +107,10 @@ struct AClient {
     int take = 0;
     // Requests to configure it still to be done (--resize-after).
     int late = 0;
-    // Requests to move it still to be answered with the place it has (--keep-places).
+    // Requests to move it still to be answered with the place it has (--keep-places), and until when every
+    // one is (--keep-places-for).
     int kept = 0;
+    AClock::time_point keptUntil;
     // Maximised by GP_MAXIMISE: its place and size from before, and whether it stays at the top as it is
     // given its size back.
     bool maximised = false, staysAtTop = false;
@@ -328,6 +333,7 @@ private:
         xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &events);
         xcb_change_save_set(c_, XCB_SET_MODE_INSERT, w);
         client.kept = o_.keepPlaces;
+        client.keptUntil = AClock::now() + std::chrono::milliseconds(o_.keepPlacesFor);
         if (client.dock) {
             if (o_.centre)
                 client.y = (height_ - client.height) / 2;
@@ -573,8 +579,10 @@ private:
         const int title = client.frame != XCB_WINDOW_NONE && client.staticGravity ? o_.title : 0;
         const bool moved = ((request->value_mask & XCB_CONFIG_WINDOW_X) && request->x != client.x) ||
                            ((request->value_mask & XCB_CONFIG_WINDOW_Y) && request->y - title != client.y);
-        if (moved && client.kept > 0) {
-            --client.kept;
+        const bool keptNow = AClock::now() < client.keptUntil;
+        if (moved && (client.kept > 0 || keptNow)) {
+            if (!keptNow)
+                --client.kept;
             place(request->window, true);
             std::fprintf(stderr, "scripted manager: kept 0x%x%s at (%d, %d)\n", request->window,
                          client.dock ? ", a dock," : "", client.x, client.y);
@@ -792,6 +800,8 @@ int main(int argc, char** argv)
             options.silent = true;
         else if (word == "--keep-places" && i + 1 < argc)
             options.keepPlaces = std::atoi(argv[++i]);
+        else if (word == "--keep-places-for" && i + 1 < argc)
+            options.keepPlacesFor = std::atoi(argv[++i]);
         else if (word == "--drop" && i + 1 < argc)
             options.drop = std::atoi(argv[++i]);
         else if (word == "--title" && i + 1 < argc)

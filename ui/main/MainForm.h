@@ -311,9 +311,22 @@ private:
     // The picture windows are fitted below the bar again whenever its outer height changes (a tool-bar
     // row shown or hidden, the window manager's frame known at last).
     void KeepPaintersBelowBar();
-    // The picture windows right under the bar's former bottom move to its bottom now.
+    // The picture windows right under the bar's former bottom follow it to its bottom now, and for a while.
     void FollowBarBottom(int formerBottom, int bottom);
+    // The followers stand right under the bar's bottom (a move asked of a manager still taking the windows
+    // may be lost, or told back with an old place), as the bar changes or is laid out again; they follow it
+    // a while after the last of those.
+    void PlaceBarFollowers(int bottom);
+    void EndBarFollowersLater();
     int paintersBarHeight_ = -1;
+    // The bar's former bottoms since its height began to change, the picture windows that stood right under
+    // one of them, and which change or layout the following lasts from.
+    struct ABarFollowers {
+        std::vector<int> bottoms;
+        APainterTargets windows;
+        int round = 0;
+    };
+    ABarFollowers barFollowers_;
     // The work area below the bar, where the picture windows are tiled.
     RECT AreaBelowBar();
     // The windows as TileWindows last placed them: those still in their tiles follow the bar when its

@@ -6,9 +6,18 @@
 #include "ui/main/Tiling.h"
 
 #include <QRect>
+#include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The pictures follow the bar's bottom for this long after its last change or layout.
+constexpr int kBarFollowMs = 3000;
+
+} // namespace
 
 void TFormQuorvane::TileWindows(bool sideBySide)
 {
@@ -19,6 +28,8 @@ void TFormQuorvane::TileWindows(bool sideBySide)
     const APainterTargets windows = TargetsOf(Painters);
     const _TK::_CVec<RECT> bounds = TileBounds(AreaBelowBar(), windows.size(), sideBySide);
     tiles_ = ATiles{sideBySide, windows, bounds};
+    // The tiles follow the bar as tiles: none follows its bottom any more.
+    barFollowers_ = {};
     for (TFormPainter* p : windows)
         if (p)
             p->SetWindowState(Vcl::wsNormal);
@@ -41,8 +52,15 @@ RECT TFormQuorvane::AreaBelowBar()
 void TFormQuorvane::KeepPaintersBelowBar()
 {
     const int height = Height();
-    if (height == paintersBarHeight_)
+    if (height == paintersBarHeight_) {
+        // Laid out again as a manager's change settles: the followers are placed again, and checked a while
+        // longer.
+        if (!barFollowers_.bottoms.empty()) {
+            PlaceBarFollowers(AreaBelowBar().top);
+            EndBarFollowersLater();
+        }
         return;
+    }
     const int before = std::exchange(paintersBarHeight_, height);
     FollowTiles();
     if (before >= 0) {
@@ -58,9 +76,38 @@ void TFormQuorvane::FollowBarBottom(int formerBottom, int bottom)
     // A window right under the bar stands where a picture opens: it stays there as the bar's frame comes or
     // goes with a change of window manager. The layout below only pushes windows down, so without this a
     // bar that lost its frame would leave them a title bar low.
+    std::vector<int>& bottoms = barFollowers_.bottoms;
+    if (std::find(bottoms.begin(), bottoms.end(), formerBottom) == bottoms.end())
+        bottoms.push_back(formerBottom);
+    bottoms.erase(std::remove(bottoms.begin(), bottoms.end(), bottom), bottoms.end());
+    PlaceBarFollowers(bottom);
+    EndBarFollowersLater();
+}
+
+void TFormQuorvane::PlaceBarFollowers(int bottom)
+{
+    // A window that stands right under one of the bar's former bottoms follows it, though a manager may
+    // have had it elsewhere for a moment as the bar's height changed; once following, it stays with the
+    // followers wherever the manager has it now.
+    APainterTargets& followers = barFollowers_.windows;
+    const std::vector<int>& bottoms = barFollowers_.bottoms;
+    followers.erase(std::remove(followers.begin(), followers.end(), nullptr), followers.end());
     for (TFormPainter* p : Painters)
-        if (p->WindowState() == Vcl::wsNormal && p->Top() == formerBottom)
+        if (p->WindowState() == Vcl::wsNormal &&
+            std::find(bottoms.begin(), bottoms.end(), p->Top()) != bottoms.end() &&
+            std::find(followers.begin(), followers.end(), p) == followers.end())
+            followers.emplace_back(p);
+    for (TFormPainter* p : followers)
+        if (p && p->WindowState() == Vcl::wsNormal && p->Top() != bottom)
             p->SetTop(bottom);
+}
+
+void TFormQuorvane::EndBarFollowersLater()
+{
+    QTimer::singleShot(kBarFollowMs, this, [this, round = ++barFollowers_.round] {
+        if (round == barFollowers_.round)
+            barFollowers_ = {};
+    });
 }
 
 void TFormQuorvane::FollowTiles()

@@ -1,6 +1,8 @@
 #include "mainform_fixture.h"
 
 #include "lib/Registry.h"
+#include "platform/win32/gui.h"
+#include "platform/win32/message.h"
 #include "ui/main/Tiling.h"
 #include "ui/main/ToolbarSetup.h"
 
@@ -231,6 +233,35 @@ TEST_F(Arrangement, PicturesKeepBelowTheBarAndThoseRightUnderItFollowIt)
     Trigger(form->ActionToolbarWindow);
     EXPECT_EQ(form->Height(), before);
     EXPECT_EQ(flush->Top(), before);
+    EXPECT_EQ(lower->Top(), before + 100);
+}
+
+// A move of a picture that follows the bar's bottom, lost by a manager still taking the windows (or told back
+// with an old place), is asked again as the bar is laid out again when the change settles. A picture the
+// manager had elsewhere for a moment as the bar's height changed, that lands right under the bar's former
+// bottom, follows too. One the user moved lower stays put.
+TEST_F(Arrangement, PicturesFollowingTheBarAreAskedAgainWhereAManagerLostTheirMove)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(form->OpenPictureFile(Picture(name)));
+    Pump();
+    TFormPainter* flush = form->Painters[0];
+    TFormPainter* late = form->Painters[1];
+    TFormPainter* lower = form->Painters[2];
+    const int before = form->Height();
+    flush->SetTop(before);
+    late->SetTop(before + 3);
+    lower->SetTop(before + 100);
+    Trigger(form->ActionToolbarWindow);
+    const int taller = form->Height();
+    ASSERT_EQ(flush->Top(), taller);
+
+    flush->SetTop(taller + 3);
+    late->SetTop(before);
+    SendMessageA(form->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    Pump();
+    EXPECT_EQ(flush->Top(), taller) << "placed again as the bar is laid out again";
+    EXPECT_EQ(late->Top(), taller) << "landed under the former bottom";
     EXPECT_EQ(lower->Top(), before + 100);
 }
 

@@ -31,6 +31,9 @@ constexpr int kPlacesPerManager = 4;
 // An attempt the manager answered by keeping the bar where it was is made again this long times the
 // attempts made so far plus one (2, 3 and 4 seconds), on the event loop.
 constexpr int kRetryAfterMs = 1000;
+// Once a manager has taken the program's windows, they are placed again this many times more, a second apart:
+// a manager still placing the windows it took may lose the moves asked meanwhile, or tell an old place.
+constexpr int kSettleRounds = 3;
 
 // How far the bar has come over a change of manager.
 enum class AStep {
@@ -231,6 +234,7 @@ private:
         if (manager == manager_ && !retyped)
             return;
         manager_ = manager;
+        ++settling_;
         // Only a list the coming manager wrote (since its announcements began) tells that it has taken the
         // program's windows.
         listed_ = listedSinceStirring_;
@@ -322,6 +326,7 @@ private:
         if (step_ == AStep::kTaking && takenAll(c)) {
             step_ = AStep::kSettled;
             placeAgain();
+            placeAgainWhileSettling();
             if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
                 GiveKeys(keys_);
         } else if (step_ == AStep::kSettled && mapped && !stirring_) {
@@ -349,6 +354,18 @@ private:
     {
         tellWhereTheyStand(shownWindows());
         SendToTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    }
+
+    // The windows are placed again a few times after the change, the toolkit told each time where the
+    // server has them; a later change ends the rounds.
+    void placeAgainWhileSettling()
+    {
+        const int change = ++settling_;
+        for (int round = 1; round <= kSettleRounds; ++round)
+            QTimer::singleShot(kRetryAfterMs * round, this, [this, change] {
+                if (change == settling_ && step_ == AStep::kSettled && bar_->isVisible())
+                    placeAgain();
+            });
     }
 
     // A manager moved the bar off the top (or took it there late): it is placed again, a few times at most
@@ -429,6 +446,8 @@ private:
     std::optional<int> askedAt_;
     bool retryQueued_ = false;
     bool retryDue_ = false;
+    // Counts the changes, so that the rounds of placing again of one that another followed end.
+    int settling_ = 0;
     // The program's shown windows the manager listed, and the top of the work area the other clients' strips
     // left, when its list was last looked at.
     std::vector<xcb_window_t> ourListed_;
