@@ -1564,6 +1564,20 @@ INSTANTIATE_TEST_SUITE_P(Managers, DesktopsKeys, ::testing::ValuesIn(RowsThatGiv
 // other pictures, active and with the keys: the dialog's opener takes nothing back.
 struct DesktopsOpen : ADesktopRowTest {};
 
+// Types the text as a user types it: each character on its key, capitals with Shift, a moment apart (a
+// completion list may come up as the first characters are typed).
+void TypeText(const AScreen& user, const std::string& text)
+{
+    constexpr uint32_t kShift = 0xffe1;
+    for (const char c : text) {
+        if (std::isupper(static_cast<unsigned char>(c)))
+            user.Keys({kShift, uint32_t(c)});
+        else
+            user.Keys({uint32_t(c)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
 {
     const ARow& row = GetParam();
@@ -1642,7 +1656,7 @@ TEST_P(DesktopsOpen, APictureOpenedStandsInFrontWithTheKeys)
         ASSERT_EQ(up.others.size(), 1u) << "the open dialog came up; " << KeysAt(screen);
         // Typed once the dialog has the keys, as a user sees it has them.
         ASSERT_TRUE(WaitUntil([&] { return screen.Focus() == up.others[0]; }, 20000)) << KeysAt(screen);
-        user.Type(way.photo);
+        TypeText(user, way.photo);
         // Return takes the name, once the list of its completions has come up or not: where it is up, Escape
         // closes it first (a Return there takes a completion, named from the dialog's own folder).
         if (!settled([](const AWindows&) { return true; }).popups.empty()) {
@@ -1848,20 +1862,6 @@ private:
     std::string output_;
     pid_t pid_ = -1;
 };
-
-// Types the text as a user types it: each character on its key, capitals with Shift, a moment apart (a
-// completion list may come up as the first characters are typed).
-void TypeText(const AScreen& user, const std::string& text)
-{
-    constexpr uint32_t kShift = 0xffe1;
-    for (const char c : text) {
-        if (std::isupper(static_cast<unsigned char>(c)))
-            user.Keys({kShift, uint32_t(c)});
-        else
-            user.Keys({uint32_t(c)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 // A user's first minute: two photographs named on the command line, a third opened by 開く typed in a
 // picture (Alt+F O) and a fourth by the tool button, that one turned 180°, the size dialog and the close
