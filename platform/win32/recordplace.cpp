@@ -1,4 +1,5 @@
 #include "platform/win32/recordplace.h"
+#include "platform/win32/decimal.h"
 #include "platform/win32/fileattributes.h"
 #include "platform/win32/saverecord.h"
 
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +26,7 @@ bool Gone(std::string_view place)
     if (space == std::string_view::npos || space + 1 >= place.size() || place[space + 1] != '/')
         return false;
     dev_t device = 0;
-    const char* digits = place.data();
-    const auto [end, error] = std::from_chars(digits, digits + space, device);
-    if (error != std::errc() || end != digits + space)
+    if (!ReadDecimal(place.substr(0, space), device))
         return false;
     std::string path(place.substr(space + 1));
     struct stat st;

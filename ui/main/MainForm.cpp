@@ -5,6 +5,7 @@
 #include "lib/Sjistext.h"
 #include "picture/Imagebuffer.h"
 #include "picture/Waitcursor.h"
+#include "platform/vcl/qt/exposure.h"
 #include "platform/vcl/qt/framegeometry.h"
 #include "platform/vcl/qt/input.h"
 #include "platform/vcl/qt/qtext.h"
@@ -26,13 +27,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QWindow>
 
 #include <cstddef>
-#include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <utility>
 
 TFormQuorvane* FormQuorvane = nullptr;
 
@@ -284,41 +282,6 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
 
 // As long as the bar may be held from the manager for its frame (a manager that does not answer).
 constexpr int kFirstExposureWaitMs = 10000;
-
-// Runs `then` from the event loop once the window's first exposure on the screen is handled (the window
-// paints itself then), or once `waitMs` have passed without one. A window held from the manager is painted
-// where nobody sees it: its exposure counts, not its first paint.
-void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then)
-{
-    class AWatch : public QObject {
-    public:
-        AWatch(QWidget* w, std::function<void()> then) : QObject(w), then_(std::move(then))
-        {
-            if (QWindow* handle = w->windowHandle())
-                handle->installEventFilter(this);
-        }
-        void Run()
-        {
-            if (!then_)
-                return;
-            QTimer::singleShot(0, parent(), std::exchange(then_, nullptr));
-            deleteLater();
-        }
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
-                Run();
-            return false;
-        }
-
-    private:
-        std::function<void()> then_;
-    };
-    auto* watch = new AWatch(window, std::move(then));
-    QTimer::singleShot(waitMs, watch, [watch] { watch->Run(); });
-}
 
 } // namespace
 

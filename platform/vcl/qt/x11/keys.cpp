@@ -1,5 +1,6 @@
 #include "platform/vcl/qt/x11/keys.h"
 
+#include "platform/vcl/qt/exposure.h"
 #include "platform/vcl/qt/x11/frame.h"
 #include "platform/vcl/qt/x11/props.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdlib>
 #include <map>
@@ -91,31 +91,6 @@ void giveKeys(xcb_connection_t* c, QWidget* window)
     window->activateWindow();
 }
 
-// A modal window shown while a dock of the program's has the server's focus (the bar's tool button clicked)
-// takes the focus on from the dock once it is on the screen: a manager that never saw the dock take it
-// holds the dialog focused already and moves nothing (i3).
-class ATakeFromADockOnScreen : public QObject {
-public:
-    explicit ATakeFromADockOnScreen(QWidget* window) : QObject(window->windowHandle()), window_(window)
-    {
-        window->windowHandle()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && window_ && window_->windowHandle()->isExposed()) {
-            if (xcb_connection_t* c = X11Connection())
-                handOnFromADock(c, window_);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
 class AKeys : public QObject {
 public:
     explicit AKeys(QWidget* bar) : QObject(bar), bar_(bar) { qApp->installEventFilter(this); }
@@ -130,8 +105,14 @@ protected:
         case QEvent::Show:
             if (w->isWindow() && w->isModal()) {
                 openers_[w] = {lentAt_ == keysAsked ? lender_ : nullptr, QApplication::activeWindow()};
+                // Shown while a dock of the program's has the server's focus (the bar's tool button
+                // clicked), it takes the focus on from the dock once on the screen: a manager that never
+                // saw the dock take it holds the dialog focused already and moves nothing (i3).
                 if (w->windowHandle())
-                    new ATakeFromADockOnScreen(w);
+                    AfterFirstExposure(w, -1, [w = QPointer<QWidget>(w)] {
+                        if (xcb_connection_t* c = X11Connection(); c && w)
+                            handOnFromADock(c, w);
+                    });
             }
             break;
         case QEvent::Hide:

@@ -1,0 +1,11 @@
+// Work that waits for a window's first exposure on the screen: a window held from its manager, or not yet
+// framed, is painted where nobody sees it, so its exposure, not its first paint, tells that it is shown.
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Runs `then` from the event loop once the window's first exposure is handled, or once `waitMs` have passed
+// without one (never, where waitMs is negative). Nothing runs once the window is gone.
+void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then);
