@@ -1322,6 +1322,10 @@ const AScriptedRow kScriptedRows[] = {
     {"moves_kept_while_taking", {"--name", "First"},
      std::vector<std::string>{"--replace", "--dock", "--title", "37", "--keep-places-for", "1000"}, false, nullptr,
      false, true},
+    // A manager that replaces another puts the keys back on the root a while after it took the windows
+    // (mutter still settling on a busy machine): the picture that had them takes them again.
+    {"keys_dropped_while_settling", {"--name", "First"},
+     std::vector<std::string>{"--replace", "--title", "30", "--drop-keys-after", "1500"}, false, "dropped the keys"},
 };
 
 ADesktopRecipe ScriptedManager(std::vector<std::string> options)

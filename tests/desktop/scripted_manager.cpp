@@ -93,6 +93,7 @@ struct AOptions {
     int drop = 0, shadow = 0, keepPlaces = 0, keepPlacesFor = 0;
     int title = 20;
     int extentsAfter = 0, announceAfter = 0, resizeAfter = 0, revertAfter = 0, letGoAfter = 0, endLate = 0;
+    int dropKeysAfter = 0;
 };
 
 struct AClient {
@@ -168,6 +169,13 @@ public:
         // Nothing has the keys until a window is taken or activated.
         xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
         takeTheWindowsThere();
+        // --drop-keys-after: still settling, it puts the keys back on the root a while after it took the
+        // windows (mutter on a busy machine).
+        if (o_.dropKeysAfter > 0)
+            after(o_.dropKeysAfter, [this] {
+                xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+                std::fprintf(stderr, "scripted manager: dropped the keys\n");
+            });
         if (late)
             after(o_.announceAfter, [this] {
                 announce();
@@ -818,6 +826,8 @@ int main(int argc, char** argv)
             options.endLate = std::atoi(argv[++i]);
         else if (word == "--revert-after" && i + 1 < argc)
             options.revertAfter = std::atoi(argv[++i]);
+        else if (word == "--drop-keys-after" && i + 1 < argc)
+            options.dropKeysAfter = std::atoi(argv[++i]);
         else if (word == "--place-at-map" && i + 1 < argc) {
             options.atMap = true;
             options.shadow = std::atoi(argv[++i]);

@@ -327,8 +327,7 @@ private:
             step_ = AStep::kSettled;
             placeAgain();
             placeAgainWhileSettling();
-            if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
-                GiveKeys(keys_);
+            giveKeysBack();
         } else if (step_ == AStep::kSettled && mapped && !stirring_) {
             keepAtTheTop(c);
         }
@@ -363,9 +362,21 @@ private:
         const int change = ++settling_;
         for (int round = 1; round <= kSettleRounds; ++round)
             QTimer::singleShot(kRetryAfterMs * round, this, [this, change] {
-                if (change == settling_ && step_ == AStep::kSettled && bar_->isVisible())
-                    placeAgain();
+                if (change != settling_ || step_ != AStep::kSettled || !bar_->isVisible())
+                    return;
+                placeAgain();
+                // A coming manager still settling on a busy machine may drop the keys on the root after it
+                // gave them: the window that had them takes them again.
+                if (KeysGoNowhere())
+                    giveKeysBack();
             });
+    }
+
+    // The window that had the keys before the change has them again.
+    void giveKeysBack()
+    {
+        if (keys_ && keys_->isVisible() && !keys_->isMinimized() && !QApplication::activeModalWidget())
+            GiveKeys(keys_);
     }
 
     // A manager moved the bar off the top (or took it there late): it is placed again, a few times at most

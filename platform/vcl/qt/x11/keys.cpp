@@ -268,6 +268,16 @@ void GiveKeys(QWidget* window)
         giveKeys(c, window);
 }
 
+bool KeysGoNowhere()
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return false;
+    const xcb_window_t focus = focusOnTheServer(c);
+    return focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
+           focus == xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
 void HoldActiveWhereFocused()
 {
     xcb_connection_t* c = X11Connection();

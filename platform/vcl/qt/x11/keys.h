@@ -23,6 +23,10 @@ void NoteKeysGiven();
 // Nothing off X.
 void GiveKeys(QWidget* window);
 
+// The server's keyboard focus is on no window: none, the pointer's, or the screen's root (a manager that
+// just took the screen may leave it there). False off X.
+bool KeysGoNowhere();
+
 // Where a dock of the program's took the server's focus itself (the bar, clicked or opening a menu by its
 // Alt key), the window takes it on from the dock, as the program asks the manager to activate it: a
 // manager that never saw the dock take it may hold the window active still, and then does nothing on
