@@ -46,6 +46,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -423,8 +424,9 @@ QRect BelowTheBar()
 void ExpectMaximisedBelowTheBar(TFormPainter* p)
 {
     const QRect below = BelowTheBar();
-    // A busy window manager may keep the old frame a while before it takes the new one.
-    WaitUntil([&] { return Frame(p) == below && MaximisedByTheManager(p); });
+    // A busy window manager may keep the old frame a while before it takes the new one, and a busy program
+    // hears of the new state a while after the manager wrote it.
+    WaitUntil([&] { return Frame(p) == below && MaximisedByTheManager(p) && p->WindowState() == Vcl::wsMaximized; });
     EXPECT_EQ(SettledFrame(p), below);
     EXPECT_TRUE(MaximisedByTheManager(p)) << "the frame's button offers to restore";
     EXPECT_EQ(p->WindowState(), Vcl::wsMaximized);
@@ -432,7 +434,7 @@ void ExpectMaximisedBelowTheBar(TFormPainter* p)
 
 void ExpectRestoredTo(TFormPainter* p, const QRect& before)
 {
-    WaitUntil([&] { return Frame(p) == before; });
+    WaitUntil([&] { return Frame(p) == before && !MaximisedByTheManager(p) && p->WindowState() == Vcl::wsNormal; });
     EXPECT_EQ(SettledFrame(p), before);
     EXPECT_FALSE(MaximisedByTheManager(p));
     EXPECT_EQ(p->WindowState(), Vcl::wsNormal);
@@ -775,8 +777,14 @@ TEST_F(Desktop, BoundsOfARestoreThatTheManagerOvertookAreNotTakenLater)
     p->showMinimized();
     ASSERT_TRUE(WaitUntil([&] { return p->WindowState() == Vcl::wsMinimized; })) << "the wish went";
     // Qt asks the manager to restore the window, minimise it and maximise it again: the window is done
-    // once the manager has done all three and Qt has learnt the outcome.
-    ASSERT_TRUE(WaitUntil([&] { return !Frame(p) && MaximisedByTheManager(p) && p->isMinimized(); }));
+    // once the manager has done all three and Qt has learnt the outcome: for a second on end, since the
+    // manager holds the window maximised too before it has taken the first (a busy one takes a while).
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Frame(p) || !MaximisedByTheManager(p) || !p->isMinimized())
+            since = std::chrono::steady_clock::now();
+        return std::chrono::steady_clock::now() - since > std::chrono::seconds(1);
+    }));
     // Later the user brings it back and restores it: it takes its own normal frame.
     p->Restore();
     ExpectMaximisedBelowTheBar(p);
