@@ -323,6 +323,14 @@ struct Desktop : ::testing::Test {
             const std::optional<QRect> bar = Frame(main);
             return bar && bar->height() == main->Height();
         })) << "the manager gave the bar the height " << main->Height();
+        // The pictures follow the bar once its new frame is there: a busy program takes a while.
+        WaitUntil([&] {
+            std::vector<std::optional<QRect>> now;
+            for (QWidget* w : windows)
+                now.push_back(Frame(w));
+            return std::all_of(now.begin(), now.end(), [](const auto& f) { return f.has_value(); }) &&
+                   std::all_of(now.begin() + 1, now.end(), [&](const auto& f) { return f->top() > now[0]->bottom(); });
+        });
         const std::vector<QRect> frames = SettledFrames(windows);
         ASSERT_EQ(frames.size(), windows.size());
         EXPECT_EQ(frames[0].topLeft(), kWorkArea.topLeft()) << Text(frames[0]);
@@ -411,6 +419,8 @@ TEST_F(Desktop, PicturesStayBelowTheBarWhenAToolBarRowIsShown)
     ASSERT_TRUE(WaitUntil([&] { return main->Height() > before; })) << "the second row makes the bar taller";
     ExpectPicturesBelowTheBar();
     main->ActionToolbarWindow->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return main->Height() == before; }));
+    ExpectPicturesBelowTheBar();
 }
 
 // The part of the work area below the bar as it stands.
