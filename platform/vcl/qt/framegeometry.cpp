@@ -124,6 +124,10 @@ QMargins announcedFrame(QWidget* window)
     if (!frame && announcer()) {
         frame = announcer()(window);
     } else if (!frame && (placesOnlyAtMap() || placesEveryWindow())) {
+        // Nothing is kept for the kind before a frame is seen: the first window (the bar) takes another kind
+        // as it is laid out (its size fixed), and the windows of the kind it had first take the frame it gets.
+        if (!lastFrameSeen())
+            return QMargins();
         frame = lastFrameSeen();
     } else if (!frame && onX11()) {
         if (X11FramesAnnounced() &&
