@@ -243,6 +243,12 @@ public:
             ownSize_ = outer.size();
         }
         Frame();
+        // Placed before its map, a window made before the manager had framed any takes the frame seen since,
+        // as one made now would: once mapped, it would change its size for it in sight.
+        if (placesOnlyAtMap() && frame_.isNull() && !awaited_ && lastFrameSeen() && !X11MappedOrigin(window_)) {
+            frame_ = announcedFrame(window_);
+            applyMinimum();
+        }
         const QRect client = outer.marginsRemoved(frame_);
         // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
         const QSize size = QSize(std::max(client.width(), 0), std::max(client.height(), 0))
