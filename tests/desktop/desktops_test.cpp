@@ -1780,13 +1780,25 @@ INSTANTIATE_TEST_SUITE_P(Managers, DesktopsDialogs, ::testing::ValuesIn(RowsThat
 // small or left unpainted. What moves after the map is what a user sees jump.
 struct DesktopsStart : ADesktopRowTest {};
 
+// The probe and how it reads the row's desktop. weston's X window manager makes each frame window at the
+// screen's corner and moves it to its window's place only once its compositor shows the window: the probe
+// passes a picture over until then (docs/desktops.md, weston's limits).
+std::vector<std::string> StartProbe(const ARow& row)
+{
+    std::vector<std::string> probe{GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
+                                   std::to_string(row.shadow)};
+    if (std::string(row.name) == "weston")
+        probe.insert(probe.end(), {"--framed-at-corner", "1"});
+    return probe;
+}
+
 TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
 {
     const ARow& row = GetParam();
     const std::string report = session.Folder() + "/start-probe";
-    std::vector<std::string> command{GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
-                                     std::to_string(row.shadow), "--", GP_GLIMMERPRESS,
-                                     fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"};
+    std::vector<std::string> command = StartProbe(row);
+    command.insert(command.end(),
+                   {"--", GP_GLIMMERPRESS, fixture::Photos() + "/boats.jpg", fixture::Photos() + "/cups.jpg"});
     const pid_t probe = testproc::Start(command, Variables(), [&](posix_spawn_file_actions_t& actions) {
         posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     });
@@ -1798,15 +1810,13 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
     EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
 }
 
-// One row a manager (the scaled openbox rows start as openbox does), but weston's, i3's and kwin_x11's:
-// weston frames a picture at the screen's corner, over the bar, before it places it (its frame a small box
-// at first, now and then); i3 tiles the first picture large, which stays unpainted while the program loads
-// the next; kwin_x11 maps a picture's frame at the screen's corner for a moment (a sample) before it moves
-// it where the picture asked to stand.
+// One row a manager (the scaled openbox rows start as openbox does), but i3's and kwin_x11's: i3 tiles the
+// first picture large, which stays unpainted while the program loads the next; kwin_x11 maps a picture's frame
+// at the screen's corner for a moment (a sample) before it moves it where the picture asked to stand.
 bool StartWatched(const ARow& row)
 {
     const std::string name = row.name;
-    return name != "weston" && name != "i3" && name != "kwin_x11";
+    return name != "i3" && name != "kwin_x11";
 }
 
 std::vector<ARow> RowsOfEachManager()
@@ -1833,13 +1843,12 @@ public:
         if (!StartWatched(row))
             return;
         const std::string output = output_;
-        pid_ = testproc::Start({GP_START_PROBE, "--bar-top", std::to_string(row.panel), "--shadow",
-                                std::to_string(row.shadow), "--pid", std::to_string(program)},
-                               variables, [&](posix_spawn_file_actions_t& actions) {
-                                   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
-                                                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                                   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-                               });
+        std::vector<std::string> command = StartProbe(row);
+        command.insert(command.end(), {"--pid", std::to_string(program)});
+        pid_ = testproc::Start(command, variables, [&](posix_spawn_file_actions_t& actions) {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        });
     }
     ~AStartProbe()
     {

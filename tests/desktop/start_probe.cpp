@@ -1,6 +1,7 @@
 // Watches the program's windows as it starts and tells each moment a user would see one stand wrong: it
 // reads their frames from the X server every 50 ms (by default) and reports each wrong state with its span.
-//   start_probe [--every ms] [--seconds s] [--bar-top y] [--shadow px] -- program [arguments...]
+//   start_probe [--every ms] [--seconds s] [--bar-top y] [--shadow px] [--framed-at-corner 1]
+//               -- program [arguments...]
 //   start_probe [options] --pid process
 // The first form starts the program (on $DISPLAY, with this environment) and ends it once done; the second
 // watches a program that runs already, and leaves it running. Sampling goes on until `--seconds` (10) after
@@ -8,13 +9,19 @@
 // Wrong states, each per window:
 // - the bar's frame not at the top (`--bar-top`, 0 by default: a desktop's panel may stand above it);
 // - a picture's frame over the bar's (the pictures are the program's normal windows other than the bar);
-// - a window of the program mapped smaller than 50 x 50 (its inside less than 50 each way);
+// - a window of the program mapped smaller than 50 x 50 (its inside, or the frame a manager clips it to,
+//   less than 50 each way);
 // - a window left unpainted a second after its map (a line across its middle and one down it, where no other
 //   window of the program's covers them, all black in every sample since the map).
 // A frame is the one the manager announces (_NET_FRAME_EXTENTS) or the manager's window that holds the
 // program's among the root's children, less the shadow where that reaches past what the manager draws (a
 // window of the manager's of a single pixel is not drawn yet, nor a window a manager that announces frames
 // holds before it announced its frame: the window is passed over then).
+// `--framed-at-corner 1`: the manager makes each frame window at the screen's corner and moves it to its
+// window's place only once its compositor shows the window (weston's X window manager), so a picture whose
+// frame window has stood nowhere else yet is not on the screen: it is passed over until its frame window first
+// leaves the corner. Sampling goes on while one waits there (at most `--seconds` more), and a picture still
+// waiting at the end is reported.
 // Exit status: 0 nothing wrong, 1 a wrong state seen, 2 a usage or connection fault, 3 no window mapped.
 #include "support/x_frames.h"
 
@@ -28,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -116,6 +124,7 @@ struct AOptions {
     double seconds = 10;
     int barTop = 0;
     int shadow = 0;
+    bool framedAtCorner = false;
     pid_t pid = -1;
     std::vector<char*> command;
 };
@@ -150,6 +159,8 @@ std::optional<AOptions> Parse(int argc, char** argv)
             o.barTop = int(value);
         else if (word == "--shadow")
             o.shadow = int(value);
+        else if (word == "--framed-at-corner" && value <= 1)
+            o.framedAtCorner = value == 1;
         else if (word == "--pid" && value > 0)
             o.pid = pid_t(value);
         else
@@ -175,7 +186,7 @@ int main(int argc, char** argv)
     const std::optional<AOptions> options = Parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: start_probe [--every ms] [--seconds s] [--bar-top y] [--shadow px] "
-                             "(-- program [arguments...] | --pid process)\n");
+                             "[--framed-at-corner 1] (-- program [arguments...] | --pid process)\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -216,12 +227,18 @@ int main(int argc, char** argv)
     std::map<std::pair<xcb_window_t, int>, std::vector<ASpan>> spans;
     int samples = 0;
     std::optional<double> anyMapped;
+    // --framed-at-corner: since when each picture's frame window has waited at the corner, the pictures whose
+    // frame window has left it, and those waiting in the last sample.
+    std::map<xcb_window_t, double> atCorner;
+    std::set<xcb_window_t> placed, waiting;
     bool ended = false;
     for (;;) {
         const Clock::time_point now = Clock::now();
         const double t = since(now);
-        if ((anyMapped && t > *anyMapped + options->seconds) || (!anyMapped && t > options->seconds + 60))
+        if ((anyMapped && t > *anyMapped + options->seconds * (waiting.empty() ? 1 : 2)) ||
+            (!anyMapped && t > options->seconds + 60))
             break;
+        waiting.clear();
         if (options->pid < 0 && waitpid(pid, nullptr, WNOHANG) == pid) {
             ended = true;
             break;
@@ -253,6 +270,15 @@ int main(int argc, char** argv)
             const std::vector<uint32_t> type = server.Values(f.id, typeAtom, XCB_ATOM_ATOM);
             w.picture = !w.bar && (type.empty() || type[0] == normalType);
             names[f.id] = title;
+            if (options->framedAtCorner && w.picture && !placed.count(f.id) && !(*frame == *inside)) {
+                if (frame->left == options->shadow && frame->top == options->shadow) {
+                    atCorner.emplace(f.id, t);
+                    waiting.insert(f.id);
+                    continue;
+                }
+                placed.insert(f.id);
+                atCorner.erase(f.id);
+            }
             firstMapped.emplace(f.id, t);
             if (!mappedSince.count(f.id))
                 paintedSinceMap[f.id] = false;
@@ -275,6 +301,8 @@ int main(int argc, char** argv)
                 wrong[{w.id, 1}] = "a picture's frame " + Text(w.frame) + " over the bar's " + Text(bar->frame);
             if (w.inside.width < 50 && w.inside.height < 50)
                 wrong[{w.id, 2}] = "mapped at " + Text(w.inside) + ", smaller than 50 x 50";
+            else if (w.frame.width < 50 && w.frame.height < 50)
+                wrong[{w.id, 2}] = "framed at " + Text(w.frame) + ", smaller than 50 x 50";
             if (!paintedSinceMap[w.id]) {
                 std::vector<ARect> others;
                 for (const AWindow& o : windows)
@@ -303,6 +331,11 @@ int main(int argc, char** argv)
     const double end = since(Clock::now());
 
     int count = 0;
+    for (xcb_window_t id : waiting) {
+        ++count;
+        std::printf("start_probe: 0x%x \"%s\": framed at the screen's corner from %.2f s to the end, never placed\n",
+                    id, names[id].c_str(), atCorner[id]);
+    }
     for (const auto& [key, list] : spans)
         for (const ASpan& s : list) {
             ++count;

@@ -124,6 +124,10 @@ QMargins announcedFrame(QWidget* window)
     if (!frame && announcer()) {
         frame = announcer()(window);
     } else if (!frame && (placesOnlyAtMap() || placesEveryWindow())) {
+        // Nothing is kept for the kind before a frame is seen: the first window (the bar) takes another kind
+        // as it is laid out (its size fixed), and the windows of the kind it had first take the frame it gets.
+        if (!lastFrameSeen())
+            return QMargins();
         frame = lastFrameSeen();
     } else if (!frame && onX11()) {
         if (X11FramesAnnounced() &&
@@ -239,6 +243,12 @@ public:
             ownSize_ = outer.size();
         }
         Frame();
+        // Placed before its map, a window made before the manager had framed any takes the frame seen since,
+        // as one made now would: once mapped, it would change its size for it in sight.
+        if (placesOnlyAtMap() && frame_.isNull() && !awaited_ && lastFrameSeen() && !X11MappedOrigin(window_)) {
+            frame_ = announcedFrame(window_);
+            applyMinimum();
+        }
         const QRect client = outer.marginsRemoved(frame_);
         // The toolkit keeps a window within its least and greatest sizes: the size asked is the one it gets.
         const QSize size = QSize(std::max(client.width(), 0), std::max(client.height(), 0))

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,12 +45,12 @@ xcb_window_t idOf(QWidget* window)
     return static_cast<xcb_window_t>(window->winId());
 }
 
-std::optional<QPoint> positionOf(xcb_connection_t* c, xcb_window_t id)
+std::optional<QRect> geometryOf(xcb_connection_t* c, xcb_window_t id)
 {
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    std::optional<QPoint> at;
+    std::optional<QRect> at;
     if (g)
-        at = QPoint(g->x, g->y);
+        at = QRect(g->x, g->y, g->width, g->height);
     std::free(g);
     return at;
 }
@@ -90,7 +90,7 @@ void X11Hold(QWidget* window)
     const xcb_window_t id = idOf(window);
     if (!c || id == XCB_WINDOW_NONE || held().count(id) || X11Mapped(c, id) || X11Parent(c, id) != X11Root(c))
         return;
-    const std::optional<QPoint> at = positionOf(c, id);
+    const std::optional<QRect> at = geometryOf(c, id);
     if (!at)
         return;
     xcb_reparent_window(c, id, holdingWindow(c), int16_t(at->x()), int16_t(at->y()));
@@ -110,19 +110,23 @@ bool X11Held(xcb_window_t window)
     return held().count(window) != 0;
 }
 
-void X11LetGo(QWidget* window)
+void X11LetGo(QWidget* window, bool askSize)
 {
     xcb_connection_t* c = X11Connection();
     const xcb_window_t id = idOf(window);
     if (!c || !held().erase(id))
         return;
-    const std::optional<QPoint> at = positionOf(c, id);
+    const std::optional<QRect> at = geometryOf(c, id);
     // Unmapped first, so that the map that follows is asked of the manager.
     xcb_unmap_window(c, id);
     const uint32_t managed = 0;
     xcb_change_window_attributes(c, id, XCB_CW_OVERRIDE_REDIRECT, &managed);
-    const QPoint where = at.value_or(QPoint());
+    const QRect where = at.value_or(QRect());
     xcb_reparent_window(c, id, X11Root(c), int16_t(where.x()), int16_t(where.y()));
+    if (askSize && at) {
+        const uint32_t size[] = {uint32_t(where.width()), uint32_t(where.height())};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    }
     if (window->windowHandle() && window->windowHandle()->isVisible())
         xcb_map_window(c, id);
     xcb_flush(c);

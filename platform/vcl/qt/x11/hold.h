@@ -18,5 +18,8 @@ void X11AtTheMap(QWindow* handle, std::function<void()> atMap);
 void X11Hold(QWidget* window);
 bool X11Held(xcb_window_t window);
 // A held window goes to the manager, which maps it where it stands then (nothing for one not held); one the
-// toolkit has hidden meanwhile stays unmapped, the manager's at its next map.
-void X11LetGo(QWidget* window);
+// toolkit has hidden meanwhile stays unmapped, the manager's at its next map. With `askSize`, the window's
+// size is asked of the manager before the map: a manager may take a window put on the root for a new one of
+// a size of its own (weston's: 10 x 10) and frame it so. The manager may move a window as it answers (weston
+// puts it where its answer to a request for the corner did): only for a window that stands there already.
+void X11LetGo(QWidget* window, bool askSize = false);

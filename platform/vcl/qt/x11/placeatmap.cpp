@@ -119,7 +119,7 @@ void X11AskForTheCorner(QWidget* window)
             const int x = qRound(moved.x / ratio);
             const int y = qRound(moved.y / ratio);
             shadow() = QMargins(x, y, x, y);
-            QMetaObject::invokeMethod(asking, [asking] { X11LetGo(asking); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(asking, [asking] { X11LetGo(asking, true); }, Qt::QueuedConnection);
             break;
         }
         case XCB_MAP_NOTIFY:
@@ -145,7 +145,7 @@ void X11AskForTheCorner(QWidget* window)
         if (!answerAwaited())
             return;
         X11Hold(asking);
-        QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking); });
+        QTimer::singleShot(kAnswerWaitMs, asking, [asking] { X11LetGo(asking, true); });
     });
 }
 
