@@ -280,7 +280,7 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
     return bar;
 }
 
-// As long as the bar may be held from the manager for its frame (a manager that does not answer).
+// As long as a window may be held from the manager for its frame (a manager that does not answer).
 constexpr int kFirstExposureWaitMs = 10000;
 
 } // namespace
@@ -543,14 +543,38 @@ void TFormQuorvane::FormShow()
 
 void TFormQuorvane::OpenCommandLineFiles()
 {
-    AFileNames names;
+    auto names = std::make_shared<AFileNames>();
     {
         _TK::ACommandLine commandLine;
-        commandLine.GetFileNames(names);
+        commandLine.GetFileNames(*names);
     }
-    names.Sort();
-    const bool stopped = ReportUnusableNames(Handle(), w32::DroppedArguments(), names.size());
-    if (!stopped && !names.empty() && OpenPictureFiles(names))
+    names->Sort();
+    if (ReportUnusableNames(Handle(), w32::DroppedArguments(), names->size()))
+        names->clear();
+    const std::shared_ptr<const AFileNames> opening = std::move(names);
+    OpenCommandLineFilesFrom(opening, opening->begin(), false);
+}
+
+void TFormQuorvane::OpenCommandLineFilesFrom(const std::shared_ptr<const AFileNames>& names,
+                                             AFileNames::const_iterator next, bool opened)
+{
+    while (next != names->end()) {
+        const size_t shown = Painters.size();
+        const AFileName& name = *next;
+        const bool last = ++next == names->end();
+        if (!OpenListedPictureFile(name, last, opened))
+            break;
+        // The next picture loads once this one's window has been painted on the screen at the size the
+        // manager gave it: one that tiles the windows resizes those shown as each new one comes, and the
+        // load would leave them unpainted meanwhile.
+        if (!last && Painters.size() > shown) {
+            AfterFirstExposure(
+                Painters[0], kFirstExposureWaitMs,
+                [this, names, next, opened] { OpenCommandLineFilesFrom(names, next, opened); }, this);
+            return;
+        }
+    }
+    if (opened)
         MessageBeep(MB_ICONASTERISK);
     DragAcceptFiles(Handle(), TRUE);
 }

@@ -160,6 +160,8 @@ public:
     // forward); a list in its order, asking after a failure whether to stop. True when opened.
     bool OpenPictureFile(const AFileName& name);
     bool OpenPictureFiles(const AFileNames& names);
+    // One name of such a list, `opened` set where it opened: whether the list goes on after it.
+    bool OpenListedPictureFile(const AFileName& name, bool last, bool& opened);
 
     // Tool-bar layout, restored at the first show and stored at closing.
     void LoadToolbarLayout();
@@ -348,6 +350,8 @@ private:
     // Steps of the first show that run once the window is on the screen: the command line's files, then
     // dropped files accepted.
     void OpenCommandLineFiles();
+    void OpenCommandLineFilesFrom(const std::shared_ptr<const AFileNames>& names, AFileNames::const_iterator next,
+                                  bool opened);
 
     // Keeps Painters and ComboFiles in step: a new window enters both at the front, or neither.
     void InsertPainter(TFormPainter* painter);

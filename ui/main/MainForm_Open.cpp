@@ -70,17 +70,21 @@ bool TFormQuorvane::OpenPictureFile(const AFileName& name)
     }
 }
 
+bool TFormQuorvane::OpenListedPictureFile(const AFileName& name, bool last, bool& opened)
+{
+    if (OpenPictureFile(name)) {
+        opened = true;
+        return true;
+    }
+    return !last && !AskStopBatch(Handle(), 29);
+}
+
 bool TFormQuorvane::OpenPictureFiles(const AFileNames& names)
 {
     bool opened = false;
     size_t left = names.size();
-    for (const AFileName& name : names) {
-        --left;
-        if (OpenPictureFile(name)) {
-            opened = true;
-        } else if (left > 0 && AskStopBatch(Handle(), 29)) {
+    for (const AFileName& name : names)
+        if (!OpenListedPictureFile(name, --left == 0, opened))
             break;
-        }
-    }
     return opened;
 }
