@@ -559,21 +559,41 @@ void TFormQuorvane::OpenCommandLineFilesFrom(const std::shared_ptr<const AFileNa
                                              AFileNames::const_iterator next, bool opened)
 {
     while (next != names->end()) {
-        const size_t shown = Painters.size();
         const AFileName& name = *next;
         const bool last = ++next == names->end();
-        if (!OpenListedPictureFile(name, last, opened))
-            break;
-        // The next picture loads once this one's window has been painted on the screen at the size the
-        // manager gave it: one that tiles the windows resizes those shown as each new one comes, and the
-        // load would leave them unpainted meanwhile.
-        if (!last && Painters.size() > shown) {
+        AFileName path;
+        QPointer<TFormPainter> painter;
+        const bool checked = OpenStep(name, [&] {
+            if (!CheckPictureFile(name, path))
+                return false;
+            if (!path.Empty())
+                painter = NewPainter();
+            return true;
+        });
+        if (painter) {
+            // The picture loads once its window is painted on the screen at the size the manager gave it,
+            // and so the next once this one is: a manager that tiles the windows sizes each anew as the next
+            // comes, and a load leaves every window unpainted meanwhile.
             AfterFirstExposure(
-                Painters[0], kFirstExposureWaitMs,
-                [this, names, next, opened] { OpenCommandLineFilesFrom(names, next, opened); }, this);
+                painter, kFirstExposureWaitMs,
+                [this, names, next, opened, last, name, path, painter]() mutable {
+                    // A window closed meanwhile opens nothing and asks nothing.
+                    if (painter && !ListGoesOnAfter(OpenStep(name, [&] { return LoadPictureFile(path, painter); }),
+                                                    last, opened))
+                        return OpenedCommandLineFiles(opened);
+                    OpenCommandLineFilesFrom(names, next, opened);
+                },
+                this);
             return;
         }
+        if (!ListGoesOnAfter(checked, last, opened))
+            break;
     }
+    OpenedCommandLineFiles(opened);
+}
+
+void TFormQuorvane::OpenedCommandLineFiles(bool opened)
+{
     if (opened)
         MessageBeep(MB_ICONASTERISK);
     DragAcceptFiles(Handle(), TRUE);
