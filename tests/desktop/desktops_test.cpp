@@ -1810,13 +1810,13 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
     EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
 }
 
-// One row a manager (the scaled openbox rows start as openbox does), but i3's and kwin_x11's: i3 tiles the
-// first picture large, which stays unpainted while the program loads the next; kwin_x11 maps a picture's frame
-// at the screen's corner for a moment (a sample) before it moves it where the picture asked to stand.
+// One row a manager (the scaled openbox rows start as openbox does), but kwin_x11's: kwin_x11 maps a
+// picture's frame at the screen's corner for a moment (a sample) before it moves it where the picture asked
+// to stand.
 bool StartWatched(const ARow& row)
 {
     const std::string name = row.name;
-    return name != "i3" && name != "kwin_x11";
+    return name != "kwin_x11";
 }
 
 std::vector<ARow> RowsOfEachManager()

@@ -280,7 +280,7 @@ QToolBar* NewToolbar(const char* name, std::initializer_list<AItem> items)
     return bar;
 }
 
-// As long as the bar may be held from the manager for its frame (a manager that does not answer).
+// As long as a window may be held from the manager for its frame (a manager that does not answer).
 constexpr int kFirstExposureWaitMs = 10000;
 
 } // namespace
@@ -543,14 +543,58 @@ void TFormQuorvane::FormShow()
 
 void TFormQuorvane::OpenCommandLineFiles()
 {
-    AFileNames names;
+    auto names = std::make_shared<AFileNames>();
     {
         _TK::ACommandLine commandLine;
-        commandLine.GetFileNames(names);
+        commandLine.GetFileNames(*names);
     }
-    names.Sort();
-    const bool stopped = ReportUnusableNames(Handle(), w32::DroppedArguments(), names.size());
-    if (!stopped && !names.empty() && OpenPictureFiles(names))
+    names->Sort();
+    if (ReportUnusableNames(Handle(), w32::DroppedArguments(), names->size()))
+        names->clear();
+    const std::shared_ptr<const AFileNames> opening = std::move(names);
+    OpenCommandLineFilesFrom(opening, opening->begin(), false);
+}
+
+void TFormQuorvane::OpenCommandLineFilesFrom(const std::shared_ptr<const AFileNames>& names,
+                                             AFileNames::const_iterator next, bool opened)
+{
+    while (next != names->end()) {
+        const AFileName& name = *next;
+        const bool last = ++next == names->end();
+        AFileName path;
+        QPointer<TFormPainter> painter;
+        const bool checked = OpenStep(name, [&] {
+            if (!CheckPictureFile(name, path))
+                return false;
+            if (!path.Empty())
+                painter = NewPainter();
+            return true;
+        });
+        if (painter) {
+            // The picture loads once its window is painted on the screen at the size the manager gave it,
+            // and so the next once this one is: a manager that tiles the windows sizes each anew as the next
+            // comes, and a load leaves every window unpainted meanwhile.
+            AfterFirstExposure(
+                painter, kFirstExposureWaitMs,
+                [this, names, next, opened, last, name, path, painter]() mutable {
+                    // A window closed meanwhile opens nothing and asks nothing.
+                    if (painter && !ListGoesOnAfter(OpenStep(name, [&] { return LoadPictureFile(path, painter); }),
+                                                    last, opened))
+                        return OpenedCommandLineFiles(opened);
+                    OpenCommandLineFilesFrom(names, next, opened);
+                },
+                this);
+            return;
+        }
+        if (!ListGoesOnAfter(checked, last, opened))
+            break;
+    }
+    OpenedCommandLineFiles(opened);
+}
+
+void TFormQuorvane::OpenedCommandLineFiles(bool opened)
+{
+    if (opened)
         MessageBeep(MB_ICONASTERISK);
     DragAcceptFiles(Handle(), TRUE);
 }

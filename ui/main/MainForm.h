@@ -27,6 +27,7 @@
 #include "ui/picture/PainterForm.h"
 
 #include <QIcon>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -160,6 +161,8 @@ public:
     // forward); a list in its order, asking after a failure whether to stop. True when opened.
     bool OpenPictureFile(const AFileName& name);
     bool OpenPictureFiles(const AFileNames& names);
+    // Whether such a list goes on after a name that opened or not; `opened` set where it did.
+    bool ListGoesOnAfter(bool openedIt, bool last, bool& opened);
 
     // Tool-bar layout, restored at the first show and stored at closing.
     void LoadToolbarLayout();
@@ -345,9 +348,18 @@ private:
     std::unique_ptr<_TK::ARegistry> closingSettings_;
     void HoldSettingsOverTheClose();
 
-    // Steps of the first show that run once the window is on the screen: the command line's files, then
-    // dropped files accepted.
+    // Steps of the first show that run once the window is on the screen: the command line's files, one at a
+    // time (those from `next` on), then a beep where any opened, and dropped files accepted.
     void OpenCommandLineFiles();
+    void OpenCommandLineFilesFrom(const std::shared_ptr<const AFileNames>& names, AFileNames::const_iterator next,
+                                  bool opened);
+    void OpenedCommandLineFiles(bool opened);
+    // The steps of opening a name: the checks, each failure reported (true where it may open; `path` then
+    // empty where a window that shows it already was brought forward, else the path to load), and the
+    // load into a new window. A step that throws reports that the name failed to open.
+    bool CheckPictureFile(const AFileName& name, AFileName& path);
+    bool LoadPictureFile(const AFileName& path, const QPointer<TFormPainter>& painter);
+    bool OpenStep(const AFileName& name, const std::function<bool()>& step);
 
     // Keeps Painters and ComboFiles in step: a new window enters both at the front, or neither.
     void InsertPainter(TFormPainter* painter);
@@ -360,8 +372,11 @@ private:
     // the focus): nothing is closed.
     bool SaveAndCloseAll();
     // A new picture window at the front of the list, given its picture by the function; closed again
-    // when that fails or throws (and the throw passed on).
+    // when that fails or throws (and the throw passed on). The two halves: the window, then its picture
+    // (nothing where the window has gone meanwhile).
     void NewPainterWith(const std::function<bool(TFormPainter*)>& fill);
+    QPointer<TFormPainter> NewPainter();
+    void FillPainter(const QPointer<TFormPainter>& painter, const std::function<bool(TFormPainter*)>& fill);
 };
 
 // The names of the commands that have a tool-bar image (ActionFileOpen: "FileOpen"), in the order of

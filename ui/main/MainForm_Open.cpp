@@ -36,51 +36,74 @@ bool SameFile(const AFileName& shown, const std::string& wantedPath, const AFile
 
 } // namespace
 
-bool TFormQuorvane::OpenPictureFile(const AFileName& name)
+bool TFormQuorvane::CheckPictureFile(const AFileName& name, AFileName& path)
 {
-    try {
-        AFileName path = name;
-        // A name without a drive is taken in the program's own folder, never in the current one.
-        if (!HasDriveLetter(path))
-            path = AFileName::Combine(AFileName::ModuleDirectory(nullptr), path);
-        if (!IsFile(path)) {
-            ShowMessageBox(Handle(), FormatArg(MessageText(miOpenNoAccess), path.Text()), mkWarning);
-            return false;
-        }
-        if (!IsPictureFileName(path)) {
-            ShowMessageBox(Handle(), FormatArg(MessageText(miOpenUnknownFormat), path.Text()), mkWarning);
-            return false;
-        }
-        if (!APreference::Instance()->AllowMultiOpen) {
-            const std::string wantedPath = RealPath(path);
-            for (TFormPainter* p : Painters) {
-                if (SameFile(p->Manager->FileName, wantedPath, path)) {
-                    p->SetFocus();
-                    return true;
-                }
+    path = name;
+    // A name without a drive is taken in the program's own folder, never in the current one.
+    if (!HasDriveLetter(path))
+        path = AFileName::Combine(AFileName::ModuleDirectory(nullptr), path);
+    if (!IsFile(path)) {
+        ShowMessageBox(Handle(), FormatArg(MessageText(miOpenNoAccess), path.Text()), mkWarning);
+        return false;
+    }
+    if (!IsPictureFileName(path)) {
+        ShowMessageBox(Handle(), FormatArg(MessageText(miOpenUnknownFormat), path.Text()), mkWarning);
+        return false;
+    }
+    if (!APreference::Instance()->AllowMultiOpen) {
+        const std::string wantedPath = RealPath(path);
+        for (TFormPainter* p : Painters) {
+            if (SameFile(p->Manager->FileName, wantedPath, path)) {
+                p->SetFocus();
+                path = AFileName();
+                return true;
             }
         }
-        // A window that fails to open has shown why and is closed again.
-        bool opened = false;
-        NewPainterWith([&](TFormPainter* p) { return opened = p->OpenFile(path); });
-        return opened;
+    }
+    return true;
+}
+
+bool TFormQuorvane::LoadPictureFile(const AFileName& path, const QPointer<TFormPainter>& painter)
+{
+    // A window that fails to open has shown why and is closed again.
+    bool opened = false;
+    FillPainter(painter, [&](TFormPainter* p) { return opened = p->OpenFile(path); });
+    return opened;
+}
+
+bool TFormQuorvane::OpenStep(const AFileName& name, const std::function<bool()>& step)
+{
+    try {
+        return step();
     } catch (...) {
         ShowMessageBox(Handle(), FormatArg(MessageText(miOpenFailed), name.Text()), mkWarning);
         return false;
     }
 }
 
+bool TFormQuorvane::OpenPictureFile(const AFileName& name)
+{
+    return OpenStep(name, [&] {
+        AFileName path;
+        return CheckPictureFile(name, path) && (path.Empty() || LoadPictureFile(path, NewPainter()));
+    });
+}
+
+bool TFormQuorvane::ListGoesOnAfter(bool openedIt, bool last, bool& opened)
+{
+    if (openedIt) {
+        opened = true;
+        return true;
+    }
+    return !last && !AskStopBatch(Handle(), 29);
+}
+
 bool TFormQuorvane::OpenPictureFiles(const AFileNames& names)
 {
     bool opened = false;
     size_t left = names.size();
-    for (const AFileName& name : names) {
-        --left;
-        if (OpenPictureFile(name)) {
-            opened = true;
-        } else if (left > 0 && AskStopBatch(Handle(), 29)) {
+    for (const AFileName& name : names)
+        if (!ListGoesOnAfter(OpenPictureFile(name), --left == 0, opened))
             break;
-        }
-    }
     return opened;
 }

@@ -150,6 +150,11 @@ void TFormQuorvane::ActionSelCopyToClipboardExecute(TAction*)
 
 void TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fill)
 {
+    FillPainter(NewPainter(), fill);
+}
+
+QPointer<TFormPainter> TFormQuorvane::NewPainter()
+{
     QPointer<TFormPainter> painter = new TFormPainter(this, this);
     try {
         // A window the layer could not register (descriptors short) has no handle: no message of the
@@ -157,6 +162,20 @@ void TFormQuorvane::NewPainterWith(const std::function<bool(TFormPainter*)>& fil
         if (!painter->Handle())
             throw _TK::ASystemError();
         InsertPainter(painter);
+    } catch (...) {
+        if (painter)
+            painter->CloseWithoutQuery();
+        throw;
+    }
+    return painter;
+}
+
+void TFormQuorvane::FillPainter(const QPointer<TFormPainter>& painter,
+                                const std::function<bool(TFormPainter*)>& fill)
+{
+    try {
+        if (!painter)
+            return;
         if (!fill(painter)) {
             if (painter)
                 painter->Close(); // its close notice takes it out of the list again

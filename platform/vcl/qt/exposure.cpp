@@ -11,10 +11,12 @@ namespace {
 
 class AWatch : public QObject {
 public:
-    AWatch(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    AWatch(QWidget* window, QObject* owner, std::function<void()> then) : QObject(owner), then_(std::move(then))
     {
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
+        if (owner != window)
+            connect(window, &QObject::destroyed, this, &AWatch::Run);
     }
 
     void Run()
@@ -39,9 +41,11 @@ private:
 
 } // namespace
 
-void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then)
+void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then, QObject* owner)
 {
-    auto* watch = new AWatch(window, std::move(then));
-    if (waitMs >= 0)
+    auto* watch = new AWatch(window, owner ? owner : window, std::move(then));
+    if (window->windowHandle() && window->windowHandle()->isExposed())
+        watch->Run();
+    else if (waitMs >= 0)
         QTimer::singleShot(waitMs, watch, [watch] { watch->Run(); });
 }

@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
-// Runs `then` from the event loop once the window's first exposure is handled, or once `waitMs` have passed
-// without one (never, where waitMs is negative). Nothing runs once the window is gone.
-void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then);
+// Runs `then` from the event loop once the window's first exposure is handled (its paint done), at once where
+// it is exposed already, or once `waitMs` have passed without one (never, where waitMs is negative). Nothing
+// runs once `owner` is gone: by default the window itself; another owner has `then` run as the window goes.
+void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then, QObject* owner = nullptr);
