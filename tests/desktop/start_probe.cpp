@@ -13,8 +13,9 @@
 //   window of the program's covers them, all black in every sample since the map).
 // A frame is the one the manager announces (_NET_FRAME_EXTENTS) or the manager's window that holds the
 // program's among the root's children, less the shadow where that reaches past what the manager draws (a
-// window of the manager's of a single pixel is not drawn yet, nor a window a manager that announces frames
-// holds before it announced its frame: the window is passed over then).
+// window of the manager's of a single pixel is not drawn yet, whatever frame it announced already, nor a
+// window a manager that announces frames holds before it announced its frame: the window is passed over
+// then).
 // Exit status: 0 nothing wrong, 1 a wrong state seen, 2 a usage or connection fault, 3 no window mapped.
 #include "support/x_frames.h"
 
@@ -72,8 +73,34 @@ public:
     }
 
     std::vector<AFoundWindow> WindowsOf(pid_t pid) { return XWindowsOf(c_, root_, pid); }
-    std::optional<ARect> Inside(xcb_window_t w) { return XInside(c_, root_, w); }
-    std::optional<ARect> Frame(xcb_window_t w, int shadow) { return XFrame(c_, root_, w, shadow); }
+
+    // Where a window stands: its frame, its inside, the window that holds it among the root's children, and
+    // whether a frame was announced for it.
+    struct APlaced {
+        std::optional<ARect> frame, inside, holder;
+        bool announced = false;
+        bool operator==(const APlaced&) const = default;
+    };
+
+    // The manager may move or size its windows between the requests that read one: they are read until two
+    // readings in a row agree (a few times at most; nothing where they never do, the window still moving).
+    std::optional<APlaced> Placed(xcb_window_t w, int shadow)
+    {
+        auto read = [&] {
+            const std::optional<AHolder> holder = XHolder(c_, root_, w);
+            return APlaced{XFrame(c_, root_, w, shadow), XInside(c_, root_, w),
+                           holder ? std::optional<ARect>(holder->bounds) : std::nullopt,
+                           Values(w, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).size() == 4};
+        };
+        APlaced last = read();
+        for (int i = 0; i < 5; ++i) {
+            APlaced again = read();
+            if (again == last)
+                return last;
+            last = std::move(again);
+        }
+        return std::nullopt;
+    }
 
     // Whether anything of the window is painted: a line across its middle and one down it, where no other
     // window covers them. Nothing where all of both is covered.
@@ -239,13 +266,16 @@ int main(int argc, char** argv)
         for (const AFoundWindow& f : server.WindowsOf(pid)) {
             if (f.overrideRedirect)
                 continue;
-            const std::optional<ARect> frame = server.Frame(f.id, options->shadow);
-            const std::optional<ARect> inside = server.Inside(f.id);
-            // A manager's window of a pixel is one it made and has not sized yet, and a manager that announces
-            // frames has not done framing a window it has not announced one for: neither shows it yet.
-            const bool framing = announces && !(frame == inside) &&
-                                 server.Values(f.id, extentsAtom, XCB_ATOM_CARDINAL).size() != 4;
-            if (!frame || !inside || (frame->width <= 1 && frame->height <= 1) || framing)
+            const std::optional<AServer::APlaced> placed = server.Placed(f.id, options->shadow);
+            if (!placed)
+                continue;
+            const auto& [frame, inside, holder, announced] = *placed;
+            // A manager's window of a pixel is one it made and has not sized yet (a manager may map it so, and
+            // announce its frame, before it places it: kwin), and a manager that announces frames has not
+            // done framing a window it has not announced one for: neither shows it yet.
+            auto pixel = [](const ARect& r) { return r.width <= 1 && r.height <= 1; };
+            const bool framing = announces && !(frame == inside) && !announced;
+            if (!frame || !inside || !holder || pixel(*frame) || pixel(*holder) || framing)
                 continue;
             AWindow w{f.id, *frame, *inside};
             const std::string title = server.Title(f.id);
