@@ -1794,15 +1794,13 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
     EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
 }
 
-// One row a manager (the scaled openbox rows start as openbox does), but weston's, i3's and kwin_x11's:
-// weston frames a picture at the screen's corner, over the bar, before it places it (its frame a small box
-// at first, now and then); i3 tiles the first picture large, which stays unpainted while the program loads
-// the next; kwin_x11 maps a picture's frame at the screen's corner for a moment (a sample) before it moves
-// it where the picture asked to stand.
+// One row a manager (the scaled openbox rows start as openbox does), but weston's and i3's: weston frames a
+// picture at the screen's corner, over the bar, before it places it (its frame a small box at first, now
+// and then); i3 tiles the first picture large, which stays unpainted while the program loads the next.
 bool StartWatched(const ARow& row)
 {
     const std::string name = row.name;
-    return name != "weston" && name != "i3" && name != "kwin_x11";
+    return name != "weston" && name != "i3";
 }
 
 std::vector<ARow> RowsOfEachManager()
