@@ -1,5 +1,7 @@
 #include "platform/vcl/qt/exposure.h"
 
+#include "platform/vcl/qt/x11/frame.h"
+
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -11,7 +13,7 @@ namespace {
 
 class AWatch : public QObject {
 public:
-    AWatch(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    AWatch(QWidget* window, std::function<void()> then) : QObject(window), window_(window), then_(std::move(then))
     {
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
@@ -28,12 +30,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+        // Exposed in a manager's frame not sized yet, the window shows nothing: what it paints there is cut
+        // away. Its exposure as the frame is sized is the one that counts.
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() &&
+            !X11InUnsizedFrame(window_))
             Run();
         return false;
     }
 
 private:
+    QWidget* window_;
     std::function<void()> then_;
 };
 

@@ -6,6 +6,7 @@
 
 class QWidget;
 
-// Runs `then` from the event loop once the window's first exposure is handled, or once `waitMs` have passed
-// without one (never, where waitMs is negative). Nothing runs once the window is gone.
+// Runs `then` from the event loop once the window's first exposure is handled (not one inside a manager's
+// frame that is still a single pixel, x11/frame.h), or once `waitMs` have passed without one (never, where
+// waitMs is negative). Nothing runs once the window is gone.
 void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then);
