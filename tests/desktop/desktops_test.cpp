@@ -1789,6 +1789,10 @@ std::vector<std::string> StartProbe(const ARow& row)
                                    std::to_string(row.shadow)};
     if (std::string(row.name) == "weston")
         probe.insert(probe.end(), {"--framed-at-corner", "1"});
+#ifdef GP_SANITIZED
+    // The sanitizers make the program paint several times slower than the build users run.
+    probe.insert(probe.end(), {"--paint-within", "3"});
+#endif
     return probe;
 }
 
@@ -1810,20 +1814,13 @@ TEST_P(DesktopsStart, EachWindowStandsWhereItEndsFromItsFirstMap)
     EXPECT_EQ(status, 0) << "the probe's report above\n" << session.Output();
 }
 
-// One row a manager (the scaled openbox rows start as openbox does), but kwin_x11's: kwin_x11 maps a
-// picture's frame at the screen's corner for a moment (a sample) before it moves it where the picture asked
-// to stand.
-bool StartWatched(const ARow& row)
-{
-    const std::string name = row.name;
-    return name != "kwin_x11";
-}
+// One row a manager: the scaled openbox rows start as openbox does.
 
 std::vector<ARow> RowsOfEachManager()
 {
     std::vector<ARow> rows;
     for (const ARow& row : kRows)
-        if (row.scaling == ARow::kNone && StartWatched(row))
+        if (row.scaling == ARow::kNone)
             rows.push_back(row);
     return rows;
 }
@@ -1832,16 +1829,13 @@ INSTANTIATE_TEST_SUITE_P(Managers, DesktopsStart, ::testing::ValuesIn(RowsOfEach
                          [](const ::testing::TestParamInfo<ARow>& row) { return std::string(row.param.name); });
 
 // The start probe (start_probe.cpp) watches the program's windows from its start on, beside whatever the test
-// does meanwhile, on the desktops whose starts it holds to standing still (StartWatched); it says what it
-// found wrong and ends non-zero.
+// does meanwhile; it says what it found wrong and ends non-zero.
 class AStartProbe {
 public:
     AStartProbe(const ADesktopSession& session, const ARow& row, const std::map<std::string, std::string>& variables,
                 pid_t program)
         : output_(session.Folder() + "/start-probe")
     {
-        if (!StartWatched(row))
-            return;
         const std::string output = output_;
         std::vector<std::string> command = StartProbe(row);
         command.insert(command.end(), {"--pid", std::to_string(program)});

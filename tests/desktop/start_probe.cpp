@@ -1,6 +1,7 @@
 // Watches the program's windows as it starts and tells each moment a user would see one stand wrong: it
 // reads their frames from the X server every 50 ms (by default) and reports each wrong state with its span.
 //   start_probe [--every ms] [--seconds s] [--bar-top y] [--shadow px] [--framed-at-corner 1]
+//               [--paint-within s]
 //               -- program [arguments...]
 //   start_probe [options] --pid process
 // The first form starts the program (on $DISPLAY, with this environment) and ends it once done; the second
@@ -11,12 +12,14 @@
 // - a picture's frame over the bar's (the pictures are the program's normal windows other than the bar);
 // - a window of the program mapped smaller than 50 x 50 (its inside, or the frame a manager clips it to,
 //   less than 50 each way);
-// - a window left unpainted a second after its map (a line across its middle and one down it, where no other
-//   window of the program's covers them, all black in every sample since the map).
+// - a window left unpainted a second after its map (`--paint-within`: a slower build may be given more; a
+//   line across its middle and one down it, where no other window of the program's covers them, all black in
+//   every sample since the map).
 // A frame is the one the manager announces (_NET_FRAME_EXTENTS) or the manager's window that holds the
 // program's among the root's children, less the shadow where that reaches past what the manager draws (a
-// window of the manager's of a single pixel is not drawn yet, nor a window a manager that announces frames
-// holds before it announced its frame: the window is passed over then).
+// window of the manager's of a single pixel is not drawn yet, whatever frame it announced already, nor a
+// window a manager that announces frames holds before it announced its frame: the window is passed over
+// then).
 // `--framed-at-corner 1`: the manager makes each frame window at the screen's corner and moves it to its
 // window's place only once its compositor shows the window (weston's X window manager), so a picture whose
 // frame window has stood nowhere else yet is not on the screen: it is passed over until its frame window first
@@ -80,8 +83,34 @@ public:
     }
 
     std::vector<AFoundWindow> WindowsOf(pid_t pid) { return XWindowsOf(c_, root_, pid); }
-    std::optional<ARect> Inside(xcb_window_t w) { return XInside(c_, root_, w); }
-    std::optional<ARect> Frame(xcb_window_t w, int shadow) { return XFrame(c_, root_, w, shadow); }
+
+    // Where a window stands: its frame, its inside, the window that holds it among the root's children, and
+    // whether a frame was announced for it.
+    struct APlaced {
+        std::optional<ARect> frame, inside, holder;
+        bool announced = false;
+        bool operator==(const APlaced&) const = default;
+    };
+
+    // The manager may move or size its windows between the requests that read one: they are read until two
+    // readings in a row agree (a few times at most; nothing where they never do, the window still moving).
+    std::optional<APlaced> Placed(xcb_window_t w, int shadow)
+    {
+        auto read = [&] {
+            const std::optional<AHolder> holder = XHolder(c_, root_, w);
+            return APlaced{XFrame(c_, root_, w, shadow), XInside(c_, root_, w),
+                           holder ? std::optional<ARect>(holder->bounds) : std::nullopt,
+                           Values(w, Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).size() == 4};
+        };
+        APlaced last = read();
+        for (int i = 0; i < 5; ++i) {
+            APlaced again = read();
+            if (again == last)
+                return last;
+            last = std::move(again);
+        }
+        return std::nullopt;
+    }
 
     // Whether anything of the window is painted: a line across its middle and one down it, where no other
     // window covers them. Nothing where all of both is covered.
@@ -125,6 +154,7 @@ struct AOptions {
     int barTop = 0;
     int shadow = 0;
     bool framedAtCorner = false;
+    double paintWithin = 1;
     pid_t pid = -1;
     std::vector<char*> command;
 };
@@ -161,6 +191,8 @@ std::optional<AOptions> Parse(int argc, char** argv)
             o.shadow = int(value);
         else if (word == "--framed-at-corner" && value <= 1)
             o.framedAtCorner = value == 1;
+        else if (word == "--paint-within" && value > 0)
+            o.paintWithin = double(value);
         else if (word == "--pid" && value > 0)
             o.pid = pid_t(value);
         else
@@ -186,7 +218,7 @@ int main(int argc, char** argv)
     const std::optional<AOptions> options = Parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: start_probe [--every ms] [--seconds s] [--bar-top y] [--shadow px] "
-                             "[--framed-at-corner 1] (-- program [arguments...] | --pid process)\n");
+                             "[--framed-at-corner 1] [--paint-within s] (-- program [arguments...] | --pid process)\n");
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -256,13 +288,16 @@ int main(int argc, char** argv)
         for (const AFoundWindow& f : server.WindowsOf(pid)) {
             if (f.overrideRedirect)
                 continue;
-            const std::optional<ARect> frame = server.Frame(f.id, options->shadow);
-            const std::optional<ARect> inside = server.Inside(f.id);
-            // A manager's window of a pixel is one it made and has not sized yet, and a manager that announces
-            // frames has not done framing a window it has not announced one for: neither shows it yet.
-            const bool framing = announces && !(frame == inside) &&
-                                 server.Values(f.id, extentsAtom, XCB_ATOM_CARDINAL).size() != 4;
-            if (!frame || !inside || (frame->width <= 1 && frame->height <= 1) || framing)
+            const std::optional<AServer::APlaced> read = server.Placed(f.id, options->shadow);
+            if (!read)
+                continue;
+            const auto& [frame, inside, holder, announced] = *read;
+            // A manager's window of a pixel is one it made and has not sized yet (a manager may map it so, and
+            // announce its frame, before it places it: kwin), and a manager that announces frames has not
+            // done framing a window it has not announced one for: neither shows it yet.
+            auto pixel = [](const ARect& r) { return r.width <= 1 && r.height <= 1; };
+            const bool framing = announces && !(frame == inside) && !announced;
+            if (!frame || !inside || !holder || pixel(*frame) || pixel(*holder) || framing)
                 continue;
             AWindow w{f.id, *frame, *inside};
             const std::string title = server.Title(f.id);
@@ -310,8 +345,9 @@ int main(int argc, char** argv)
                         others.push_back(o.frame);
                 const std::optional<bool> painted = server.Painted(w.id, w.inside, others);
                 paintedSinceMap[w.id] = painted == true;
-                if (painted == false && t - mappedSince[w.id] > 1)
-                    wrong[{w.id, 3}] = "unpainted at " + Text(w.inside) + " more than a second after its map";
+                if (painted == false && t - mappedSince[w.id] > options->paintWithin)
+                    wrong[{w.id, 3}] = "unpainted at " + Text(w.inside) + " more than " +
+                                       std::to_string(int(options->paintWithin)) + " s after its map";
             }
         }
         for (auto& [key, list] : spans)

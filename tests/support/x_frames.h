@@ -82,14 +82,15 @@ inline std::optional<ARect> XInside(xcb_connection_t* c, xcb_window_t root, xcb_
     return r;
 }
 
-// The window with the frame a user sees around it: the one the manager announces, or else the window of the
-// manager's that holds it among the root's children, less the shadow; the window alone where the manager
-// put it among them itself. (A manager's window may reach past what it draws, with edges to grip that show
-// nothing.)
-inline std::optional<ARect> XFrame(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, int shadow)
+// The window among the root's children that holds a window (a manager's frame window, or the window itself
+// where the manager put it there), and its bounds with its border.
+struct AHolder {
+    xcb_window_t id;
+    ARect bounds;
+};
+
+inline std::optional<AHolder> XHolder(xcb_connection_t* c, xcb_window_t root, xcb_window_t w)
 {
-    const std::optional<ARect> inside = XInside(c, root, w);
-    const std::vector<uint32_t> extents = XValues(c, w, XAtom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     xcb_window_t top = w;
     for (;;) {
         auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
@@ -101,14 +102,29 @@ inline std::optional<ARect> XFrame(xcb_connection_t* c, xcb_window_t root, xcb_w
             break;
         top = parent;
     }
-    if (inside && extents.size() == 4 && top != w)
-        return ARect{inside->left - int(extents[0]), inside->top - int(extents[2]),
-                     inside->width + int(extents[0] + extents[1]), inside->height + int(extents[2] + extents[3])};
     auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
     if (!g)
         return std::nullopt;
-    ARect r{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+    const AHolder holder{top, ARect{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width}};
     std::free(g);
+    return holder;
+}
+
+// The window with the frame a user sees around it: the one the manager announces, or else the window of the
+// manager's that holds it among the root's children, less the shadow; the window alone where the manager
+// put it among them itself. (A manager's window may reach past what it draws, with edges to grip that show
+// nothing.)
+inline std::optional<ARect> XFrame(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, int shadow)
+{
+    const std::optional<ARect> inside = XInside(c, root, w);
+    const std::vector<uint32_t> extents = XValues(c, w, XAtom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    const std::optional<AHolder> holder = XHolder(c, root, w);
+    if (!holder)
+        return std::nullopt;
+    if (inside && extents.size() == 4 && holder->id != w)
+        return ARect{inside->left - int(extents[0]), inside->top - int(extents[2]),
+                     inside->width + int(extents[0] + extents[1]), inside->height + int(extents[2] + extents[3])};
+    ARect r = holder->bounds;
     if (inside && !(r == *inside))
         r = ARect{r.left + shadow, r.top + shadow, r.width - 2 * shadow, r.height - 2 * shadow};
     return r;

@@ -7,7 +7,8 @@
 class QObject;
 class QWidget;
 
-// Runs `then` from the event loop once the window's first exposure is handled (its paint done), at once where
-// it is exposed already, or once `waitMs` have passed without one (never, where waitMs is negative). Nothing
-// runs once `owner` is gone: by default the window itself; another owner has `then` run as the window goes.
+// Runs `then` from the event loop once the window's first exposure is handled (its paint done; not one inside
+// a manager's frame that is still a single pixel, x11/frame.h), at once where it is exposed already, or once
+// `waitMs` have passed without one (never, where waitMs is negative). Nothing runs once `owner` is gone: by
+// default the window itself; another owner has `then` run as the window goes.
 void AfterFirstExposure(QWidget* window, int waitMs, std::function<void()> then, QObject* owner = nullptr);

@@ -31,9 +31,8 @@ std::optional<QMargins> readExtents(xcb_connection_t* c, xcb_window_t window, xc
     return QMargins(toInt(v[0]), toInt(v[2]), toInt(v[1]), toInt(v[3]));
 }
 
-// The frame as the window tree shows it, for a manager that does not announce frames: the window that
-// holds ours among the root's children, around ours. None where the manager put ours there itself.
-std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
+// The window that holds ours among the root's children (ours where the manager put it there itself).
+std::optional<xcb_window_t> holderOf(xcb_connection_t* c, xcb_window_t window)
 {
     const xcb_window_t root = X11Root(c);
     xcb_window_t holder = window;
@@ -46,6 +45,17 @@ std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
             break;
         holder = parent;
     }
+    return holder;
+}
+
+// The frame as the window tree shows it, for a manager that does not announce frames: the window that
+// holds ours among the root's children, around ours. None where the manager put ours there itself.
+std::optional<QMargins> treeFrame(xcb_connection_t* c, xcb_window_t window)
+{
+    const std::optional<xcb_window_t> found = holderOf(c, window);
+    if (!found)
+        return std::nullopt;
+    const xcb_window_t holder = *found;
     if (holder == window)
         return QMargins();
     xcb_get_geometry_reply_t* outer = xcb_get_geometry_reply(c, xcb_get_geometry(c, holder), nullptr);
@@ -283,6 +293,21 @@ bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargi
         give(std::nullopt);
     });
     return true;
+}
+
+bool X11InUnsizedFrame(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window || !window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const std::optional<xcb_window_t> holder = holderOf(c, id);
+    if (!holder || *holder == id)
+        return false;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, *holder), nullptr);
+    const bool unsized = g && g->width <= 1 && g->height <= 1;
+    std::free(g);
+    return unsized;
 }
 
 void X11OnFrameWritten(std::function<void(QWidget*)> written)

@@ -26,6 +26,9 @@ std::optional<QMargins> X11FrameExtents(QWidget* window);
 // (those open together counting once) is not asked again. False, and nothing asked, where no such manager
 // runs or the window is mapped.
 bool X11AskFrameExtents(QWidget* window, std::function<void(std::optional<QMargins>)> answered);
+// The window stands in a window of the manager's that is still a single pixel: kwin maps its frame so, and
+// sizes and places it a moment later. The window's exposure there shows nothing of it.
+bool X11InUnsizedFrame(QWidget* window);
 // Called for the program's window each time a manager writes its extents after the window was let go.
 void X11OnFrameWritten(std::function<void(QWidget*)> written);
 
