@@ -1153,6 +1153,29 @@ TEST_F(Desktop, TheWindowThatLentTheBarTheKeysIsForgottenOnceAnotherTakesThem)
     EXPECT_TRUE(HasTheKeys(other)) << "and keeps them; " << KeysHolder();
 }
 
+// A menu that Alt and its letter opened in a picture, left by Escape with no command chosen, gives that
+// picture the keys back: the first Escape closes the menu and leaves its title selected in the bar, which
+// keeps the keys for its arrow keys; the second leaves the bar's menus.
+TEST_F(Desktop, AMenuOpenedByAnAltKeyInAPictureAndLeftByEscapeGivesThatPictureTheKeysBack)
+{
+    TFormPainter* picture = main->Painters[0];
+    GiveTheKeys(picture);
+    TheToolkitsTimeIsNow(picture);
+    QTest::keyClick(picture->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] {
+        return PopupOnScreen(main->MenuFile).has_value() && QApplication::activePopupWidget() == main->MenuFile;
+    })) << KeysHolder();
+    QTest::keyClick(main->MenuFile->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return !PopupOnScreen(main->MenuFile); }));
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(main)) << "while the menu's title is selected; " << KeysHolder();
+    ASSERT_NE(main->MainMenu->activeAction(), nullptr);
+    QTest::keyClick(main->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return HasTheKeys(picture); })) << KeysHolder();
+    WaitForTheManager();
+    EXPECT_TRUE(HasTheKeys(picture)) << "and keeps them; " << KeysHolder();
+}
+
 // The X errors the program's connection receives about one kind of request, while it lives.
 class AXErrorsOf : public QAbstractNativeEventFilter {
 public:

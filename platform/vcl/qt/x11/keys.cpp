@@ -134,7 +134,12 @@ protected:
             // Once, as the key reaches its window's focus widget (where the toolkit holds another window
             // active, that is not the program's focus widget).
             const QWidget* first = w->window()->focusWidget();
-            return (first ? w == first : w->isWindow()) && openByAltKey(w, static_cast<QKeyEvent*>(event));
+            if (!(first ? w == first : w->isWindow()))
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && lender_)
+                QTimer::singleShot(0, this, [this] { giveBackOnceTheMenuIsLeft(); });
+            return openByAltKey(w, key);
         }
         default:
             break;
@@ -210,6 +215,20 @@ private:
                 return true;
             }
         return false;
+    }
+
+    // A menu that Alt and its letter opened in another window, left by its Escape keys with no command
+    // chosen: that window takes the keys back, as it had them before the Alt key. The first Escape closes
+    // the menu and leaves its title selected in the bar, whose arrow keys still need the keys.
+    void giveBackOnceTheMenuIsLeft()
+    {
+        xcb_connection_t* c = X11Connection();
+        auto* menus = bar_->findChild<QMenuBar*>();
+        if (!c || !menus || menus->activeAction() || !lender_ || lentAt_ != keysAsked ||
+            !bar_->isActiveWindow() || QApplication::activePopupWidget() || QApplication::activeModalWidget())
+            return;
+        if (lender_->isVisible() && !lender_->isMinimized())
+            giveKeys(c, lender_);
     }
 
     void openPending()
